@@ -1,0 +1,50 @@
+// Code pages: Windows-1252 as the ANSI code page, CP850 as the OEM code page.
+// Text stays bytes everywhere; these routines convert only at the screen's edge.
+#pragma once
+#include <bitset>
+#include <string>
+#include <string_view>
+
+class QString;
+
+namespace cp_tables {
+extern const char16_t kAnsiToUnicode[256];
+extern const char16_t kOemToUnicode[256];
+extern const unsigned char kAnsiUpper[256];
+extern const unsigned char kAnsiLower[256];
+extern const unsigned char kOemUpper[256];
+extern const unsigned char kOemLower[256];
+extern const unsigned char kAnsiAlnum[256];
+extern const unsigned char kOemAlnum[256];
+extern const unsigned char kAnsiToOem[256];
+extern const unsigned char kOemToAnsi[256];
+} // namespace cp_tables
+
+inline char16_t AnsiToUnicode(unsigned char b) { return cp_tables::kAnsiToUnicode[b]; }
+inline char16_t OemToUnicode(unsigned char b) { return cp_tables::kOemToUnicode[b]; }
+
+inline char AnsiUpChar(char c) { return static_cast<char>(cp_tables::kAnsiUpper[static_cast<unsigned char>(c)]); }
+inline char AnsiLowChar(char c) { return static_cast<char>(cp_tables::kAnsiLower[static_cast<unsigned char>(c)]); }
+inline char OemUpChar(char c) { return static_cast<char>(cp_tables::kOemUpper[static_cast<unsigned char>(c)]); }
+inline char OemLowChar(char c) { return static_cast<char>(cp_tables::kOemLower[static_cast<unsigned char>(c)]); }
+// Letters (any script the code page holds) and decimal digits.
+inline bool IsAnsiAlnum(char c) { return cp_tables::kAnsiAlnum[static_cast<unsigned char>(c)] != 0; }
+inline bool IsOemAlnum(char c) { return cp_tables::kOemAlnum[static_cast<unsigned char>(c)] != 0; }
+
+std::string AnsiUpperCase(std::string_view s);
+std::string AnsiLowerCase(std::string_view s);
+std::string AnsiToOem(std::string_view s);
+std::string OemToAnsi(std::string_view s);
+
+// Bytes to Unicode for drawing and the clipboard; Unicode back to bytes ('?' where the page lacks it).
+QString AnsiToQString(std::string_view s);
+QString OemToQString(std::string_view s);
+QString BytesToQString(std::string_view s, bool oem);
+std::string QStringToAnsi(const QString& s);
+std::string QStringToOem(const QString& s);
+
+// Lead bytes of a double-byte ANSI code page. Windows-1252 has none, so the answer is no,
+// unless a test installed a fake set to exercise the double-byte paths.
+bool IsLeadByte(unsigned char b);
+void SetFakeLeadBytesForTest(const std::bitset<256>& leadBytes);
+void ClearFakeLeadBytesForTest();

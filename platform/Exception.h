@@ -1,0 +1,25 @@
+// Exception: the base of every failure the program raises, carrying a message text.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& msg) : std::runtime_error(msg) {}
+    std::string Message() const { return what(); }
+};
+
+// Error of a file operation (open, read, write, rename).
+class EFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Error of a list operation (index, capacity).
+class EListError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// printf-style formatting into a std::string (the Parts give messages as "%d" patterns).
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

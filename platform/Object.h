@@ -1,0 +1,10 @@
+// Root of the component objects and the plain notify event.
+#pragma once
+#include <functional>
+
+class TObject {
+public:
+    virtual ~TObject() = default;
+};
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
