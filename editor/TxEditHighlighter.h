@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/Color.h"
 #include "platform/Exception.h"
+#include "platform/Fonts.h"
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <QObject>
@@ -14,9 +15,6 @@
 
 class TIniFile;
 class TStrings;
-
-enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
-using TFontStyles = TSet<TFontStyle, 4>;
 
 // A set of byte values (word characters, word-break characters).
 using TTxCharSet = std::bitset<256>;
