@@ -313,6 +313,8 @@ TTxEditorCommand TTxKeyChord::KeyToCommand(const TTxEditKeyStrokes& map, uint16_
     if (i < 0)
         i = map.FindKey(key, shift);
     TTxEditorCommand command = i >= 0 ? map.Items(i).Command() : TTxEditorCommand(ecNone);
+    if (command == ecNone && (key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU))
+        return command; // pressing the modifiers of the second stroke keeps the chord going
     if (command != ecNone || key < kChordKeyFirst || key > kChordKeyLast) {
         Clear();
     } else {

@@ -116,7 +116,7 @@ class TTxKeyChord {
 public:
     // The command for the pressed key: the chord completed by it, else its single-stroke
     // binding, else ecNone. An unbound key in the chord range becomes the pending stroke;
-    // a found command or any other key clears it.
+    // a found command or any other key clears it, except an unbound bare Shift, Ctrl or Alt.
     TTxEditorCommand KeyToCommand(const TTxEditKeyStrokes& map, uint16_t key, TShiftState shift);
     uint16_t PendingKey() const { return pendingKey_; }
     TShiftState PendingShift() const { return pendingShift_; }

@@ -122,9 +122,10 @@ int FindKey(const std::vector<std::string>& lines, int header, std::string_view 
     return -1;
 }
 
-bool ParseInteger(std::string_view s, int& out)
+} // namespace
+
+bool TryStrToInt(std::string_view s, int& out)
 {
-    s = Trim(s);
     bool negative = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
         negative = s[0] == '-';
@@ -170,6 +171,8 @@ bool ParseInteger(std::string_view s, int& out)
     out = static_cast<int>(v);
     return true;
 }
+
+namespace {
 
 std::string Reason(int err)
 {
@@ -252,6 +255,11 @@ std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileNa
 
 TIniFile::TIniFile(const std::string& fileName) : store_(LoadStore(fileName)) {}
 TIniFile::TIniFile(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+
+std::unique_ptr<TIniFile> TIniFile::OpenShared(const std::string& fileName)
+{
+    return std::unique_ptr<TIniFile>(new TIniFile(SharedStore(fileName)));
+}
 TIniFile::~TIniFile() = default;
 
 const std::string& TIniFile::FileName() const { return store_->fileName; }
@@ -301,7 +309,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, const
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
 {
     int v = def;
-    return ParseInteger(ReadString(section, key, std::string()), v) ? v : def;
+    return TryStrToInt(ReadString(section, key, std::string()), v) ? v : def;
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value)

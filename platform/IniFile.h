@@ -12,11 +12,18 @@
 
 class TStrings;
 
+// The number format of INI integers: decimal with optional sign, or hexadecimal after "$" or "0x"
+// (the 32-bit pattern, so "$FFFFFFFF" is -1). No blanks allowed; false when it is no such number.
+bool TryStrToInt(std::string_view s, int& value);
+
 class TIniFile {
 public:
     // Reads the file when it exists; a missing file gives an empty object.
     explicit TIniFile(const std::string& fileName);
     virtual ~TIniFile();
+    // An object on the store that every shared object of the same file uses (see SharedStore),
+    // so that writes through several objects on one file never overwrite each other.
+    static std::unique_ptr<TIniFile> OpenShared(const std::string& fileName);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 

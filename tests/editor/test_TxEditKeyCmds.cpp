@@ -123,6 +123,10 @@ TEST(TxEditKeyCmdsTest, ChordStateMachine)
     afterBound.SetShortCut2(ShortCut('W', kNone));
     afterBound.SetShortCut(ShortCut('A', kC));
     afterBound.SetCommand(ecUserFirst + 1);
+    TTxEditKeyStroke& ctrlSecond = map.Add();
+    ctrlSecond.SetShortCut(ShortCut('Q', kNone));
+    ctrlSecond.SetShortCut2(ShortCut('W', kC));
+    ctrlSecond.SetCommand(ecUserFirst + 2);
 
     struct Step { uint16_t key; TShiftState shift; TTxEditorCommand command; uint16_t pending; };
     struct { const char* name; std::vector<Step> steps; } cases[] = {
@@ -133,6 +137,7 @@ TEST(TxEditKeyCmdsTest, ChordStateMachine)
         {"bound key never pends", {{'A', kC, ecSelectAll, 0}, {'W', kNone, ecNone, 'W'}}},
         {"function keys pend", {{VK_F1 + 4, kNone, ecNone, VK_F1 + 4}, {VK_NUMLOCK, kNone, ecNone, VK_NUMLOCK}, {VK_SCROLL, kNone, ecNone, VK_SCROLL}}},
         {"modifiers count", {{'Q', kS, ecNone, 'Q'}, {'W', kNone, ecNone, 'W'}}},
+        {"modifier of second stroke", {{'Q', kNone, ecNone, 'Q'}, {VK_CONTROL, kC, ecNone, 'Q'}, {'W', kC, ecUserFirst + 2, 0}}},
     };
     for (const auto& c : cases) {
         TTxKeyChord state;

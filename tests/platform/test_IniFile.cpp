@@ -198,7 +198,8 @@ TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)
     TempDir dir;
     std::string name = dir.File("s.ini");
     SharedIni a(name);
-    SharedIni b(dir.Path() + "/./s.ini"); // same file under another spelling
+    std::unique_ptr<TIniFile> plain = TIniFile::OpenShared(dir.Path() + "/./s.ini"); // another spelling
+    TIniFile& b = *plain;
     a.SetWriteThrough(true);
     a.WriteString("Toolbar", "Visible", "1");
     b.WriteString("Settings", "Width", "80"); // b sees a's write and keeps it
