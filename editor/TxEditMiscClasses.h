@@ -3,6 +3,7 @@
 #pragma once
 #include "platform/Canvas.h"
 #include "platform/Color.h"
+#include "platform/Cursors.h"
 #include "platform/Fonts.h"
 #include "platform/Object.h"
 #include <QPointer>
@@ -12,10 +13,6 @@
 #include <vector>
 
 class QImage;
-
-// Mouse cursor ids as the components store them.
-using TCursor = int;
-constexpr TCursor crDefault = 0;
 
 // Base of the option objects: one change event, fired only on real changes.
 class TTxPersistent : public TObject {
