@@ -3,6 +3,11 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterIDL.h"
+#include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -14,6 +19,11 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxIdlSyntax", New<TTxIdlSyntax>},
+    {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxJavaSyntax", New<TTxJavaSyntax>},
+    {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
