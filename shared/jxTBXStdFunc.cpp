@@ -154,14 +154,23 @@ void GradientFill(QPainter* Canvas, TColor FromColor, TColor ToColor, int Style,
     switch (Style) {
     case gsHorizontal:
     case gsVertical: {
-        int start = Style == gsHorizontal ? L : T;
-        for (int i = 0; i < n; ++i) {
-            int end = (Style == gsHorizontal ? L : T) + MulDiv(i + 1, Style == gsHorizontal ? W : H, n);
-            if (end > start) {
-                QRect strip = Style == gsHorizontal ? QRect(start, T, end - start, H) : QRect(L, start, W, end - start);
-                Canvas->fillRect(strip, Q(GradientStepColor(FromColor, ToColor, i, n)));
+        const bool horz = Style == gsHorizontal;
+        const int origin = horz ? L : T, length = horz ? W : H;
+        auto line = [&](int a, int b, int step) {
+            const QRect strip = horz ? QRect(a, T, b - a, H) : QRect(L, a, W, b - a);
+            Canvas->fillRect(strip, Q(GradientStepColor(FromColor, ToColor, step, n)));
+        };
+        if (length < n) {
+            // Fewer lines than steps would leave strips without a line, the last one among them:
+            // each line takes the step that lands on it, so both ends keep their exact colours.
+            for (int j = 0; j < length; ++j) line(origin + j, origin + j + 1, length == 1 ? 0 : MulDiv(j, n - 1, length - 1));
+        } else {
+            int from = origin;
+            for (int i = 0; i < n; ++i) {
+                const int to = origin + MulDiv(i + 1, length, n);
+                line(from, to, i);
+                from = to;
             }
-            start = std::max(start, end);
         }
         break;
     }
