@@ -24,17 +24,41 @@ QString Decode(std::string_view s, const char16_t* table)
     return r;
 }
 
-std::string Encode(const QString& s, const char16_t* table)
+using ReverseMap = std::unordered_map<char16_t, unsigned char>;
+
+ReverseMap Reverse(const char16_t* table)
 {
-    // The reverse map, built once per table.
-    static std::unordered_map<const char16_t*, std::unordered_map<char16_t, unsigned char>> maps;
-    auto& m = maps[table];
-    if (m.empty())
-        for (int b = 255; b >= 0; --b)
-            m[table[b]] = static_cast<unsigned char>(b);
+    ReverseMap m;
+    for (int b = 255; b >= 0; --b)
+        m[table[b]] = static_cast<unsigned char>(b);
+    return m;
+}
+
+// Built once, on first use; static locals are safe when search threads convert too.
+const ReverseMap& AnsiReverse()
+{
+    static const ReverseMap m = Reverse(cp_tables::kAnsiToUnicode);
+    return m;
+}
+
+const ReverseMap& OemReverse()
+{
+    static const ReverseMap m = Reverse(cp_tables::kOemToUnicode);
+    return m;
+}
+
+std::string Encode(const QString& s, const ReverseMap& m)
+{
     std::string r;
     r.reserve(static_cast<std::size_t>(s.size()));
-    for (QChar ch : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QChar ch = s[i];
+        // A character beyond the 16-bit range is one character, so one '?'.
+        if (ch.isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) {
+            ++i;
+            r.push_back('?');
+            continue;
+        }
         auto it = m.find(ch.unicode());
         r.push_back(it != m.end() ? static_cast<char>(it->second) : '?');
     }
@@ -50,8 +74,8 @@ std::string OemToAnsi(std::string_view s) { return MapBytes(s, cp_tables::kOemTo
 QString AnsiToQString(std::string_view s) { return Decode(s, cp_tables::kAnsiToUnicode); }
 QString OemToQString(std::string_view s) { return Decode(s, cp_tables::kOemToUnicode); }
 QString BytesToQString(std::string_view s, bool oem) { return oem ? OemToQString(s) : AnsiToQString(s); }
-std::string QStringToAnsi(const QString& s) { return Encode(s, cp_tables::kAnsiToUnicode); }
-std::string QStringToOem(const QString& s) { return Encode(s, cp_tables::kOemToUnicode); }
+std::string QStringToAnsi(const QString& s) { return Encode(s, AnsiReverse()); }
+std::string QStringToOem(const QString& s) { return Encode(s, OemReverse()); }
 
 bool IsLeadByte(unsigned char b) { return gFakeActive && gFakeLead.test(b); }
 void SetFakeLeadBytesForTest(const std::bitset<256>& leadBytes) { gFakeLead = leadBytes; gFakeActive = true; }

@@ -1,6 +1,10 @@
 // TIniFile: an INI file held in memory the way the program's settings code expects it:
 // sections and keys compared without regard to case, their order kept, edits made in place,
 // values kept as bytes (no escaping, no [General] section). UpdateFile writes it back atomically.
+//
+// Reading follows private-profile rules: blanks around names and values are dropped, and one pair
+// of double quotes enclosing a value is removed. Lines starting with ';' or '#' are comments; they,
+// blank lines and any other text stay where they are. The first of duplicate sections or keys counts.
 #pragma once
 #include <memory>
 #include <string>
@@ -8,18 +12,28 @@
 
 class TStrings;
 
+// The number format of INI integers: decimal with optional sign, or hexadecimal after "$" or "0x"
+// (the 32-bit pattern, so "$FFFFFFFF" is -1). No blanks allowed; false when it is no such number.
+bool TryStrToInt(std::string_view s, int& value);
+
 class TIniFile {
 public:
     // Reads the file when it exists; a missing file gives an empty object.
     explicit TIniFile(const std::string& fileName);
-    ~TIniFile();
+    virtual ~TIniFile();
+    // An object on the store that every shared object of the same file uses (see SharedStore),
+    // so that writes through several objects on one file never overwrite each other.
+    static std::unique_ptr<TIniFile> OpenShared(const std::string& fileName);
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
     const std::string& FileName() const;
 
-    std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
-    void WriteString(std::string_view section, std::string_view key, const std::string& value);
+    // The integer and Boolean operations go through these two.
+    virtual std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const;
+    // A line break inside a value would start a new line of the file; each CR or LF is written as a blank.
+    virtual void WriteString(std::string_view section, std::string_view key, const std::string& value);
+    // Decimal with optional sign, or hexadecimal after "$" or "0x"; anything else gives def.
     int ReadInteger(std::string_view section, std::string_view key, int def) const;
     void WriteInteger(std::string_view section, std::string_view key, int value);
     // Any number other than 0 reads as true; written as "1" or "0".
@@ -40,11 +54,27 @@ public:
     void SetText(std::string_view text);
 
     bool Modified() const;
-    // Writes the file when modified: a temporary file in the same folder, renamed over the old one.
-    // Raises EFileError when the file cannot be written.
+    // Writes the file when modified: a temporary file in the same folder, renamed over the old one,
+    // keeping its permission bits. Raises EFileError when the file cannot be written, and also when
+    // it existed but could not be read, so that its contents are not replaced by what was not seen.
     void UpdateFile();
 
+    // Write-through mode writes the file after every change; BeginUpdate/EndUpdate defer those
+    // writes to the outermost EndUpdate, so that a batch of changes costs one write.
+    bool WriteThrough() const;
+    void SetWriteThrough(bool value);
+    void BeginUpdate();
+    void EndUpdate();
+
+protected:
+    struct Store;
+    // Objects made from one store share its contents and see each other's changes at once.
+    explicit TIniFile(std::shared_ptr<Store> store);
+    // The store of a file, one per resolved path for as long as an object holds it.
+    static std::shared_ptr<Store> SharedStore(const std::string& fileName);
+
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    static std::shared_ptr<Store> LoadStore(const std::string& fileName);
+    void Changed();
+    std::shared_ptr<Store> store_;
 };

@@ -1,5 +1,6 @@
 // Keys: virtual-key codes, shift states, shortcuts, and the translation of Qt key events into them.
 #pragma once
+#include "platform/Object.h"
 #include "platform/Set.h"
 #include <cstdint>
 #include <string>
@@ -27,6 +28,14 @@ enum : uint16_t {
     VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB, VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE,
     VK_OEM_102 = 0xE2,
 };
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Input events: Key is the virtual-key code (a handler may set it to 0 to consume it),
+// the key-press Key the typed character; mouse positions are client coordinates.
+using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 
 // A shortcut: key code in the low byte, modifier flags above.
 using TShortCut = uint16_t;

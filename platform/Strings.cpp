@@ -180,7 +180,10 @@ std::string TStrings::CommaText() const
     std::string r;
     for (int i = 0; i < Count(); ++i) {
         std::string s = Get(i);
-        bool quote = s.empty() || s.find_first_of(" ,\"\t") != std::string::npos;
+        // The reader splits unquoted items at commas and at every byte up to the blank.
+        bool quote = s.empty() || std::any_of(s.begin(), s.end(), [](char c) {
+            return static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"';
+        });
         if (i > 0)
             r += ',';
         if (!quote) {

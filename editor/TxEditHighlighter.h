@@ -1,0 +1,301 @@
+// The highlighter base: named colour-and-style attributes, their change chain, colour files,
+// and the line-scanning interface every language implements.
+#pragma once
+#include "platform/Color.h"
+#include "platform/Exception.h"
+#include "platform/Fonts.h"
+#include "platform/Object.h"
+#include "platform/Set.h"
+#include <QObject>
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TIniFile;
+class TStrings;
+
+// A set of byte values (word characters, word-break characters).
+using TTxCharSet = std::bitset<256>;
+TTxCharSet CharSetOf(const char* chars);
+TTxCharSet CharRange(unsigned char first, unsigned char last);
+
+enum TTxHighlighterFeature { hfUserSettings, hfRegistry };
+using TTxHighlighterFeatures = TSet<TTxHighlighterFeature, 2>;
+
+// ---------------------------------------------------------------------------------------------
+// Registry: an in-process key store with the registry's keys, subkeys and values. Nothing in the
+// program persists it; it backs the highlighters' registry interface, which nothing calls.
+
+enum TTxRegistryRoot { rkCurrentUser, rkLocalMachine };
+
+class ERegistryException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class TTxRegistry {
+public:
+    explicit TTxRegistry(TTxRegistryRoot root = rkCurrentUser) : root_(root) {}
+
+    // Key paths are relative to the current key unless they start with '\'; case is ignored.
+    bool OpenKey(const std::string& key, bool canCreate);
+    bool OpenKeyReadOnly(const std::string& key);
+    bool KeyExists(const std::string& key) const;
+    void CloseKey() { current_.clear(); }
+    const std::string& CurrentPath() const { return current_; }
+    void SetCurrentPath(const std::string& path) { current_ = path; }
+
+    bool ValueExists(const std::string& name) const;
+    // Both raise ERegistryException when the value is missing or of the other type.
+    int ReadInteger(const std::string& name) const;
+    std::string ReadString(const std::string& name) const;
+    void WriteInteger(const std::string& name, int value);
+    void WriteString(const std::string& name, const std::string& value);
+
+    // Empties the whole store (tests).
+    static void ClearAll();
+
+private:
+    std::string Resolve(const std::string& key) const;
+    TTxRegistryRoot root_;
+    std::string current_;  // normalised: no leading or trailing '\'
+    bool readOnly_ = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TTxHighlighterAttributes : public TObject {
+public:
+    explicit TTxHighlighterAttributes(const std::string& name);
+
+    TColor Background() const { return background_; }
+    void SetBackground(TColor value);
+    TColor Foreground() const { return foreground_; }
+    void SetForeground(TColor value);
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles value);
+    const std::string& Name() const { return name_; }
+
+    // Whether a stored form carries the value: only when it differs from the snapshot of defaults.
+    bool BackgroundStored() const { return background_ != backgroundDefault_; }
+    bool ForegroundStored() const { return foreground_ != foregroundDefault_; }
+    bool StyleStored() const { return style_ != styleDefault_; }
+
+    // From another attribute: the name, then the colours and style; anything else raises.
+    virtual void Assign(const TObject* source);
+    virtual void Changed();
+    virtual bool ImportForeignSettings(TTxRegistryRoot root, const std::string& keyPath,
+                                       const std::string& name, bool oldLayout);
+
+    void CopyColorsAndStyle(const TTxHighlighterAttributes& source);
+    void SnapshotDefaults();
+    int StyleAsInteger() const;
+    void SetStyleFromInteger(int value);
+
+    bool LoadFromIni(TIniFile& ini);
+    bool SaveToIni(TIniFile& ini);
+    bool LoadFromRegistry(TTxRegistry& reg);
+    bool SaveToRegistry(TTxRegistry& reg);
+
+    TNotifyEvent OnChange;
+
+private:
+    bool ImportOldLayout(TTxRegistryRoot root, const std::string& keyPath, const std::string& name);
+    bool ImportNewLayout(TTxRegistryRoot root, const std::string& keyPath, const std::string& name);
+
+    TColor background_ = clNone;
+    TColor backgroundDefault_ = clNone;
+    TColor foreground_ = clNone;
+    TColor foregroundDefault_ = clNone;
+    std::string name_;
+    TFontStyles style_;
+    TFontStyles styleDefault_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Method chains. Handlers are std::function and cannot be compared, so each carries an identity:
+// the object it belongs to and a code tag naming which of its handlers it is.
+
+class TTxMethodChain;
+
+class TTxNotifyMethod {
+public:
+    TTxNotifyMethod() = default;
+    TTxNotifyMethod(const void* data, const void* code, TNotifyEvent fn)
+        : data_(data), code_(code), fn_(std::move(fn)) {}
+
+    // obj->*Fn as a handler; its code tag is unique to the member function.
+    template <auto Fn, class C>
+    static TTxNotifyMethod Of(C* obj)
+    {
+        static const char tag = 0;
+        return TTxNotifyMethod(obj, &tag, [obj](TObject* sender) { (obj->*Fn)(sender); });
+    }
+
+    bool SameAs(const TTxNotifyMethod& o) const { return data_ == o.data_ && code_ == o.code_; }
+    explicit operator bool() const { return static_cast<bool>(fn_); }
+    void operator()(TObject* sender) const { fn_(sender); }
+
+private:
+    const void* data_ = nullptr;
+    const void* code_ = nullptr;
+    TNotifyEvent fn_;
+};
+
+class ETxMethodChain : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Called with the chain, the error and a "go on" flag preset to true.
+using TTxExceptionHandler = std::function<void(TTxMethodChain* chain, const Exception& e, bool& doContinue)>;
+
+class TTxMethodChain : public TObject {
+public:
+    TTxMethodChain() = default;
+    explicit TTxMethodChain(TTxExceptionHandler handler) : ExceptionHandler(std::move(handler)) {}
+    TTxMethodChain(const TTxMethodChain&) = delete;
+    TTxMethodChain& operator=(const TTxMethodChain&) = delete;
+
+    void Add(TTxNotifyMethod method);
+    // Removes every entry with the same identity, from the end.
+    void Remove(const TTxNotifyMethod& method);
+    int Count() const { return static_cast<int>(entries_.size()); }
+    // Calls the entries in registration order. A handler may add or remove entries meanwhile:
+    // removed ones are not called any more, added ones wait for the next firing.
+    void Fire();
+    virtual const char* ClassName() const { return "TTxMethodChain"; }
+
+    TTxExceptionHandler ExceptionHandler;
+
+protected:
+    virtual void DoFire(const TTxNotifyMethod& method) = 0;
+    // Raises again when there is no handler; otherwise answers whether to go on.
+    virtual bool DoHandleException(const Exception& e);
+
+private:
+    struct Entry {
+        TTxNotifyMethod method;
+        bool removed = false;
+    };
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+class TTxNotifyEventChain : public TTxMethodChain {
+public:
+    explicit TTxNotifyEventChain(TObject* sender = nullptr) : Sender(sender) {}
+    const char* ClassName() const override { return "TTxNotifyEventChain"; }
+    TObject* Sender;
+
+protected:
+    void DoFire(const TTxNotifyMethod& method) override { method(Sender); }
+};
+
+// ---------------------------------------------------------------------------------------------
+
+class TTxCustomHighlighter : public QObject, public TObject {
+public:
+    explicit TTxCustomHighlighter(QObject* owner = nullptr);
+    ~TTxCustomHighlighter() override;
+
+    // Attributes, sorted by name.
+    virtual int AttributeCount() const;
+    virtual TTxHighlighterAttributes* AttributeByIndex(int index) const;
+    // 0 comment, 1 identifier, 2 keyword, 3 string, 4 whitespace, 5 symbol; nil otherwise.
+    virtual TTxHighlighterAttributes* StandardAttribute(int kind) const = 0;
+
+    virtual std::string DefaultFilter() const { return defaultFilter_; }
+    virtual TTxCharSet IdentifierCharSet() const;
+    virtual std::string SampleSourceText() const { return std::string(); }
+    virtual bool StoresDefaultFilter() const { return true; }
+    virtual void SetDefaultFilter(const std::string& value) { defaultFilter_ = value; }
+    virtual void ChangeSampleSource(const std::string&) {}
+    virtual void ChangeWordBreakChars(const TTxCharSet& value) { wordBreakChars_ = value; }
+    virtual TTxHighlighterFeatures SupportedFeatures() const { return {hfRegistry}; }
+    virtual std::string LanguageTitle() const;
+
+    // Scanning, driven line by line: ClearRange or RestoreRange, BeginLine, then read the current
+    // token and ScanNextToken until AtLineEnd, then RangeState.
+    virtual bool AtLineEnd() const = 0;
+    virtual std::uintptr_t RangeState() const { return 0; }
+    virtual std::string CurrentTokenText() const = 0;
+    virtual TTxHighlighterAttributes* CurrentTokenAttribute() const = 0;
+    virtual int CurrentTokenKind() const = 0;
+    virtual int CurrentTokenStart() const = 0;  // 0-based byte index in the line
+    virtual bool IsReservedWord(const std::string&) const { return false; }
+    virtual void ScanNextToken() = 0;
+    // Scanners keep a pointer into lineText: it must stay alive and unchanged until the next BeginLine.
+    virtual void BeginLine(const std::string& lineText, int lineIndex) = 0;
+    virtual void RestoreRange(std::uintptr_t) {}
+    virtual void ClearRange() {}
+
+    virtual bool ApplyUserSettings(int settingsIndex);
+    virtual void ListUserSettings(TStrings& list);
+    virtual bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath);
+    virtual bool WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath);
+
+    virtual void Assign(const TObject* source);
+    // Loading from a stored form: changes are not reported between BeginLoad and Loaded,
+    // which then reports once.
+    void BeginLoad() { loading_ = true; }
+    bool Loading() const { return loading_; }
+    virtual void Loaded();
+
+    void ScanToLineEnd();
+
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool value);
+    const TTxCharSet& WordBreakChars() const { return wordBreakChars_; }
+
+    void HookAttributeChange(TTxNotifyMethod handler);
+    void UnhookAttributeChange(const TTxNotifyMethod& handler);
+
+    // ".syn" colour files: one section per attribute with Background, Foreground and Style.
+    // Saving answers false when the file could not be written.
+    bool LoadAttributesFromIni(const std::string& fileName);
+    bool SaveAttributesToIni(const std::string& fileName);
+
+    // The process-wide register of highlighter classes.
+    static void RegisterHighlighter(const char* className);
+
+protected:
+    // Takes ownership; a name already present (ignoring case) raises EListError.
+    void RegisterAttribute(TTxHighlighterAttributes* attr);
+    void ConnectAttributeChanges(const TNotifyEvent& handler);
+    // The attributes' change handler; languages call it from their own switches too.
+    void AttributeChanged(TObject* sender);
+    // Whether other is of this object's class or derived from it; a language with subclasses
+    // widens the exact-class test with a dynamic_cast to itself.
+    virtual bool IsOfMyClass(const TTxCustomHighlighter& other) const;
+
+    std::string defaultFilter_;
+
+private:
+    struct AttrEntry {
+        std::string name;
+        std::unique_ptr<TTxHighlighterAttributes> attr;
+    };
+    std::vector<AttrEntry> attributes_;
+    TTxNotifyEventChain changeChain_;
+    bool enabled_ = true;
+    bool loading_ = false;
+    TTxCharSet wordBreakChars_;
+};
+
+// The register of highlighter classes; holds each class name once. Nothing reads it but tests.
+class TTxHighlighterList {
+public:
+    static TTxHighlighterList& Instance();
+    void Add(const char* className);
+    int Count() const { return static_cast<int>(classes_.size()); }
+    const std::string& Items(int index) const { return classes_.at(static_cast<std::size_t>(index)); }
+
+private:
+    std::vector<std::string> classes_;
+};
+
+// Colour texts as the settings hold them: "clRed", "clWindow", "$00FF00", "255".
+// False when the text names no colour.
+bool TryStringToColor(const std::string& text, TColor& color);

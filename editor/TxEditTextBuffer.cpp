@@ -1,0 +1,770 @@
+// Line list with per-line caches, its reader and buffered writer, and the undo lists.
+#include "editor/TxEditTextBuffer.h"
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char* kIndexError = "Invalid stringlist index %d";
+const char* kCapacityError = "Stringlist capacity cannot be smaller than count";
+// Counts and positions are 32-bit; a larger file would overflow them.
+constexpr long long kMaxFileSize = INT_MAX;
+constexpr std::size_t kReadChunk = 1 << 20;
+
+// Runs f inside one update that is closed on every way out.
+template <typename F>
+void Updating(TStrings& list, F&& f)
+{
+    list.BeginUpdate();
+    try {
+        f();
+    } catch (...) {
+        list.EndUpdate();
+        throw;
+    }
+    list.EndUpdate();
+}
+
+std::string LoadName(const std::string& fileName)
+{
+    return fileName.empty() ? std::string("Datenstrom") : "\"" + fileName + "\"";
+}
+
+} // namespace
+
+// Splits bytes into lines as they arrive: a line ends at CR, LF or CR LF; LF CR is two
+// breaks. Bytes may arrive in pieces; a CR LF pair split between two pieces is one break.
+class TTxLineReader {
+public:
+    explicit TTxLineReader(TTxEditStringList& list) : list_(list) {}
+
+    void Feed(const char* p, std::size_t n)
+    {
+        if (n == 0)
+            return;
+        any_ = true;
+        const char* end = p + n;
+        const char* cursor = p;
+        if (afterCr_) {
+            afterCr_ = false;
+            if (*cursor == '\n') {
+                sawLf = true;
+                ++cursor;
+            }
+        }
+        const char* cr = nullptr;
+        const char* lf = nullptr;
+        while (cursor < end) {
+            if (!cr || cr < cursor)
+                cr = Find(cursor, end, '\r');
+            if (!lf || lf < cursor)
+                lf = Find(cursor, end, '\n');
+            const char* brk = cr < lf ? cr : lf;
+            if (brk == end) {
+                partial_.append(cursor, end);
+                return;
+            }
+            Emit(cursor, brk);
+            cursor = brk + 1;
+            if (*brk == '\n') {
+                sawLf = true;
+                continue;
+            }
+            sawCr = true;
+            if (cursor == end)
+                afterCr_ = true;
+            else if (*cursor == '\n') {
+                sawLf = true;
+                ++cursor;
+            }
+        }
+    }
+
+    // The last line: what follows the final break, an empty line when the data ends with one.
+    void Finish()
+    {
+        if (any_)
+            Emit(nullptr, nullptr);
+    }
+
+    bool sawCr = false;
+    bool sawLf = false;
+
+private:
+    static const char* Find(const char* from, const char* end, char c)
+    {
+        const void* r = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return r ? static_cast<const char*>(r) : end;
+    }
+
+    void Emit(const char* b, const char* e)
+    {
+        if (partial_.empty()) {
+            list_.InsertRecord(list_.count_, std::string(b, e));
+            return;
+        }
+        partial_.append(b, e);
+        std::string line;
+        line.swap(partial_);
+        list_.InsertRecord(list_.count_, std::move(line));
+    }
+
+    TTxEditStringList& list_;
+    std::string partial_;
+    bool any_ = false;
+    bool afterCr_ = false;
+};
+
+// ---- TTxEditStringList ----
+
+TTxEditStringList::TTxEditStringList() : expander_(SelectTabExpander(tabWidth_)) {}
+
+TTxEditStringList::~TTxEditStringList()
+{
+    OnChange = nullptr;
+    OnChanging = nullptr;
+}
+
+void TTxEditStringList::CheckIndex(int index, int last) const
+{
+    if (index < 0 || index > last)
+        throw ETxEditStringList(Format(kIndexError, index));
+}
+
+void TTxEditStringList::Fire(const TStringListChangeEvent& event, int index, int count)
+{
+    if (event)
+        event(this, index, count);
+}
+
+void TTxEditStringList::SetUpdateState(bool updating)
+{
+    const TNotifyEvent& e = updating ? OnChanging : OnChange;
+    if (e)
+        e(this);
+}
+
+void TTxEditStringList::Reallocate(int capacity)
+{
+    std::vector<TTxEditStringRec> fresh;
+    fresh.reserve(static_cast<std::size_t>(capacity));
+    for (auto& r : lines_)
+        fresh.push_back(std::move(r));
+    lines_.swap(fresh);
+    capacity_ = capacity;
+}
+
+void TTxEditStringList::SetCapacity(int value)
+{
+    if (value < count_)
+        throw ETxEditStringList(kCapacityError);
+    if (value != capacity_)
+        Reallocate(value);
+}
+
+void TTxEditStringList::Grow()
+{
+    Reallocate(capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4));
+}
+
+void TTxEditStringList::InsertRecord(int index, std::string&& text)
+{
+    if (count_ == capacity_)
+        Grow();
+    TTxEditStringRec rec;
+    rec.Text = std::move(text);
+    lines_.insert(lines_.begin() + index, std::move(rec));
+    ++count_;
+    longestIndex_ = -1;
+    Fire(OnLinesInserted, index, 1);
+}
+
+std::string TTxEditStringList::Get(int index) const
+{
+    if (index < 0 || index >= count_)
+        return std::string();
+    return lines_[static_cast<std::size_t>(index)].Text;
+}
+
+TObject* TTxEditStringList::GetObject(int index) const
+{
+    if (index < 0 || index >= count_)
+        return nullptr;
+    return lines_[static_cast<std::size_t>(index)].Obj;
+}
+
+intptr_t TTxEditStringList::LineRange(int index) const
+{
+    if (index < 0 || index >= count_)
+        return 0;
+    return lines_[static_cast<std::size_t>(index)].Range;
+}
+
+void TTxEditStringList::Put(int index, const std::string& s)
+{
+    if (index == count_) {
+        Add(s);
+        return;
+    }
+    CheckIndex(index, count_ - 1);
+    Updating(*this, [&] {
+        longestIndex_ = -1;
+        auto& rec = lines_[static_cast<std::size_t>(index)];
+        rec.Flags = TLineInfoFlags{lifLengthUnknown};
+        rec.Text = s;
+        Fire(OnLinesReplaced, index, 1);
+    });
+}
+
+void TTxEditStringList::PutObject(int index, TObject* obj)
+{
+    CheckIndex(index, count_ - 1);
+    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].Obj = obj; });
+}
+
+void TTxEditStringList::SetLineRange(int index, intptr_t range)
+{
+    CheckIndex(index, count_ - 1);
+    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].Range = range; });
+}
+
+int TTxEditStringList::Add(const std::string& s)
+{
+    Updating(*this, [&] { InsertRecord(count_, std::string(s)); });
+    return count_ - 1;
+}
+
+void TTxEditStringList::Insert(int index, const std::string& s)
+{
+    CheckIndex(index, count_);
+    Updating(*this, [&] { InsertRecord(index, std::string(s)); });
+}
+
+void TTxEditStringList::Delete(int index)
+{
+    CheckIndex(index, count_ - 1);
+    Updating(*this, [&] {
+        lines_.erase(lines_.begin() + index);
+        --count_;
+        longestIndex_ = -1;
+        Fire(OnLinesDeleted, index, 1);
+    });
+}
+
+void TTxEditStringList::RemoveLines(int index, int count)
+{
+    if (count <= 0)
+        return;
+    CheckIndex(index, count_ - 1);
+    count = std::min(count, count_ - index);
+    Updating(*this, [&] {
+        lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
+        count_ -= count;
+        longestIndex_ = -1;
+    });
+    Fire(OnLinesDeleted, index, count);
+}
+
+void TTxEditStringList::InsertEmptyLines(int index, int count)
+{
+    CheckIndex(index, count_);
+    if (count <= 0)
+        return;
+    Updating(*this, [&] {
+        // Grown to the exact size, but only when it does not fit: a line break in a large
+        // text must not move the whole array each time.
+        if (count_ + count > capacity_)
+            Reallocate(count_ + count);
+        lines_.insert(lines_.begin() + index, static_cast<std::size_t>(count), TTxEditStringRec());
+        count_ += count;
+        longestIndex_ = -1;
+        Fire(OnLinesInserted, index, count);
+    });
+}
+
+void TTxEditStringList::AddStrings(const TStrings& other)
+{
+    const int n = other.Count();
+    if (n == 0)
+        return;
+    longestIndex_ = -1;
+    Updating(*this, [&] {
+        const int first = count_;
+        if (count_ + n > capacity_)
+            Reallocate((count_ + n + 15) / 16 * 16);
+        for (int i = 0; i < n; ++i) {
+            TTxEditStringRec rec;
+            rec.Text = other.Get(i);
+            rec.Obj = other.GetObject(i);
+            lines_.push_back(std::move(rec));
+            ++count_;
+        }
+        Fire(OnLinesInserted, first, n);
+    });
+}
+
+void TTxEditStringList::Exchange(int i, int j)
+{
+    CheckIndex(i, count_ - 1);
+    CheckIndex(j, count_ - 1);
+    Updating(*this, [&] {
+        std::swap(lines_[static_cast<std::size_t>(i)], lines_[static_cast<std::size_t>(j)]);
+        if (longestIndex_ == i)
+            longestIndex_ = j;
+        else if (longestIndex_ == j)
+            longestIndex_ = i;
+    });
+}
+
+void TTxEditStringList::Clear()
+{
+    if (count_ > 0) {
+        Updating(*this, [&] {
+            std::vector<TTxEditStringRec>().swap(lines_);
+            count_ = 0;
+            capacity_ = 0;
+            if (OnCleared)
+                OnCleared(this);
+        });
+    }
+    longestIndex_ = -1;
+}
+
+std::string TTxEditStringList::Join(std::string_view separator) const
+{
+    if (count_ == 0)
+        return std::string();
+    std::size_t size = separator.size() * static_cast<std::size_t>(count_ - 1);
+    for (const auto& r : lines_)
+        size += r.Text.size();
+    std::string t;
+    t.reserve(size);
+    for (int i = 0; i < count_; ++i) {
+        if (i > 0)
+            t += separator;
+        t += lines_[static_cast<std::size_t>(i)].Text;
+    }
+    return t;
+}
+
+std::string TTxEditStringList::Text() const { return Join("\r\n"); }
+
+void TTxEditStringList::SetText(std::string_view text)
+{
+    Updating(*this, [&] {
+        Clear();
+        TTxLineReader reader(*this);
+        reader.Feed(text.data(), text.size());
+        reader.Finish();
+    });
+}
+
+// ---- Tabs and lengths ----
+
+void TTxEditStringList::SetTabWidth(int value)
+{
+    if (value == tabWidth_)
+        return;
+    tabWidth_ = value;
+    expander_ = SelectTabExpander(value);
+    longestIndex_ = -1;
+    for (auto& r : lines_) {
+        r.ExpandedLength = -1;
+        r.Flags.Exclude(lifHasNoTabs).Include(lifLengthUnknown);
+    }
+}
+
+std::string TTxEditStringList::ExpandLine(int index) const
+{
+    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    if (rec.Text.empty()) {
+        rec.ExpandedLength = 0;
+        rec.Flags = TLineInfoFlags{lifHasNoTabs};
+        return std::string();
+    }
+    bool hasTabs;
+    std::string r = expander_(rec.Text, tabWidth_, hasTabs);
+    rec.ExpandedLength = static_cast<int>(r.size());
+    rec.Flags = TLineInfoFlags{hasTabs ? lifHasTabs : lifHasNoTabs};
+    return r;
+}
+
+std::string TTxEditStringList::TabExpandedText(int index) const
+{
+    if (index < 0 || index >= count_)
+        return std::string();
+    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    if (rec.Flags.Contains(lifHasNoTabs))
+        return rec.Text;
+    return ExpandLine(index);
+}
+
+int TTxEditStringList::TabExpandedLength(int index) const
+{
+    if (index < 0 || index >= count_)
+        return 0;
+    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    if (rec.Flags.Contains(lifLengthUnknown)) {
+        // A line without tabs needs no expanded copy to know its length.
+        int before;
+        if (!FindFirstTab(rec.Text, before) && tabWidth_ > 0) {
+            rec.ExpandedLength = static_cast<int>(rec.Text.size());
+            rec.Flags = TLineInfoFlags{lifHasNoTabs};
+        } else {
+            ExpandLine(index);
+        }
+    }
+    return rec.ExpandedLength;
+}
+
+int TTxEditStringList::LongestLineLength() const
+{
+    if (count_ == 0)
+        return 0;
+    if (longestIndex_ < 0) {
+        int best = -1;
+        for (int i = 0; i < count_; ++i) {
+            int len = TabExpandedLength(i);
+            if (len > best) {
+                best = len;
+                longestIndex_ = i;
+            }
+        }
+    }
+    return lines_[static_cast<std::size_t>(longestIndex_)].ExpandedLength;
+}
+
+// ---- Files and streams ----
+
+void TTxEditStringList::LoadFromFile(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
+    LoadStream(in, fileName);
+}
+
+void TTxEditStringList::LoadFromStream(std::istream& stream) { LoadStream(stream, std::string()); }
+
+void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name)
+{
+    stream.seekg(0, std::ios::end);
+    const long long size = static_cast<long long>(stream.tellg());
+    if (size < 0 || !stream.seekg(0, std::ios::beg))
+        throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+    if (size > kMaxFileSize)
+        throw EFileError(Format("%s ist zu groß (%lld Bytes): es können nur Dateien bis 2 GiB geladen werden",
+                                LoadName(name).c_str(), size));
+    bool failed = false;
+    TTxLineReader reader(*this);
+    Updating(*this, [&] {
+        Clear();
+        std::vector<char> chunk(static_cast<std::size_t>(std::clamp<long long>(size, 1, kReadChunk)));
+        long long total = 0;
+        // Read to the end rather than to the size seen first: a file that grew meanwhile
+        // is read whole, up to the limit.
+        for (;;) {
+            stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            const std::streamsize got = stream.gcount();
+            if (got <= 0)
+                break;
+            total += got;
+            if (total > kMaxFileSize) {
+                failed = true;
+                break;
+            }
+            reader.Feed(chunk.data(), static_cast<std::size_t>(got));
+        }
+        failed = failed || stream.bad();
+        reader.Finish();
+    });
+    if (failed)
+        throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+    if (reader.sawCr && !reader.sawLf)
+        format_ = lefCr;
+    else if (reader.sawLf && !reader.sawCr)
+        format_ = lefLf;
+    else
+        format_ = lefCrLf;
+}
+
+namespace {
+
+std::size_t TerminatorLength(TLineEndingFormat f) { return f == lefCrLf ? 2 : 1; }
+
+const char* Terminator(TLineEndingFormat f) { return f == lefCrLf ? "\r\n" : (f == lefLf ? "\n" : "\r"); }
+
+// A symbolic link is saved through to its target, so the link itself survives.
+std::string SaveTarget(const std::string& fileName)
+{
+    struct stat st;
+    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = realpath(fileName.c_str(), nullptr)) {
+            std::string r(real);
+            free(real);
+            return r;
+        }
+    }
+    return fileName;
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+void TTxEditStringList::SaveToStream(std::ostream& stream) const
+{
+    const std::string bytes = Join(std::string_view(Terminator(format_), TerminatorLength(format_)));
+    if (!stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+        throw EFileError("Fehler beim Schreiben in den Datenstrom");
+}
+
+void TTxEditStringList::SaveToFile(const std::string& fileName) const
+{
+    const std::string target = SaveTarget(fileName);
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    std::string temp = dir + (slash == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
+    try {
+        TTxEditFileWriter writer(fd, fileName, format_);
+        if (fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
+            throw EFileError(Format("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", fileName.c_str()));
+        if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // Only the owner can be kept, not always the group; the text itself is safe.
+        }
+        for (int i = 0; i < count_; ++i) {
+            const std::string& text = lines_[static_cast<std::size_t>(i)].Text;
+            if (i < count_ - 1)
+                writer.WriteLine(text);
+            else
+                writer.Write(text);
+        }
+        writer.Close();
+    } catch (...) {
+        unlink(temp.c_str());
+        throw;
+    }
+    if (rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
+    }
+}
+
+// ---- TTxEditFiler, TTxEditFileWriter ----
+
+TTxEditFiler::TTxEditFiler(int fd, std::string fileName, TLineEndingFormat format)
+    : buffer_(16384), format_(format), fd_(fd), fileName_(std::move(fileName))
+{
+}
+
+TTxEditFiler::~TTxEditFiler()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void TTxEditFiler::Flush()
+{
+    std::size_t done = 0;
+    while (done < bufferPos_) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, bufferPos_ - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
+        done += static_cast<std::size_t>(n);
+    }
+    bufferPos_ = 0;
+}
+
+void TTxEditFiler::Close()
+{
+    Flush();
+    const int fd = fd_;
+    fd_ = -1;
+    const bool synced = fsync(fd) == 0;
+    if (::close(fd) != 0 || !synced)
+        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
+}
+
+void TTxEditFileWriter::Reserve(std::size_t n)
+{
+    if (bufferPos_ + n <= buffer_.size())
+        return;
+    Flush();
+    if (n > buffer_.size())
+        buffer_.resize(n);
+}
+
+void TTxEditFileWriter::Write(std::string_view s)
+{
+    Reserve(s.size());
+    std::memcpy(buffer_.data() + bufferPos_, s.data(), s.size());
+    bufferPos_ += s.size();
+}
+
+void TTxEditFileWriter::WriteLine(std::string_view s)
+{
+    const std::size_t termLen = TerminatorLength(format_);
+    Reserve(s.size() + termLen);
+    std::memcpy(buffer_.data() + bufferPos_, s.data(), s.size());
+    std::memcpy(buffer_.data() + bufferPos_ + s.size(), Terminator(format_), termLen);
+    bufferPos_ += s.size() + termLen;
+}
+
+// ---- TTxEditUndoList ----
+
+namespace {
+constexpr uint32_t kNoChange = 0xFFFFFFFFu;
+constexpr uint64_t kUnreachable = UINT64_MAX;
+} // namespace
+
+void TTxEditUndoList::AdvanceChangeNumber()
+{
+    // 0 means "no number" and 0xFFFFFFFF "no reachable saved state": neither is handed out.
+    if (++nextChangeNumber_ == 0 || nextChangeNumber_ == kNoChange)
+        nextChangeNumber_ = 1;
+}
+
+void TTxEditUndoList::SetNextChangeNumberForTest(uint32_t value)
+{
+    nextChangeNumber_ = (value == 0 || value == kNoChange) ? 1 : value;
+}
+
+void TTxEditUndoList::AddChange(TTxUndoReason reason, const TBufferCoord& start, TTxSelectionMode selectionMode,
+                                const std::string& text, const TBufferCoord& end)
+{
+    if (lockCount_ > 0)
+        return;
+    auto item = std::make_unique<TTxEditUndoItem>();
+    item->Reason = reason;
+    item->SelectionMode = selectionMode;
+    item->StartPos = start;
+    item->EndPos = end;
+    item->Text = text;
+    if (blockChangeNumber_ != 0) {
+        item->ChangeNumber = blockChangeNumber_;
+    } else {
+        item->ChangeNumber = nextChangeNumber_;
+        if (blockCount_ == 0)
+            AdvanceChangeNumber();
+    }
+    PushItem(std::move(item));
+}
+
+void TTxEditUndoList::BeginBlock()
+{
+    ++blockCount_;
+    blockChangeNumber_ = nextChangeNumber_;
+}
+
+void TTxEditUndoList::EndBlock()
+{
+    if (blockCount_ == 0)
+        return;
+    if (--blockCount_ > 0)
+        return;
+    const uint32_t closed = blockChangeNumber_;
+    blockChangeNumber_ = 0;
+    AdvanceChangeNumber();
+    if (!items_.empty() && items_.back()->ChangeNumber == closed && OnAddedUndo)
+        OnAddedUndo(this);
+}
+
+void TTxEditUndoList::PushItem(std::unique_ptr<TTxEditUndoItem> item)
+{
+    if (!item)
+        return;
+    const bool notify = item->Reason != urGroupBreak;
+    items_.push_back(std::move(item));
+    EnsureMaxEntries();
+    if (notify && OnAddedUndo)
+        OnAddedUndo(this);
+}
+
+std::unique_ptr<TTxEditUndoItem> TTxEditUndoList::PopItem()
+{
+    if (items_.empty())
+        return nullptr;
+    auto item = std::move(items_.back());
+    items_.pop_back();
+    return item;
+}
+
+TTxEditUndoItem* TTxEditUndoList::PeekItem() const { return items_.empty() ? nullptr : items_.back().get(); }
+
+void TTxEditUndoList::EnsureMaxEntries()
+{
+    while (static_cast<int>(items_.size()) > maxUndoActions_) {
+        const uint32_t dropped = items_.front()->ChangeNumber;
+        items_.pop_front();
+        // The state below the oldest item is the dropped change's state, unless part of
+        // that change is still on the list: such a half state has no number of its own.
+        if (!items_.empty() && items_.front()->ChangeNumber == dropped)
+            bottomState_ = nextSplitState_++;
+        else
+            bottomState_ = dropped;
+    }
+}
+
+void TTxEditUndoList::SetMaxUndoActions(int value)
+{
+    value = std::max(value, 0);
+    if (value == maxUndoActions_)
+        return;
+    maxUndoActions_ = value;
+    EnsureMaxEntries();
+}
+
+void TTxEditUndoList::Clear()
+{
+    items_.clear();
+    bottomState_ = 0;
+}
+
+void TTxEditUndoList::Lock() { ++lockCount_; }
+
+void TTxEditUndoList::Unlock()
+{
+    if (lockCount_ > 0)
+        --lockCount_;
+}
+
+TTxUndoReason TTxEditUndoList::LastChangeReason() const { return items_.empty() ? urNothing : items_.back()->Reason; }
+
+void TTxEditUndoList::AddGroupBreak()
+{
+    if (LastChangeReason() != urGroupBreak)
+        AddChange(urGroupBreak, TBufferCoord(), smNormal, std::string(), TBufferCoord());
+}
+
+uint64_t TTxEditUndoList::CurrentState() const { return items_.empty() ? bottomState_ : items_.back()->ChangeNumber; }
+
+void TTxEditUndoList::SetSavedPoint(bool atSavedPoint)
+{
+    if (atSavedPoint)
+        savedPoint_ = CurrentState();
+    else if (IsAtSavedPoint())
+        savedPoint_ = kUnreachable;
+}
+
+bool TTxEditUndoList::IsAtSavedPoint() const { return CurrentState() == savedPoint_; }

@@ -1,0 +1,512 @@
+// INI file held as its lines, so that comments, blank lines and order survive every edit.
+#include "platform/IniFile.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/Strings.h"
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+struct TIniFile::Store {
+    std::string fileName; // as given by the caller
+    std::string path;     // the file actually written (links followed)
+    std::vector<std::string> lines;
+    std::string lineBreak = "\r\n";
+    bool modified = false;
+    bool unreadable = false;
+    bool writeThrough = false;
+    bool pending = false;
+    int updateCount = 0;
+};
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view s)
+{
+    std::size_t b = 0, e = s.size();
+    while (b < e && IsBlank(s[b]))
+        ++b;
+    while (e > b && IsBlank(s[e - 1]))
+        --e;
+    return s.substr(b, e - b);
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && AnsiUpChar(a[i]) != AnsiUpChar(b[i]))
+            return false;
+    return true;
+}
+
+enum class LineKind { Other, Section, Key };
+
+// Classifies one line; name receives the trimmed section or key name.
+LineKind Classify(std::string_view line, std::string_view& name)
+{
+    std::string_view t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#')
+        return LineKind::Other;
+    if (t[0] == '[') {
+        std::size_t close = t.find(']');
+        name = Trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        return LineKind::Section;
+    }
+    std::size_t eq = t.find('=');
+    if (eq == std::string_view::npos)
+        return LineKind::Other;
+    name = Trim(t.substr(0, eq));
+    return LineKind::Key;
+}
+
+std::string ValueOf(std::string_view line)
+{
+    std::string_view v = Trim(line.substr(line.find('=') + 1));
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+        v = v.substr(1, v.size() - 2);
+    return std::string(v);
+}
+
+// Names and values must not carry a line break into the file.
+std::string OneLine(std::string_view s)
+{
+    std::string r(s);
+    for (char& c : r)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return r;
+}
+
+int FindSection(const std::vector<std::string>& lines, std::string_view section)
+{
+    std::string_view name;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (Classify(lines[i], name) == LineKind::Section && SameText(name, section))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// One past the last line of the section whose header is at index header.
+int SectionEnd(const std::vector<std::string>& lines, int header)
+{
+    std::string_view name;
+    std::size_t i = static_cast<std::size_t>(header) + 1;
+    while (i < lines.size() && Classify(lines[i], name) != LineKind::Section)
+        ++i;
+    return static_cast<int>(i);
+}
+
+int FindKey(const std::vector<std::string>& lines, int header, std::string_view key)
+{
+    if (header < 0)
+        return -1;
+    std::string_view name;
+    int end = SectionEnd(lines, header);
+    for (int i = header + 1; i < end; ++i)
+        if (Classify(lines[i], name) == LineKind::Key && SameText(name, key))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+bool TryStrToInt(std::string_view s, int& out)
+{
+    bool negative = false;
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    int base = 10;
+    if (!s.empty() && s[0] == '$') {
+        base = 16;
+        s.remove_prefix(1);
+    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        base = 16;
+        s.remove_prefix(2);
+    }
+    if (s.empty() || (base == 16 && s.size() > 8))
+        return false;
+    int64_t v = 0;
+    for (char c : s) {
+        int d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * base + d;
+        if (base == 10 && v > int64_t(INT_MAX) + 1)
+            return false;
+    }
+    if (base == 16) {
+        // Hexadecimal gives the 32-bit pattern, so "$FFFFFFFF" is -1.
+        uint32_t bits = static_cast<uint32_t>(v);
+        if (negative)
+            bits = 0u - bits;
+        out = static_cast<int>(bits);
+        return true;
+    }
+    if (negative)
+        v = -v;
+    if (v < INT_MIN || v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+namespace {
+
+std::string Reason(int err)
+{
+    switch (err) {
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case ENOENT:
+    case ENOTDIR: return "Der Ordner existiert nicht";
+    case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr";
+    case EDQUOT: return "Das Speicherkontingent ist erschöpft";
+    case EROFS: return "Der Datenträger ist schreibgeschützt";
+    case EISDIR: return "Unter diesem Namen besteht ein Ordner";
+    default: return Format("Systemfehler %d", err);
+    }
+}
+
+[[noreturn]] void WriteError(const std::string& path, int err)
+{
+    throw EFileError(Format("Die Datei \"%s\" kann nicht geschrieben werden: %s.", path.c_str(),
+                            Reason(err).c_str()));
+}
+
+std::string ResolvedPath(const std::string& fileName)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(fileName), ec), ec);
+    return ec ? fileName : p.string();
+}
+
+// The key names of a section, or its "key=value" lines, in file order.
+void ListKeys(const std::vector<std::string>& lines, std::string_view section, TStrings& out, bool withValues)
+{
+    out.BeginUpdate();
+    out.Clear();
+    int header = FindSection(lines, section);
+    if (header >= 0) {
+        std::string_view name;
+        int end = SectionEnd(lines, header);
+        for (int i = header + 1; i < end; ++i) {
+            const std::string& line = lines[static_cast<std::size_t>(i)];
+            if (Classify(line, name) == LineKind::Key)
+                out.Add(withValues ? std::string(name) + "=" + ValueOf(line) : std::string(name));
+        }
+    }
+    out.EndUpdate();
+}
+
+std::vector<std::string> SplitLines(std::string_view text)
+{
+    TStringList list;
+    list.SetText(text);
+    return list.ToVector();
+}
+
+std::string DetectLineBreak(std::string_view text)
+{
+    std::size_t p = text.find_first_of("\r\n");
+    if (p == std::string_view::npos)
+        return "\r\n";
+    if (text[p] == '\n')
+        return "\n";
+    return p + 1 < text.size() && text[p + 1] == '\n' ? "\r\n" : "\r";
+}
+} // namespace
+
+std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileName)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<Store>> stores;
+    std::string key = ResolvedPath(fileName);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = stores.begin(); it != stores.end();)
+        it = it->second.expired() ? stores.erase(it) : std::next(it);
+    if (auto existing = stores[key].lock())
+        return existing;
+    std::shared_ptr<Store> store = LoadStore(fileName);
+    stores[key] = store;
+    return store;
+}
+
+TIniFile::TIniFile(const std::string& fileName) : store_(LoadStore(fileName)) {}
+TIniFile::TIniFile(std::shared_ptr<Store> store) : store_(std::move(store)) {}
+
+std::unique_ptr<TIniFile> TIniFile::OpenShared(const std::string& fileName)
+{
+    return std::unique_ptr<TIniFile>(new TIniFile(SharedStore(fileName)));
+}
+TIniFile::~TIniFile() = default;
+
+const std::string& TIniFile::FileName() const { return store_->fileName; }
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
+{
+    const auto& lines = store_->lines;
+    int i = FindKey(lines, FindSection(lines, section), key);
+    return i < 0 ? def : ValueOf(lines[static_cast<std::size_t>(i)]);
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, const std::string& value)
+{
+    auto& lines = store_->lines;
+    int header = FindSection(lines, section);
+    int i = FindKey(lines, header, key);
+    if (i >= 0) {
+        std::string& line = lines[static_cast<std::size_t>(i)];
+        std::string_view name;
+        Classify(line, name);
+        std::string rewritten = std::string(name) + "=" + OneLine(value);
+        if (rewritten == line)
+            return;
+        line = std::move(rewritten);
+    } else {
+        std::string line = OneLine(Trim(key)) + "=" + OneLine(value);
+        if (header < 0) {
+            if (!lines.empty() && !Trim(lines.back()).empty())
+                lines.emplace_back();
+            lines.push_back("[" + OneLine(Trim(section)) + "]");
+            lines.push_back(std::move(line));
+        } else {
+            // After the section's last key, so that blank lines and comments before the next
+            // section stay with it.
+            int end = SectionEnd(lines, header);
+            int at = header + 1;
+            std::string_view name;
+            for (int j = header + 1; j < end; ++j)
+                if (Classify(lines[static_cast<std::size_t>(j)], name) == LineKind::Key)
+                    at = j + 1;
+            lines.insert(lines.begin() + at, std::move(line));
+        }
+    }
+    Changed();
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const
+{
+    int v = def;
+    return TryStrToInt(ReadString(section, key, std::string()), v) ? v : def;
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value)
+{
+    WriteString(section, key, std::to_string(value));
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value)
+{
+    WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::SectionExists(std::string_view section) const
+{
+    return FindSection(store_->lines, section) >= 0;
+}
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
+{
+    const auto& lines = store_->lines;
+    return FindKey(lines, FindSection(lines, section), key) >= 0;
+}
+
+void TIniFile::EraseSection(std::string_view section)
+{
+    auto& lines = store_->lines;
+    bool erased = false;
+    for (int header; (header = FindSection(lines, section)) >= 0; erased = true)
+        lines.erase(lines.begin() + header, lines.begin() + SectionEnd(lines, header));
+    if (erased)
+        Changed();
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key)
+{
+    auto& lines = store_->lines;
+    int i = FindKey(lines, FindSection(lines, section), key);
+    if (i < 0)
+        return;
+    lines.erase(lines.begin() + i);
+    Changed();
+}
+
+void TIniFile::ReadSections(TStrings& out) const
+{
+    out.BeginUpdate();
+    out.Clear();
+    std::string_view name;
+    std::vector<std::string_view> seen;
+    for (const std::string& line : store_->lines) {
+        if (Classify(line, name) != LineKind::Section)
+            continue;
+        bool dup = false;
+        for (std::string_view s : seen)
+            dup = dup || SameText(s, name);
+        if (!dup) {
+            seen.push_back(name);
+            out.Add(std::string(name));
+        }
+    }
+    out.EndUpdate();
+}
+
+void TIniFile::ReadSection(std::string_view section, TStrings& out) const
+{
+    ListKeys(store_->lines, section, out, false);
+}
+
+void TIniFile::ReadSectionValues(std::string_view section, TStrings& out) const
+{
+    ListKeys(store_->lines, section, out, true);
+}
+
+std::string TIniFile::Text() const
+{
+    std::string r;
+    for (const std::string& line : store_->lines) {
+        r += line;
+        r += store_->lineBreak;
+    }
+    return r;
+}
+
+void TIniFile::SetText(std::string_view text)
+{
+    store_->lines = SplitLines(text);
+    Changed();
+}
+
+bool TIniFile::Modified() const { return store_->modified; }
+
+bool TIniFile::WriteThrough() const { return store_->writeThrough; }
+void TIniFile::SetWriteThrough(bool value) { store_->writeThrough = value; }
+
+void TIniFile::BeginUpdate() { ++store_->updateCount; }
+
+void TIniFile::EndUpdate()
+{
+    if (store_->updateCount > 0 && --store_->updateCount == 0 && store_->pending) {
+        store_->pending = false;
+        UpdateFile();
+    }
+}
+
+void TIniFile::Changed()
+{
+    store_->modified = true;
+    if (!store_->writeThrough)
+        return;
+    if (store_->updateCount > 0)
+        store_->pending = true;
+    else
+        UpdateFile();
+}
+
+void TIniFile::UpdateFile()
+{
+    Store& st = *store_;
+    if (!st.modified)
+        return;
+    if (st.unreadable)
+        throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
+                                st.path.c_str()));
+    std::string data = Text();
+    struct stat old {};
+    bool existed = ::stat(st.path.c_str(), &old) == 0;
+
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temp = Format("%s.~%d-%u", st.path.c_str(), static_cast<int>(::getpid()), counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100))
+            WriteError(st.path, errno);
+    }
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        WriteError(st.path, err);
+    };
+    for (std::size_t done = 0; done < data.size();) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        done += static_cast<std::size_t>(n);
+    }
+    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
+        fail(errno);
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        WriteError(st.path, err);
+    }
+    if (::rename(temp.c_str(), st.path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        WriteError(st.path, err);
+    }
+    st.modified = false;
+}
+
+std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName)
+{
+    auto st = std::make_shared<Store>();
+    st->fileName = fileName;
+    st->path = ResolvedPath(fileName);
+    int fd = ::open(st->path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        st->unreadable = errno != ENOENT && errno != ENOTDIR;
+        return st;
+    }
+    std::string text;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            st->unreadable = true;
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (st->unreadable)
+        return st;
+    st->lineBreak = DetectLineBreak(text);
+    st->lines = SplitLines(text);
+    return st;
+}

@@ -1,0 +1,200 @@
+// The shared dialog look, placement and modal runner.
+#include "shared/kl_forms.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TKvModalHook KvModalHook;
+
+QPoint KvCenteredPos(const QRect& over, const QSize& size)
+{
+    return {over.left() + (over.width() - size.width()) / 2,
+            over.top() + (over.height() - size.height()) / 2};
+}
+
+QPoint KvClampToWorkArea(const QRect& window, const QRect& workArea)
+{
+    int x = window.left();
+    int y = window.top();
+    if (x + window.width() > workArea.left() + workArea.width())
+        x = workArea.left() + workArea.width() - window.width();
+    if (y + window.height() > workArea.top() + workArea.height())
+        y = workArea.top() + workArea.height() - window.height();
+    // Last, so that a window larger than the work area keeps its title bar on screen.
+    if (x < workArea.left())
+        x = workArea.left();
+    if (y < workArea.top())
+        y = workArea.top();
+    return {x, y};
+}
+
+QWidget* KvMainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QRect KvWorkAreaAt(const QPoint& pos)
+{
+    QScreen* screen = QGuiApplication::screenAt(pos);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+int KvShowModal(QDialog& dialog)
+{
+    if (KvModalHook)
+        return KvModalHook(dialog);
+    return dialog.exec();
+}
+
+TKelvraDialog::TKelvraDialog(QWidget* owner) : QDialog(owner)
+{
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnTop = new QWidget(this);
+    pnTop->setObjectName("pnTop");
+    pnTop->setAutoFillBackground(true);
+    QPalette pal = pnTop->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pnTop->setPalette(pal);
+    pnTop->setMinimumHeight(41);
+    auto* topLayout = new QHBoxLayout(pnTop);
+    topLayout->setContentsMargins(12, 6, 12, 6);
+    txHeadline = new QLabel(pnTop);
+    txHeadline->setObjectName("txHeadline");
+    txHeadline->setWordWrap(true);
+    txHeadline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont bold = txHeadline->font();
+    bold.setBold(true);
+    txHeadline->setFont(bold);
+    topLayout->addWidget(txHeadline, 1);
+    outer->addWidget(pnTop);
+
+    auto bevel = [this]() {
+        auto* line = new QFrame(this);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    };
+    outer->addWidget(bevel());
+
+    pnContent = new QWidget(this);
+    pnContent->setObjectName("pnContent");
+    contentLayout_ = new QVBoxLayout(pnContent);
+    contentLayout_->setContentsMargins(12, 10, 12, 10);
+    outer->addWidget(pnContent, 1);
+
+    outer->addWidget(bevel());
+
+    pnButtons = new QWidget(this);
+    pnButtons->setObjectName("pnButtons");
+    pnButtons->setMinimumHeight(41);
+    buttonLayout_ = new QHBoxLayout(pnButtons);
+    // Right-aligned row: 8 px between buttons, the last 16 px before the right edge.
+    buttonLayout_->setContentsMargins(8, 8, 16, 8);
+    buttonLayout_->setSpacing(8);
+    buttonLayout_->addStretch(1);
+    outer->addWidget(pnButtons);
+}
+
+void TKelvraDialog::SetHeadline(const QString& text)
+{
+    txHeadline->setText(text);
+}
+
+QString TKelvraDialog::Headline() const
+{
+    return txHeadline->text();
+}
+
+QPushButton* TKelvraDialog::AddButton(const QString& caption, int modalResult, bool isDefault,
+                                      bool isCancel)
+{
+    auto* b = new QPushButton(caption, pnButtons);
+    b->setMinimumWidth(75);
+    b->setAutoDefault(false);
+    b->setProperty("modalResult", modalResult);
+    if (isDefault && !defaultButton_) {
+        defaultButton_ = b;
+        b->setDefault(true);
+    }
+    if (isCancel && !cancelButton_)
+        cancelButton_ = b;
+    if (modalResult != mrNone)
+        connect(b, &QPushButton::clicked, this, [this, modalResult]() { done(modalResult); });
+    buttonLayout_->addWidget(b);
+    return b;
+}
+
+void TKelvraDialog::AddOkCancel()
+{
+    AddButton("Ok", mrOk, true, false);
+    AddButton("Abbrechen", mrCancel, false, true);
+}
+
+void TKelvraDialog::ClearButtons()
+{
+    defaultButton_ = nullptr;
+    cancelButton_ = nullptr;
+    for (QPushButton* b : pnButtons->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
+        buttonLayout_->removeWidget(b);
+        delete b;
+    }
+}
+
+void TKelvraDialog::PlaceOverMainWindow()
+{
+    adjustSize();
+    QWidget* main = KvMainWindow();
+    QRect over = main ? main->frameGeometry() : KvWorkAreaAt(QCursor::pos());
+    QPoint p = KvCenteredPos(over, size());
+    move(KvClampToWorkArea(QRect(p, size()), KvWorkAreaAt(over.center())));
+}
+
+void TKelvraDialog::PlaceAt(const QPoint& topLeft)
+{
+    adjustSize();
+    move(KvClampToWorkArea(QRect(topLeft, size()), KvWorkAreaAt(topLeft)));
+}
+
+void TKelvraDialog::keyPressEvent(QKeyEvent* e)
+{
+    const bool plain = e->modifiers() == Qt::NoModifier ||
+                       (e->modifiers() == Qt::KeypadModifier && e->key() == Qt::Key_Enter);
+    if (plain && e->key() == Qt::Key_Escape) {
+        // Esc only closes when there is a cancel button; it then acts as that button.
+        if (cancelButton_ && cancelButton_->isEnabled() && cancelButton_->isVisibleTo(this))
+            cancelButton_->click();
+        return;
+    }
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* target = focused && focused->parentWidget() == pnButtons ? focused : defaultButton_;
+        if (target && target->isEnabled() && target->isVisibleTo(this))
+            target->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TKelvraDialog::reject()
+{
+    done(mrCancel);
+}

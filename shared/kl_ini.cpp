@@ -1,0 +1,111 @@
+// Settings file: its place, and values kept intact over the INI store's quote rule.
+#include "shared/kl_ini.h"
+#include "platform/Exception.h"
+#include "shared/kl_utils.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+std::string& ProgramPathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+std::string ChangeExtToIni(const std::string& path)
+{
+    std::size_t slash = path.rfind(kPathDelim), dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return path + ".ini";
+    return path.substr(0, dot) + ".ini";
+}
+
+std::string FileNamePart(const std::string& path)
+{
+    std::size_t slash = path.rfind(kPathDelim);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderPart(const std::string& path)
+{
+    std::size_t slash = path.rfind(kPathDelim);
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+} // namespace
+
+std::string TkvIniFile::ProgramPath()
+{
+    if (!ProgramPathOverride().empty())
+        return ProgramPathOverride();
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath().toStdString();
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string("tessivo");
+}
+
+void TkvIniFile::SetProgramPathForTest(const std::string& path) { ProgramPathOverride() = path; }
+
+std::string TkvIniFile::UserConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return home && home[0] ? JoinPath(home, ".config") : std::string();
+}
+
+TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
+{
+    Location loc{flags & lfProgramName ? ChangeExtToIni(ProgramPath()) : fileName, {}};
+    if (!(flags & lfPerUser))
+        return loc;
+    std::string appData = UserConfigFolder();
+    if (!IsDir(appData))
+        return loc; // no per-user folder: beside the program, silently
+    std::string folder = JoinPath(appData, "kelvra");
+    if (QDir().mkpath(QString::fromStdString(folder)) && IsDir(folder)) {
+        loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
+        return loc;
+    }
+    // Starting without settings would be worse than keeping them elsewhere.
+    if (::access(FolderPart(loc.fileName).c_str(), W_OK) != 0)
+        loc.fileName = JoinPath(QDir::tempPath().toStdString(), FileNamePart(loc.fileName));
+    loc.message = Format("Der Ordner \"%s\" für die Einstellungen kann nicht angelegt werden. "
+                         "Die Einstellungen werden in \"%s\" gespeichert.",
+                         folder.c_str(), loc.fileName.c_str());
+    return loc;
+}
+
+TkvIniFile::TkvIniFile(const std::string& fileName, int flags) : TkvIniFile(Locate(fileName, flags)) {}
+
+TkvIniFile::TkvIniFile(Location location)
+    : TIniFile(SharedStore(location.fileName)), locationMessage_(std::move(location.message))
+{
+    SetWriteThrough(true);
+}
+
+std::unique_ptr<TkvIniFile> TkvIniFile::Create(bool perUser)
+{
+    return std::make_unique<TkvIniFile>(std::string(), perUser ? lfProgramName | lfPerUser : lfProgramName);
+}
+
+std::unique_ptr<TkvIniFile> TkvIniFile::CreateBySetting(std::string_view section, std::string_view ident, bool def)
+{
+    bool perUser = Create(false)->ReadBool(section, ident, def);
+    return Create(perUser);
+}
+
+void TkvIniFile::WriteString(std::string_view section, std::string_view key, const std::string& value)
+{
+    bool enclosed = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    TIniFile::WriteString(section, key, enclosed || padded ? "\"" + value + "\"" : value);
+}

@@ -1,0 +1,48 @@
+// TkvIniFile: the settings file. It finds its place (beside the program or in the per-user folder
+// "kelvra"), keeps every value intact across a write and a read, and writes each change through
+// to the file at once. Objects on one file share one store, so their writes never overwrite
+// each other's.
+#pragma once
+#include "platform/IniFile.h"
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TkvIniFile : public TIniFile {
+public:
+    // Location flags of CreateWithFlags.
+    static constexpr int lfProgramName = 1; // the program's path with the extension ".ini"
+    static constexpr int lfPerUser = 2;     // in the folder "kelvra" of the per-user folder
+
+    // The core constructor (CreateWithFlags).
+    TkvIniFile(const std::string& fileName, int flags);
+    // The file named after the program, per user or beside the program.
+    static std::unique_ptr<TkvIniFile> Create(bool perUser);
+    // Per user unless the file beside the program holds false for section/ident (default def).
+    static std::unique_ptr<TkvIniFile> CreateBySetting(std::string_view section, std::string_view ident, bool def);
+
+    // Every value reads back as it was written, except that line breaks become blanks:
+    // a value that begins and ends with a double quote, or begins or ends with a blank, is stored
+    // inside one more pair of double quotes, which the store removes when it reads. Values that
+    // the older rule stored with doubled quotes read back the same way.
+    void WriteString(std::string_view section, std::string_view key, const std::string& value) override;
+
+    // Non-empty when the per-user folder could not be created and another place was taken;
+    // the caller shows it to the user.
+    const std::string& LocationMessage() const { return locationMessage_; }
+
+    // The running program's file; tests may set another.
+    static std::string ProgramPath();
+    static void SetProgramPathForTest(const std::string& path);
+    // $XDG_CONFIG_HOME, else ~/.config; empty when neither is set.
+    static std::string UserConfigFolder();
+
+private:
+    struct Location {
+        std::string fileName;
+        std::string message;
+    };
+    explicit TkvIniFile(Location location);
+    static Location Locate(const std::string& fileName, int flags);
+    std::string locationMessage_;
+};

@@ -1,0 +1,47 @@
+// TkvTranslator, the text table of the first two about boxes, and TranslatorList, the live
+// translators with the language index that also picks the message boxes' headlines.
+#pragma once
+#include <QObject>
+#include <map>
+#include <string>
+#include <vector>
+
+class TkvTranslator : public QObject {
+    Q_OBJECT
+public:
+    explicit TkvTranslator(QObject* owner = nullptr);
+    ~TkvTranslator() override;
+
+    // After the texts are set up: takes the language of TranslatorList.
+    void Loaded();
+    const std::string& Language() const { return language_; }
+    void SetLanguage(const std::string& name) { language_ = name; }
+
+    // One text per language, in the order of the list's languages.
+    void AddText(const std::string& key, const std::vector<std::string>& perLanguage);
+    // The text for the current language; the key itself when there is none.
+    std::string Text(const std::string& key) const;
+
+private:
+    std::string language_ = "Deutsch";
+    std::map<std::string, std::vector<std::string>> texts_;
+};
+
+class TkvTranslatorList {
+public:
+    static constexpr int LanguageCount = 2;
+    int Count() const { return static_cast<int>(items_.size()); }
+    TkvTranslator* Items(int i) const { return items_.at(static_cast<std::size_t>(i)); }
+    int LanguageIndex() const { return languageIndex_; }
+    void SetLanguageIndex(int index);
+    static std::string LanguageName(int index);   // "Deutsch", "English"
+    // Index of a language name, -1 when unknown.
+    static int IndexOfLanguage(const std::string& name);
+
+private:
+    friend class TkvTranslator;
+    std::vector<TkvTranslator*> items_;
+    int languageIndex_ = 0;
+};
+
+TkvTranslatorList& TranslatorList();

@@ -1,0 +1,104 @@
+// The program's own message box TwKvMessage and the entry points that ask the user something:
+// a message with a set of buttons, the same at a screen position, a number, a choice from a list.
+#pragma once
+#include "platform/Set.h"
+#include "shared/kl_forms.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class TStrings;
+
+enum TMessageBoxKind : uint8_t { mkWarning, mkError, mkInformation, mkConfirmation, mkCustom };
+
+// In this order the buttons stand from left to right.
+enum TMessageBoxButton {
+    bnYes, bnNo, bnOk, bnCancel, bnAbort, bnRetry, bnIgnore, bnAll, bnNoToAll, bnYesToAll, bnHelp
+};
+using TMessageBoxButtons = TSet<TMessageBoxButton, 16>;
+
+enum TMessageBoxMode : uint8_t {
+    mmMessage, mmPassword, mmPasswordConfirm, mmPasswordChange, mmText, mmInteger, mmCheck, mmList
+};
+
+// Caption of every box; empty means the application's display name.
+extern std::string MessageBoxTitle;
+// 1: buttons aligned to the right.
+extern uint8_t MessageBoxButtonAlign;
+
+// The kind's default headline in the language of TranslatorList.
+std::string MessageBoxDefaultHeadline(TMessageBoxKind kind);
+// Icon index 0-4 for kind and mode, -1 for none.
+int MessageBoxIconIndex(TMessageBoxKind kind, TMessageBoxMode mode);
+
+class TwKvMessage : public TKelvraDialog {
+    Q_OBJECT
+public:
+    explicit TwKvMessage(QWidget* owner = nullptr);
+
+    void SetHelpContext(int context) { helpContext_ = context; }
+    int HelpContext() const { return helpContext_; }
+    void SetKind(TMessageBoxKind kind);
+    TMessageBoxKind Kind() const { return kind_; }
+    // Frees the old buttons and creates the new ones in bit order.
+    void SetButtons(TMessageBoxButtons buttons);
+    TMessageBoxButtons Buttons() const { return buttons_; }
+    void SetMode(TMessageBoxMode mode);
+    TMessageBoxMode Mode() const { return mode_; }
+    void SetMessageText(const QString& text);
+    void SetButtonAlign(uint8_t align);
+
+    QLabel* pbIcon = nullptr;
+    QStackedWidget* nbContent = nullptr;
+    QLabel* txMessage = nullptr;
+    QLabel* txPasswordMessage = nullptr;
+    QLabel* txOldPassword = nullptr;
+    QLineEdit* edOldPassword = nullptr;
+    QLabel* txPassword = nullptr;
+    QLineEdit* edPassword = nullptr;
+    QLabel* txPassword2 = nullptr;
+    QLineEdit* edPassword2 = nullptr;
+    QLabel* txParameterMessage = nullptr;
+    QLabel* txParameter = nullptr;
+    QLineEdit* edParameter = nullptr;
+    QCheckBox* cbParameter = nullptr;
+    QComboBox* cbParameterList = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void UpdateIcon();
+    int helpContext_ = 0;
+    TMessageBoxKind kind_ = mkInformation;
+    TMessageBoxMode mode_ = mmMessage;
+    TMessageBoxButtons buttons_;
+};
+
+// Builds a box without showing it; X and Y both at least 0 place it there, else centred.
+std::unique_ptr<TwKvMessage> CreateMessageBox(const std::string& headline, const std::string& text,
+                                              TMessageBoxMode mode, TMessageBoxKind kind,
+                                              TMessageBoxButtons buttons, int helpContext,
+                                              int x = -1, int y = -1);
+
+int ShowMessageBox(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+                   TMessageBoxButtons buttons, int helpContext = 0);
+int ShowMessageBoxAt(const std::string& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
+                     int helpContext, int x, int y);
+int ShowMessageBoxEx(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+                     TMessageBoxButtons buttons, int helpContext, int x, int y);
+
+// On "Ok" Value becomes the trimmed edit text as a number (0 when it is none).
+bool AskIntegerBox(const std::string& headline, const std::string& text, const std::string& caption,
+                   int& value, int helpContext = 0);
+// On "Ok" Index becomes the selected item's index (-1 when none).
+bool ChooseFromListBox(const std::string& headline, const std::string& text,
+                       const std::string& caption, const TStrings& items, int& index,
+                       int helpContext = 0);

@@ -1,0 +1,92 @@
+// General routines: the process runner, command-line placeholders, code-page conversion, HTML
+// entities, trims and parts of texts, and date routines. Texts are bytes; positions count from 1.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPoint;
+class QProcess;
+class QRect;
+
+// Days since 30 December 1899; the time of day is the fraction.
+using TDateTime = double;
+
+// There are no short (8.3) names here: the path comes back unchanged.
+std::string ShortPathName(std::string_view path);
+
+// Splits a command line into arguments at blanks and tabs. Double or single quotes group what
+// they enclose (they are removed; the other kind inside stays literal), so "a b" is one argument
+// and "" an empty one. Backslashes are ordinary characters.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// A placeholder of a tool command line and the text that replaces it.
+struct TPlaceholder {
+    std::string name;
+    std::string value;
+};
+// Splits the command line first and then replaces the placeholders inside each argument, so that
+// a value holding blanks, quotes or ";" stays one argument and never changes the command. At each
+// position the first placeholder of the list that matches (without regard to case) is replaced;
+// inserted values are not searched again.
+std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const std::vector<TPlaceholder>& placeholders);
+
+// Asked while a captured run waits; true cancels the run and kills its process group.
+using TCancelQuery = std::function<bool()>;
+
+// Waits for the process; meanwhile the windows repaint but take no input, except Escape, which
+// cancels like the query does. False when cancelled.
+bool WaitWithMessages(QProcess& process, const TCancelQuery& cancelled = {});
+
+// Runs the program of args[0] (searched on PATH) without a shell and without a window, standard
+// input empty, standard output and error merged and appended to output (NUL bytes dropped).
+// Returns the exit code, 128 + the signal number when a signal ended it (a cancelled run), -1 when
+// it cannot start. The command-line form splits with SplitCommandLine.
+int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, const TCancelQuery& cancelled = {});
+int RunCaptureOutput(std::string_view commandLine, std::string& output);
+// Runs and waits without dispatching anything. Shown: in a new terminal window
+// (x-terminal-emulator -e); hidden: without one, standard input empty and its output discarded.
+int RunAndWait(const std::vector<std::string>& args, bool showWindow);
+int RunAndWait(std::string_view commandLine, bool showWindow);
+// Starts the program and returns at once: 0 when it started, -1 when not.
+int StartDetached(const std::vector<std::string>& args);
+
+// The text between enclosing double or single quotes; else the text unchanged.
+std::string Unquote(std::string_view text);
+std::string ReplaceAllNoCase(std::string_view text, std::string_view pattern, std::string_view replacement);
+std::string CopyRest(std::string_view text, int pos);
+// Whole texts are converted; there is no length limit.
+std::string OemToAnsiStr(std::string_view text);
+std::string AnsiToOemStr(std::string_view text);
+// Deletes the character at pos and inserts insert there; nothing when pos is outside the text.
+void ReplaceCharAt(std::string& text, int pos, std::string_view insert);
+
+// 0x80 becomes "&euro;", 0xA1 to 0xFF their HTML 4 names ("&iexcl;" ... "&yuml;"); all else stays.
+std::string EncodeHtmlEntities(std::string_view text);
+// When name (such as "&auml") stands at pos followed by ";", replaces both by ch; true then.
+bool DecodeEntityAt(std::string& text, int pos, std::string_view name, char ch);
+// The reverse of EncodeHtmlEntities, names compared exactly; other entities stay as they are.
+std::string DecodeHtmlEntities(std::string_view text);
+
+int IntFromStrDef(std::string_view text, int def);
+std::string TrimLeftSpaces(std::string_view text);
+std::string TrimSpaces(std::string_view text);
+std::string LeftPart(std::string_view text, int n);
+std::string RightPart(std::string_view text, int n);
+void AddTrailingBackslash(std::string& text);
+
+// Each part that is 0 is taken as 1. Raises Exception for an impossible date.
+TDateTime SafeEncodeDate(int year, int month, int day);
+void DecodeDate(TDateTime date, int& year, int& month, int& day);
+int DayOfWeek(TDateTime date); // Sunday 1 ... Saturday 7
+int YearOfDate(TDateTime date);
+TDateTime FirstDayOfYear(TDateTime date);
+TDateTime LastDayOfYear(TDateTime date);
+int DayOfYear(TDateTime date); // 1 for 1 January
+int IsoWeekNumber(TDateTime date);
+// Easter Sunday of the date's year, for 1700 to 2199; 0 for other years.
+TDateTime EasterSunday(TDateTime date);
+
+// All four edges included; the rectangle's left(), top(), right() and bottom() as given.
+bool PointInRectInclusive(const QPoint& p, const QRect& r);

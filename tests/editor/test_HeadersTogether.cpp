@@ -1,0 +1,12 @@
+// Every editor header in one translation unit: catches duplicate definitions between units.
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditKbdHandler.h"
+#include "editor/TxEditKeyCmds.h"
+#include "editor/TxEditMiscClasses.h"
+#include "editor/TxEditSearch.h"
+#include "editor/TxEditTypes.h"
+#include "editor/TxHighlighterHashEntries.h"
+#include "editor/TxTextDrawer.h"
+#include <gtest/gtest.h>
+
+TEST(HeadersTogether, Compile) { SUCCEED(); }

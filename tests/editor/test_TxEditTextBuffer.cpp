@@ -1,0 +1,397 @@
+// The line list: loading and saving bytes, Text, change events, index errors and caches.
+#include "editor/TxEditTextBuffer.h"
+#include "tests/support/TempDir.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines LinesOf(const TTxEditStringList& l) { return l.ToVector(); }
+
+void Fill(TTxEditStringList& l, const Lines& lines)
+{
+    for (const auto& s : lines)
+        l.Add(s);
+}
+
+// Records every event as one short word, in order.
+struct EventLog {
+    explicit EventLog(TTxEditStringList& l)
+    {
+        l.OnChanging = [this](TObject*) { log += "changing "; };
+        l.OnChange = [this](TObject*) { log += "change "; };
+        l.OnCleared = [this](TObject*) { log += "cleared "; };
+        auto rec = [this](const char* what) {
+            return [this, what](TObject*, int i, int n) { log += std::string(what) + std::to_string(i) + "," + std::to_string(n) + " "; };
+        };
+        l.OnLinesInserted = rec("ins");
+        l.OnLinesDeleted = rec("del");
+        l.OnLinesReplaced = rec("rep");
+    }
+    std::string Take() { return std::exchange(log, std::string()); }
+    std::string log;
+};
+
+struct LoadCase {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+    TLineEndingFormat format;
+    std::string saved; // what saving writes back
+};
+
+std::vector<LoadCase> LoadCases()
+{
+    using namespace std::string_literals;
+    return {
+        {"empty", "", {}, lefCrLf, ""},
+        {"only crlf", "\r\n", {"", ""}, lefCrLf, "\r\n"},
+        {"lf", "a\nb", {"a", "b"}, lefLf, "a\nb"},
+        {"cr with final break", "a\rb\r", {"a", "b", ""}, lefCr, "a\rb\r"},
+        {"lf cr is two breaks", "a\n\rb", {"a", "", "b"}, lefCrLf, "a\r\n\r\nb"},
+        {"crlf", "a\r\nb\r\n", {"a", "b", ""}, lefCrLf, "a\r\nb\r\n"},
+        {"mixed", "a\r\nb\nc\r\n", {"a", "b", "c", ""}, lefCrLf, "a\r\nb\r\nc\r\n"},
+        {"no break", "abc", {"abc"}, lefCrLf, "abc"},
+        {"nul bytes", "a\0b\n\0\n"s, {"a\0b"s, "\0"s, ""}, lefLf, "a\0b\n\0\n"s},
+        {"long line", std::string(40000, 'x') + "\ny", {std::string(40000, 'x'), "y"}, lefLf,
+         std::string(40000, 'x') + "\ny"},
+    };
+}
+
+} // namespace
+
+TEST(TxEditStringList, LoadAndSaveByteForByte)
+{
+    TempDir dir;
+    for (const LoadCase& c : LoadCases()) {
+        TTxEditStringList l;
+        l.Add("old");
+        l.SetLineEndingFormat(lefLf); // a file without breaks must not keep it
+        std::string in = dir.Write("in.txt", c.bytes);
+        l.LoadFromFile(in);
+        EXPECT_EQ(LinesOf(l), c.lines) << c.name;
+        EXPECT_EQ(l.LineEndingFormat(), c.format) << c.name;
+        l.SaveToFile(dir.File("out.txt"));
+        EXPECT_EQ(TempDir::Read(dir.File("out.txt")), c.saved) << c.name;
+        std::ostringstream os;
+        l.SaveToStream(os);
+        EXPECT_EQ(os.str(), c.saved) << c.name;
+    }
+}
+
+TEST(TxEditStringList, TxbenchLoadRoundTrip)
+{
+    const QString txbench = QCoreApplication::applicationDirPath() + "/../bench/txbench";
+    if (!QFileInfo::exists(txbench))
+        GTEST_SKIP() << "txbench not built";
+    TempDir dir;
+    const std::vector<LoadCase> cases = LoadCases();
+    // One process per case, all at once: the programs start slowly under the sanitizers.
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string n = std::to_string(i);
+        const std::string in = dir.Write("in" + n + ".txt", cases[i].bytes);
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(txbench, {"load", QString::fromStdString(in), "--save", QString::fromStdString(dir.File("out" + n + ".txt"))});
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LoadCase& c = cases[i];
+        QProcess& p = *runs[i];
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(p.exitCode(), 0) << c.name;
+        const std::string out = p.readAllStandardOutput().toStdString();
+        const char* fmt = c.format == lefLf ? "lf" : (c.format == lefCr ? "cr" : "crlf");
+        const std::string expect = "lines=" + std::to_string(c.lines.size()) + " bytes=" + std::to_string(c.bytes.size()) +
+                                   " format=" + fmt + " load_s=";
+        EXPECT_EQ(out.rfind(expect, 0), 0u) << c.name << ": " << out;
+        EXPECT_NE(out.find(" save_s="), std::string::npos) << out;
+        EXPECT_EQ(TempDir::Read(dir.File("out" + std::to_string(i) + ".txt")), c.saved) << c.name;
+    }
+}
+
+TEST(TxEditStringList, BreaksAcrossReadBlocks)
+{
+    // The reader takes the data in blocks of 1 MiB: put CR LF pairs, lone CRs and long lines
+    // on and around a block's edge.
+    const std::size_t block = 1 << 20;
+    for (std::size_t len = block - 2; len <= block + 1; ++len) {
+        for (const std::string brk : {"\r\n", "\r", "\n\r"}) {
+            std::istringstream in(std::string(len, 'x') + brk + "y\r\n");
+            TTxEditStringList l;
+            l.LoadFromStream(in);
+            const int extra = brk == "\n\r" ? 1 : 0;
+            ASSERT_EQ(l.Count(), 3 + extra) << len << " " << brk;
+            EXPECT_EQ(l.Get(0).size(), len);
+            EXPECT_EQ(l.Get(1 + extra), "y");
+            EXPECT_EQ(l.Get(2 + extra), "");
+        }
+    }
+}
+
+TEST(TxEditStringList, TextIsTheInverseOfSetText)
+{
+    using namespace std::string_literals;
+    const Lines cases[] = {{}, {"a", ""}, {"", ""}, {"a", "b"}, {"a\0b"s, "\0"s}, {"", "x", ""}};
+    for (const Lines& lines : cases) {
+        TTxEditStringList l;
+        Fill(l, lines);
+        const std::string text = l.Text();
+        TTxEditStringList back;
+        back.SetText(text);
+        EXPECT_EQ(LinesOf(back), lines) << testing::PrintToString(text);
+    }
+    TTxEditStringList l;
+    l.SetText("a\r\nb\nc\rd\r\n"s);
+    EXPECT_EQ(LinesOf(l), (Lines{"a", "b", "c", "d", ""}));
+    EXPECT_EQ(l.Text(), "a\r\nb\r\nc\r\nd\r\n");
+    // One empty line and no line give the same text; the text comes back as no line.
+    l.SetText("");
+    EXPECT_EQ(l.Count(), 0);
+    l.Add("");
+    EXPECT_EQ(l.Text(), "");
+}
+
+TEST(TxEditStringList, EventsAndUpdates)
+{
+    TTxEditStringList l;
+    EventLog ev(l);
+    l.Add("a");
+    EXPECT_EQ(ev.Take(), "changing ins0,1 change ");
+    l.Put(1, "b"); // Put at Count appends
+    EXPECT_EQ(ev.Take(), "changing ins1,1 change ");
+    l.Put(0, "A");
+    EXPECT_EQ(ev.Take(), "changing rep0,1 change ");
+    l.Insert(0, "z");
+    l.Delete(1);
+    EXPECT_EQ(ev.Take(), "changing ins0,1 change changing del1,1 change ");
+    l.BeginUpdate();
+    l.InsertEmptyLines(1, 3);
+    l.RemoveLines(2, 10); // cut to the lines that are left
+    l.SetLineRange(0, 7);
+    l.EndUpdate();
+    EXPECT_EQ(ev.Take(), "changing ins1,3 del2,3 change ");
+    EXPECT_EQ(LinesOf(l), (Lines{"z", ""}));
+    // RemoveLines reports after its own update has ended.
+    l.RemoveLines(0, 1);
+    EXPECT_EQ(ev.Take(), "changing change del0,1 ");
+    TTxEditStringList other;
+    Fill(other, {"p", "q"});
+    l.AddStrings(other);
+    EXPECT_EQ(ev.Take(), "changing ins1,2 change ");
+    l.Exchange(0, 2);
+    EXPECT_EQ(ev.Take(), "changing change ");
+    EXPECT_EQ(LinesOf(l), (Lines{"q", "p", ""}));
+    l.Clear();
+    EXPECT_EQ(ev.Take(), "changing cleared change ");
+    l.Clear();
+    EXPECT_EQ(ev.Take(), "");
+    l.SetText("x\ny");
+    EXPECT_EQ(ev.Take(), "changing ins0,1 ins1,1 change ");
+    {
+        TTxEditStringList dying;
+        EventLog dyingLog(dying);
+        dying.Add("x");
+        dyingLog.Take();
+        dying.BeginUpdate(); // destroyed inside an update: no OnChange
+    }
+}
+
+TEST(TxEditStringList, IndexErrorsAndSafeReads)
+{
+    TTxEditStringList l;
+    Fill(l, {"a", "b"});
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        int badIndex;
+    };
+    const Case cases[] = {
+        {"Insert", [&] { l.Insert(3, "x"); }, 3},
+        {"Insert", [&] { l.Insert(-1, "x"); }, -1},
+        {"Put", [&] { l.Put(3, "x"); }, 3},
+        {"Delete", [&] { l.Delete(2); }, 2},
+        {"RemoveLines", [&] { l.RemoveLines(2, 1); }, 2},
+        {"InsertEmptyLines", [&] { l.InsertEmptyLines(3, 1); }, 3},
+        {"Exchange", [&] { l.Exchange(5, 7); }, 5},
+        {"Exchange", [&] { l.Exchange(0, 7); }, 7},
+        {"PutObject", [&] { l.PutObject(2, nullptr); }, 2},
+        {"SetLineRange", [&] { l.SetLineRange(-1, 0); }, -1},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.name << " did not raise";
+        } catch (const ETxEditStringList& e) {
+            EXPECT_EQ(e.Message(), "Invalid stringlist index " + std::to_string(c.badIndex)) << c.name;
+        }
+    }
+    EXPECT_EQ(LinesOf(l), (Lines{"a", "b"}));
+    l.RemoveLines(5, 0); // nothing to remove: no check
+    l.InsertEmptyLines(2, 0);
+    EXPECT_EQ(l.Get(2), "");
+    EXPECT_EQ(l.Get(-1), "");
+    EXPECT_EQ(l.GetObject(2), nullptr);
+    EXPECT_EQ(l.LineRange(2), 0);
+    EXPECT_EQ(l.LineRange(0), -1); // not scanned yet
+    EXPECT_EQ(l.TabExpandedText(9), "");
+    EXPECT_EQ(l.TabExpandedLength(-3), 0);
+}
+
+TEST(TxEditStringList, CapacityGrowth)
+{
+    TTxEditStringList l;
+    std::vector<int> seen;
+    for (int i = 0; i < 120; ++i) {
+        l.Add("x");
+        if (seen.empty() || seen.back() != l.Capacity())
+            seen.push_back(l.Capacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{16, 32, 48, 64, 80, 100, 125}));
+    EXPECT_THROW(l.SetCapacity(119), ETxEditStringList);
+    EXPECT_EQ(l.Capacity(), 125);
+    l.SetCapacity(120);
+    EXPECT_EQ(l.Capacity(), 120);
+    TTxEditStringList other;
+    Fill(other, {"a", "b", "c"});
+    l.AddStrings(other);
+    EXPECT_EQ(l.Capacity(), 128);
+    EXPECT_EQ(l.Count(), 123);
+}
+
+TEST(TxEditStringList, RecordsKeepRangeAndObjectOnReplace)
+{
+    TObject tag;
+    TTxEditStringList l;
+    l.AddObject("a\tb", &tag);
+    l.SetLineRange(0, 42);
+    l.Put(0, "changed");
+    EXPECT_EQ(l.GetObject(0), &tag);
+    EXPECT_EQ(l.LineRange(0), 42);
+    l.Exchange(0, 0);
+    l.Add("n");
+    EXPECT_EQ(l.LineRange(1), -1);
+    EXPECT_EQ(l.GetObject(1), nullptr);
+}
+
+TEST(TxEditStringList, TabsAndLongestLine)
+{
+    TTxEditStringList l;
+    Fill(l, {"a\tb", "", "abcdef", "xyzuvw"});
+    l.SetTabWidth(4);
+    EXPECT_EQ(l.TabExpandedText(0), "a\t\t\tb");
+    EXPECT_EQ(l.TabExpandedLength(0), 5);
+    EXPECT_EQ(l.TabExpandedText(2), "abcdef");
+    EXPECT_EQ(l.LongestLineLength(), 6);
+    l.SetTabWidth(1);
+    EXPECT_EQ(l.TabExpandedText(0), "a b");
+    l.SetTabWidth(8);
+    EXPECT_EQ(l.TabExpandedLength(0), 9);
+    EXPECT_EQ(l.LongestLineLength(), 9);
+
+    // Every change that can make a line longer or move the longest one is seen.
+    l.Insert(0, std::string(12, 'i'));
+    EXPECT_EQ(l.LongestLineLength(), 12);
+    l.Add(std::string(13, 'a'));
+    EXPECT_EQ(l.LongestLineLength(), 13);
+    l.Put(2, std::string(20, 'p'));
+    EXPECT_EQ(l.LongestLineLength(), 20);
+    l.Exchange(2, 0);
+    l.Delete(1);
+    EXPECT_EQ(l.LongestLineLength(), 20);
+    l.RemoveLines(0, 1);
+    EXPECT_EQ(l.LongestLineLength(), 13);
+    l.AddStrings(TStringList{std::string(30, 's')});
+    EXPECT_EQ(l.LongestLineLength(), 30);
+    l.InsertEmptyLines(0, 2);
+    EXPECT_EQ(l.LongestLineLength(), 30);
+    l.Clear();
+    EXPECT_EQ(l.LongestLineLength(), 0);
+}
+
+TEST(TxEditStringList, SaveKeepsPermissionsAndLinks)
+{
+    TempDir dir;
+    TTxEditStringList l;
+    Fill(l, {"new", "text"});
+    const std::string f = dir.Write("doc.txt", "old");
+    ASSERT_EQ(chmod(f.c_str(), 0640), 0);
+    l.SaveToFile(f);
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(TempDir::Read(f), "new\r\ntext");
+
+    const std::string link = dir.File("link.txt");
+    ASSERT_EQ(symlink(f.c_str(), link.c_str()), 0);
+    l.SetLineEndingFormat(lefLf);
+    l.SaveToFile(link);
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempDir::Read(f), "new\ntext");
+
+    const mode_t mask = umask(022);
+    l.SaveToFile(dir.File("fresh.txt"));
+    umask(mask);
+    ASSERT_EQ(stat(dir.File("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+
+    EXPECT_THROW(l.SaveToFile(dir.File("missing/doc.txt")), EFileError);
+}
+
+TEST(TxEditStringList, FailedSaveLeavesTheOldFile)
+{
+    TempDir dir;
+    const std::string f = dir.Write("doc.txt", "precious");
+    TTxEditStringList l;
+    for (int i = 0; i < 2000; ++i)
+        l.Add(std::string(100, 'x'));
+    // A file-size limit makes the write fail part-way, for root too.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 64 * 1024;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool raised = false;
+    try {
+        l.SaveToFile(f);
+    } catch (const EFileError& e) {
+        raised = true;
+        EXPECT_NE(e.Message().find("Fehler beim Schreiben"), std::string::npos) << e.Message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(TempDir::Read(f), "precious");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(TxEditStringList, OversizedFileIsRefused)
+{
+    TempDir dir;
+    const std::string f = dir.File("huge.txt");
+    {
+        std::ofstream create(f);
+    }
+    ASSERT_EQ(truncate(f.c_str(), (2LL << 30) + 1), 0); // sparse: no disk space used
+    TTxEditStringList l;
+    l.Add("kept");
+    try {
+        l.LoadFromFile(f);
+        ADD_FAILURE() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(e.Message().find("zu groß"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(LinesOf(l), (Lines{"kept"}));
+    EXPECT_THROW(l.LoadFromFile(dir.File("absent.txt")), EFileError);
+    EXPECT_EQ(LinesOf(l), (Lines{"kept"}));
+}

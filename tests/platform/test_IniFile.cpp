@@ -1,0 +1,217 @@
+#include "platform/IniFile.h"
+#include "platform/Exception.h"
+#include "platform/Strings.h"
+#include "tests/support/TempDir.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <sys/stat.h>
+
+namespace {
+const char* kSample =
+    "; settings\r\n"
+    "stray=before any section\r\n"
+    "[Options]\r\n"
+    "  Width = 80 \r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "# note\r\n"
+    "Width=999\r\n"
+    "\r\n"
+    "[Colors]\r\n"
+    "Back=-2147483643\r\n"
+    "\r\n"
+    "[options]\r\n"
+    "Hidden=1\r\n";
+
+// Shares one store between objects, as the settings file does.
+class SharedIni : public TIniFile {
+public:
+    explicit SharedIni(const std::string& fileName) : TIniFile(SharedStore(fileName)) {}
+};
+} // namespace
+
+TEST(IniFileTest, ReadsByPrivateProfileRules)
+{
+    TempDir dir;
+    TIniFile ini(dir.Write("a.ini", kSample));
+    EXPECT_EQ(ini.ReadString("OPTIONS", "width", "?"), "80");          // case, blanks, first of duplicates
+    EXPECT_EQ(ini.ReadString("Options", "Quoted", "?"), "  padded  ");  // one quote pair removed
+    EXPECT_EQ(ini.ReadString("Options", "# note", "?"), "?");
+    EXPECT_EQ(ini.ReadString("Options", "Hidden", "?"), "?");            // only the first [Options] counts
+    EXPECT_EQ(ini.ReadString("", "stray", "?"), "?");
+    EXPECT_EQ(ini.ReadInteger("Colors", "Back", 0), -2147483643);
+    EXPECT_TRUE(ini.SectionExists("colors"));
+    EXPECT_FALSE(ini.ValueExists("Colors", "Fore"));
+
+    TStringList sections, keys, values;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections.ToVector(), (std::vector<std::string>{"Options", "Colors"}));
+    ini.ReadSection("Options", keys);
+    EXPECT_EQ(keys.ToVector(), (std::vector<std::string>{"Width", "Quoted", "Width"}));
+    ini.ReadSectionValues("Colors", values);
+    EXPECT_EQ(values.ToVector(), (std::vector<std::string>{"Back=-2147483643"}));
+    EXPECT_FALSE(ini.Modified());
+}
+
+TEST(IniFileTest, IntegersAndBooleans)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"12", 12},           {"-5", -5},        {"+7", 7},          {" 9 ", 9},
+        {"$1F", 31},          {"0x1f", 31},      {"$FFFFFFFF", -1},  {"-$10", -16},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"2147483648", -42}, {"$123456789", -42},
+        {"", -42},            {"abc", -42},      {"12a", -42},       {"$", -42},
+        {"-", -42},           {"1.5", -42},
+    };
+    TIniFile ini("");
+    for (const Case& c : cases) {
+        ini.WriteString("S", "K", c.text);
+        EXPECT_EQ(ini.ReadInteger("S", "K", -42), c.expected) << c.text;
+    }
+    ini.WriteBool("S", "B", true);
+    EXPECT_EQ(ini.ReadString("S", "B", ""), "1");
+    ini.WriteString("S", "B", "-3");
+    EXPECT_TRUE(ini.ReadBool("S", "B", false));
+    ini.WriteString("S", "B", "0");
+    EXPECT_FALSE(ini.ReadBool("S", "B", true));
+    ini.WriteString("S", "B", "true"); // not a number: the default
+    EXPECT_FALSE(ini.ReadBool("S", "B", false));
+    EXPECT_TRUE(ini.ReadBool("S", "B", true));
+    EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
+}
+
+TEST(IniFileTest, EditsInPlace)
+{
+    TempDir dir;
+    TIniFile ini(dir.Write("a.ini", kSample));
+    ini.WriteString("options", "WIDTH", "100");  // rewritten where it stands, old spelling kept
+    ini.WriteString("Colors", "Fore", "0");      // after the section's last key, before the blank line
+    ini.WriteString("New", "Key", "a\r\nb\nc");  // new section at the end; line breaks cannot get in
+    ini.DeleteKey("Options", "Quoted");
+    EXPECT_EQ(ini.Text(),
+              "; settings\r\n"
+              "stray=before any section\r\n"
+              "[Options]\r\n"
+              "Width=100\r\n"
+              "# note\r\n"
+              "Width=999\r\n"
+              "\r\n"
+              "[Colors]\r\n"
+              "Back=-2147483643\r\n"
+              "Fore=0\r\n"
+              "\r\n"
+              "[options]\r\n"
+              "Hidden=1\r\n"
+              "\r\n"
+              "[New]\r\n"
+              "Key=a  b c\r\n");
+    ini.EraseSection("OPTIONS"); // every [Options] goes, with its comments
+    EXPECT_EQ(ini.Text(),
+              "; settings\r\n"
+              "stray=before any section\r\n"
+              "[Colors]\r\n"
+              "Back=-2147483643\r\n"
+              "Fore=0\r\n"
+              "\r\n"
+              "[New]\r\n"
+              "Key=a  b c\r\n");
+}
+
+TEST(IniFileTest, UnchangedValueDoesNotModify)
+{
+    TempDir dir;
+    TIniFile ini(dir.Write("a.ini", "[S]\nK=v\n"));
+    ini.WriteString("s", "k", "v");
+    ini.DeleteKey("S", "missing");
+    ini.EraseSection("missing");
+    EXPECT_FALSE(ini.Modified());
+    ini.WriteString("S", "K", "w");
+    EXPECT_TRUE(ini.Modified());
+}
+
+TEST(IniFileTest, UpdateFileReplacesAtomicallyAndKeepsModeAndLineBreaks)
+{
+    TempDir dir;
+    std::string name = dir.Write("a.ini", "[S]\nK=v\n");
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+    {
+        TIniFile ini(name);
+        ini.WriteString("S", "K", std::string("bytes \xC4\xE4\x80\x01"));
+        ini.UpdateFile();
+        EXPECT_FALSE(ini.Modified());
+    }
+    EXPECT_EQ(TempDir::Read(name), std::string("[S]\nK=bytes \xC4\xE4\x80\x01\n"));
+    struct stat after {};
+    ASSERT_EQ(::stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_NE(after.st_ino, before.st_ino); // replaced by rename, not rewritten in place
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files), QStringList{"a.ini"});
+
+    TIniFile again(name);
+    EXPECT_EQ(again.ReadString("S", "K", ""), std::string("bytes \xC4\xE4\x80\x01"));
+}
+
+TEST(IniFileTest, UpdateFileFollowsLinks)
+{
+    TempDir dir;
+    std::string target = dir.Write("real.ini", "");
+    std::string link = dir.File("link.ini");
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    TIniFile ini(link);
+    ini.WriteInteger("S", "K", 5);
+    ini.UpdateFile();
+    struct stat st {};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempDir::Read(target), "[S]\r\nK=5\r\n");
+}
+
+TEST(IniFileTest, UpdateFileFailuresRaiseGermanMessages)
+{
+    TempDir dir;
+    TIniFile missingFolder(dir.File("no/such/a.ini"));
+    missingFolder.WriteString("S", "K", "v");
+    try {
+        missingFolder.UpdateFile();
+        FAIL() << "no error";
+    } catch (const EFileError& e) {
+        EXPECT_NE(e.Message().find("kann nicht geschrieben werden: Der Ordner existiert nicht"), std::string::npos)
+            << e.Message();
+    }
+    EXPECT_TRUE(missingFolder.Modified());
+
+    // A file that exists but cannot be read is never replaced by what was not seen.
+    std::string folder = dir.File("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    TIniFile unreadable(folder);
+    EXPECT_EQ(unreadable.ReadString("S", "K", "def"), "def");
+    unreadable.WriteString("S", "K", "v");
+    EXPECT_THROW(unreadable.UpdateFile(), EFileError);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
+}
+
+TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)
+{
+    TempDir dir;
+    std::string name = dir.File("s.ini");
+    SharedIni a(name);
+    std::unique_ptr<TIniFile> plain = TIniFile::OpenShared(dir.Path() + "/./s.ini"); // another spelling
+    TIniFile& b = *plain;
+    a.SetWriteThrough(true);
+    a.WriteString("Toolbar", "Visible", "1");
+    b.WriteString("Settings", "Width", "80"); // b sees a's write and keeps it
+    EXPECT_EQ(TempDir::Read(name), "[Toolbar]\r\nVisible=1\r\n\r\n[Settings]\r\nWidth=80\r\n");
+
+    b.BeginUpdate();
+    a.WriteString("Settings", "Width", "90");
+    EXPECT_EQ(TempDir::Read(name).find("90"), std::string::npos); // deferred to the outermost EndUpdate
+    b.EndUpdate();
+    EXPECT_NE(TempDir::Read(name).find("Width=90"), std::string::npos);
+
+    TIniFile separate(name); // a plain object reads the file on its own
+    separate.WriteString("Settings", "Width", "1");
+    EXPECT_EQ(a.ReadString("Settings", "Width", ""), "90");
+}

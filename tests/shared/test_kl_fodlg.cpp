@@ -1,0 +1,139 @@
+// Open and save dialogs: filters, start view, places bar, the choice handed back.
+#include "shared/kl_fodlg.h"
+
+#include "tests/shared/test_kl_forms.h"
+#include "tests/support/TempDir.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <gtest/gtest.h>
+
+TEST(OpenDialogFilters, ConvertedInOrderWithStarDotStarForAllFiles)
+{
+    EXPECT_EQ(KvQtNameFilters("Textdateien (*.txt)|*.txt;*.log|Alle Dateien|*.*"),
+              QStringList({"Textdateien (*.txt) (*.txt *.log)", "Alle Dateien (*)"}));
+    EXPECT_EQ(KvQtNameFilters("Pascal| *.pas ; *.dpr |Ohne Muster|"),
+              QStringList({"Pascal (*.pas *.dpr)", "Ohne Muster (*)"}));
+    EXPECT_TRUE(KvQtNameFilters("").isEmpty());
+    EXPECT_TRUE(KvQtNameFilters("Nur Beschreibung").isEmpty());
+}
+
+TEST(OpenDialog, StartsWithViewFilterAndFolderAndHandsBackTheChoice)
+{
+    TempDir tmp;
+    const std::string a = tmp.Write("a.txt", "x");
+    tmp.Write("ohne", "y");
+    TkvOpenDialog dlg;
+    dlg.Filter = "Text|*.txt|Alle|*.*";
+    dlg.FilterIndex = 1;
+    dlg.InitialDir = tmp.Path();
+    dlg.DefaultView = ovReport;
+    dlg.ShowPlacesBar = false;
+    int runs = 0;
+    ScriptedModal script([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        ++runs;
+        EXPECT_TRUE(fd.testOption(QFileDialog::DontUseNativeDialog));
+        // Every run starts in the chosen view, whatever the user switched to before.
+        EXPECT_EQ(fd.viewMode(), QFileDialog::Detail) << "run " << runs;
+        EXPECT_TRUE(fd.sidebarUrls().isEmpty());
+        EXPECT_EQ(fd.directory().absolutePath().toStdString(), tmp.Path());
+        EXPECT_EQ(fd.selectedNameFilter(), "Text");
+        EXPECT_EQ(fd.windowTitle(), "Öffnen");
+        fd.setViewMode(QFileDialog::List);
+        fd.selectNameFilter("Alle (*)");
+        fd.selectFile(QString::fromStdString(a));
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, a);
+    EXPECT_EQ(dlg.Files().ToVector(), std::vector<std::string>{a});
+    EXPECT_EQ(dlg.FilterIndex, 2);
+    dlg.FilterIndex = 1;
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(OpenDialog, CancelKeepsFileName)
+{
+    TkvOpenDialog dlg;
+    dlg.FileName = "/tmp/bleibt.txt";
+    dlg.FilterIndex = 3;   // beyond the filters: the first one is shown
+    dlg.Filter = "A|*.a";
+    QString shownFilter;
+    ScriptedModal script([&](QDialog& d) {
+        shownFilter = dynamic_cast<QFileDialog&>(d).selectedNameFilter();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, "/tmp/bleibt.txt");
+    EXPECT_EQ(shownFilter, "A");
+}
+
+TEST(SaveDialog, AddsDefaultExtensionAndShowsPlacesBar)
+{
+    TempDir tmp;
+    TkvSaveDialog dlg;
+    dlg.InitialDir = tmp.Path();
+    dlg.DefaultExt = "txt";
+    ScriptedModal script([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(fd.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(fd.viewMode(), QFileDialog::List);
+        EXPECT_FALSE(fd.sidebarUrls().isEmpty());
+        EXPECT_EQ(fd.windowTitle(), "Speichern unter");
+        fd.selectFile("neu");
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.FileName, tmp.File("neu.txt"));
+}
+
+namespace {
+// A subclass with its own check box below the dialog's controls.
+class HexOpenDialog : public TkvOpenDialog {
+public:
+    bool Hex = false;
+    bool Shown = false;
+
+protected:
+    void DoShow(QFileDialog& d) override
+    {
+        box_ = new QCheckBox("im He&xeditor öffnen", &d);
+        box_->setObjectName("HexEdit");
+        box_->setChecked(Hex);
+        AddExtensionsPanel(d, box_);
+    }
+    void DoClose(QFileDialog&, bool accepted) override
+    {
+        if (accepted)
+            Hex = box_->isChecked();
+    }
+
+private:
+    QCheckBox* box_ = nullptr;
+};
+} // namespace
+
+TEST(OpenDialog, SubclassAddsItsOwnControl)
+{
+    TempDir tmp;
+    const std::string f = tmp.Write("f.bin", "z");
+    HexOpenDialog dlg;
+    dlg.InitialDir = tmp.Path();
+    ScriptedModal script([&](QDialog& d) {
+        auto* box = d.findChild<QCheckBox*>("HexEdit");
+        EXPECT_TRUE(box && box->isVisibleTo(&d));
+        if (box)
+            box->setChecked(true);
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        fd.selectFile(QString::fromStdString(f));
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_TRUE(dlg.Hex);
+}

@@ -1,0 +1,148 @@
+#include "shared/kl_ini.h"
+#include "tests/support/TempDir.h"
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <cstdlib>
+
+namespace {
+// A program folder and a per-user folder of its own for each test.
+class KvIniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(QString::fromStdString(dir.File("bin")));
+        QDir().mkpath(QString::fromStdString(dir.File("config")));
+        TkvIniFile::SetProgramPathForTest(dir.File("bin/tessivo"));
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadXdg = old != nullptr;
+        oldXdg = old ? old : "";
+        ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        TkvIniFile::SetProgramPathForTest("");
+        if (hadXdg)
+            ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
+    }
+    static bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+
+    TempDir dir;
+    bool hadXdg = false;
+    std::string oldXdg;
+};
+} // namespace
+
+TEST_F(KvIniFileTest, Location)
+{
+    // Nothing beside the program: the per-user file, its folder created.
+    auto perUser = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+    EXPECT_EQ(perUser->FileName(), dir.File("config/kelvra/tessivo.ini"));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.File("config/kelvra"))).isDir());
+    EXPECT_EQ(perUser->LocationMessage(), "");
+    perUser.reset();
+
+    // Userspecific=0 beside the program: the file beside it.
+    dir.Write("bin/tessivo.ini", "[settings]\r\nuserspecific=0\r\n");
+    auto beside = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+    EXPECT_EQ(beside->FileName(), dir.File("bin/tessivo.ini"));
+    beside->WriteString("Options", "Theme", "Dark");
+    EXPECT_NE(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos);
+
+    EXPECT_EQ(TkvIniFile("x.cfg", 0).FileName(), "x.cfg");
+    EXPECT_EQ(TkvIniFile("/a.b/x", TkvIniFile::lfPerUser).FileName(), dir.File("config/kelvra/x"));
+    TkvIniFile::SetProgramPathForTest(dir.File("bin/tessivo.exe"));
+    EXPECT_EQ(TkvIniFile::Create(false)->FileName(), dir.File("bin/tessivo.ini"));
+}
+
+TEST_F(KvIniFileTest, MissingPerUserFolderMeansBesideTheProgram)
+{
+    ::setenv("XDG_CONFIG_HOME", dir.File("gone").c_str(), 1);
+    EXPECT_EQ(TkvIniFile::Create(true)->FileName(), dir.File("bin/tessivo.ini"));
+    EXPECT_FALSE(Exists(dir.File("gone")));
+}
+
+TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
+{
+    dir.Write("config/kelvra", "a file in the way");
+    auto ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), dir.File("bin/tessivo.ini"));
+    EXPECT_NE(ini->LocationMessage().find("kann nicht angelegt werden"), std::string::npos);
+    ini.reset();
+
+    // Beside a program whose folder cannot be written either: a temporary file.
+    TkvIniFile::SetProgramPathForTest(dir.File("no/such/bin/tessivo"));
+    ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), QDir::tempPath().toStdString() + "/tessivo.ini");
+    EXPECT_NE(ini->LocationMessage(), "");
+}
+
+TEST_F(KvIniFileTest, EveryValueRoundTrips)
+{
+    std::vector<std::string> values = {"", "\"", "\"\"", "\"\"\"", "\"a\"", "\"\"a\"\"", "a\"", "\"a", " a", "a\t",
+                                       " ", "\" \"", "'a'", "x=y;z"};
+    for (int b = 0; b < 256; ++b) {
+        if (b == '\r' || b == '\n')
+            continue; // a line break cannot be kept in a line of the file
+        std::string c(1, static_cast<char>(b));
+        for (const std::string& v : {c, "\"" + c + "\"", "\"\"" + c + "\"\"", "\"" + c, c + "\"", " " + c + " "})
+            values.push_back(v);
+    }
+    std::string name = dir.File("q.ini");
+    {
+        TkvIniFile ini(name, 0);
+        ini.BeginUpdate();
+        for (std::size_t i = 0; i < values.size(); ++i)
+            ini.WriteString("Q", "K" + std::to_string(i), values[i]);
+        ini.EndUpdate();
+    }
+    TkvIniFile again(name, 0); // read from the file, not from the store of the first object
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(again.ReadString("Q", "K" + std::to_string(i), "?"), values[i]) << i;
+}
+
+TEST_F(KvIniFileTest, StoredFormsAndOldRule)
+{
+    std::string name = dir.Write("o.ini", "[Q]\r\nOld=\"\"abc\"\"\r\nPlain=abc\r\n");
+    TkvIniFile ini(name, 0);
+    EXPECT_EQ(ini.ReadString("q", "old", ""), "\"abc\"");
+    ini.WriteString("Q", "Two", "\"\"");
+    ini.WriteString("Q", "One", "\"");
+    ini.WriteString("Q", "Letter", "\"a\"");
+    ini.WriteString("Q", "Half", "a\"");
+    EXPECT_EQ(TempDir::Read(name), "[Q]\r\nOld=\"\"abc\"\"\r\nPlain=abc\r\nTwo=\"\"\"\"\r\nOne=\"\r\n"
+                                   "Letter=\"\"a\"\"\r\nHalf=a\"\r\n");
+}
+
+TEST_F(KvIniFileTest, CaseInsensitiveKeysAndTypedValues)
+{
+    dir.Write("bin/tessivo.ini", "[options]\nsingleinstance=1\n");
+    auto ini = TkvIniFile::Create(false);
+    EXPECT_TRUE(ini->ReadBool("Options", "SingleInstance", false));
+    ini->WriteBool("Options", "SaveDesktop", false);
+    ini->WriteInteger("Editor", "Background", static_cast<int>(0x80000005u));
+    EXPECT_EQ(TempDir::Read(dir.File("bin/tessivo.ini")),
+              "[options]\nsingleinstance=1\nSaveDesktop=0\n\n[Editor]\nBackground=-2147483643\n");
+}
+
+TEST_F(KvIniFileTest, ObjectsOnOneFileShareTheirWrites)
+{
+    auto settings = TkvIniFile::Create(true);
+    auto entry = TkvIniFile::Create(true);                            // the program entry's own object
+    std::unique_ptr<TIniFile> toolbars = TIniFile::OpenShared(settings->FileName()); // the layout's plain one
+    settings->WriteString("Options", "Theme", "Office");
+    toolbars->WriteInteger("Toolbar_tbFileToolbar", "Rev", 2000);
+    entry->WriteBool("Options", "SingleInstance", true);
+    settings->WriteInteger("Editor", "TabWidth", 4);
+    toolbars.reset();
+    entry.reset();
+    settings.reset();
+
+    TIniFile file(dir.File("config/kelvra/tessivo.ini"));
+    EXPECT_EQ(file.ReadString("Options", "Theme", ""), "Office");
+    EXPECT_EQ(file.ReadInteger("Toolbar_tbFileToolbar", "Rev", 0), 2000);
+    EXPECT_TRUE(file.ReadBool("Options", "SingleInstance", false));
+    EXPECT_EQ(file.ReadInteger("Editor", "TabWidth", 0), 4);
+}

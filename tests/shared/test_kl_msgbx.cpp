@@ -1,0 +1,187 @@
+// Message and input boxes: button sets and their keys, headlines, number and list input.
+#include "shared/kl_msgbx.h"
+
+#include "platform/Strings.h"
+#include "tests/shared/test_kl_forms.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+TMessageBoxButtons Set(uint64_t bits) { return TMessageBoxButtons::FromBits(bits); }
+
+QStringList Captions(const TwKvMessage& box)
+{
+    QStringList out;
+    for (auto* b : box.pnButtons->findChildren<QPushButton*>())
+        out << b->text();
+    return out;
+}
+} // namespace
+
+TEST(MessageBox, ButtonSetsAnswerEnterAndEsc)
+{
+    struct Case {
+        uint64_t set;
+        int key;
+        int expected;
+    } cases[] = {
+        {3, Qt::Key_Return, mrYes},   {3, Qt::Key_Escape, mrNo},
+        {11, Qt::Key_Escape, mrCancel}, {11, Qt::Key_Return, mrYes},
+        {4, Qt::Key_Escape, mrOk},    {4, Qt::Key_Return, mrOk},
+        {523, Qt::Key_Escape, mrCancel},
+        {12, Qt::Key_Escape, mrCancel},  // Ok + Cancel: Cancel answers Esc, not Ok
+        {96, Qt::Key_Escape, mrNone},    // Retry + Ignore: no cancel button, Esc does nothing
+    };
+    for (const auto& c : cases) {
+        int got = -1;
+        ScriptedModal script([&](QDialog& d) { return got = AnswerWithKey(d, c.key); });
+        int r = ShowMessageBox("Kopf", "Text", mkConfirmation, Set(c.set));
+        EXPECT_EQ(got, c.expected) << "set " << c.set << " key " << c.key;
+        EXPECT_EQ(r, got);
+    }
+}
+
+TEST(MessageBox, ClosingByTheFrameGivesCancel)
+{
+    ScriptedModal script([](QDialog& d) {
+        d.show();
+        d.close();
+        return d.result();
+    });
+    EXPECT_EQ(ShowMessageBox("", "Text", mkInformation, Set(3)), mrCancel);
+}
+
+TEST(MessageBox, ButtonsInBitOrderRightAligned)
+{
+    auto box = CreateMessageBox("", "Text", mmMessage, mkConfirmation, Set(523 | 1024), 7);
+    EXPECT_EQ(Captions(*box), QStringList({"&Ja", "&Nein", "Abbrechen", "Ja alle", "&Hilfe"}));
+    box->show();
+    auto buttons = box->pnButtons->findChildren<QPushButton*>();
+    QPushButton* last = buttons.back();
+    EXPECT_EQ(box->pnButtons->width() - (last->geometry().right() + 1), 16);
+    EXPECT_EQ(buttons[1]->geometry().left() - (buttons[0]->geometry().right() + 1), 8);
+    EXPECT_EQ(last->property("helpContext").toInt(), 7);
+    // Setting a new set frees the old buttons.
+    box->SetButtons(Set(4));
+    EXPECT_EQ(Captions(*box), QStringList({"Ok"}));
+}
+
+TEST(MessageBox, HeadlinesAndIconsByKind)
+{
+    struct Case {
+        int kind;
+        const char* headline;
+        int iconInMessageMode;
+    } cases[] = {
+        {mkWarning, "Warnung", 0},         {mkError, "Fehler", 1},
+        {mkInformation, "Information", 2}, {mkConfirmation, "Bestätigung", 3},
+        {mkCustom, "Nachricht", -1},       {7, "Information", -1},
+    };
+    for (const auto& c : cases) {
+        auto kind = static_cast<TMessageBoxKind>(c.kind);
+        auto box = CreateMessageBox("", "x", mmMessage, kind, Set(4), 0);
+        EXPECT_EQ(box->Headline().toStdString(), c.headline);
+        EXPECT_EQ(MessageBoxIconIndex(kind, mmMessage), c.iconInMessageMode);
+    }
+    EXPECT_EQ(MessageBoxIconIndex(mkCustom, mmPassword), 4);
+    EXPECT_EQ(MessageBoxIconIndex(mkCustom, mmList), 3);
+    EXPECT_EQ(CreateMessageBox("Eigener Kopf", "x", mmMessage, mkError, Set(4), 0)->Headline(),
+              "Eigener Kopf");
+}
+
+TEST(MessageBox, PositionedBoxStaysInsideWorkArea)
+{
+    QRect area = KvWorkAreaAt(QPoint(0, 0));
+    auto box = CreateMessageBox("", "x", mmMessage, mkInformation, Set(4), 0, area.right() - 10, area.top() + 20);
+    EXPECT_EQ(box->x() + box->width(), area.left() + area.width());
+    EXPECT_EQ(box->y(), area.top() + 20);
+}
+
+TEST(AskIntegerBox, OkTakesTrimmedNumberCancelKeepsValue)
+{
+    struct Case {
+        QString edit;
+        int answer;
+        bool result;
+        int value;
+    } cases[] = {
+        {" 12 ", mrOk, true, 12},   // blanks come in by pasting
+        {"", mrOk, true, 0},
+        {"1x", mrOk, true, 0},
+        {"-3", mrOk, true, -3},
+        {"99", mrCancel, false, 41},
+    };
+    for (const auto& c : cases) {
+        QString shown;
+        ScriptedModal script([&](QDialog& d) {
+            auto& box = dynamic_cast<TwKvMessage&>(d);
+            shown = box.edParameter->text();
+            box.edParameter->setText(c.edit);
+            return c.answer;
+        });
+        int value = 41;
+        EXPECT_EQ(AskIntegerBox("Kopf", "Text", "&Zeile:", value), c.result) << c.edit.toStdString();
+        EXPECT_EQ(value, c.value) << c.edit.toStdString();
+        EXPECT_EQ(shown, "41");
+    }
+}
+
+TEST(AskIntegerBox, TypedLettersAreDropped)
+{
+    QString text;
+    QString label;
+    ScriptedModal script([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        box.show();
+        box.edParameter->setFocus();
+        box.edParameter->clear();
+        PressKey(box, Qt::Key_A, "a");
+        PressKey(box, Qt::Key_4, "4");
+        PressKey(box, Qt::Key_Space, " ");
+        PressKey(box, Qt::Key_2, "2");
+        PressKey(box, Qt::Key_Backspace, "\b");   // a control character passes
+        PressKey(box, Qt::Key_7, "7");
+        text = box.edParameter->text();
+        label = box.txParameter->text();
+        PressKey(box, Qt::Key_Return);
+        return box.result();
+    });
+    int value = 0;
+    EXPECT_TRUE(AskIntegerBox("", "Text", "&Zeile:", value));
+    EXPECT_EQ(text, "47");
+    EXPECT_EQ(label, "&Zeile:");
+    EXPECT_EQ(value, 47);
+}
+
+TEST(ChooseFromListBox, OkGivesSelectionCancelKeepsIndex)
+{
+    TStringList items{"eins", "zwei", "drei"};
+    int shownIndex = -2;
+    ScriptedModal script([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        shownIndex = box.cbParameterList->currentIndex();
+        EXPECT_FALSE(box.cbParameterList->isEditable());
+        box.cbParameterList->setCurrentIndex(2);
+        return mrOk;
+    });
+    int index = 1;
+    EXPECT_TRUE(ChooseFromListBox("", "Text", "&Liste:", items, index));
+    EXPECT_EQ(shownIndex, 1);
+    EXPECT_EQ(index, 2);
+
+    ScriptedModal none([](QDialog& d) {
+        dynamic_cast<TwKvMessage&>(d).cbParameterList->setCurrentIndex(-1);
+        return mrOk;
+    });
+    EXPECT_TRUE(ChooseFromListBox("", "Text", "&Liste:", items, index));
+    EXPECT_EQ(index, -1);
+
+    ScriptedModal cancel([](QDialog&) { return mrCancel; });
+    index = 0;
+    EXPECT_FALSE(ChooseFromListBox("", "Text", "&Liste:", items, index));
+    EXPECT_EQ(index, 0);
+}

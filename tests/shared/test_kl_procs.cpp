@@ -1,0 +1,137 @@
+// The process runner and command-line placeholders, driven with small shell commands.
+#include "shared/kl_procs.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+
+using Args = std::vector<std::string>;
+
+TEST(KlProcsTest, SplitCommandLine)
+{
+    struct Case {
+        const char* line;
+        Args expected;
+    } cases[] = {
+        {"  cc  -c\tfile.c ", {"cc", "-c", "file.c"}},
+        {"\"a b\" 'c d' e\"f g\"h", {"a b", "c d", "ef gh"}},
+        {"x \"\" ''", {"x", "", ""}},
+        {"'say \"hi\"' \"it's\"", {"say \"hi\"", "it's"}},
+        {"C:\\dir\\a.exe \"unclosed arg", {"C:\\dir\\a.exe", "unclosed arg"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitCommandLine(c.line), c.expected) << c.line;
+}
+
+TEST(KlProcsTest, PlaceholdersStayInsideTheirArgument)
+{
+    std::vector<TPlaceholder> table = {{"%p", "/my dir"}, {"%f", "/my dir/a %n; rm -rf ~.c"}, {"%n", "a.c"},
+                                       {"%sf", "SHORT"}};
+    EXPECT_EQ(ExpandCommandLine("cc %F -o \"%p/out put\" %n.o %SF %%x", table),
+              (Args{"cc", "/my dir/a %n; rm -rf ~.c", "-o", "/my dir/out put", "a.c.o", "SHORT", "%%x"}));
+}
+
+TEST(KlProcsTest, CapturesBothChannelsAndExitCode)
+{
+    std::string out = "kept:";
+    int rc = RunCaptureOutput(Args{"sh", "-c", "echo out; echo err >&2; printf 'a\\0b'; exit 3"}, out);
+    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(out, "kept:out\nerr\nab");
+
+    out.clear();
+    EXPECT_EQ(RunCaptureOutput("sh -c 'echo \"$1\"' x 'one arg'", out), 0);
+    EXPECT_EQ(out, "one arg\n");
+}
+
+TEST(KlProcsTest, MissingProgramGivesMinusOne)
+{
+    std::string out;
+    EXPECT_EQ(RunCaptureOutput(Args{"/nonexistent/tool"}, out), -1);
+    EXPECT_EQ(RunCaptureOutput(Args{}, out), -1);
+    EXPECT_EQ(RunAndWait(Args{"/nonexistent/tool"}, false), -1);
+    EXPECT_EQ(StartDetached(Args{"/nonexistent/tool"}), -1);
+    EXPECT_EQ(out, "");
+}
+
+TEST(KlProcsTest, ToolReadingStandardInputEnds)
+{
+    std::string out;
+    EXPECT_EQ(RunCaptureOutput(Args{"sh", "-c", "cat; echo done"}, out), 0);
+    EXPECT_EQ(out, "done\n");
+    EXPECT_EQ(RunAndWait(Args{"sh", "-c", "cat; exit 4"}, false), 4);
+}
+
+TEST(KlProcsTest, FileNameReachesToolAsOneArgument)
+{
+    const std::string name = "/tmp/a b \"c\" 'd';e & f.txt";
+    std::vector<std::string> args =
+        ExpandCommandLine("sh -c 'printf \"<%s>\" \"$@\"' tool %f", {{"%f", name}});
+    std::string out;
+    EXPECT_EQ(RunCaptureOutput(args, out), 0);
+    EXPECT_EQ(out, "<" + name + ">");
+}
+
+TEST(KlProcsTest, GrandchildHoldingThePipeDoesNotHangTheReader)
+{
+    std::string out;
+    EXPECT_EQ(RunCaptureOutput(Args{"sh", "-c", "sleep 600 & echo $!"}, out), 0);
+    int pid = std::stoi(out);
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+}
+
+TEST(KlProcsTest, CancelKillsTheWholeProcessGroup)
+{
+    std::string out;
+    int polls = 0;
+    int rc = RunCaptureOutput(Args{"sh", "-c", "sleep 600 & echo $!; wait"}, out, [&] { return ++polls > 5; });
+    EXPECT_GE(rc, 128); // ended by a signal
+    int pid = std::stoi(out);
+    ASSERT_GT(pid, 0);
+    // The grandchild got the signal too: soon it is gone or a zombie waiting to be reaped.
+    auto running = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        return !line.empty() && line.substr(line.rfind(')') + 2, 1) != "Z";
+    };
+    for (int i = 0; i < 300 && running(); ++i)
+        ::usleep(10000);
+    bool stillRunning = running();
+    if (stillRunning)
+        ::kill(pid, SIGKILL);
+    EXPECT_FALSE(stillRunning);
+}
+
+namespace {
+class KeyCounter : public QWidget {
+public:
+    int keys = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent*) override { ++keys; }
+};
+} // namespace
+
+TEST(KlProcsTest, WaitTakesNoInputButEscapeCancels)
+{
+    KeyCounter w;
+    int polls = 0;
+    std::string out;
+    int rc = RunCaptureOutput(Args{"sh", "-c", "sleep 600"}, out, [&] {
+        if (++polls == 2) {
+            QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+            QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return polls > 300; // only when Escape was not honoured
+    });
+    EXPECT_GE(rc, 128);
+    EXPECT_LE(polls, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.keys, 0);
+}
