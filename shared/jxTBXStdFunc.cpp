@@ -1,5 +1,6 @@
 // Drawing routines of the themed page control.
 #include "shared/jxTBXStdFunc.h"
+#include "platform/Fonts.h"
 #include <QPainter>
 #include <QPixmap>
 #include <QRect>
@@ -13,14 +14,6 @@ int RectHeight(const QRect& R) { return R.height(); }
 int MinInt(int A, int B) { return A < B ? A : B; }
 
 namespace {
-
-// a * b / c rounded half away from zero; the caller never passes c == 0.
-int MulDiv(int a, int b, int c)
-{
-    long long n = static_cast<long long>(a) * b;
-    long long q = (2 * n + (((n < 0) != (c < 0)) ? -c : c)) / (2LL * c);
-    return static_cast<int>(q);
-}
 
 int Channel(uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
 

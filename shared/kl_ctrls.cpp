@@ -11,9 +11,6 @@
 
 namespace {
 
-// The faces a fixed-pitch choice falls back to when its own face is missing, in order.
-const char* const kFixedPitchFallbacks[] = {"Courier New", "Liberation Mono", "DejaVu Sans Mono"};
-
 int FindName(const QComboBox* box, const std::string& name)
 {
     return box->findText(QString::fromStdString(name), Qt::MatchFixedString);
@@ -155,8 +152,7 @@ void TkvFontComboBox::SetFontName(const std::string& Name)
     }
     // A fixed-pitch box never ends up empty for a missing face: the editor shows the fallback too.
     if (i < 0 && fOptions.Contains(foFixedPitchOnly)) {
-        for (const char* face : kFixedPitchFallbacks)
-            if ((i = FindName(this, face)) >= 0) break;
+        i = findText(ResolveFixedPitchFamily(QString::fromStdString(Name)), Qt::MatchFixedString);
         if (i < 0 && count() > 0) i = 0;
     }
     setCurrentIndex(i);

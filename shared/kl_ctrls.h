@@ -1,5 +1,6 @@
 // Font combo box: the installed fonts of the screen and/or printer, filtered, drawn with a type glyph.
 #pragma once
+#include "platform/Fonts.h"
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <QComboBox>
@@ -20,10 +21,7 @@ constexpr int RASTER_FONTTYPE = 1;
 constexpr int DEVICE_FONTTYPE = 2;
 constexpr int TRUETYPE_FONTTYPE = 4;
 
-constexpr int ANSI_CHARSET = 0;
-constexpr int DEFAULT_CHARSET = 1;
 constexpr int SYMBOL_CHARSET = 2;
-constexpr int OEM_CHARSET = 255;
 
 struct TkvFontInfo {
     std::string Name;
@@ -58,7 +56,7 @@ public:
 
     std::string GetFontName() const;
     // Selects the entry of that name, ignoring case. An unknown name is added with foDisableVerify;
-    // in a fixed-pitch box it falls back to the first installed standard monospace face.
+    // in a fixed-pitch box it falls back to the face the editor shows for it.
     void SetFontName(const std::string& Name);
 
     // Replaces the font source (tests give a fixed list) and refills.

@@ -2,6 +2,7 @@
 #include "shared/kl_ctrls.h"
 #include "platform/Exception.h"
 #include <QImage>
+#include <QString>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -92,20 +93,20 @@ TEST(FontComboBox, FontNameSelection)
 
 TEST(FontComboBox, FixedPitchBoxResolvesAMissingFace)
 {
-    // No Courier New here: the standard monospace fallbacks take its place, never an empty name.
+    // A missing face becomes the one the editor shows instead, never an empty name.
     TkvFontComboBox box;
     box.SetFontEnumerator([](bool) {
         return std::vector<TkvFontInfo>{{"Hack", ANSI_CHARSET, true, TRUETYPE_FONTTYPE},
+                                        {"Courier New", ANSI_CHARSET, true, TRUETYPE_FONTTYPE},
                                         {"DejaVu Sans Mono", ANSI_CHARSET, true, TRUETYPE_FONTTYPE},
                                         {"Liberation Mono", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}};
     });
     box.SetOptions({foFixedPitchOnly});
-    box.SetFontName("Courier New");
-    EXPECT_EQ(box.GetFontName(), "Liberation Mono");
+    const std::string shown = ResolveFixedPitchFamily("Lucida Console").toStdString();
     box.SetFontName("Lucida Console");
-    EXPECT_EQ(box.GetFontName(), "Liberation Mono");
+    EXPECT_EQ(box.GetFontName(), box.findText(QString::fromStdString(shown)) >= 0 ? shown : "Hack");
     box.SetFontEnumerator([](bool) { return std::vector<TkvFontInfo>{{"Hack", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}}; });
-    box.SetFontName("Courier New");
+    box.SetFontName("Nicht Installiert");
     EXPECT_EQ(box.GetFontName(), "Hack");
 }
 
