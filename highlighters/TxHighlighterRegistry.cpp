@@ -8,6 +8,7 @@
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -24,6 +25,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
+    {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
