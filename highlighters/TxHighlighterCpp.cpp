@@ -136,12 +136,7 @@ TTxCppSyntax::TTxCppSyntax(QObject* owner)
     MapKind(tkFloat, floatAttri_);
     MapKind(tkHex, hexAttri_);
     MapKind(tkOctal, octalAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
     FinishConstruction();
 }
 
@@ -152,11 +147,6 @@ int TTxCppSyntax::CurrentTokenKind() const
         tokenKind_ != tkSpace)
         return tkAsm;
     return tokenKind_;
-}
-
-TTxHighlighterAttributes* TTxCppSyntax::CurrentTokenAttribute() const
-{
-    return CurrentTokenKind() == tkAsm ? asmAttri_ : TTxFamilyHighlighter::CurrentTokenAttribute();
 }
 
 TTxCharSet TTxCppSyntax::IdentifierCharSet() const
@@ -280,17 +270,13 @@ void TTxCppSyntax::Dispatch()
 
 void TTxCppSyntax::ScanSymbol()
 {
-    int kind = tkSymbol;
-    const int n = Operators().Match(Here(), kind);
-    if (n == 0) {
+    const unsigned char c = Cur();
+    if (!ScanOperator(Operators())) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
         return;
     }
-    const unsigned char c = Cur();
-    pos_ += n;
-    tokenKind_ = kind;
-    if (n != 1)
+    if (pos_ - tokenStart_ != 1)
         return;
     if (c == ';' && range_ == rsAsm) {
         range_ = rsNone;

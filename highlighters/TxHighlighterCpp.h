@@ -45,7 +45,6 @@ public:
     explicit TTxCppSyntax(QObject* owner = nullptr);
 
     int CurrentTokenKind() const override;
-    TTxHighlighterAttributes* CurrentTokenAttribute() const override;
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
     TTxHighlighterFeatures SupportedFeatures() const override;

@@ -71,12 +71,7 @@ TTxIdlSyntax::TTxIdlSyntax(QObject* owner)
     MapKind(tkString, stringAttri_);
     MapKind(tkSymbol, symbolAttri_);
     MapKind(tkUnknown, identifierAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
     FinishConstruction();
 }
 

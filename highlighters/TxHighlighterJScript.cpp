@@ -115,12 +115,7 @@ TTxJScriptSyntax::TTxJScriptSyntax(QObject* owner)
     MapKind(tkUnknown, identifierAttri_);
     MapKind(tkNonReservedKey, nonReservedKeyAttri_);
     MapKind(tkEvent, eventAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
     FinishConstruction();
 }
 
@@ -163,12 +158,9 @@ void TTxJScriptSyntax::Scan()
     }
     range_ = rsNone;
     const unsigned char c = Cur();
-    if (ScanLineEnd(tkSpace))
+    if (ScanLineEndOrBlanks(tkSpace))
         return;
-    if (c <= 32) {
-        SkipBlanks();
-        tokenKind_ = tkSpace;
-    } else if (IsLetterOrUnderscore(c)) {
+    if (IsLetterOrUnderscore(c)) {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
     } else if (IsDigit(c)) {
         ScanNumber();
@@ -187,12 +179,7 @@ void TTxJScriptSyntax::Scan()
         tokenKind_ = tkComment;
         range_ = SkipPast("*/") ? rsNone : rsComment;
     } else {
-        int kind = tkSymbol;
-        const int n = Operators().Match(Here(), kind);
-        if (n > 0) {
-            pos_ += n;
-            tokenKind_ = kind;
-        } else {
+        if (!ScanOperator(Operators())) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }

@@ -98,12 +98,7 @@ TTxJavaSyntax::TTxJavaSyntax(QObject* owner)
     MapKind(tkString, stringAttri_);
     MapKind(tkSymbol, symbolAttri_);
     MapKind(tkUnknown, invalidAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
     FinishConstruction();
 }
 
@@ -133,14 +128,11 @@ void TTxJavaSyntax::Scan()
         ScanComment();
         return;
     }
-    const unsigned char c = Cur();
-    if (ScanLineEnd(tkSpace))
-        return;  // the line's end leaves the range as it came
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;  // leaves the range as it came, so an empty line passes any value through
     range_ = rsNone;
-    if (c <= 32) {
-        SkipBlanks();
-        tokenKind_ = tkSpace;
-    } else if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
+    const unsigned char c = Cur();
+    if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
         ScanNumber();
     } else if (JavaWordChars()[c]) {
         // A double-byte character stays whole, even where its lead byte is a letter here.
@@ -159,12 +151,7 @@ void TTxJavaSyntax::Scan()
         ++pos_;
         tokenKind_ = tkInvalid;
     } else {
-        int kind = tkSymbol;
-        const int n = Operators().Match(Here(), kind);
-        if (n > 0) {
-            pos_ += n;
-            tokenKind_ = kind;
-        } else {
+        if (!ScanOperator(Operators())) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }
@@ -200,9 +187,7 @@ void TTxJavaSyntax::ScanSlash()
         tokenKind_ = doc ? tkDocument : tkComment;
         range_ = SkipPast("*/") ? rsNone : (doc ? rsDocument : rsComment);
     } else {
-        int kind = tkSymbol;
-        pos_ += Operators().Match(Here(), kind);
-        tokenKind_ = kind;
+        ScanOperator(Operators());
     }
 }
 

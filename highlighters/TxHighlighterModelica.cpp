@@ -78,12 +78,7 @@ TTxModelicaSyntax::TTxModelicaSyntax(QObject* owner)
     MapKind(tkString, stringAttri_);
     MapKind(tkSymbol, symbolAttri_);
     MapKind(tkUnknown, identifierAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
     FinishConstruction();
 }
 
@@ -122,12 +117,9 @@ void TTxModelicaSyntax::Scan()
 void TTxModelicaSyntax::Dispatch()
 {
     const unsigned char c = Cur();
-    if (ScanLineEnd(tkSpace))
+    if (ScanLineEndOrBlanks(tkSpace))
         return;
-    if (c <= 32) {
-        SkipBlanks();
-        tokenKind_ = tkSpace;
-    } else if (IsLetterOrUnderscore(c)) {
+    if (IsLetterOrUnderscore(c)) {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
     } else if (IsDigit(c)) {
         ++pos_;
@@ -159,12 +151,7 @@ void TTxModelicaSyntax::Dispatch()
         if (!AtLineBreakOrEnd())
             ContinueComment();
     } else {
-        int kind = tkSymbol;
-        const int n = Operators().Match(Here(), kind);
-        if (n > 0) {
-            pos_ += n;
-            tokenKind_ = kind;
-        } else {
+        if (!ScanOperator(Operators())) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }

@@ -7,25 +7,14 @@ namespace {
 
 using J = TTxJavaSyntax;
 
-struct Case {
-    std::uintptr_t range;
-    std::string line;
-    HlTokens tokens;
-    std::uintptr_t endRange;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.line;
-}
+using Case = HlCase;
 
 class JavaTokens : public ::testing::TestWithParam<Case> {};
 
 TEST_P(JavaTokens, Scan)
 {
     TTxJavaSyntax h;
-    const Case& c = GetParam();
-    EXPECT_EQ(Tokenize(h, c.line, c.range), (HlScan{c.tokens, c.endRange}));
+    EXPECT_EQ(Tokenize(h, GetParam().line, GetParam().range), GetParam().Expected());
 }
 
 const Case kComments[] = {

@@ -7,25 +7,14 @@ namespace {
 
 using M = TTxModelicaSyntax;
 
-struct Case {
-    std::uintptr_t range;
-    const char* line;
-    HlTokens tokens;
-    std::uintptr_t endRange;
-};
-
-void PrintTo(const Case& c, std::ostream* os)
-{
-    *os << c.line;
-}
+using Case = HlCase;
 
 class ModelicaTokens : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ModelicaTokens, Scan)
 {
     TTxModelicaSyntax h;
-    const Case& c = GetParam();
-    EXPECT_EQ(Tokenize(h, c.line, c.range), (HlScan{c.tokens, c.endRange}));
+    EXPECT_EQ(Tokenize(h, GetParam().line, GetParam().range), GetParam().Expected());
 }
 
 const Case kCases[] = {
