@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterHtml.h"
+#include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -16,6 +17,7 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
+    {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
