@@ -1,0 +1,221 @@
+// Typed access to the settings file's keys.
+#include "app/vy_settings.h"
+#include "platform/IniFile.h"
+#include "platform/Strings.h"
+#include <QFileInfo>
+#include <cmath>
+
+namespace vy_settings {
+
+bool ReadSetting(const TIniFile& ini, const TBoolSetting& key) { return ini.ReadBool(key.section, key.ident, key.def); }
+void WriteSetting(TIniFile& ini, const TBoolSetting& key, bool value) { ini.WriteBool(key.section, key.ident, value); }
+int ReadSetting(const TIniFile& ini, const TIntSetting& key) { return ReadSetting(ini, key, key.def); }
+int ReadSetting(const TIniFile& ini, const TIntSetting& key, int def) { return ini.ReadInteger(key.section, key.ident, def); }
+void WriteSetting(TIniFile& ini, const TIntSetting& key, int value) { ini.WriteInteger(key.section, key.ident, value); }
+
+std::string ReadSetting(const TIniFile& ini, const TStringSetting& key)
+{
+    return ini.ReadString(key.section, key.ident, key.def);
+}
+
+void WriteSetting(TIniFile& ini, const TStringSetting& key, const std::string& value)
+{
+    ini.WriteString(key.section, key.ident, value);
+}
+
+TColor ReadSetting(const TIniFile& ini, const TColorSetting& key) { return ini.ReadInteger(key.section, key.ident, key.def); }
+void WriteSetting(TIniFile& ini, const TColorSetting& key, TColor value) { ini.WriteInteger(key.section, key.ident, value); }
+
+std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key, const std::string& fallback)
+{
+    std::string folder = ReadSetting(ini, key);
+    return !folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir() ? folder : fallback;
+}
+
+TPrintOrientation ReadPrintOrientation(const TIniFile& ini)
+{
+    return ReadSetting(ini, print::Orientation) == poLandscape ? poLandscape : poPortrait;
+}
+
+void WritePrintOrientation(TIniFile& ini, TPrintOrientation value) { WriteSetting(ini, print::Orientation, value); }
+
+void WritePrintMargin(TIniFile& ini, const TIntSetting& key, double millimetres)
+{
+    WriteSetting(ini, key, static_cast<int>(std::trunc(millimetres)));
+}
+
+bool ReadHighlighterFilter(const TIniFile& ini, std::string_view componentName)
+{
+    return ini.ReadBool(secFilter, componentName, true);
+}
+
+void WriteHighlighterFilter(TIniFile& ini, std::string_view componentName, bool enabled)
+{
+    ini.WriteBool(secFilter, componentName, enabled);
+}
+
+namespace {
+std::string MruKey(int number) { return "MRU" + std::to_string(number); }
+} // namespace
+
+std::vector<std::string> ReadRecentFiles(const TIniFile& ini, std::string_view section)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i <= kMaxRecentFiles; ++i) {
+        std::string name = ini.ReadString(section, MruKey(i), "");
+        if (!name.empty())
+            files.push_back(std::move(name));
+    }
+    return files;
+}
+
+void WriteRecentFiles(TIniFile& ini, std::string_view section, const std::vector<std::string>& files)
+{
+    ini.BeginUpdate();
+    int count = std::min(static_cast<int>(files.size()), kMaxRecentFiles);
+    for (int i = 1; i <= kMaxRecentFiles; ++i) {
+        if (i <= count)
+            ini.WriteString(section, MruKey(i), files[static_cast<std::size_t>(i - 1)]);
+        else
+            ini.DeleteKey(section, MruKey(i));
+    }
+    ini.EndUpdate();
+}
+
+const std::array<TLayoutWindow, 16> kLayoutWindows = {{
+    {"tbMenuBar", false},
+    {"tbFileToolbar", false},
+    {"tbFindToolbar", false},
+    {"tbHighlighterToolbar", false},
+    {"tbMacroToolbar", false},
+    {"tbProjectToolbar", false},
+    {"tbPreviewBar", false},
+    {"tbFileManager", false},
+    {"tbFavFolders", false},
+    {"tbFavFiles", false},
+    {"tbFavTools", false},
+    {"tbProject", false},
+    {"tbClipboard", false},
+    {"tbSearch", false},
+    {"dpFileManager", true},
+    {"dpMessages", true},
+}};
+
+std::string ToolbarSection(std::string_view windowName) { return "Toolbar_" + std::string(windowName); }
+
+namespace {
+// The integer keys of a layout section, shared by reading and writing.
+struct LayoutInt {
+    const char* ident;
+    int TToolbarLayout::*field;
+    int only; // 0 every window, 1 toolbars, 2 panels
+};
+const LayoutInt kLayoutInts[] = {
+    {"DockRow", &TToolbarLayout::dockRow, 0},
+    {"DockPos", &TToolbarLayout::dockPos, 0},
+    {"FloatLeft", &TToolbarLayout::floatLeft, 0},
+    {"FloatTop", &TToolbarLayout::floatTop, 0},
+    {"FloatRightX", &TToolbarLayout::floatRightX, 1},
+    {"DPDockedWidth", &TToolbarLayout::dpDockedWidth, 2},
+    {"DPDockedHeight", &TToolbarLayout::dpDockedHeight, 2},
+    {"DPFloatingWidth", &TToolbarLayout::dpFloatingWidth, 2},
+    {"DPFloatingHeight", &TToolbarLayout::dpFloatingHeight, 2},
+    {"DPSplitWidth", &TToolbarLayout::dpSplitWidth, 2},
+    {"DPSplitHeight", &TToolbarLayout::dpSplitHeight, 2},
+};
+
+bool AppliesTo(const LayoutInt& key, const TLayoutWindow& window)
+{
+    return key.only == 0 || (key.only == 2) == window.panel;
+}
+} // namespace
+
+bool ReadToolbarLayout(const TIniFile& ini, const TLayoutWindow& window, bool currentVisible, TToolbarLayout& layout)
+{
+    std::string section = ToolbarSection(window.name);
+    if (ini.ReadInteger(section, "Rev", 0) != kToolbarLayoutRev)
+        return false;
+    std::string dockedTo = ini.ReadString(section, "DockedTo", "");
+    if (dockedTo.empty())
+        return false;
+    layout = TToolbarLayout();
+    layout.visible = ini.ReadBool(section, "Visible", currentVisible);
+    layout.dockedTo = std::move(dockedTo);
+    layout.lastDock = ini.ReadString(section, "LastDock", "");
+    for (const LayoutInt& key : kLayoutInts)
+        if (AppliesTo(key, window))
+            layout.*key.field = ini.ReadInteger(section, key.ident, 0);
+    return true;
+}
+
+void WriteToolbarLayout(TIniFile& ini, const TLayoutWindow& window, const TToolbarLayout& layout)
+{
+    if (!layout.placed)
+        return;
+    std::string section = ToolbarSection(window.name);
+    ini.BeginUpdate();
+    ini.WriteInteger(section, "Rev", kToolbarLayoutRev);
+    ini.WriteBool(section, "Visible", layout.visible);
+    ini.WriteString(section, "DockedTo", layout.dockedTo);
+    ini.WriteString(section, "LastDock", layout.lastDock);
+    for (const LayoutInt& key : kLayoutInts)
+        if (AppliesTo(key, window))
+            ini.WriteInteger(section, key.ident, layout.*key.field);
+    ini.EndUpdate();
+}
+
+std::string SessionKey(int entry, std::string_view suffix) { return std::to_string(entry) + "_" + std::string(suffix); }
+
+namespace {
+std::string BookmarkKey(int entry, int k, char axis)
+{
+    return SessionKey(entry, "BookMark" + std::to_string(k) + axis);
+}
+} // namespace
+
+void WriteSessionEntry(TIniFile& ini, int entry, const TSessionEntry& value)
+{
+    ini.BeginUpdate();
+    ini.WriteString(secTabs, SessionKey(entry, "Filename"), value.fileName);
+    ini.WriteBool(secTabs, SessionKey(entry, "Hex"), value.hex);
+    if (!value.hex) {
+        ini.WriteInteger(secTabs, SessionKey(entry, "Line"), value.line);
+        ini.WriteInteger(secTabs, SessionKey(entry, "Column"), value.column);
+        for (int k = 0; k < kSessionBookmarks; ++k) {
+            const TSessionBookmark& b = value.bookmarks[static_cast<std::size_t>(k)];
+            if (!b.set)
+                continue;
+            ini.WriteInteger(secTabs, BookmarkKey(entry, k, 'X'), b.x);
+            ini.WriteInteger(secTabs, BookmarkKey(entry, k, 'Y'), b.y);
+        }
+    }
+    ini.EndUpdate();
+}
+
+TSessionEntry ReadSessionEntry(const TIniFile& ini, int entry)
+{
+    TSessionEntry e;
+    e.fileName = ini.ReadString(secTabs, SessionKey(entry, "Filename"), "");
+    e.hex = ini.ReadBool(secTabs, SessionKey(entry, "Hex"), false);
+    e.line = ini.ReadInteger(secTabs, SessionKey(entry, "Line"), 1);
+    e.column = ini.ReadInteger(secTabs, SessionKey(entry, "Column"), 1);
+    for (int k = 0; k < kSessionBookmarks; ++k) {
+        TSessionBookmark& b = e.bookmarks[static_cast<std::size_t>(k)];
+        b.x = ini.ReadInteger(secTabs, BookmarkKey(entry, k, 'X'), 0);
+        b.y = ini.ReadInteger(secTabs, BookmarkKey(entry, k, 'Y'), 0);
+        b.set = b.x > 0 && b.y > 0;
+    }
+    return e;
+}
+
+std::vector<TOldTool> ReadOldTools(const TIniFile& ini)
+{
+    TStringList keys;
+    ini.ReadSection(secTools, keys);
+    std::vector<TOldTool> tools;
+    for (int i = 0; i < keys.Count(); ++i)
+        tools.push_back({keys[i], ini.ReadString(secTools, keys[i], "")});
+    return tools;
+}
+
+} // namespace vy_settings

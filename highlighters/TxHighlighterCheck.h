@@ -1,0 +1,29 @@
+// Scanning a line into a token list, and the invariants every highlighter keeps on any input:
+// bounded steps, contiguous tokens that cover the line, the same tokens from the stored range.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TTxCustomHighlighter;
+class TTxHighlighterAttributes;
+
+struct TTxScannedToken {
+    int kind;
+    int start;
+    std::string text;
+    TTxHighlighterAttributes* attr;
+};
+
+struct TTxScannedLine {
+    std::vector<TTxScannedToken> tokens;  // without the final line-end token
+    std::uintptr_t range = 0;             // RangeState at the line's end
+    bool bounded = true;                  // false when the scan did not reach the line's end in time
+};
+
+// Scans line from startRange as the editor does: RestoreRange, BeginLine, tokens until AtLineEnd.
+TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line);
+
+// Checks one line; answers "" when it holds, else what broke. endRange gets the line's end range.
+std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line,
+                                 std::uintptr_t& endRange);

@@ -1,0 +1,386 @@
+// The highlighter frame: cursor, tables and shared scanners.
+#include "highlighters/TxHighlighterFamily.h"
+#include "editor/TxHighlighterHashEntries.h"
+#include "platform/CodePage.h"
+#include <cstring>
+
+namespace {
+
+unsigned char UpAscii(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+}  // namespace
+
+const TTxCharValues& FoldedCharValues()
+{
+    static const TTxCharValues table = [] {
+        TTxCharValues t{};
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            t[static_cast<std::size_t>(c)] = c - 64;
+            t[static_cast<std::size_t>(c + 32)] = c - 64;
+        }
+        t['_'] = '_' - 64;
+        return t;
+    }();
+    return table;
+}
+
+const TTxCharValues& CaseSensitiveCharValues()
+{
+    static const TTxCharValues table = [] {
+        TTxCharValues t{};
+        for (int c = 'A'; c <= 'Z'; ++c)
+            t[static_cast<std::size_t>(c)] = c - 64;
+        for (int c = 'a'; c <= 'z'; ++c)
+            t[static_cast<std::size_t>(c)] = c - 95;
+        return t;
+    }();
+    return table;
+}
+
+const TTxCharSet& StdWordChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharRange('A', 'Z') | CharRange('a', 'z') | CharSetOf("_");
+    return set;
+}
+
+const TTxCharSet& LatinIdentChars()
+{
+    static const TTxCharSet set = StdWordChars() | CharRange(192, 214) | CharRange(216, 246) | CharRange(248, 255);
+    return set;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TTxLineCursor::Assign(const std::string& text)
+{
+    const std::size_t need = text.size() + 2 * kPad;
+    if (buf_.size() < need)
+        buf_.assign(need, '\0');
+    char* d = buf_.data() + kPad;
+    if (!text.empty())
+        std::memcpy(d, text.data(), text.size());
+    std::memset(d + text.size(), 0, kPad);
+    data_ = d;
+    len_ = static_cast<int>(text.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TTxKeywordTable::TTxKeywordTable(int slotCount, const TTxCharValues& values, bool folded)
+    : slots_(static_cast<std::size_t>(slotCount)), values_(&values), folded_(folded)
+{
+}
+
+unsigned TTxKeywordTable::HashOf(const char* p, int len) const
+{
+    unsigned h = 0;
+    for (int i = 0; i < len; ++i)
+        h += static_cast<unsigned>((*values_)[static_cast<unsigned char>(p[i])]);
+    return h;
+}
+
+void TTxKeywordTable::Add(std::string_view word, int kind, int tag)
+{
+    unsigned h = HashOf(word.data(), static_cast<int>(word.size()));
+    if (h < slots_.size())
+        slots_[h].push_back(Entry{std::string(word), kind, tag});
+}
+
+void TTxKeywordTable::AddList(std::string_view words, int kind, int tag)
+{
+    auto isSep = [](char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t i = 0;
+    while (i < words.size()) {
+        while (i < words.size() && isSep(words[i]))
+            ++i;
+        std::size_t start = i;
+        while (i < words.size() && !isSep(words[i]))
+            ++i;
+        if (i > start)
+            Add(words.substr(start, i - start), kind, tag);
+    }
+}
+
+bool TTxKeywordTable::Equals(const Entry& e, const char* p, int len) const
+{
+    if (static_cast<int>(e.word.size()) != len)
+        return false;
+    if (!folded_)
+        return std::memcmp(e.word.data(), p, static_cast<std::size_t>(len)) == 0;
+    for (int i = 0; i < len; ++i)
+        if (UpAscii(static_cast<unsigned char>(e.word[static_cast<std::size_t>(i)])) !=
+            UpAscii(static_cast<unsigned char>(p[i])))
+            return false;
+    return true;
+}
+
+const TTxKeywordTable::Entry* TTxKeywordTable::FindWord(const char* p, const TTxCharSet& wordChars, int& len) const
+{
+    unsigned h = 0;
+    int n = 0;
+    for (unsigned char c; (c = static_cast<unsigned char>(p[n])) != 0 && wordChars[c]; ++n)
+        h += static_cast<unsigned>((*values_)[c]);
+    len = n;
+    return Find(h, p, n);
+}
+
+const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, const char* p, int len, bool folded)
+{
+    if (hash >= static_cast<unsigned>(list.Count()))
+        return nullptr;
+    for (const TTxHashEntry* e = list.BucketAt(static_cast<int>(hash)); e; e = e->Next) {
+        if (e->KeyLen < len)
+            continue;
+        if (e->KeyLen > len)
+            break;
+        bool same = true;
+        for (int i = 0; i < len && same; ++i) {
+            unsigned char a = static_cast<unsigned char>(e->Keyword[static_cast<std::size_t>(i)]);
+            unsigned char b = static_cast<unsigned char>(p[i]);
+            same = folded ? UpAscii(a) == UpAscii(b) : a == b;
+        }
+        if (same)
+            return e;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TTxOperatorTable::TTxOperatorTable(std::initializer_list<Op> ops)
+{
+    for (const Op& op : ops) {
+        if (!op.text[0])
+            continue;
+        auto& list = byFirst_[static_cast<unsigned char>(op.text[0])];
+        Item item{op.text, op.kind};
+        auto at = list.begin();
+        while (at != list.end() && at->text.size() >= item.text.size())
+            ++at;
+        list.insert(at, std::move(item));
+    }
+}
+
+int TTxOperatorTable::Match(const char* p, int& kind) const
+{
+    // Candidates are nonzero bytes, so a comparison stops at the line's terminating NUL.
+    for (const Item& item : byFirst_[static_cast<unsigned char>(p[0])]) {
+        std::size_t i = 1;
+        while (i < item.text.size() && item.text[i] == p[i])
+            ++i;
+        if (i == item.text.size()) {
+            kind = item.kind;
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TTxFamilyHighlighter::TTxFamilyHighlighter(QObject* owner, const TTxLanguageInfo& info)
+    : TTxCustomHighlighter(owner), info_(info)
+{
+    range_ = info_.clearRange;
+    tokenKind_ = info_.lineEndKind;
+}
+
+TTxFamilyHighlighter::~TTxFamilyHighlighter() = default;
+
+TTxHighlighterAttributes* TTxFamilyHighlighter::AddAttribute(const char* name, TColor fore, TFontStyles style,
+                                                             TColor back, bool registered)
+{
+    auto attr = std::make_unique<TTxHighlighterAttributes>(name);
+    attr->SetForeground(fore);
+    attr->SetBackground(back);
+    attr->SetStyle(style);
+    TTxHighlighterAttributes* p = attr.get();
+    if (registered)
+        RegisterAttribute(attr.release());
+    else
+        private_.push_back(std::move(attr));
+    return p;
+}
+
+void TTxFamilyHighlighter::MapKind(int kind, TTxHighlighterAttributes* attr)
+{
+    if (kind < 0)
+        return;
+    auto k = static_cast<std::size_t>(kind);
+    if (kindAttr_.size() <= k) {
+        kindAttr_.resize(k + 1, nullptr);
+        kindKnown_.resize(k + 1, false);
+    }
+    kindAttr_[k] = attr;
+    kindKnown_[k] = true;
+}
+
+void TTxFamilyHighlighter::MapStandard(int index, TTxHighlighterAttributes* attr)
+{
+    if (index >= 0 && index < static_cast<int>(standard_.size()))
+        standard_[static_cast<std::size_t>(index)] = attr;
+}
+
+void TTxFamilyHighlighter::FinishConstruction()
+{
+    ConnectAttributeChanges([this](TObject* sender) { AttributeChanged(sender); });
+    range_ = info_.clearRange;
+    defaultFilter_ = info_.filter;
+}
+
+bool TTxFamilyHighlighter::IsKnownRange(std::uintptr_t value) const
+{
+    return info_.rangeCount == 0 || value < info_.rangeCount;
+}
+
+bool TTxFamilyHighlighter::HasKind(int kind) const
+{
+    return kind >= 0 && static_cast<std::size_t>(kind) < kindKnown_.size() && kindKnown_[static_cast<std::size_t>(kind)];
+}
+
+TTxHighlighterAttributes* TTxFamilyHighlighter::StandardAttribute(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(standard_.size()))
+        return nullptr;
+    return standard_[static_cast<std::size_t>(index)];
+}
+
+std::string TTxFamilyHighlighter::CurrentTokenText() const
+{
+    int len = pos_ - tokenStart_;
+    if (len <= 0)
+        return std::string();
+    return std::string(line_.Data() + tokenStart_, static_cast<std::size_t>(len));
+}
+
+TTxHighlighterAttributes* TTxFamilyHighlighter::CurrentTokenAttribute() const
+{
+    auto k = static_cast<std::size_t>(CurrentTokenKind());
+    return k < kindAttr_.size() ? kindAttr_[k] : nullptr;
+}
+
+void TTxFamilyHighlighter::ScanNextToken()
+{
+    ClearTokenFlags();
+    tokenStart_ = pos_;
+    Scan();
+}
+
+void TTxFamilyHighlighter::BeginLine(const std::string& lineText, int lineIndex)
+{
+    line_.Assign(lineText);
+    pos_ = 0;
+    lineIndex_ = lineIndex;
+    ResetLineState();
+    ScanNextToken();
+}
+
+void TTxFamilyHighlighter::SkipBlanks()
+{
+    for (unsigned char c = Cur(); c != 0 && c <= 32 && c != '\r' && c != '\n'; c = Cur())
+        ++pos_;
+}
+
+void TTxFamilyHighlighter::SkipToLineEnd()
+{
+    const void* nul = std::memchr(Here(), 0, static_cast<std::size_t>(LineLength() - pos_));
+    pos_ = nul ? static_cast<int>(static_cast<const char*>(nul) - line_.Data()) : LineLength();
+}
+
+void TTxFamilyHighlighter::SkipLineBreak()
+{
+    if (Cur() == '\r') {
+        ++pos_;
+        if (Cur() == '\n')
+            ++pos_;
+    } else if (Cur() == '\n') {
+        ++pos_;
+    }
+}
+
+void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
+{
+    for (unsigned char c = Cur(); c != 0 && chars[c]; c = Cur())
+        ++pos_;
+}
+
+void TTxFamilyHighlighter::SkipUnknown()
+{
+    if (IsLeadByte(Cur()) && pos_ + 1 < LineLength() && Peek(1) != 0)
+        pos_ += 2;
+    else
+        ++pos_;
+}
+
+bool TTxFamilyHighlighter::SkipPast(const char* close)
+{
+    const char* found = nullptr;
+    const std::size_t n = std::strlen(close);
+    for (int i = pos_; i < LineLength(); ++i) {
+        const char* p = line_.Data() + i;
+        if (*p == 0)
+            break;
+        if (*p == close[0] && std::strncmp(p, close, n) == 0) {
+            found = p;
+            break;
+        }
+    }
+    if (!found) {
+        while (Cur() != 0)
+            ++pos_;
+        return false;
+    }
+    pos_ = static_cast<int>(found - line_.Data()) + static_cast<int>(n);
+    return true;
+}
+
+TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape)
+{
+    for (;;) {
+        unsigned char c = Cur();
+        if (c == 0)
+            return sxOpen;
+        if (escape == seBackslash && c == '\\') {
+            if (Peek(1) == 0) {
+                ++pos_;
+                return sxContinued;
+            }
+            pos_ += 2;
+            continue;
+        }
+        ++pos_;
+        if (c == static_cast<unsigned char>(quote)) {
+            if (escape == seDoubled && Cur() == static_cast<unsigned char>(quote)) {
+                ++pos_;
+                continue;
+            }
+            return sxClosed;
+        }
+    }
+}
+
+bool TTxFamilyHighlighter::ScanLineEnd(int breakKind)
+{
+    unsigned char c = Cur();
+    if (c == 0) {
+        tokenKind_ = info_.lineEndKind;
+        return true;
+    }
+    if (c == '\r' || c == '\n') {
+        SkipLineBreak();
+        tokenKind_ = breakKind;
+        return true;
+    }
+    return false;
+}
+
+int TTxFamilyHighlighter::ScanKeywordWord(const TTxKeywordTable& table, const TTxCharSet& wordChars, int identKind)
+{
+    int len = 0;
+    const TTxKeywordTable::Entry* e = table.FindWord(Here(), wordChars, len);
+    pos_ += len;
+    return e ? e->kind : identKind;
+}

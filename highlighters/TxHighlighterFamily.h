@@ -1,0 +1,234 @@
+// The frame every language highlighter is built on: a bounded line cursor, the token and range
+// bookkeeping behind the base class's scanning calls, the shared character, keyword and operator
+// tables, and the small scanners most languages have in common.
+#pragma once
+#include "editor/TxEditHighlighter.h"
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// ---------------------------------------------------------------------------------------------
+// Character tables, built once on first use and shared by every instance.
+
+using TTxCharValues = std::array<int, 256>;
+
+// Letters 1..26 regardless of case, '_' 31, everything else 0.
+const TTxCharValues& FoldedCharValues();
+// 'A'..'Z' 1..26, 'a'..'z' 2..27, everything else 0.
+const TTxCharValues& CaseSensitiveCharValues();
+// '0'..'9', 'A'..'Z', '_', 'a'..'z'.
+const TTxCharSet& StdWordChars();
+// StdWordChars plus the Latin-1 letters 192..214, 216..246, 248..255.
+const TTxCharSet& LatinIdentChars();
+
+// ---------------------------------------------------------------------------------------------
+// The line being scanned. The cursor copies the line into a buffer padded with NUL bytes on both
+// sides, so scanners may look a few bytes ahead or one behind without leaving it; At() answers 0
+// for any index outside the line. The buffer is reused, so a line costs one copy and no allocation
+// once the buffer has grown.
+
+class TTxLineCursor {
+public:
+    static constexpr int kPad = 16;
+
+    void Assign(const std::string& text);
+    int Length() const { return len_; }
+    // Valid from Data()[-kPad] to Data()[Length() + kPad - 1]; the line's end reads as NUL.
+    const char* Data() const { return data_; }
+    unsigned char At(int i) const
+    {
+        return static_cast<unsigned>(i) < static_cast<unsigned>(len_) ? static_cast<unsigned char>(data_[i]) : 0;
+    }
+
+private:
+    std::vector<char> buf_ = std::vector<char>(2 * kPad, '\0');
+    const char* data_ = buf_.data() + kPad;
+    int len_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Keyword table: N slots chosen by a hash of the word (a sum of per-byte values, unsigned); each
+// slot holds its candidates in the order they were added. A word whose hash is N or more is never
+// a keyword, which is part of the languages' behaviour.
+
+class TTxKeywordTable {
+public:
+    struct Entry {
+        std::string word;
+        int kind;
+        int tag;  // the member's own condition (version, range) checked by its accept callback
+    };
+
+    // folded: candidates match regardless of ASCII letter case; otherwise byte for byte.
+    TTxKeywordTable(int slotCount, const TTxCharValues& values, bool folded);
+
+    // Words whose hash falls outside the table are dropped: no word can ever reach them.
+    void Add(std::string_view word, int kind, int tag = 0);
+    // Every word of a list separated by commas, blanks or line breaks.
+    void AddList(std::string_view words, int kind, int tag = 0);
+
+    int Slots() const { return static_cast<int>(slots_.size()); }
+    const TTxCharValues& Values() const { return *values_; }
+    unsigned HashOf(const char* p, int len) const;
+    bool Equals(const Entry& e, const char* p, int len) const;
+
+    // The first candidate of slot hash equal to the len bytes at p that accept(entry) takes.
+    template <class Accept>
+    const Entry* Find(unsigned hash, const char* p, int len, Accept accept) const
+    {
+        if (hash >= slots_.size())
+            return nullptr;
+        for (const Entry& e : slots_[hash])
+            if (Equals(e, p, len) && accept(e))
+                return &e;
+        return nullptr;
+    }
+    const Entry* Find(unsigned hash, const char* p, int len) const
+    {
+        return Find(hash, p, len, [](const Entry&) { return true; });
+    }
+    // Hash of the whole run of wordChars at p and lookup; len gets the run's length.
+    const Entry* FindWord(const char* p, const TTxCharSet& wordChars, int& len) const;
+
+private:
+    std::vector<std::vector<Entry>> slots_;
+    const TTxCharValues* values_;
+    bool folded_;
+};
+
+// Looks a word up in a hash-entry list (entries chained by length); nullptr when absent.
+class TTxHashEntry;
+class TTxHashEntryList;
+const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, const char* p, int len,
+                                  bool folded);
+
+// ---------------------------------------------------------------------------------------------
+// Operators and punctuation matched longest first.
+
+class TTxOperatorTable {
+public:
+    struct Op {
+        const char* text;
+        int kind;
+    };
+    TTxOperatorTable(std::initializer_list<Op> ops);
+    // Length of the longest operator at p (0 for none); kind gets its kind. p must be NUL-terminated.
+    int Match(const char* p, int& kind) const;
+
+private:
+    struct Item {
+        std::string text;
+        int kind;
+    };
+    std::array<std::vector<Item>, 256> byFirst_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+// How a quoted string treats its quote character inside it.
+enum TTxStringEscape {
+    seNone,      // the next quote closes
+    seDoubled,   // two quotes in a row stand for one and do not close
+    seBackslash  // a backslash takes the next byte with it
+};
+// Where a string scan stopped.
+enum TTxStringEnd {
+    sxClosed,    // after the closing quote
+    sxOpen,      // at the end of the line, unclosed
+    sxContinued  // unclosed, and the line ends in the escaping backslash
+};
+
+// What a language tells the frame about itself.
+struct TTxLanguageInfo {
+    const char* title;             // LanguageTitle
+    const char* filter;            // built-in DefaultFilter
+    int lineEndKind;               // the one kind meaning the line's end
+    std::uintptr_t clearRange = 0; // the range of no open construct
+    std::uintptr_t rangeCount = 1; // ranges are 0 .. rangeCount-1 (0: any value)
+    bool keepsDoubleBytes = true;  // unknown lead bytes take their trail byte along
+};
+
+class TTxFamilyHighlighter : public TTxCustomHighlighter {
+public:
+    ~TTxFamilyHighlighter() override;
+
+    bool AtLineEnd() const override { return tokenKind_ == info_.lineEndKind; }
+    std::uintptr_t RangeState() const override { return range_; }
+    void RestoreRange(std::uintptr_t value) override { range_ = value; }
+    void ClearRange() override { range_ = info_.clearRange; }
+    std::string CurrentTokenText() const override;
+    // The attribute mapped to CurrentTokenKind, which a language may report differently from
+    // the kind its scanner found.
+    TTxHighlighterAttributes* CurrentTokenAttribute() const override;
+    int CurrentTokenKind() const override { return tokenKind_; }
+    int CurrentTokenStart() const override { return tokenStart_; }
+    void ScanNextToken() override;
+    void BeginLine(const std::string& lineText, int lineIndex) override;
+    TTxHighlighterAttributes* StandardAttribute(int index) const override;
+    std::string LanguageTitle() const override { return info_.title; }
+    bool StoresDefaultFilter() const override { return DefaultFilter() != info_.filter; }
+
+    // What the invariant checks need to know.
+    int LineEndKind() const { return info_.lineEndKind; }
+    virtual bool IsKnownRange(std::uintptr_t value) const;
+    // Whether kind is one the language declared (with an attribute or explicitly without).
+    bool HasKind(int kind) const;
+    bool KeepsDoubleBytes() const { return info_.keepsDoubleBytes; }
+    // Byte length of the current token without building its text.
+    int CurrentTokenLength() const { return pos_ - tokenStart_; }
+
+protected:
+    TTxFamilyHighlighter(QObject* owner, const TTxLanguageInfo& info);
+
+    // Construction, in this order: attributes, then FinishConstruction.
+    // Creates an attribute with its defaults; registered ones appear in colour settings and files.
+    TTxHighlighterAttributes* AddAttribute(const char* name, TColor fore = clNone, TFontStyles style = {},
+                                           TColor back = clNone, bool registered = true);
+    void MapKind(int kind, TTxHighlighterAttributes* attr);  // attr may be nil
+    void MapStandard(int index, TTxHighlighterAttributes* attr);
+    // Connects the attributes' change reports, clears the range and sets the filter.
+    void FinishConstruction();
+
+    // Scans one token from pos_ and sets tokenKind_ (and range_ when a construct opens or closes).
+    virtual void Scan() = 0;
+    virtual void ResetLineState() {}
+    virtual void ClearTokenFlags() {}
+
+    // Bytes around the scan position; 0 outside the line.
+    unsigned char Cur() const { return line_.At(pos_); }
+    unsigned char Peek(int offset) const { return line_.At(pos_ + offset); }
+    const char* Here() const { return line_.Data() + pos_; }
+    int LineLength() const { return line_.Length(); }
+
+    // Shared scanners; each advances pos_ and leaves the kind to the caller unless it takes one.
+    void SkipBlanks();          // bytes 1..32 other than CR and LF
+    void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
+    void SkipWhile(const TTxCharSet& chars);
+    void SkipUnknown();         // one byte, or a double-byte character whole
+    void SkipToLineEnd();      // up to the NUL that ends the line
+    // Up to and past close; to the line's end when it does not occur (answers false).
+    bool SkipPast(const char* close);
+    // The body of a string whose opening quote is already consumed.
+    TTxStringEnd SkipString(char quote, TTxStringEscape escape);
+    // A zero byte ends the line and a CR or LF is a line break of breakKind; answers whether the
+    // current byte was one of them. Range-carrying constructs call this first so they stay open.
+    bool ScanLineEnd(int breakKind);
+    // The common word scanner: kind from the table (or identKind), then over the whole word.
+    int ScanKeywordWord(const TTxKeywordTable& table, const TTxCharSet& wordChars, int identKind);
+
+    TTxLineCursor line_;
+    int pos_ = 0;
+    int tokenStart_ = 0;
+    int tokenKind_ = 0;
+    int lineIndex_ = 0;
+    std::uintptr_t range_ = 0;
+
+private:
+    TTxLanguageInfo info_;
+    std::vector<TTxHighlighterAttributes*> kindAttr_;
+    std::vector<bool> kindKnown_;
+    std::array<TTxHighlighterAttributes*, 8> standard_{};
+    std::vector<std::unique_ptr<TTxHighlighterAttributes>> private_;
+};

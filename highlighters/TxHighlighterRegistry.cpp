@@ -1,0 +1,57 @@
+// The list of highlighter classes: one include and one table line per language.
+#include "highlighters/TxHighlighterRegistry.h"
+#include "editor/TxEditHighlighter.h"
+#include "platform/TextCompare.h"
+
+#include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterURI.h"
+
+namespace {
+
+template <class T>
+TTxCustomHighlighter* New(QObject* owner)
+{
+    return new T(owner);
+}
+
+const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxPasSyntax", New<TTxPasSyntax>},
+    {"TTxURISyntax", New<TTxURISyntax>},
+};
+
+std::string ShortName(const std::string& className)
+{
+    std::string s = className;
+    if (s.rfind("TTx", 0) == 0)
+        s.erase(0, 3);
+    if (s.size() > 6 && s.compare(s.size() - 6, 6, "Syntax") == 0)
+        s.erase(s.size() - 6);
+    return s;
+}
+
+}  // namespace
+
+const std::vector<TTxHighlighterClass>& AllHighlighterClasses()
+{
+    return kClasses;
+}
+
+void RegisterAllHighlighters()
+{
+    for (const TTxHighlighterClass& c : kClasses)
+        TTxCustomHighlighter::RegisterHighlighter(c.className);
+}
+
+const TTxHighlighterClass* FindHighlighterClass(const std::string& name)
+{
+    for (const TTxHighlighterClass& c : kClasses)
+        if (AnsiSameText(name, c.className) || AnsiSameText(name, ShortName(c.className)))
+            return &c;
+    return nullptr;
+}
+
+std::unique_ptr<TTxCustomHighlighter> CreateHighlighter(const std::string& name, QObject* owner)
+{
+    const TTxHighlighterClass* c = FindHighlighterClass(name);
+    return c ? std::unique_ptr<TTxCustomHighlighter>(c->create(owner)) : nullptr;
+}

@@ -1,0 +1,58 @@
+// The plain-text highlighter: leaves text uncoloured and marks links of eleven schemes, "www"
+// addresses and bare e-mail addresses, visited links in a colour of their own.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+#include <functional>
+
+class TTxURISyntax : public TTxFamilyHighlighter {
+public:
+    enum TURITokenKind {
+        tkLineEnd,
+        tkSpace,
+        tkFtpLink,
+        tkGopherLink,
+        tkHttpLink,
+        tkHttpsLink,
+        tkMailtoLink,
+        tkNewsLink,
+        tkNntpLink,
+        tkProsperoLink,
+        tkTelnetLink,
+        tkWaisLink,
+        tkWebLink,
+        tkIdentifier,
+        tkNullChar
+    };
+    // Answers whether a link text was visited already.
+    using TTxVisitedCheck = std::function<bool(const std::string& uri)>;
+
+    explicit TTxURISyntax(QObject* owner = nullptr);
+
+    TTxHighlighterAttributes* CurrentTokenAttribute() const override;
+    TTxCharSet IdentifierCharSet() const override;
+    std::string SampleSourceText() const override;
+
+    TTxHighlighterAttributes* URIAttri() const { return uriAttri_; }
+    void SetURIAttri(const TTxHighlighterAttributes* value);
+    TTxHighlighterAttributes* VisitedURIAttri() const { return visitedAttri_; }
+    void SetVisitedURIAttri(const TTxHighlighterAttributes* value);
+    void SetVisitedCheck(TTxVisitedCheck check) { visitedCheck_ = std::move(check); }
+
+protected:
+    void Scan() override;
+    void ResetLineState() override { mailRunEnd_ = -1; }
+
+private:
+    int ScanWord();
+    bool ScanEmailAddress();
+    bool ScanLinkBody(bool web);
+
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* identAttri_;
+    TTxHighlighterAttributes* uriAttri_;
+    TTxHighlighterAttributes* visitedAttri_;
+    TTxVisitedCheck visitedCheck_;
+    int prefixLen_ = 0;
+    // The address run found last on this line, so later starts inside it need no rescan.
+    int mailRunStart_ = 0, mailRunEnd_ = -1, mailCutEnd_ = 0, mailLastAt_ = -1, mailLastDot_ = -1;
+};

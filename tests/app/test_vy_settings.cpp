@@ -1,0 +1,227 @@
+#include "app/vy_settings.h"
+#include "platform/IniFile.h"
+#include "shared/kl_ini.h"
+#include "tests/support/TempDir.h"
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace vy_settings;
+
+TEST(SettingsLayoutTest, EveryKeyReadsItsDefaultOnAnEmptyFile)
+{
+    TIniFile ini("");
+    struct B {
+        TBoolSetting key;
+        bool def;
+    } bools[] = {
+        {settings::Userspecific, true},           {options::SaveDesktop, true},
+        {options::SaveWindowPos, true},           {options::SingleInstance, false},
+        {options::ExtendedSearch, false},         {options::DeleteBeforeSave, false},
+        {options::MultipleFileManagerTabs, false}, {options::UserDefinedColors, false},
+        {options::MonitorClipboard, false},       {editor::WordWrap, false},
+        {editor::Gutter, true},                   {editor::ShowLineNumbers, true},
+        {editor::ShowLineNumbersMod5, false},     {editor::Maximized, false},
+        {scripts::Toolbar, true},                 {filepanel::Toolbar, true},
+    };
+    for (const B& b : bools)
+        EXPECT_EQ(ReadSetting(ini, b.key), b.def) << b.key.section << "." << b.key.ident;
+    struct I {
+        TIntSetting key;
+        int def;
+    } ints[] = {
+        {options::Backupfiles, 0},       {options::FileManagerDblClick, 0}, {options::FileManagerViewStyle, 0},
+        {editor::TabWidth, 2},           {editor::RightEdge, 80},           {editor::FileManagerMin, 190},
+        {editor::FileManagerMax, 444},   {editor::MultiPanelMin, 100},      {editor::MultiPanelMax, 250},
+        {editor::LastFilter, 0},         {print::MarginTop, 25},            {print::MarginLeft, 25},
+        {print::MarginBottom, 25},       {print::MarginRight, 25},          {print::Orientation, 0},
+        {TabsCount, 0},                  {TabsActive, 0},
+    };
+    for (const I& i : ints)
+        EXPECT_EQ(ReadSetting(ini, i.key), i.def) << i.key.section << "." << i.key.ident;
+    struct C {
+        TColorSetting key;
+        TColor def;
+    } colors[] = {
+        {editor::Background, clWindow},   {editor::Foreground, clWindowText}, {editor::GutterColor, clBtnFace},
+        {editor::RightEdgeColor, 0xC0C0C0}, {editor::ActiveLine, 0x1FFFFFFF},
+    };
+    for (const C& c : colors)
+        EXPECT_EQ(ReadSetting(ini, c.key), c.def) << c.key.section << "." << c.key.ident;
+    EXPECT_EQ(ReadSetting(ini, options::Theme), "Default");
+    EXPECT_EQ(ReadSetting(ini, editor::AnsiFont), "Courier New");
+    EXPECT_EQ(ReadSetting(ini, editor::OemFont), "Lucida Console");
+    EXPECT_EQ(ReadSetting(ini, editor::Width, 640), 640); // the designed bounds come from the window
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), "/prog");
+    EXPECT_EQ(ReadFolderSetting(ini, scripts::LastDir, "/prog"), "/prog");
+    EXPECT_TRUE(ReadHighlighterFilter(ini, "syURI"));
+    EXPECT_TRUE(ReadRecentFiles(ini, secHistory).empty());
+    EXPECT_EQ(ReadPrintOrientation(ini), poPortrait);
+    EXPECT_EQ(ini.Text(), ""); // reading writes nothing
+}
+
+TEST(SettingsLayoutTest, StoredForms)
+{
+    TIniFile ini("");
+    WriteSetting(ini, options::SingleInstance, true);
+    WriteSetting(ini, editor::WordWrap, false);
+    WriteSetting(ini, editor::Background, clWindow);
+    WriteSetting(ini, editor::ActiveLine, clNone);
+    WriteSetting(ini, editor::RightEdgeColor, 0xC0C0C0);
+    WritePrintMargin(ini, print::MarginTop, 19.9);
+    WritePrintMargin(ini, print::MarginLeft, -0.5);
+    WritePrintOrientation(ini, poLandscape);
+    WriteHighlighterFilter(ini, "syCpp", false);
+    EXPECT_EQ(ini.Text(),
+              "[Options]\r\nSingleInstance=1\r\n\r\n"
+              "[Editor]\r\nWordWrap=0\r\nBackground=-2147483643\r\nActiveLine=536870911\r\nRightEdgeColor=12632256\r\n\r\n"
+              "[Print]\r\nMarginTop=19\r\nMarginLeft=0\r\nOrientation=1\r\n\r\n"
+              "[Filter]\r\nsyCpp=0\r\n");
+    EXPECT_FALSE(ReadHighlighterFilter(ini, "SYCPP"));
+
+    ini.SetText("[Options]\nSaveDesktop=-1\nSingleInstance=2\nSaveWindowPos=0\nExtendedSearch=yes\n"
+                "[Print]\nOrientation=7\n");
+    EXPECT_TRUE(ReadSetting(ini, options::SaveDesktop));
+    EXPECT_TRUE(ReadSetting(ini, options::SingleInstance));
+    EXPECT_FALSE(ReadSetting(ini, options::SaveWindowPos));
+    EXPECT_FALSE(ReadSetting(ini, options::ExtendedSearch)); // not a number: the default
+    EXPECT_EQ(ReadPrintOrientation(ini), poPortrait);
+}
+
+TEST(SettingsLayoutTest, LastDirThatNoLongerExists)
+{
+    TempDir dir;
+    TIniFile ini("");
+    WriteSetting(ini, editor::LastDir, dir.Path());
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), dir.Path());
+    WriteSetting(ini, editor::LastDir, dir.File("deleted"));
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), "/prog");
+}
+
+TEST(SettingsLayoutTest, RecentFilesCloseUpAndStayAtTen)
+{
+    TIniFile ini("");
+    ini.SetText("[History]\r\nMRU3=/c.txt\r\nMRU1=/a.txt\r\nMRU2=\r\nMRU11=/beyond.txt\r\n");
+    std::vector<std::string> files = ReadRecentFiles(ini, secHistory);
+    EXPECT_EQ(files, (std::vector<std::string>{"/a.txt", "/c.txt"}));
+    WriteRecentFiles(ini, secHistory, files);
+    EXPECT_EQ(ini.Text(), "[History]\r\nMRU1=/a.txt\r\nMRU2=/c.txt\r\nMRU11=/beyond.txt\r\n");
+
+    std::vector<std::string> many;
+    for (int i = 1; i <= 12; ++i)
+        many.push_back("/f" + std::to_string(i));
+    WriteRecentFiles(ini, secProjectHistory, many);
+    std::vector<std::string> back = ReadRecentFiles(ini, secProjectHistory);
+    ASSERT_EQ(back.size(), 10u);
+    EXPECT_EQ(back.front(), "/f1");
+    EXPECT_EQ(back.back(), "/f10");
+    EXPECT_FALSE(ini.ValueExists(secProjectHistory, "MRU11"));
+}
+
+TEST(SettingsLayoutTest, ToolbarLayout)
+{
+    TIniFile ini("");
+    const TLayoutWindow& toolbar = kLayoutWindows[1];
+    const TLayoutWindow& panel = kLayoutWindows[15];
+    ASSERT_STREQ(toolbar.name, "tbFileToolbar");
+    ASSERT_STREQ(panel.name, "dpMessages");
+
+    TToolbarLayout t;
+    t.dockedTo = "dkTop";
+    t.dockRow = 1;
+    t.dockPos = 120;
+    t.floatRightX = 300;
+    t.dpSplitWidth = 99; // not a toolbar key
+    WriteToolbarLayout(ini, toolbar, t);
+    TToolbarLayout p;
+    p.dockedTo = "+";
+    p.visible = false;
+    p.dpFloatingWidth = 400;
+    WriteToolbarLayout(ini, panel, p);
+    TToolbarLayout nowhere;
+    nowhere.placed = false;
+    WriteToolbarLayout(ini, kLayoutWindows[0], nowhere);
+    EXPECT_EQ(ini.Text(),
+              "[Toolbar_tbFileToolbar]\r\nRev=2000\r\nVisible=1\r\nDockedTo=dkTop\r\nLastDock=\r\nDockRow=1\r\n"
+              "DockPos=120\r\nFloatLeft=0\r\nFloatTop=0\r\nFloatRightX=300\r\n\r\n"
+              "[Toolbar_dpMessages]\r\nRev=2000\r\nVisible=0\r\nDockedTo=+\r\nLastDock=\r\nDockRow=0\r\nDockPos=0\r\n"
+              "FloatLeft=0\r\nFloatTop=0\r\nDPDockedWidth=0\r\nDPDockedHeight=0\r\nDPFloatingWidth=400\r\n"
+              "DPFloatingHeight=0\r\nDPSplitWidth=0\r\nDPSplitHeight=0\r\n");
+
+    TToolbarLayout r;
+    ASSERT_TRUE(ReadToolbarLayout(ini, toolbar, false, r));
+    EXPECT_EQ(r.dockedTo, "dkTop");
+    EXPECT_EQ(r.dockPos, 120);
+    EXPECT_EQ(r.floatRightX, 300);
+    EXPECT_TRUE(r.visible);
+    ASSERT_TRUE(ReadToolbarLayout(ini, panel, true, r));
+    EXPECT_EQ(r.dpFloatingWidth, 400);
+    EXPECT_FALSE(r.visible);
+
+    ini.DeleteKey("Toolbar_dpMessages", "Visible");
+    ASSERT_TRUE(ReadToolbarLayout(ini, panel, true, r));
+    EXPECT_TRUE(r.visible); // missing: the window's current visibility
+
+    ini.WriteInteger("Toolbar_tbFileToolbar", "Rev", 1999);
+    EXPECT_FALSE(ReadToolbarLayout(ini, toolbar, true, r));
+    ini.WriteInteger("Toolbar_tbFileToolbar", "Rev", 2000);
+    ini.WriteString("Toolbar_tbFileToolbar", "DockedTo", "");
+    EXPECT_FALSE(ReadToolbarLayout(ini, toolbar, true, r));
+    EXPECT_FALSE(ReadToolbarLayout(ini, kLayoutWindows[0], true, r)); // no section
+}
+
+TEST(SettingsLayoutTest, SessionEntries)
+{
+    TIniFile ini("");
+    TSessionEntry text;
+    text.fileName = "/a b/\"quoted\".txt";
+    text.line = 12;
+    text.column = 5;
+    text.bookmarks[7] = {true, 3, 40};
+    WriteSessionEntry(ini, 2, text);
+    TSessionEntry hex;
+    hex.fileName = "/bin.dat";
+    hex.hex = true;
+    hex.line = 99;
+    hex.bookmarks[0] = {true, 1, 1};
+    WriteSessionEntry(ini, 0, hex);
+    EXPECT_EQ(ini.Text(), "[Tabs]\r\n2_Filename=/a b/\"quoted\".txt\r\n2_Hex=0\r\n2_Line=12\r\n2_Column=5\r\n"
+                          "2_BookMark7X=3\r\n2_BookMark7Y=40\r\n0_Filename=/bin.dat\r\n0_Hex=1\r\n");
+
+    TSessionEntry r = ReadSessionEntry(ini, 2);
+    EXPECT_EQ(r.fileName, text.fileName);
+    EXPECT_EQ(r.line, 12);
+    EXPECT_TRUE(r.bookmarks[7].set);
+    EXPECT_EQ(r.bookmarks[7].y, 40);
+    EXPECT_FALSE(r.bookmarks[6].set);
+    r = ReadSessionEntry(ini, 0);
+    EXPECT_TRUE(r.hex);
+    EXPECT_EQ(r.line, 1);
+    EXPECT_EQ(r.column, 1);
+    ini.WriteInteger(secTabs, "5_BookMark1X", 4); // a line of 0 is no bookmark
+    EXPECT_FALSE(ReadSessionEntry(ini, 5).bookmarks[1].set);
+}
+
+TEST(SettingsLayoutTest, OldTools)
+{
+    TIniFile ini("");
+    ini.SetText("[Tools]\n.pas=dcc32 %f^echo done\n.c=cc %f\n");
+    std::vector<TOldTool> tools = ReadOldTools(ini);
+    ASSERT_EQ(tools.size(), 2u);
+    EXPECT_EQ(tools[0].extension, ".pas");
+    EXPECT_EQ(tools[0].commandLines, "dcc32 %f^echo done");
+    EXPECT_EQ(tools[1].extension, ".c");
+}
+
+TEST(SettingsLayoutTest, ThroughTheSettingsFileQuotedValuesSurvive)
+{
+    TempDir dir;
+    std::string name = dir.File("s.ini");
+    {
+        TkvIniFile ini(name, 0);
+        WriteSetting(ini, options::Theme, "\"Office\"");
+        WriteRecentFiles(ini, secHistory, {"\"x\"", " lead.txt"});
+    }
+    TkvIniFile ini(name, 0);
+    EXPECT_EQ(ReadSetting(ini, options::Theme), "\"Office\"");
+    EXPECT_EQ(ReadRecentFiles(ini, secHistory), (std::vector<std::string>{"\"x\"", " lead.txt"}));
+}

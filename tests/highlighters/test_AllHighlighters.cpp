@@ -1,0 +1,98 @@
+// Every registered highlighter keeps the scanning invariants on random bytes and on real files,
+// and answers the common contract the same way.
+#include "editor/TxEditHighlighter.h"
+#include "highlighters/TxHighlighterFamily.h"
+#include "highlighters/TxHighlighterRegistry.h"
+#include "tests/support/HighlighterHarness.h"
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+class AllHighlighters : public ::testing::TestWithParam<TTxHighlighterClass> {
+protected:
+    void SetUp() override { h.reset(GetParam().create(nullptr)); }
+    std::unique_ptr<TTxCustomHighlighter> h;
+};
+
+std::string ParamName(const ::testing::TestParamInfo<TTxHighlighterClass>& info)
+{
+    return info.param.className;
+}
+
+TEST_P(AllHighlighters, CommonContract)
+{
+    EXPECT_FALSE(h->LanguageTitle().empty());
+    EXPECT_NE(h->DefaultFilter().find('|'), std::string::npos);
+    EXPECT_FALSE(h->StoresDefaultFilter());
+    h->SetDefaultFilter(h->DefaultFilter() + ";*.zz");
+    EXPECT_TRUE(h->StoresDefaultFilter());
+
+    // Found again through the register by its short name.
+    std::string shortName = std::string(GetParam().className).substr(3);
+    shortName.resize(shortName.size() - 6);
+    const TTxHighlighterClass* found = FindHighlighterClass(shortName);
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(found->className, GetParam().className);
+
+    std::set<std::string> names;
+    for (int i = 0; i < h->AttributeCount(); ++i)
+        EXPECT_TRUE(names.insert(h->AttributeByIndex(i)->Name()).second);
+}
+
+TEST_P(AllHighlighters, EmptyLineEndsAtOnceAndKeepsTheRange)
+{
+    // Reach every range the sample text opens, then pass each through an empty line.
+    std::set<std::uintptr_t> ranges{0};
+    h->ClearRange();
+    for (const HlScan& s : TokenizeLines(*h, SplitLines(h->SampleSourceText()), h->RangeState()))
+        ranges.insert(s.range);
+    for (std::uintptr_t r : ranges) {
+        h->RestoreRange(r);
+        h->BeginLine(std::string(), 0);
+        EXPECT_TRUE(h->AtLineEnd());
+        EXPECT_EQ(h->RangeState(), r);
+    }
+}
+
+TEST_P(AllHighlighters, SampleTextKeepsInvariants)
+{
+    h->ClearRange();
+    EXPECT_EQ(CheckLines(*h, SplitLines(h->SampleSourceText()), h->RangeState()), "");
+}
+
+TEST_P(AllHighlighters, RandomBytesKeepInvariants)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        EXPECT_EQ(CheckRandomInput(*h, seed, 150), "");
+}
+
+TEST_P(AllHighlighters, RealFilesKeepInvariants)
+{
+    std::vector<std::string> files = FindFilesForFilter(h->DefaultFilter(), 4, 200 * 1024);
+    if (files.empty())
+        GTEST_SKIP() << "no file on this machine matches " << h->DefaultFilter();
+    for (const std::string& f : files) {
+        h->ClearRange();
+        EXPECT_EQ(CheckLines(*h, SplitLines(ReadFileBytes(f)), h->RangeState()), "") << f;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, AllHighlighters, ::testing::ValuesIn(AllHighlighterClasses()), ParamName);
+
+TEST(HighlighterRegistry, NamesAreUniqueAndRegistered)
+{
+    RegisterAllHighlighters();
+    std::set<std::string> names;
+    for (const TTxHighlighterClass& c : AllHighlighterClasses())
+        EXPECT_TRUE(names.insert(c.className).second) << c.className;
+    std::set<std::string> listed;
+    for (int i = 0; i < TTxHighlighterList::Instance().Count(); ++i)
+        listed.insert(TTxHighlighterList::Instance().Items(i));
+    for (const std::string& n : names)
+        EXPECT_TRUE(listed.count(n)) << n;
+    EXPECT_EQ(FindHighlighterClass("no such language"), nullptr);
+    EXPECT_NE(FindHighlighterClass("uri"), nullptr);
+}
+
+}  // namespace

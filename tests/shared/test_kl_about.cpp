@@ -1,0 +1,218 @@
+// Project and version information, the links and the about boxes.
+#include "shared/kl_about.h"
+
+#include "shared/kl_abou2.h"
+#include "shared/kl_abou3.h"
+#include "shared/kl_msgbx.h"
+#include "tests/shared/test_kl_forms.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+// Records the links that would be opened.
+class RecordedLinks {
+public:
+    RecordedLinks() { KvOpenUrlHook = [this](const QUrl& u) { urls.push_back(u.toString().toStdString()); }; }
+    ~RecordedLinks() { KvOpenUrlHook = nullptr; }
+    std::vector<std::string> urls;
+};
+
+void ClickLink(QLabel* link)
+{
+    emit link->linkActivated(link->property("url").toString());
+}
+} // namespace
+
+TEST(ProjectInfo, VersionText)
+{
+    struct Case {
+        uint16_t major, minor, build;
+        TKelvraReleaseType release;
+        const char* text;
+    } cases[] = {
+        {2, 5, 0, rtFinalRelease, "2.05"},       {2, 35, 0, rtFinalRelease, "2.35"},
+        {1, 10, 7, rtFinalRelease, "1.10.7"},    {1, 5, 3, rtBetaRelease, "1.05.3 beta"},
+        {1, 2, 0, rtAlphaRelease, "1.02 alpha"}, {3, 0, 2, rtReleaseCandidate, "3.00 RC2"},
+        {3, 0, 0, rtReleaseCandidate, "3.00 RC"},
+    };
+    for (const auto& c : cases) {
+        TKvProjectInfo p;
+        p.VersionMajor = c.major;
+        p.VersionMinor = c.minor;
+        p.VersionBuild = c.build;
+        p.VersionRelease = c.release;
+        EXPECT_EQ(p.VersionText(), c.text);
+    }
+}
+
+TEST(ProjectInfo, HomepageAndUpdateCheckOpenOverHttps)
+{
+    RecordedLinks links;
+    TKvProjectInfo p;
+    p.ProjectIdent = "tsvo";
+    p.VersionMajor = 2;
+    p.VersionMinor = 5;
+    p.VersionBuild = 9;
+    EXPECT_EQ(p.UpdateCheckUrl(), std::string(KelvraWebHost) + "/vercheck.php?product=tsvo&version=2.05");
+    p.OpenUpdateCheck();
+    p.OpenHomepage();
+    EXPECT_EQ(links.urls, (std::vector<std::string>{
+                              "https://" + std::string(KelvraWebHost) + "/vercheck.php?product=tsvo&version=2.05",
+                              "https://" + std::string(KelvraWebHost)}));
+}
+
+TEST(VersionInfo, FileVersionSplitsAtDotsOrCommas)
+{
+    const std::string na = "<info not available>";
+    struct Case {
+        const char* fileVersion;
+        std::string major, minor, release, build;
+    } cases[] = {
+        {"2.35.0.0", "2", "35", "0", "0"}, {"2,35,1,7", "2", "35", "1", "7"},
+        {"2.35", "2", "35", "", ""},       {"235", na, na, na, na},
+        {"", na, na, na, na},
+    };
+    for (const auto& c : cases) {
+        TkvVersionInfo v;
+        v.SetFileVersion(c.fileVersion);
+        EXPECT_EQ(v.MajorVersion, c.major) << c.fileVersion;
+        EXPECT_EQ(v.MinorVersion, c.minor) << c.fileVersion;
+        EXPECT_EQ(v.Release, c.release) << c.fileVersion;
+        EXPECT_EQ(v.Build, c.build) << c.fileVersion;
+    }
+}
+
+TEST(VersionInfo, OwnProgramHasTheBuildsVersionOtherFilesNone)
+{
+    TkvVersionInfo own;
+    EXPECT_EQ(own.ProductName, "tessivo");
+    EXPECT_EQ(std::count(own.FileVersion.begin(), own.FileVersion.end(), '.'), 3);
+    EXPECT_EQ(own.FileVersion.rfind(own.ProductVersion, 0), 0u);   // "1.0" -> "1.0.0.0"
+    TkvVersionInfo other;
+    other.ReadVersionInfo("/bin/sh");
+    EXPECT_EQ(other.ProductName, "<info not available>");
+    EXPECT_EQ(other.MajorVersion, "<info not available>");
+}
+
+TEST(ProjectInfo, LoadedTakesVersionInformationAndNamesTheMessageBoxes)
+{
+    TKvProjectInfo p;
+    p.SetProjectName("tessivo");
+    p.VersionMajor = 2;
+    TkvVersionInfo v;
+    v.ProductName = "kelvraTest";
+    v.SetFileVersion("2.35.0.0");
+    p.LoadedFrom(v);
+    EXPECT_EQ(p.VersionText(), "2.35");
+    EXPECT_EQ(p.ProjectName(), "kelvraTest");
+    EXPECT_EQ(MessageBoxTitle, "kelvraTest");
+
+    TKvProjectInfo designed;
+    designed.SetProjectName("tessivo");
+    designed.VersionMajor = 2;
+    designed.VersionMinor = 1;
+    TkvVersionInfo none;
+    none.ReadVersionInfo("/bin/sh");
+    designed.LoadedFrom(none);
+    EXPECT_EQ(designed.VersionText(), "2.01");
+    EXPECT_EQ(designed.ProjectName(), "tessivo");
+
+    TKvProjectInfo fromBuild;
+    fromBuild.UseVersionInfo = true;
+    fromBuild.Loaded();
+    EXPECT_EQ(fromBuild.ProjectName(), "tessivo");
+    EXPECT_EQ(MessageBoxTitle, "tessivo");
+    MessageBoxTitle.clear();
+}
+
+TEST(AboutBox, StaysFiftyPixelsInsideTheWorkArea)
+{
+    const QRect area = KvWorkAreaAt(QPoint(0, 0));
+    QWidget owner;
+    owner.setGeometry(area.right() - 60, area.bottom() - 40, 50, 30);
+    TwKelvraAboutV3 box;
+    box.PlaceFor(&owner);
+    EXPECT_EQ(box.x() + box.width(), area.left() + area.width() - 50);
+    EXPECT_EQ(box.y() + box.height(), area.top() + area.height() - 50);
+
+    QWidget far;
+    far.setGeometry(area.left() + 10, area.top() + 20, 800, 600);
+    TwKelvraAbout small;
+    small.PlaceFor(&far);
+    EXPECT_EQ(small.pos(), far.frameGeometry().topLeft() + QPoint(50, 50));
+}
+
+TEST(AboutBox, ThirdBoxShowsProjectAndOffersTheUpdateCheck)
+{
+    RecordedLinks links;
+    TKvProjectInfo p;
+    p.SetProjectName("tessivo");
+    p.ProjectIdent = "tsvo";
+    p.VersionMajor = 2;
+    p.AboutDialogStyle = adVersion3;
+    QString caption, name1, name2, version;
+    bool updateShown = false;
+    ScriptedModal script([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKelvraAboutV3&>(d);
+        caption = box.windowTitle();
+        name1 = box.txName1->text();
+        name2 = box.txName2->text();
+        version = box.txVersion->text();
+        updateShown = box.txCheckUpdate->isVisibleTo(&d);
+        ClickLink(box.txCheckUpdate);
+        ClickLink(box.txEMail);
+        ClickLink(box.txUrl);
+        return AnswerWithKey(d, Qt::Key_Escape);
+    });
+    p.ShowAbout();
+    EXPECT_EQ(caption, "Info über tessivo");
+    EXPECT_EQ(name1, "kelvra");
+    EXPECT_EQ(name2, "tessivo");
+    EXPECT_EQ(version, "Version 2.00");
+    EXPECT_TRUE(updateShown);
+    const std::string host = KelvraWebHost;
+    EXPECT_EQ(links.urls, (std::vector<std::string>{"https://" + host + "/vercheck.php?product=tsvo&version=2.00",
+                                                    "mailto:" + std::string(KelvraSupportEMail), "https://" + host}));
+    EXPECT_EQ(TwKelvraAboutV3::ProductPart("kelvraEdit"), "Edit");
+    MessageBoxTitle.clear();
+}
+
+TEST(AboutBox, FirstAndSecondBoxCaptionsAndUpdateLink)
+{
+    struct Case {
+        TKvProjectInfoAboutDialogStyle style;
+        const char* ident;
+        bool update;
+    } cases[] = {{adVersion1, "tsvo", false}, {adVersion2, "tsvo", true}, {adVersion2, "", false},
+                 {adVersion3, "", false}};
+    for (const auto& c : cases) {
+        TKvProjectInfo p;
+        p.SetProjectName("tessivo");
+        p.ProjectIdent = c.ident;
+        p.AboutDialogStyle = c.style;
+        QString caption;
+        bool update = !c.update;
+        ScriptedModal script([&](QDialog& d) {
+            auto& box = dynamic_cast<TKvAboutBox&>(d);
+            caption = box.windowTitle();
+            update = box.txCheckUpdate->isVisibleTo(&d);
+            return int(mrOk);
+        });
+        p.ShowAbout();
+        EXPECT_EQ(caption, "Info über tessivo") << c.style;
+        EXPECT_EQ(update, c.update) << c.style << c.ident;
+    }
+    MessageBoxTitle.clear();
+}
+
+TEST(AboutBox, ProgramFileProperties)
+{
+    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string text = TwKelvraAboutV2::ProgramFileProperties(self);
+    EXPECT_NE(text.find("Datei: tests_shared"), std::string::npos) << text;
+    EXPECT_NE(text.find("Bytes"), std::string::npos);
+    EXPECT_NE(TwKelvraAboutV2::ProgramFileProperties("/gibt/es/nicht").find("nicht gefunden"), std::string::npos);
+}
