@@ -87,22 +87,12 @@ const char* const kEntities[] = {
     "uuml", "yacute", "thorn", "yuml", "euro", "OElig", "oelig", "scaron", "Scaron", "fnof", "circ",
 };
 
-bool IsAsciiAlnum(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Length of the named entity at p ('&', name, ';'), 0 when none matches. Every name is letters and
 // digits, so the one candidate is the run before the ';'.
 int EntityLengthAt(const char* p)
 {
     int n = 1;
-    while (IsAsciiAlnum(static_cast<unsigned char>(p[n])))
+    while (IsAsciiLetter(static_cast<unsigned char>(p[n])) || IsAsciiDigit(static_cast<unsigned char>(p[n])))
         ++n;
     if (p[n] != ';' || n == 1)
         return 0;
@@ -287,7 +277,7 @@ bool TTxHTMLSyntax::SkipNumericReference()
         while (IsHexDigit(Cur()))
             ++pos_;
     } else {
-        while (Cur() >= '0' && Cur() <= '9')
+        while (IsAsciiDigit(Cur()))
             ++pos_;
     }
     return Cur() == ';';
@@ -356,12 +346,11 @@ void TTxHTMLSyntax::ScanWord()
     if (range_ == rsTagName) {
         range_ = rsInTag;
         const TTxCharValues& values = TagCharValues();
-        auto isNameChar = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
         const int start = pos_;
         unsigned hash = 0;
-        while (isNameChar(Cur()) || Cur() == '!' || Cur() == '/')
+        while (IsAsciiLetter(Cur()) || Cur() == '!' || Cur() == '/')
             hash += static_cast<unsigned>(values[Cur()]), ++pos_;
-        while (Cur() >= '0' && Cur() <= '9')
+        while (IsAsciiDigit(Cur()))
             hash += static_cast<unsigned>(values[Cur()]), ++pos_;
         if (hash >= kTagSlots)
             tokenKind_ = tkIdentifier;

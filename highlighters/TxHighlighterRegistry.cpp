@@ -3,7 +3,9 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterHtml.h"
+#include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterURI.h"
 
@@ -16,7 +18,9 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
+    {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
