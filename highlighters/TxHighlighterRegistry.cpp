@@ -3,6 +3,8 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterURI.h"
 
@@ -15,6 +17,8 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
