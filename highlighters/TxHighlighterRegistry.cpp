@@ -3,8 +3,11 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
+#include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterModelica.h"
@@ -20,10 +23,13 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
-    {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
+    {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
