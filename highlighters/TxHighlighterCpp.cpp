@@ -76,16 +76,6 @@ TRangeInfo InfoOf(std::uintptr_t range)
     return range < kRangeCount ? kRanges[range] : TRangeInfo{0, cxUnknown};
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool IsLetterOrUnderscore(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -248,7 +238,7 @@ void TTxCppSyntax::Dispatch()
         ScanSlash();
         return;
     case '.':
-        if (IsDigit(Peek(1)))
+        if (IsAsciiDigit(Peek(1)))
             ScanNumber();
         else
             ScanSymbol();
@@ -259,7 +249,7 @@ void TTxCppSyntax::Dispatch()
     if (c <= 32) {
         SkipBlanks();
         tokenKind_ = tkSpace;
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
         ScanNumber();
     } else if (IsLetterOrUnderscore(c)) {
         ScanWord();
@@ -413,7 +403,7 @@ void TTxCppSyntax::ScanNumber()
             if (kind == tkFloat && (before() == 'E' || before() == 'e')) {
                 ++pos_;
                 const unsigned char n = Cur();
-                if (n != '+' && n != '-' && !IsDigit(n)) {
+                if (n != '+' && n != '-' && !IsAsciiDigit(n)) {
                     kind = tkUnknown;
                     stopped = more = false;
                 }
@@ -442,12 +432,12 @@ void TTxCppSyntax::ScanNumber()
         case 'e':
             if (kind == tkHex) {
                 ++pos_;
-            } else if (!IsDigit(before())) {
+            } else if (!IsAsciiDigit(before())) {
                 more = false;
             } else if (Holds(start, Here(), 'E')) {
                 kind = tkUnknown;
                 stopped = more = false;
-            } else if (Peek(1) == '+' || Peek(1) == '-' || IsDigit(Peek(1))) {
+            } else if (Peek(1) == '+' || Peek(1) == '-' || IsAsciiDigit(Peek(1))) {
                 kind = tkFloat;
                 ++pos_;
             } else {

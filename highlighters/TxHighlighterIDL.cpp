@@ -39,11 +39,6 @@ const TTxCharSet& BlankRun()
     return set;
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 const char* const kFilter = "CORBA IDL Files (*.idl)|*.idl";
 
 }  // namespace
@@ -113,10 +108,10 @@ void TTxIdlSyntax::Scan()
         tokenKind_ = tkSpace;
     } else if (IdlWordChars()[c]) {
         tokenKind_ = ScanKeywordWord(Keywords(), IdlWordChars(), tkIdentifier);
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
         ++pos_;
         for (unsigned char b; (b = Cur()) != 0; ++pos_)
-            if (!(IsDigit(b) || b == 'E' || b == 'e' || (b == '.' && Peek(1) != '.')))
+            if (!(IsAsciiDigit(b) || b == 'E' || b == 'e' || (b == '.' && Peek(1) != '.')))
                 break;
         tokenKind_ = tkNumber;
     } else if (c == '"') {

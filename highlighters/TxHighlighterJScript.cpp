@@ -73,16 +73,6 @@ const TTxOperatorTable& Operators()
     return table;
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool IsLetterOrUnderscore(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -162,7 +152,7 @@ void TTxJScriptSyntax::Scan()
         return;
     if (IsLetterOrUnderscore(c)) {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
         ScanNumber();
     } else if (c == '"' || c == '\'') {
         ++pos_;
@@ -193,7 +183,7 @@ void TTxJScriptSyntax::ScanNumber()
     ++pos_;
     for (;;) {
         const unsigned char c = Cur();
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             ++pos_;
         } else if (c == '.') {
             if (Peek(1) == '.')

@@ -59,15 +59,10 @@ const TTxOperatorTable& Operators()
     return table;
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Bytes a number goes on with: digits, '-', '.', the hexadecimal letters, L and X.
 bool IsNumberChar(unsigned char c)
 {
-    return IsDigit(c) || c == '-' || c == '.' || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'L' ||
+    return IsAsciiDigit(c) || c == '-' || c == '.' || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'L' ||
            c == 'l' || c == 'X' || c == 'x';
 }
 
@@ -132,7 +127,7 @@ void TTxJavaSyntax::Scan()
         return;  // leaves the range as it came, so an empty line passes any value through
     range_ = rsNone;
     const unsigned char c = Cur();
-    if (IsDigit(c) || (c == '.' && IsDigit(Peek(1)))) {
+    if (IsAsciiDigit(c) || (c == '.' && IsAsciiDigit(Peek(1)))) {
         ScanNumber();
     } else if (JavaWordChars()[c]) {
         // A double-byte character stays whole, even where its lead byte is a letter here.

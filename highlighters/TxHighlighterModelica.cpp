@@ -37,11 +37,6 @@ const TTxOperatorTable& Operators()
     return table;
 }
 
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool IsLetterOrUnderscore(unsigned char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -121,7 +116,7 @@ void TTxModelicaSyntax::Dispatch()
         return;
     if (IsLetterOrUnderscore(c)) {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
         ++pos_;
         for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
             if (b == '.' && Peek(1) == '.')
