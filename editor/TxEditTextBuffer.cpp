@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -130,16 +129,9 @@ TTxLineText& TTxLineText::operator=(std::string_view s)
     return *this = std::move(fresh);
 }
 
-void TTxTextBlockFree::operator()(char* p) const { std::free(p); }
-
 namespace {
-TTxTextBlock NewBlock(std::size_t size)
-{
-    void* p = std::malloc(std::max<std::size_t>(size, 1));
-    if (!p)
-        throw std::bad_alloc();
-    return TTxTextBlock(static_cast<char*>(p));
-}
+// Not zeroed: the read fills it.
+TTxTextBlock NewBlock(std::size_t size) { return TTxTextBlock(new char[std::max<std::size_t>(size, 1)]); }
 
 TTxLineText Owned(std::string_view s)
 {

@@ -66,10 +66,7 @@ private:
 };
 
 // A block of loaded text that lines point into.
-struct TTxTextBlockFree {
-    void operator()(char* p) const;
-};
-using TTxTextBlock = std::unique_ptr<char[], TTxTextBlockFree>;
+using TTxTextBlock = std::unique_ptr<char[]>;
 
 struct TTxEditStringRec {
     TTxLineText Text;
