@@ -157,9 +157,10 @@ private:
     int count_ = 0;
     int capacity_ = 0;
     TLineEndingFormat format_ = lefCrLf;
+    // Before the expander, which is chosen from it when the list is made.
+    int tabWidth_ = 8;
     TTxTabExpander expander_;
     mutable int longestIndex_ = -1;
-    int tabWidth_ = 8;
 };
 
 // Buffered output of a line list to an open file descriptor, which it owns.
