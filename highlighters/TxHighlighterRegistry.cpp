@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterURI.h"
@@ -18,6 +19,7 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
