@@ -2,7 +2,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
-#include "tests/support/RecordingCanvas.h"
+#include "tests/support/EditorFixture.h"
 #include <QFontDatabase>
 #include <gtest/gtest.h>
 #include <vector>
@@ -14,12 +14,7 @@ struct Edit : ::testing::Test {
     std::vector<TTxStatusChanges> reports;
     void SetUp() override
     {
-        TFont f;
-        f.SetName(TestFontFamily().toStdString());
-        f.SetSize(10);
-        edit.SetFont(f);
-        edit.resize(400, 300);
-        edit.show();
+        ShowWithTestFont(edit);
         edit.OnStatusChange = [this](TObject*, TTxStatusChanges c) { reports.push_back(c); };
     }
 };

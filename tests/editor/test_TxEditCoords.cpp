@@ -2,7 +2,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
-#include "tests/support/RecordingCanvas.h"
+#include "tests/support/EditorFixture.h"
 #include <QFontInfo>
 #include <gtest/gtest.h>
 
@@ -12,12 +12,7 @@ struct Coords : ::testing::Test {
     TTxEdit edit;
     void SetUp() override
     {
-        TFont f;
-        f.SetName(TestFontFamily().toStdString());
-        f.SetSize(10);
-        edit.SetFont(f);
-        edit.resize(400, 300);
-        edit.show();
+        ShowWithTestFont(edit);
     }
     void TearDown() override { ClearFakeLeadBytesForTest(); }
     void Without(TTxEditorOption o) { edit.SetOptions(edit.Options() - TTxEditorOptions{o}); }
