@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -14,6 +15,7 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
