@@ -272,7 +272,7 @@ std::string TTxFamilyHighlighter::CurrentTokenText() const
 
 TTxHighlighterAttributes* TTxFamilyHighlighter::CurrentTokenAttribute() const
 {
-    auto k = static_cast<std::size_t>(tokenKind_);
+    auto k = static_cast<std::size_t>(CurrentTokenKind());
     return k < kindAttr_.size() ? kindAttr_[k] : nullptr;
 }
 
@@ -296,6 +296,12 @@ void TTxFamilyHighlighter::SkipBlanks()
 {
     for (unsigned char c = Cur(); c != 0 && c <= 32 && c != '\r' && c != '\n'; c = Cur())
         ++pos_;
+}
+
+void TTxFamilyHighlighter::SkipToLineEnd()
+{
+    const void* nul = std::memchr(Here(), 0, static_cast<std::size_t>(LineLength() - pos_));
+    pos_ = nul ? static_cast<int>(static_cast<const char*>(nul) - line_.Data()) : LineLength();
 }
 
 void TTxFamilyHighlighter::SkipLineBreak()

@@ -163,6 +163,8 @@ public:
     void RestoreRange(std::uintptr_t value) override { range_ = value; }
     void ClearRange() override { range_ = info_.clearRange; }
     std::string CurrentTokenText() const override;
+    // The attribute mapped to CurrentTokenKind, which a language may report differently from
+    // the kind its scanner found.
     TTxHighlighterAttributes* CurrentTokenAttribute() const override;
     int CurrentTokenKind() const override { return tokenKind_; }
     int CurrentTokenStart() const override { return tokenStart_; }
@@ -209,7 +211,7 @@ protected:
     void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
     void SkipWhile(const TTxCharSet& chars);
     void SkipUnknown();         // one byte, or a double-byte character whole
-    void SkipToLineEnd() { pos_ = LineLength(); }
+    void SkipToLineEnd();      // up to the NUL that ends the line
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
     // The body of a string whose opening quote is already consumed.

@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
 
@@ -15,6 +16,7 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };

@@ -18,11 +18,7 @@ TwKelvraAboutV2::TwKelvraAboutV2(QWidget* owner) : TKvAboutBox(owner)
 {
     imLogo = new QLabel(this);
     imIcon = new QLabel(this);
-    txName = new QLabel(this);
-    QFont big = txName->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    txName->setFont(big);
+    txName = MakeNameLabel(this);
     txProperties = MakeLink(this);
     SetLink(txProperties, "Eigenschaften der Programmdatei", "properties:");
     // Not a web link: the program file's properties stand in a message box.
@@ -33,44 +29,15 @@ TwKelvraAboutV2::TwKelvraAboutV2(QWidget* owner) : TKvAboutBox(owner)
                        mkInformation, {bnOk});
     });
 
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 12);
-    outer->addWidget(imLogo);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    top->addWidget(imIcon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(txName);
-    texts->addWidget(txVersion);
-    texts->addSpacing(8);
-    auto* grid = new QGridLayout;
-    grid->addWidget(txEMailLabel, 0, 0);
-    grid->addWidget(txEMail, 0, 1);
-    grid->addWidget(txUrlLabel, 1, 0);
-    grid->addWidget(txUrl, 1, 1);
-    grid->addWidget(txCheckUpdateLabel, 2, 0);
-    grid->addWidget(txCheckUpdate, 2, 1);
-    grid->setColumnStretch(1, 1);
-    texts->addLayout(grid);
-    texts->addSpacing(8);
-    texts->addWidget(txProperties);
-    texts->addWidget(txLegal);
-    top->addLayout(texts, 1);
-    outer->addLayout(top);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk);
-    outer->addLayout(buttons);
+    BuildClassicLayout(imIcon, imLogo, txName, txProperties);
     setMinimumWidth(380);
 }
 
 void TwKelvraAboutV2::Fill(const TKvProjectInfo& info)
 {
     TKvAboutBox::Fill(info);
-    imLogo->setPixmap(info.ProjectLogo);
-    imLogo->setVisible(!info.ProjectLogo.isNull());
-    imIcon->setPixmap(info.ProjectIcon);
-    imIcon->setVisible(!info.ProjectIcon.isNull());
+    ShowPicture(imLogo, info.ProjectLogo);
+    ShowPicture(imIcon, info.ProjectIcon);
     txName->setText(QString::fromStdString(info.ProjectName()));
     setWindowTitle(QString::fromStdString(Translator()->Text("About") + " " + info.ProjectName()));
     ShowUpdateLink(info);

@@ -88,23 +88,14 @@ TwKelvraAboutV3::TwKelvraAboutV3(QWidget* owner) : TKvAboutBox(owner)
     auto* body = new QHBoxLayout;
     body->setContentsMargins(20, 12, 20, 0);
     body->setSpacing(16);
-    auto* grid = new QGridLayout;
-    grid->addWidget(txEMailLabel, 0, 0);
-    grid->addWidget(txEMail, 0, 1);
-    grid->addWidget(txUrlLabel, 1, 0);
-    grid->addWidget(txUrl, 1, 1);
-    grid->addWidget(txCheckUpdateLabel, 2, 0);
-    grid->addWidget(txCheckUpdate, 2, 1);
+    auto* grid = MakeLinkGrid();
     grid->addWidget(txLegal, 3, 0, 1, 2);
-    grid->setColumnStretch(1, 1);
     grid->setRowStretch(4, 1);
     body->addLayout(grid, 1);
     body->addWidget(imIcon, 0, Qt::AlignTop);
     outer->addLayout(body, 1);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = MakeOkRow();
     buttons->setContentsMargins(20, 0, 20, 0);
-    buttons->addStretch(1);
-    buttons->addWidget(btOk);
     outer->addLayout(buttons);
     setMinimumWidth(440);
 }
@@ -116,7 +107,6 @@ void TwKelvraAboutV3::Fill(const TKvProjectInfo& info)
     if (!name.empty())
         setWindowTitle(QString::fromUtf8("Info über ") + QString::fromStdString(name));
     txName2->setText(QString::fromStdString(ProductPart(name)));
-    imIcon->setPixmap(info.ProjectIcon);
-    imIcon->setVisible(!info.ProjectIcon.isNull());
+    ShowPicture(imIcon, info.ProjectIcon);
     ShowUpdateLink(info);
 }

@@ -265,6 +265,64 @@ void TKvAboutBox::Fill(const TKvProjectInfo& info)
     txCheckUpdateLabel->setVisible(false);
 }
 
+QLabel* TKvAboutBox::MakeNameLabel(QWidget* parent)
+{
+    auto* l = new QLabel(parent);
+    QFont big = l->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    l->setFont(big);
+    return l;
+}
+
+QGridLayout* TKvAboutBox::MakeLinkGrid()
+{
+    auto* grid = new QGridLayout;
+    QLabel* rows[][2] = {{txEMailLabel, txEMail}, {txUrlLabel, txUrl}, {txCheckUpdateLabel, txCheckUpdate}};
+    for (int r = 0; r < 3; ++r) {
+        grid->addWidget(rows[r][0], r, 0);
+        grid->addWidget(rows[r][1], r, 1);
+    }
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+QHBoxLayout* TKvAboutBox::MakeOkRow()
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(btOk);
+    return row;
+}
+
+void TKvAboutBox::BuildClassicLayout(QLabel* icon, QLabel* logo, QLabel* name, QWidget* extra)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(16, 16, 16, 12);
+    outer->addWidget(logo);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(16);
+    top->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(name);
+    texts->addWidget(txVersion);
+    texts->addSpacing(8);
+    texts->addLayout(MakeLinkGrid());
+    texts->addSpacing(8);
+    if (extra)
+        texts->addWidget(extra);
+    texts->addWidget(txLegal);
+    top->addLayout(texts, 1);
+    outer->addLayout(top);
+    outer->addLayout(MakeOkRow());
+}
+
+void TKvAboutBox::ShowPicture(QLabel* image, const QPixmap& picture)
+{
+    image->setPixmap(picture);
+    image->setVisible(!picture.isNull());
+}
+
 void TKvAboutBox::ShowUpdateLink(const TKvProjectInfo& info)
 {
     const bool offered = !info.ProjectIdent.empty();
@@ -286,47 +344,15 @@ TwKelvraAbout::TwKelvraAbout(QWidget* owner) : TKvAboutBox(owner)
     imLogo = new QLabel(this);
     imAppIcon = new QLabel(this);
     imAppIcon->setFixedSize(32, 32);
-    txName = new QLabel(this);
-    QFont big = txName->font();
-    big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.6);
-    txName->setFont(big);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(16, 16, 16, 12);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(16);
-    top->addWidget(imAppIcon, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->addWidget(imLogo);
-    texts->addWidget(txName);
-    texts->addWidget(txVersion);
-    texts->addSpacing(8);
-    auto* grid = new QGridLayout;
-    grid->addWidget(txEMailLabel, 0, 0);
-    grid->addWidget(txEMail, 0, 1);
-    grid->addWidget(txUrlLabel, 1, 0);
-    grid->addWidget(txUrl, 1, 1);
-    grid->setColumnStretch(1, 1);
-    texts->addLayout(grid);
-    texts->addSpacing(8);
-    texts->addWidget(txLegal);
-    top->addLayout(texts, 1);
-    outer->addLayout(top);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btOk);
-    outer->addLayout(buttons);
-    txCheckUpdateLabel->hide();
-    txCheckUpdate->hide();
+    txName = MakeNameLabel(this);
+    BuildClassicLayout(imAppIcon, imLogo, txName, nullptr);
     setMinimumWidth(360);
 }
 
 void TwKelvraAbout::Fill(const TKvProjectInfo& info)
 {
     TKvAboutBox::Fill(info);
-    imLogo->setPixmap(info.ProjectLogo);
-    imLogo->setVisible(!info.ProjectLogo.isNull());
+    ShowPicture(imLogo, info.ProjectLogo);
     const QIcon icon = QApplication::windowIcon();
     imAppIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
     txName->setText(QString::fromStdString(info.ProjectName()));

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QUrl;
@@ -105,6 +107,14 @@ protected:
     static QLabel* MakeLink(QWidget* parent);
     // Sets a link's text and address; an empty text hides it.
     static void SetLink(QLabel* link, const QString& text, const QString& url);
+    // Building blocks of the boxes' layouts.
+    static QLabel* MakeNameLabel(QWidget* parent);
+    QGridLayout* MakeLinkGrid();          // e-mail, homepage and update rows
+    QHBoxLayout* MakeOkRow();
+    // The first two boxes: icon at the left; logo, name, version, links, extra line, notice.
+    void BuildClassicLayout(QLabel* icon, QLabel* logo, QLabel* name, QWidget* extra);
+    // The logo or icon when the project has one, else hidden.
+    static void ShowPicture(QLabel* image, const QPixmap& picture);
     // The update-check link, offered when the project has an identifier.
     void ShowUpdateLink(const TKvProjectInfo& info);
     // The translator of the first two boxes.

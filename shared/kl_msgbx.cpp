@@ -167,6 +167,7 @@ TwKvMessage::TwKvMessage(QWidget* owner) : TKelvraDialog(owner)
         auto* page = new QWidget;
         auto* grid = new QGridLayout(page);
         grid->setContentsMargins(0, 0, 0, 0);
+        grid->setVerticalSpacing(8);
         message = wrapped(page);
         grid->addWidget(message, 0, 0, 1, 2);
         nbContent->addWidget(page);

@@ -136,6 +136,8 @@ TwKvPageSetup::TwKvPageSetup(QWidget* owner) : TKelvraDialog(owner)
     txMargins = label("Ränder (mm):");
     grid->addWidget(txMargins, 3, 0, 1, 2);
     auto* margins = new QGridLayout;
+    margins->setHorizontalSpacing(8);
+    margins->setColumnMinimumWidth(2, 12);   // a gap between the two pairs
     static const char* const captions[] = {"&Links:", "&Oben:", "&Rechts:", "&Unten:"};
     for (int i = 0; i < 4; ++i) {
         auto* spin = new QDoubleSpinBox(pnContent);
@@ -143,7 +145,7 @@ TwKvPageSetup::TwKvPageSetup(QWidget* owner) : TKelvraDialog(owner)
         spin->setRange(0, 1000);
         edMargin[static_cast<std::size_t>(i)] = spin;
         // Left and right in the first row, top and bottom in the second.
-        const int r = i % 2, c = (i / 2) * 2;
+        const int r = i % 2, c = (i / 2) * 3;
         margins->addWidget(label(captions[i], spin), r, c);
         margins->addWidget(spin, r, c + 1);
         connect(spin, &QDoubleSpinBox::valueChanged, sample, qOverload<>(&QWidget::update));

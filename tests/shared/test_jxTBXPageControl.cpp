@@ -1,0 +1,157 @@
+// Themed page control: hidden tabs, owner drawing, refused styles, theme colours, page background.
+#include "shared/jxTBXPageControl.h"
+#include "platform/Exception.h"
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabBar>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+struct Control {
+    std::unique_ptr<TjxTBXPageControl> pc = std::make_unique<TjxTBXPageControl>();
+    std::vector<TjxTBXTabSheet*> sheets;
+    explicit Control(int pages)
+    {
+        pc->resize(400, 300);
+        for (int i = 0; i < pages; ++i) {
+            auto* s = new TjxTBXTabSheet;
+            s->SetCaption("Seite " + std::to_string(i));
+            s->SetPageControl(pc.get());
+            sheets.push_back(s);
+        }
+    }
+    QColor At(QPoint p) const { return pc->Bitmap().pixelColor(p); }
+};
+
+} // namespace
+
+TEST(PageControl, HiddenTabsMapBetweenTabAndPageIndexes)
+{
+    Control c(3);
+    const QRect secondTab = c.pc->GetTabRect(1);
+    c.sheets[1]->SetTabVisible(false);
+    EXPECT_EQ(c.pc->TabToPageIndex(0), 0);
+    EXPECT_EQ(c.pc->TabToPageIndex(1), 2);
+    EXPECT_EQ(c.pc->TabToPageIndex(2), -1);
+    EXPECT_EQ(c.pc->PageToTabIndex(2), 1);
+    EXPECT_TRUE(c.pc->GetTabRect(1).isEmpty());
+    EXPECT_EQ(c.pc->GetTabRect(2).left(), secondTab.left());
+    c.sheets[1]->SetTabVisible(true);
+    EXPECT_EQ(c.pc->TabToPageIndex(1), 1);
+}
+
+TEST(PageControl, OwnerDrawGetsEveryVisibleTabOnTheBitmap)
+{
+    Control c(3);
+    c.sheets[2]->SetTabVisible(false);
+    c.pc->SetActivePageIndex(1);
+    std::vector<std::pair<int, bool>> calls;
+    c.pc->OnDrawTab = [&](TjxTBXPageControl* control, int index, const QRect& r, bool active) {
+        ASSERT_NE(control->Canvas(), nullptr);
+        control->Canvas()->fillRect(r.center().x(), r.center().y(), 1, 1, Qt::red);
+        calls.emplace_back(index, active);
+    };
+    c.pc->PaintControl();
+    // Inactive tabs first, then the active one over them.
+    EXPECT_EQ(calls, (std::vector<std::pair<int, bool>>{{0, false}, {1, true}}));
+    const QRect r0 = c.pc->GetTabRect(0).translated(-1, 0);
+    EXPECT_EQ(c.At(r0.center()), QColor(Qt::red));
+    // Without pages only the background and the closed frame are painted.
+    Control empty(0);
+    bool drawn = false;
+    empty.pc->OnDrawTab = [&](TjxTBXPageControl*, int, const QRect&, bool) { drawn = true; };
+    empty.pc->SetEdgeColor3DLight(0x00C8C8C8);
+    empty.pc->PaintControl();
+    EXPECT_FALSE(drawn);
+    const QRect frame = empty.pc->PageRect().adjusted(-4, -4, 4, 4);
+    EXPECT_EQ(FromQColor(empty.At(frame.topLeft() + QPoint(10, 0))), DarkenColor(0x00C8C8C8, 20));
+    EXPECT_EQ(FromQColor(empty.At(frame.center())), FromQColor(empty.pc->palette().color(QPalette::Window)));
+}
+
+TEST(PageControl, UnsupportedStyleOrPositionIsRefusedInTheSetter)
+{
+    Control c(1);
+    try {
+        c.pc->SetStyle(static_cast<TTabStyle>(3));
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Tab style is not supported");
+    }
+    EXPECT_THROW(c.pc->SetTabPosition(static_cast<TTabPosition>(9)), Exception);
+    EXPECT_EQ(c.pc->Style(), tsTabs);
+    for (TTabStyle s : {tsTabs, tsButtons, tsFlatButtons})
+        for (TTabPosition p : {tpTop, tpBottom, tpLeft, tpRight}) {
+            c.pc->SetStyle(s);
+            c.pc->SetTabPosition(p);
+            EXPECT_NO_THROW(c.pc->PaintControl());
+        }
+}
+
+TEST(PageControl, FancyTabsFollowTheThemeColour)
+{
+    Control c(2);
+    c.pc->SetUseFancyTabs(true);
+    c.pc->OnDrawTab = [](TjxTBXPageControl*, int, const QRect&, bool) {};
+    const QRect r = c.pc->GetTabRect(1); // inactive: its gradient ends lightened at the bottom
+    const QPoint probe(r.center().x(), r.bottom() - 1);
+    for (QColor theme : {QColor(100, 120, 140), QColor(60, 30, 90)}) {
+        QPalette pal = c.pc->palette();
+        pal.setColor(QPalette::Button, theme);
+        c.pc->setPalette(pal);
+        c.pc->PaintControl();
+        EXPECT_EQ(FromQColor(c.At(probe)), LightenColor(FromQColor(theme), 20)) << theme.name().toStdString();
+    }
+    c.pc->SetGradientTabColor(0x00404040);
+    c.pc->PaintControl();
+    EXPECT_EQ(FromQColor(c.At(probe)), LightenColor(0x00404040, 20));
+}
+
+TEST(PageControl, BorderWidthSetsThePageArea)
+{
+    Control c(1);
+    const QRect b4 = c.pc->PageRect();
+    c.pc->SetClientBorderWidth(1);
+    EXPECT_EQ(c.pc->PageRect(), b4.adjusted(-3, -3, 3, 3));
+    EXPECT_EQ(c.sheets[0]->mapTo(c.pc.get(), QPoint(0, 0)), c.pc->PageRect().topLeft());
+}
+
+TEST(PageControl, ClickChoosesThePageBeforeTheOwnerHearsOfIt)
+{
+    Control c(3);
+    int changes = 0;
+    c.pc->OnChange = [&](TObject*) { ++changes; };
+    c.pc->SetActivePageIndex(1);
+    EXPECT_EQ(changes, 0); // only the user's choice is reported
+    QPoint seen;
+    int activeThen = -1;
+    c.pc->OnMouseDown = [&](TObject*, Qt::MouseButton b, TShiftState, int x, int y) {
+        if (b == Qt::LeftButton) { seen = QPoint(x, y); activeThen = c.pc->ActivePageIndex(); }
+    };
+    const QRect tab = c.pc->GetTabRect(2);
+    QTabBar* bar = c.pc->findChild<QTabBar*>();
+    const QPoint local = tab.center() - bar->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), bar->mapToGlobal(QPointF(local)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    EXPECT_EQ(seen, tab.center());
+    EXPECT_EQ(activeThen, 2);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(TabSheet, PaintsTheControlFaceBehindIt)
+{
+    Control c(1);
+    c.pc->PaintControl();
+    QImage img(c.sheets[0]->size(), QImage::Format_RGB32);
+    c.sheets[0]->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(img.pixelColor(5, 5), c.At(c.pc->PageRect().topLeft() + QPoint(5, 5)));
+    TjxTBXTabSheet loose;
+    loose.resize(20, 20);
+    loose.SetColor(0x000000FF);
+    QImage own(20, 20, QImage::Format_RGB32);
+    loose.render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(own.pixelColor(5, 5), QColor(255, 0, 0));
+}
