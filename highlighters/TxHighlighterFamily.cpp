@@ -304,6 +304,12 @@ void TTxFamilyHighlighter::SkipToLineEnd()
     pos_ = nul ? static_cast<int>(static_cast<const char*>(nul) - line_.Data()) : LineLength();
 }
 
+void TTxFamilyHighlighter::SkipToLineBreak()
+{
+    for (unsigned char c = Cur(); c != 0 && c != '\r' && c != '\n'; c = Cur())
+        ++pos_;
+}
+
 void TTxFamilyHighlighter::SkipLineBreak()
 {
     if (Cur() == '\r') {

@@ -3,6 +3,8 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
@@ -16,6 +18,8 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
