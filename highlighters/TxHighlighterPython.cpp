@@ -41,11 +41,6 @@ bool IsLetter(unsigned char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 bool IsBlank(unsigned char c)
 {
     return c != 0 && c <= 32 && c != '\r' && c != '\n';

@@ -6,6 +6,7 @@
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
 
@@ -21,6 +22,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
+    {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
