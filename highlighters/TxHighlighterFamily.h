@@ -199,7 +199,10 @@ protected:
     void FinishConstruction();
 
     // Scans one token from pos_ and sets tokenKind_ (and range_ when a construct opens or closes).
+    // A scan that takes no byte and is not the line's end is repeated (up to kEmptyTokenTries
+    // times), so it must change the state that decides the next scan.
     virtual void Scan() = 0;
+    static constexpr int kEmptyTokenTries = 8;
     virtual void ResetLineState() {}
     virtual void ClearTokenFlags() {}
 

@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
@@ -20,6 +21,7 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
