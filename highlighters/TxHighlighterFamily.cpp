@@ -238,6 +238,16 @@ void TTxFamilyHighlighter::MapStandard(int index, TTxHighlighterAttributes* attr
         standard_[static_cast<std::size_t>(index)] = attr;
 }
 
+void TTxFamilyHighlighter::MapStandardAttributes(TTxHighlighterAttributes* comment,
+                                                 TTxHighlighterAttributes* identifier,
+                                                 TTxHighlighterAttributes* key, TTxHighlighterAttributes* string,
+                                                 TTxHighlighterAttributes* space, TTxHighlighterAttributes* symbol)
+{
+    TTxHighlighterAttributes* const attrs[] = {comment, identifier, key, string, space, symbol};
+    for (int i = 0; i < 6; ++i)
+        MapStandard(i, attrs[i]);
+}
+
 void TTxFamilyHighlighter::FinishConstruction()
 {
     ConnectAttributeChanges([this](TObject* sender) { AttributeChanged(sender); });
@@ -408,6 +418,28 @@ bool TTxFamilyHighlighter::ScanLineEnd(int breakKind)
         return true;
     }
     return false;
+}
+
+bool TTxFamilyHighlighter::ScanLineEndOrBlanks(int spaceKind)
+{
+    if (ScanLineEnd(spaceKind))
+        return true;
+    if (Cur() > 32)
+        return false;
+    SkipBlanks();
+    tokenKind_ = spaceKind;
+    return true;
+}
+
+bool TTxFamilyHighlighter::ScanOperator(const TTxOperatorTable& table)
+{
+    int kind = 0;
+    const int n = table.Match(Here(), kind);
+    if (n == 0)
+        return false;
+    pos_ += n;
+    tokenKind_ = kind;
+    return true;
 }
 
 int TTxFamilyHighlighter::ScanKeywordWord(const TTxKeywordTable& table, const TTxCharSet& wordChars, int identKind)

@@ -195,6 +195,10 @@ protected:
                                            TColor back = clNone, bool registered = true);
     void MapKind(int kind, TTxHighlighterAttributes* attr);  // attr may be nil
     void MapStandard(int index, TTxHighlighterAttributes* attr);
+    // The six standard indexes at once, in their order.
+    void MapStandardAttributes(TTxHighlighterAttributes* comment, TTxHighlighterAttributes* identifier,
+                               TTxHighlighterAttributes* key, TTxHighlighterAttributes* string,
+                               TTxHighlighterAttributes* space, TTxHighlighterAttributes* symbol);
     // Connects the attributes' change reports, clears the range and sets the filter.
     void FinishConstruction();
 
@@ -230,6 +234,10 @@ protected:
     // A zero byte ends the line and a CR or LF is a line break of breakKind; answers whether the
     // current byte was one of them. Range-carrying constructs call this first so they stay open.
     bool ScanLineEnd(int breakKind);
+    // ScanLineEnd, or else a run of blanks (bytes 1..32) of spaceKind; answers whether either took.
+    bool ScanLineEndOrBlanks(int spaceKind);
+    // The longest operator of the table at the position with its kind; false when none starts here.
+    bool ScanOperator(const TTxOperatorTable& table);
     // The common word scanner: kind from the table (or identKind), then over the whole word.
     int ScanKeywordWord(const TTxKeywordTable& table, const TTxCharSet& wordChars, int identKind);
 

@@ -4,8 +4,13 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterHtml.h"
+#include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
+#include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterPython.h"
@@ -21,8 +26,13 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
+    {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
+    {"TTxJavaSyntax", New<TTxJavaSyntax>},
+    {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},

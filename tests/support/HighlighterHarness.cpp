@@ -27,6 +27,11 @@ void PrintTo(const HlScan& s, std::ostream* os)
     *os << "] range " << s.range;
 }
 
+void PrintTo(const HlCase& c, std::ostream* os)
+{
+    *os << "range " << c.range << " \"" << c.line << "\"";
+}
+
 HlScan Tokenize(TTxCustomHighlighter& h, const std::string& line, std::uintptr_t range)
 {
     TTxScannedLine scanned = ScanHighlightedLine(h, range, line);

@@ -21,8 +21,18 @@ struct HlScan {
     bool operator==(const HlScan&) const = default;
 };
 
+// One row of a scanner table: a line scanned from range gives tokens and ends in endRange.
+struct HlCase {
+    std::uintptr_t range;
+    std::string line;
+    HlTokens tokens;
+    std::uintptr_t endRange;
+    HlScan Expected() const { return HlScan{tokens, endRange}; }
+};
+
 void PrintTo(const HlToken& t, std::ostream* os);
 void PrintTo(const HlScan& s, std::ostream* os);
+void PrintTo(const HlCase& c, std::ostream* os);
 
 // Scans one line starting from range.
 HlScan Tokenize(TTxCustomHighlighter& h, const std::string& line, std::uintptr_t range = 0);

@@ -1,0 +1,102 @@
+// The C/C++ highlighter: directives with continuations and comments inside them, continued
+// strings, the number forms of C, and asm statements and blocks shown with their own attribute.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+
+class TTxCppSyntax : public TTxFamilyHighlighter {
+public:
+    enum TCppTokenKind {
+        tkAsm,
+        tkComment,
+        tkDirective,
+        tkIdentifier,
+        tkKeyword,
+        tkLineEnd,
+        tkNumber,
+        tkSpace,
+        tkString,
+        tkSymbol,
+        tkUnknown,
+        tkChar,
+        tkFloat,
+        tkHex,
+        tkOctal
+    };
+    // 6, 8 and 9 are unused. From 12 on: directives and continued strings inside an asm
+    // statement or block, which return to it when they end.
+    enum TCppRange {
+        rsNone = 0,
+        rsComment = 1,
+        rsCommentAsm = 2,
+        rsCommentAsmBlock = 3,
+        rsAsm = 4,
+        rsAsmBlock = 5,
+        rsDirectiveComment = 7,
+        rsStringContinued = 10,
+        rsDirectiveContinued = 11,
+        rsDirectiveCommentAsm = 12,
+        rsDirectiveCommentAsmBlock = 13,
+        rsStringContinuedAsm = 14,
+        rsStringContinuedAsmBlock = 15,
+        rsDirectiveContinuedAsm = 16,
+        rsDirectiveContinuedAsmBlock = 17
+    };
+
+    explicit TTxCppSyntax(QObject* owner = nullptr);
+
+    int CurrentTokenKind() const override;
+    TTxCharSet IdentifierCharSet() const override;
+    std::string SampleSourceText() const override;
+    TTxHighlighterFeatures SupportedFeatures() const override;
+    bool IsKnownRange(std::uintptr_t value) const override;
+
+    TTxHighlighterAttributes* AsmAttri() const { return asmAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
+    TTxHighlighterAttributes* InvalidAttri() const { return invalidAttri_; }
+    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
+    TTxHighlighterAttributes* CharAttri() const { return charAttri_; }
+    TTxHighlighterAttributes* FloatAttri() const { return floatAttri_; }
+    TTxHighlighterAttributes* HexAttri() const { return hexAttri_; }
+    TTxHighlighterAttributes* OctalAttri() const { return octalAttri_; }
+    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
+    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
+    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* DirecAttri() const { return direcAttri_; }
+
+protected:
+    void Scan() override;
+    void ResetLineState() override { directiveCommentAt_ = -1; }
+    void ClearTokenFlags() override { asmKeyword_ = false; }
+
+private:
+    void Dispatch();
+    void ScanComment();
+    void ScanDirectiveBody(TCppRange outer);
+    void ScanDirectiveContinued();
+    void ScanStringContinued();
+    void ScanSlash();
+    void ScanHash();
+    void ScanWord();
+    void ScanNumber();
+    void ScanSymbol();
+
+    bool asmKeyword_ = false;
+    // Where a directive stopped before "/*": the comment scanner steps over the opener there.
+    int directiveCommentAt_ = -1;
+    TTxHighlighterAttributes* asmAttri_;
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* identifierAttri_;
+    TTxHighlighterAttributes* invalidAttri_;
+    TTxHighlighterAttributes* keyAttri_;
+    TTxHighlighterAttributes* numberAttri_;
+    TTxHighlighterAttributes* charAttri_;
+    TTxHighlighterAttributes* floatAttri_;
+    TTxHighlighterAttributes* hexAttri_;
+    TTxHighlighterAttributes* octalAttri_;
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* stringAttri_;
+    TTxHighlighterAttributes* symbolAttri_;
+    TTxHighlighterAttributes* direcAttri_;
+};
