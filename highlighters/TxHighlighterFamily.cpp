@@ -74,6 +74,13 @@ TTxKeywordTable::TTxKeywordTable(int slotCount, const TTxCharValues& values, boo
 {
 }
 
+TTxKeywordTable TTxKeywordTable::ByValues(int slotCount, const TTxCharValues& values)
+{
+    TTxKeywordTable t(slotCount, values, true);
+    t.byValues_ = true;
+    return t;
+}
+
 unsigned TTxKeywordTable::HashOf(const char* p, int len) const
 {
     unsigned h = 0;
@@ -110,6 +117,13 @@ bool TTxKeywordTable::Equals(const Entry& e, const char* p, int len) const
         return false;
     if (!folded_)
         return std::memcmp(e.word.data(), p, static_cast<std::size_t>(len)) == 0;
+    if (byValues_) {
+        for (int i = 0; i < len; ++i)
+            if ((*values_)[static_cast<unsigned char>(e.word[static_cast<std::size_t>(i)])] !=
+                (*values_)[static_cast<unsigned char>(p[i])])
+                return false;
+        return true;
+    }
     for (int i = 0; i < len; ++i)
         if (UpAscii(static_cast<unsigned char>(e.word[static_cast<std::size_t>(i)])) !=
             UpAscii(static_cast<unsigned char>(p[i])))
@@ -383,6 +397,12 @@ TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape
             return sxClosed;
         }
     }
+}
+
+void TTxFamilyHighlighter::SkipTripledOpening(char quote)
+{
+    const auto q = static_cast<unsigned char>(quote);
+    pos_ += (Peek(1) == q && Peek(2) == q) ? 3 : 1;
 }
 
 bool TTxFamilyHighlighter::ScanLineEnd(int breakKind)

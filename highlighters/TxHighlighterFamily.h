@@ -66,6 +66,9 @@ public:
 
     // folded: candidates match regardless of ASCII letter case; otherwise byte for byte.
     TTxKeywordTable(int slotCount, const TTxCharValues& values, bool folded);
+    // Candidates match where every byte has the same value: case-folded and, since digits are all
+    // worth 0, any digit matches any digit ("COOKIE1" matches "cookie7").
+    static TTxKeywordTable ByValues(int slotCount, const TTxCharValues& values);
 
     // Words whose hash falls outside the table are dropped: no word can ever reach them.
     void Add(std::string_view word, int kind, int tag = 0);
@@ -99,6 +102,7 @@ private:
     std::vector<std::vector<Entry>> slots_;
     const TTxCharValues* values_;
     bool folded_;
+    bool byValues_ = false;
 };
 
 // Looks a word up in a hash-entry list (entries chained by length); nullptr when absent.
@@ -223,6 +227,10 @@ protected:
     bool SkipPast(const char* close);
     // The body of a string whose opening quote is already consumed.
     TTxStringEnd SkipString(char quote, TTxStringEscape escape);
+    // Consumes an opening quote at the position. Where two more of the same quote follow, the first
+    // two are passed over and the third opens the string: it never closes the string itself, so
+    // three quotes leave it open and a fourth closes it. Every member with this rule uses this.
+    void SkipTripledOpening(char quote);
     // A zero byte ends the line and a CR or LF is a line break of breakKind; answers whether the
     // current byte was one of them. Range-carrying constructs call this first so they stay open.
     bool ScanLineEnd(int breakKind);

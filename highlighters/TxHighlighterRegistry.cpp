@@ -12,6 +12,8 @@
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -32,6 +34,8 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
+    {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
