@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -16,6 +17,7 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxPasSyntax", New<TTxPasSyntax>},
+    {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
