@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
 
@@ -17,6 +18,7 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxPasSyntax", New<TTxPasSyntax>},
+    {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
