@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,7 +19,6 @@ const char* kIndexError = "Invalid stringlist index %d";
 const char* kCapacityError = "Stringlist capacity cannot be smaller than count";
 // Counts and positions are 32-bit; a larger file would overflow them.
 constexpr long long kMaxFileSize = INT_MAX;
-constexpr std::size_t kReadChunk = 1 << 20;
 
 // Runs f inside one update that is closed on every way out.
 template <typename F>
@@ -38,90 +39,115 @@ std::string LoadName(const std::string& fileName)
     return fileName.empty() ? std::string("Datenstrom") : "\"" + fileName + "\"";
 }
 
-} // namespace
-
-// Splits bytes into lines as they arrive: a line ends at CR, LF or CR LF; LF CR is two
-// breaks. Bytes may arrive in pieces; a CR LF pair split between two pieces is one break.
-class TTxLineReader {
-public:
-    explicit TTxLineReader(TTxEditStringList& list) : list_(list) {}
-
-    void Feed(const char* p, std::size_t n)
-    {
-        if (n == 0)
-            return;
-        any_ = true;
-        const char* end = p + n;
-        const char* cursor = p;
-        if (afterCr_) {
-            afterCr_ = false;
-            if (*cursor == '\n') {
-                sawLf = true;
-                ++cursor;
-            }
-        }
-        const char* cr = nullptr;
-        const char* lf = nullptr;
-        while (cursor < end) {
-            if (!cr || cr < cursor)
-                cr = Find(cursor, end, '\r');
-            if (!lf || lf < cursor)
-                lf = Find(cursor, end, '\n');
-            const char* brk = cr < lf ? cr : lf;
-            if (brk == end) {
-                partial_.append(cursor, end);
-                return;
-            }
-            Emit(cursor, brk);
-            cursor = brk + 1;
-            if (*brk == '\n') {
-                sawLf = true;
-                continue;
-            }
-            sawCr = true;
-            if (cursor == end)
-                afterCr_ = true;
-            else if (*cursor == '\n') {
-                sawLf = true;
-                ++cursor;
-            }
-        }
-    }
-
-    // The last line: what follows the final break, an empty line when the data ends with one.
-    void Finish()
-    {
-        if (any_)
-            Emit(nullptr, nullptr);
-    }
-
-    bool sawCr = false;
-    bool sawLf = false;
-
-private:
-    static const char* Find(const char* from, const char* end, char c)
-    {
+// Calls emit(begin, length) for each line: a line ends at CR, LF or CR LF, LF CR is two
+// breaks, and data that ends with a break ends with an empty line. No data, no line.
+template <typename Emit>
+void SplitLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit&& emit)
+{
+    if (n == 0)
+        return;
+    const char* end = p + n;
+    const char* cr = nullptr;
+    const char* lf = nullptr;
+    auto find = [end](const char* from, char c) {
         const void* r = std::memchr(from, c, static_cast<std::size_t>(end - from));
         return r ? static_cast<const char*>(r) : end;
-    }
-
-    void Emit(const char* b, const char* e)
-    {
-        if (partial_.empty()) {
-            list_.InsertRecord(list_.count_, std::string(b, e));
+    };
+    for (const char* cursor = p;;) {
+        if (!cr || cr < cursor)
+            cr = find(cursor, '\r');
+        if (!lf || lf < cursor)
+            lf = find(cursor, '\n');
+        const char* brk = cr < lf ? cr : lf;
+        emit(cursor, static_cast<std::size_t>(brk - cursor));
+        if (brk == end)
             return;
+        cursor = brk + 1;
+        if (*brk == '\r') {
+            sawCr = true;
+            if (cursor < end && *cursor == '\n')
+                ++cursor;
+            else
+                continue;
         }
-        partial_.append(b, e);
-        std::string line;
-        line.swap(partial_);
-        list_.InsertRecord(list_.count_, std::move(line));
+        sawLf = true;
     }
+}
 
-    TTxEditStringList& list_;
-    std::string partial_;
-    bool any_ = false;
-    bool afterCr_ = false;
-};
+} // namespace
+
+// ---- TTxLineText ----
+
+TTxLineText TTxLineText::Slice(const char* p, std::size_t n)
+{
+    TTxLineText t;
+    t.p_ = p;
+    t.len_ = static_cast<uint32_t>(n);
+    return t;
+}
+
+void TTxLineText::Assign(std::string_view s)
+{
+    if (s.empty())
+        return;
+    char* copy = new char[s.size()];
+    std::memcpy(copy, s.data(), s.size());
+    p_ = copy;
+    len_ = static_cast<uint32_t>(s.size());
+    owned_ = true;
+}
+
+void TTxLineText::Release()
+{
+    if (owned_)
+        delete[] p_;
+    Reset();
+}
+
+TTxLineText& TTxLineText::operator=(const TTxLineText& o)
+{
+    if (this != &o)
+        *this = o.View();
+    return *this;
+}
+
+TTxLineText& TTxLineText::operator=(TTxLineText&& o) noexcept
+{
+    if (this != &o) {
+        Release();
+        p_ = o.p_;
+        len_ = o.len_;
+        owned_ = o.owned_;
+        o.Reset();
+    }
+    return *this;
+}
+
+TTxLineText& TTxLineText::operator=(std::string_view s)
+{
+    TTxLineText fresh;
+    fresh.Assign(s);
+    return *this = std::move(fresh);
+}
+
+void TTxTextBlockFree::operator()(char* p) const { std::free(p); }
+
+namespace {
+TTxTextBlock NewBlock(std::size_t size)
+{
+    void* p = std::malloc(std::max<std::size_t>(size, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return TTxTextBlock(static_cast<char*>(p));
+}
+
+TTxLineText Owned(std::string_view s)
+{
+    TTxLineText t;
+    t = s;
+    return t;
+}
+} // namespace
 
 // ---- TTxEditStringList ----
 
@@ -175,7 +201,7 @@ void TTxEditStringList::Grow()
     Reallocate(capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4));
 }
 
-void TTxEditStringList::InsertRecord(int index, std::string&& text)
+void TTxEditStringList::InsertRecord(int index, TTxLineText&& text)
 {
     if (count_ == capacity_)
         Grow();
@@ -191,7 +217,7 @@ std::string TTxEditStringList::Get(int index) const
 {
     if (index < 0 || index >= count_)
         return std::string();
-    return lines_[static_cast<std::size_t>(index)].Text;
+    return std::string(lines_[static_cast<std::size_t>(index)].Text.View());
 }
 
 TObject* TTxEditStringList::GetObject(int index) const
@@ -238,14 +264,14 @@ void TTxEditStringList::SetLineRange(int index, intptr_t range)
 
 int TTxEditStringList::Add(const std::string& s)
 {
-    Updating(*this, [&] { InsertRecord(count_, std::string(s)); });
+    Updating(*this, [&] { InsertRecord(count_, Owned(s)); });
     return count_ - 1;
 }
 
 void TTxEditStringList::Insert(int index, const std::string& s)
 {
     CheckIndex(index, count_);
-    Updating(*this, [&] { InsertRecord(index, std::string(s)); });
+    Updating(*this, [&] { InsertRecord(index, Owned(s)); });
 }
 
 void TTxEditStringList::Delete(int index)
@@ -254,7 +280,7 @@ void TTxEditStringList::Delete(int index)
     Updating(*this, [&] {
         lines_.erase(lines_.begin() + index);
         --count_;
-        longestIndex_ = -1;
+        LinesGone();
         Fire(OnLinesDeleted, index, 1);
     });
 }
@@ -268,7 +294,7 @@ void TTxEditStringList::RemoveLines(int index, int count)
     Updating(*this, [&] {
         lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
         count_ -= count;
-        longestIndex_ = -1;
+        LinesGone();
     });
     Fire(OnLinesDeleted, index, count);
 }
@@ -302,7 +328,7 @@ void TTxEditStringList::AddStrings(const TStrings& other)
             Reallocate((count_ + n + 15) / 16 * 16);
         for (int i = 0; i < n; ++i) {
             TTxEditStringRec rec;
-            rec.Text = other.Get(i);
+            rec.Text = std::string_view(other.Get(i));
             rec.Obj = other.GetObject(i);
             lines_.push_back(std::move(rec));
             ++count_;
@@ -330,6 +356,7 @@ void TTxEditStringList::Clear()
         Updating(*this, [&] {
             std::vector<TTxEditStringRec>().swap(lines_);
             count_ = 0;
+            blocks_.clear();
             capacity_ = 0;
             if (OnCleared)
                 OnCleared(this);
@@ -361,10 +388,34 @@ void TTxEditStringList::SetText(std::string_view text)
 {
     Updating(*this, [&] {
         Clear();
-        TTxLineReader reader(*this);
-        reader.Feed(text.data(), text.size());
-        reader.Finish();
+        TTxTextBlock block = NewBlock(text.size());
+        std::memcpy(block.get(), text.data(), text.size());
+        bool sawCr = false, sawLf = false;
+        ReadLines(std::move(block), text.size(), sawCr, sawLf);
     });
+}
+
+void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf)
+{
+    if (size == 0)
+        return;
+    const char* p = block.get();
+    blocks_.push_back(std::move(block));
+    // Counted first, so the records are allocated once at their final size.
+    int lines = 0;
+    bool cr = false, lf = false;
+    SplitLines(p, size, cr, lf, [&](const char*, std::size_t) { ++lines; });
+    if (count_ + lines > capacity_)
+        Reallocate(count_ + lines);
+    SplitLines(p, size, sawCr, sawLf,
+               [&](const char* b, std::size_t n) { InsertRecord(count_, TTxLineText::Slice(b, n)); });
+}
+
+void TTxEditStringList::LinesGone()
+{
+    longestIndex_ = -1;
+    if (count_ == 0)
+        blocks_.clear();
 }
 
 // ---- Tabs and lengths ----
@@ -403,7 +454,7 @@ std::string TTxEditStringList::TabExpandedText(int index) const
         return std::string();
     const auto& rec = lines_[static_cast<std::size_t>(index)];
     if (rec.Flags.Contains(lifHasNoTabs))
-        return rec.Text;
+        return std::string(rec.Text.View());
     return ExpandLine(index);
 }
 
@@ -463,34 +514,24 @@ void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name
     if (size > kMaxFileSize)
         throw EFileError(Format("%s ist zu groß (%lld Bytes): es können nur Dateien bis 2 GiB geladen werden",
                                 LoadName(name).c_str(), size));
-    bool failed = false;
-    TTxLineReader reader(*this);
+    bool sawCr = false, sawLf = false;
     Updating(*this, [&] {
-        Clear();
-        std::vector<char> chunk(static_cast<std::size_t>(std::clamp<long long>(size, 1, kReadChunk)));
-        long long total = 0;
-        // Read to the end rather than to the size seen first: a file that grew meanwhile
-        // is read whole, up to the limit.
-        for (;;) {
-            stream.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const std::streamsize got = stream.gcount();
-            if (got <= 0)
-                break;
-            total += got;
-            if (total > kMaxFileSize) {
-                failed = true;
-                break;
-            }
-            reader.Feed(chunk.data(), static_cast<std::size_t>(got));
+        // One read of the whole file; the lines point into this block.
+        TTxTextBlock block;
+        try {
+            block = NewBlock(static_cast<std::size_t>(size));
+        } catch (const std::bad_alloc&) {
+            throw EFileError(Format("Nicht genug Speicher, um %s zu laden", LoadName(name).c_str()));
         }
-        failed = failed || stream.bad();
-        reader.Finish();
+        stream.read(block.get(), static_cast<std::streamsize>(size));
+        if (stream.bad() || stream.gcount() != size)
+            throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+        Clear();
+        ReadLines(std::move(block), static_cast<std::size_t>(size), sawCr, sawLf);
     });
-    if (failed)
-        throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
-    if (reader.sawCr && !reader.sawLf)
+    if (sawCr && !sawLf)
         format_ = lefCr;
-    else if (reader.sawLf && !reader.sawCr)
+    else if (sawLf && !sawCr)
         format_ = lefLf;
     else
         format_ = lefCrLf;
@@ -552,7 +593,7 @@ void TTxEditStringList::SaveToFile(const std::string& fileName) const
             // Only the owner can be kept, not always the group; the text itself is safe.
         }
         for (int i = 0; i < count_; ++i) {
-            const std::string& text = lines_[static_cast<std::size_t>(i)].Text;
+            std::string_view text = lines_[static_cast<std::size_t>(i)].Text;
             if (i < count_ - 1)
                 writer.WriteLine(text);
             else

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <iosfwd>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,10 +22,57 @@ public:
 };
 
 enum TLineInfoFlag : uint8_t { lifHasTabs, lifHasNoTabs, lifLengthUnknown };
-using TLineInfoFlags = TSet<TLineInfoFlag, 3>;
+
+// The set of line flags in one byte (a line record is kept small for large files).
+class TLineInfoFlags {
+public:
+    constexpr TLineInfoFlags() = default;
+    TLineInfoFlags(std::initializer_list<TLineInfoFlag> items) { for (auto f : items) Include(f); }
+    bool Contains(TLineInfoFlag f) const { return bits_ & Bit(f); }
+    TLineInfoFlags& Include(TLineInfoFlag f) { bits_ = static_cast<uint8_t>(bits_ | Bit(f)); return *this; }
+    TLineInfoFlags& Exclude(TLineInfoFlag f) { bits_ = static_cast<uint8_t>(bits_ & ~Bit(f)); return *this; }
+    bool operator==(const TLineInfoFlags& o) const { return bits_ == o.bits_; }
+
+private:
+    static uint8_t Bit(TLineInfoFlag f) { return static_cast<uint8_t>(1u << f); }
+    uint8_t bits_ = 0;
+};
+
+// A line's bytes: either a slice of a block the list read in one piece (a loaded file),
+// or a copy of its own once the line is set. Sixteen bytes, and no allocation per loaded line.
+class TTxLineText {
+public:
+    TTxLineText() = default;
+    static TTxLineText Slice(const char* p, std::size_t n);
+    TTxLineText(const TTxLineText& o) { Assign(o.View()); }
+    TTxLineText(TTxLineText&& o) noexcept : p_(o.p_), len_(o.len_), owned_(o.owned_) { o.Reset(); }
+    TTxLineText& operator=(const TTxLineText& o);
+    TTxLineText& operator=(TTxLineText&& o) noexcept;
+    TTxLineText& operator=(std::string_view s);
+    ~TTxLineText() { Release(); }
+
+    std::string_view View() const { return std::string_view(p_, len_); }
+    operator std::string_view() const { return View(); }
+    std::size_t size() const { return len_; }
+    bool empty() const { return len_ == 0; }
+
+private:
+    void Assign(std::string_view s);
+    void Release();
+    void Reset() { p_ = nullptr; len_ = 0; owned_ = false; }
+    const char* p_ = nullptr;
+    uint32_t len_ = 0;
+    bool owned_ = false;
+};
+
+// A block of loaded text that lines point into.
+struct TTxTextBlockFree {
+    void operator()(char* p) const;
+};
+using TTxTextBlock = std::unique_ptr<char[], TTxTextBlockFree>;
 
 struct TTxEditStringRec {
-    std::string Text;
+    TTxLineText Text;
     TObject* Obj = nullptr;
     // Highlighter range at the end of the line; -1 until the line is scanned.
     intptr_t Range = -1;
@@ -94,17 +143,20 @@ protected:
     void SetUpdateState(bool updating) override;
 
 private:
-    friend class TTxLineReader;
     void CheckIndex(int index, int last) const;
     void Grow();
     void Reallocate(int capacity);
-    void InsertRecord(int index, std::string&& text);
+    void InsertRecord(int index, TTxLineText&& text);
+    void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
+    void LinesGone();
     std::string ExpandLine(int index) const;
     void Fire(const TStringListChangeEvent& event, int index, int count);
     void LoadStream(std::istream& stream, const std::string& name);
     std::string Join(std::string_view separator) const;
 
     std::vector<TTxEditStringRec> lines_;
+    // Blocks that loaded lines point into; freed when the list is emptied.
+    std::vector<TTxTextBlock> blocks_;
     int count_ = 0;
     int capacity_ = 0;
     TLineEndingFormat format_ = lefCrLf;

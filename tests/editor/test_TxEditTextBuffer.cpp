@@ -118,22 +118,19 @@ TEST(TxEditStringList, TxbenchLoadRoundTrip)
     }
 }
 
-TEST(TxEditStringList, BreaksAcrossReadBlocks)
+TEST(TxEditStringList, LongLinesWithEachBreak)
 {
-    // The reader takes the data in blocks of 1 MiB: put CR LF pairs, lone CRs and long lines
-    // on and around a block's edge.
-    const std::size_t block = 1 << 20;
-    for (std::size_t len = block - 2; len <= block + 1; ++len) {
-        for (const std::string brk : {"\r\n", "\r", "\n\r"}) {
-            std::istringstream in(std::string(len, 'x') + brk + "y\r\n");
-            TTxEditStringList l;
-            l.LoadFromStream(in);
-            const int extra = brk == "\n\r" ? 1 : 0;
-            ASSERT_EQ(l.Count(), 3 + extra) << len << " " << brk;
-            EXPECT_EQ(l.Get(0).size(), len);
-            EXPECT_EQ(l.Get(1 + extra), "y");
-            EXPECT_EQ(l.Get(2 + extra), "");
-        }
+    const std::size_t len = (1 << 20) + 1;
+    for (const std::string brk : {"\r\n", "\r", "\n\r"}) {
+        std::istringstream in(std::string(len, 'x') + brk + "y\r\n");
+        TTxEditStringList l;
+        l.LoadFromStream(in);
+        const int extra = brk == "\n\r" ? 1 : 0;
+        ASSERT_EQ(l.Count(), 3 + extra) << brk;
+        EXPECT_EQ(l.Get(0).size(), len);
+        EXPECT_EQ(l.Get(1 + extra), "y");
+        EXPECT_EQ(l.Get(2 + extra), "");
+        EXPECT_EQ(l.Capacity(), l.Count()); // counted before the records are made
     }
 }
 

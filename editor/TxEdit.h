@@ -1,0 +1,560 @@
+// The editor control: text, caret and selection, options, paint lock and status reports,
+// bookmarks, and the published form TTxEdit. Implementation split by concept over TxEdit*.cpp.
+#pragma once
+#include "editor/TxEditKbdHandler.h"
+#include "editor/TxEditKeyCmds.h"
+#include "editor/TxEditMiscClasses.h"
+#include "editor/TxEditTypes.h"
+#include "platform/Canvas.h"
+#include "platform/Color.h"
+#include "platform/Fonts.h"
+#include "platform/Keys.h"
+#include "platform/Object.h"
+#include "platform/Set.h"
+#include <QAbstractScrollArea>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTimer;
+class TTxCustomHighlighter;
+class TTxEditSearchCustom;
+class TStrings;
+class TTxEditStringList;
+class TTxEditUndoList;
+class TTxHighlighterAttributes;
+class TheTextDrawer;
+class TCustomTxEdit;
+
+enum TTxEditorOption {
+    eoAltSetsColumnMode,      // 0
+    eoAutoIndent,             // 1
+    eoAutoSizeMaxScrollWidth, // 2
+    eoDisableScrollArrows,    // 3
+    eoDragDropEditing,        // 4
+    eoDropFiles,              // 5
+    eoEnhanceHomeKey,         // 6
+    eoEnhanceEndKey,          // 7
+    eoGroupUndo,              // 8
+    eoHalfPageScroll,         // 9
+    eoHideShowScrollbars,     // 10
+    eoKeepCaretX,             // 11
+    eoNoCaret,                // 12
+    eoNoSelection,            // 13
+    eoRightMouseMovesCursor,  // 14
+    eoScrollByOneLess,        // 15
+    eoScrollHintFollows,      // 16
+    eoScrollPastEof,          // 17
+    eoScrollPastEol,          // 18
+    eoShowScrollHint,         // 19
+    eoShowSpecialChars,       // 20
+    eoSmartTabDelete,         // 21
+    eoSmartTabs,              // 22
+    eoSpecialLineDefaultFg,   // 23
+    eoTabIndent,              // 24
+    eoTabsToSpaces,           // 25
+    eoTrimTrailingSpaces,     // 26
+};
+using TTxEditorOptions = TSet<TTxEditorOption, 32>;
+
+// The options of a new editor, also the stored default.
+TTxEditorOptions TxDefaultEditorOptions();
+
+enum TTxStatusChange {
+    stcAll,          // the text was cleared
+    stcCaretColumn,
+    stcCaretLine,
+    stcFirstColumn,
+    stcTopRow,
+    stcInsertMode,
+    stcModified,
+    stcSelection,
+    stcReadOnly,
+};
+using TTxStatusChanges = TSet<TTxStatusChange, 16>;
+
+enum TTxEditorState {
+    esCaretChanged,      // the caret must be placed again when the paint lock ends
+    esScrollBarsChanged,
+    esLinesUpdating,     // between the line list's OnChanging and OnChange
+    esIgnoreNextChar,
+    esCaretVisible,
+    esDblClicked,
+    esGutterPressed,
+    esWaitForDrag,
+};
+using TTxEditorStates = TSet<TTxEditorState, 16>;
+
+enum TTxEditCaretType { ctVerticalLine, ctHorizontalLine, ctHalfBlock, ctBlock };
+enum TScrollHintFormat { shfTopLineOnly, shfTopToBottom };
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TBorderStyle { bsNone, bsSingle };
+enum TScrollBarKind { sbHorizontal, sbVertical };
+enum TTxReplaceAction { rpaCancel, rpaSkip, rpaReplace, rpaReplaceAll };
+enum TTransientType { ttpBeforePaint, ttpAfterPaint };
+
+using TStatusChangeEvent = std::function<void(TObject* Sender, TTxStatusChanges Changes)>;
+using TProcessCommandEvent = std::function<void(TObject* Sender, TTxEditorCommand& Command, char& AChar, void* Data)>;
+using TReplaceTextEvent = std::function<void(TObject* Sender, const std::string& ASearch, const std::string& AReplace,
+                                             int Line, int Column, TTxReplaceAction& Action)>;
+// The handler may change the mark, put another one in its place or set it to nil.
+using TPlaceMarkEvent = std::function<void(TObject* Sender, TTxEditMark*& Mark)>;
+using TGutterClickEvent = std::function<void(TObject* Sender, TMouseButton Button, int X, int Y, int Line, TTxEditMark* Mark)>;
+using TGutterGetTextEvent = std::function<void(TObject* Sender, int Line, std::string& Text)>;
+using TGutterPaintEvent = std::function<void(TObject* Sender, int Line, int X, int Y)>;
+using TSpecialLineColorsEvent = std::function<void(TObject* Sender, int Line, bool& Special, TColor& FG, TColor& BG)>;
+using TPaintEvent = std::function<void(TObject* Sender, TCanvas* ACanvas)>;
+using TPaintTransient = std::function<void(TObject* Sender, TCanvas* ACanvas, TTransientType TransientType)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, int X, int Y, const std::vector<std::string>& AFiles)>;
+using TContextHelpEvent = std::function<void(TObject* Sender, const std::string& Word)>;
+using TScrollEvent = std::function<void(TObject* Sender, TScrollBarKind ScrollBar)>;
+
+// A command hook: sees every command before and after the editor runs it; setting Handled
+// cancels (before) or consumes (after) it.
+using THookedCommandEvent = std::function<void(TObject* Sender, bool AfterProcessing, bool& Handled,
+                                               TTxEditorCommand& Command, char& AChar, void* Data, void* HandlerData)>;
+struct THookedCommandHandlerEntry {
+    TMethodId Id;
+    THookedCommandEvent Event;
+    void* Data = nullptr;
+};
+
+// The mapping between buffer lines and screen rows while word wrap is on. Positions are
+// (tab-expanded column, line) on the buffer side and (column, row) on the view side.
+class TTxWordWrapIntf {
+public:
+    virtual ~TTxWordWrapIntf() = default;
+    virtual TViewCoord BufferToDisplayPos(const TBufferCoord& p) = 0;
+    virtual TBufferCoord DisplayToBufferPos(const TViewCoord& v) = 0;
+    virtual int RowCount() = 0;
+    virtual int GetRowLength(int row) = 0;
+    // Each answers the change in rows; indexes are 0-based lines.
+    virtual int LinesInserted(int index, int count) = 0;
+    virtual int LinesDeleted(int index, int count) = 0;
+    virtual int LinesPutted(int index, int count) = 0;
+    virtual void DisplayChanged() = 0;
+    virtual void Reset() = 0;
+};
+
+class TCustomTxEdit : public QAbstractScrollArea, public TObject {
+public:
+    explicit TCustomTxEdit(QWidget* parent = nullptr);
+    ~TCustomTxEdit() override;
+
+    // ---- data ----
+    TTxEditStringList* Lines() const { return lines_.get(); }
+    void SetLines(const TStrings& value);
+    TTxEditUndoList* UndoList() const { return undoList_.get(); }
+    TTxEditUndoList* RedoList() const { return redoList_.get(); }
+    TTxEditMarkList* Marks() const { return marks_.get(); }
+    TTxEditKeyStrokes* Keystrokes() const { return keystrokes_.get(); }
+    // Copies the map; nil clears it.
+    void SetKeystrokes(const TTxEditKeyStrokes* value);
+    TTxEditKbdHandler& KbdHandler() { return kbdHandler_; }
+    TheTextDrawer* TextDrawer() const { return textDrawer_.get(); }
+    int LineCount() const;
+    std::string LineText(int line) const; // 1-based; '' outside the text
+    std::string BufferText() const;
+    void ReplaceBufferText(const std::string& value);
+    std::string CaretLineText() const;
+
+    // ---- options and properties ----
+    TTxEditorOptions Options() const { return options_; }
+    void SetOptions(TTxEditorOptions value);
+    TTxEditorStates StateFlags() const { return stateFlags_; }
+    TColor ActiveLineColor() const { return activeLineColor_; }
+    void SetActiveLineColor(TColor value);
+    TTxBookMarkOpt* BookMarkOptions() const { return bookMarkOpt_.get(); }
+    void SetBookMarkOptions(const TTxBookMarkOpt& value) { bookMarkOpt_->Assign(value); }
+    TBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TBorderStyle value);
+    int ExtraLineSpacing() const { return extraLineSpacing_; }
+    void SetExtraLineSpacing(int value);
+    // The font the control draws with; a proportional font is replaced by a fixed-pitch request.
+    const TFont& Font() const { return *font_; }
+    TFont& Font() { return *font_; }
+    void SetFont(const TFont& value);
+    TColor Color() const { return color_; }
+    void SetColor(TColor value);
+    TTxGutter* Gutter() const { return gutter_.get(); }
+    void SetGutter(const TTxGutter& value) { gutter_->Assign(value); }
+    bool HideSelection() const { return hideSelection_; }
+    void SetHideSelection(bool value);
+    TTxCustomHighlighter* Highlighter() const { return highlighter_; }
+    void SetHighlighter(TTxCustomHighlighter* value);
+    TTxEditCaretType InsertCaret() const { return insertCaret_; }
+    void SetInsertCaret(TTxEditCaretType value);
+    TTxEditCaretType OverwriteCaret() const { return overwriteCaret_; }
+    void SetOverwriteCaret(TTxEditCaretType value);
+    bool InsertMode() const { return insertMode_; }
+    void SetInsertMode(bool value);
+    int MaxScrollWidth() const { return maxScrollWidth_; }
+    void SetMaxScrollWidth(int value);
+    int MaxUndo() const;
+    void SetMaxUndo(int value);
+    bool Modified() const { return modified_; }
+    void SetModified(bool value) { MarkModified(value); }
+    void MarkModified(bool value);
+    virtual bool ReadOnly() const { return readOnly_; }
+    virtual void SetReadOnly(bool value);
+    int RightEdge() const { return rightEdge_; }
+    void SetRightEdge(int value);
+    TColor RightEdgeColor() const { return rightEdgeColor_; }
+    void SetRightEdgeColor(TColor value);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle value);
+    TColor ScrollHintColor() const { return scrollHintColor_; }
+    void SetScrollHintColor(TColor value) { scrollHintColor_ = value; }
+    TScrollHintFormat ScrollHintFormat() const { return scrollHintFormat_; }
+    void SetScrollHintFormat(TScrollHintFormat value) { scrollHintFormat_ = value; }
+    TTxEditSearchCustom* SearchEngine() const { return searchEngine_; }
+    // Forgotten by itself when the engine is destroyed.
+    void SetSearchEngine(TTxEditSearchCustom* value);
+    TTxSelectedColor* SelectedColor() const { return selectedColor_.get(); }
+    void SetSelectedColor(const TTxSelectedColor& value) { selectedColor_->Assign(value); }
+    TTxSelectionMode SelectionMode() const { return selectionMode_; }
+    void SetSelectionMode(TTxSelectionMode value);
+    TTxSelectionMode ActiveSelectionMode() const { return activeSelectionMode_; }
+    void SetActiveSelectionMode(TTxSelectionMode value);
+    int TabWidth() const { return tabWidth_; }
+    void SetTabWidth(int value);
+    bool WantReturns() const { return wantReturns_; }
+    void SetWantReturns(bool value) { wantReturns_ = value; }
+    bool WantTabs() const { return wantTabs_; }
+    void SetWantTabs(bool value) { wantTabs_ = value; }
+    bool WordWrap() const { return wordWrapper_ != nullptr; }
+    void SetWordWrap(bool value);
+    TTxWordWrapIntf* WordWrapper() const { return wordWrapper_.get(); }
+    TTxGlyph* WordWrapGlyph() const { return wordWrapGlyph_.get(); }
+    void SetWordWrapGlyph(const TTxGlyph& value) { wordWrapGlyph_->Assign(value); }
+
+    // ---- geometry ----
+    int CharWidth() const { return charWidth_; }
+    int LineHeight() const { return lineHeight_; }
+    int CharsInWindow() const { return charsInWindow_; }
+    int LinesInWindow() const { return linesInWindow_; }
+    int GutterWidth() const { return gutterWidth_; }
+    int TextOffset() const { return textOffset_; }
+    int FirstColumn() const { return firstColumn_; }
+    void SetFirstColumn(int value) { ScrollToColumn(value); }
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int value) { ScrollToRow(value); }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    int RowCount() const;
+    int LineToRow(int line) const;
+    int RowToLine(int row) const;
+    int LeftChar() const { return firstColumn_; }
+    int TopLine() const { return RowToLine(topRow_); }
+
+    // ---- paint lock, status, invalidation ----
+    void IncPaintLock();
+    void DecPaintLock();
+    // Runs f inside one paint lock, which is released also when f throws.
+    template <typename F>
+    void Locked(F&& f)
+    {
+        IncPaintLock();
+        try {
+            f();
+        } catch (...) {
+            DecPaintLock();
+            throw;
+        }
+        DecPaintLock();
+    }
+    int PaintLock() const { return paintLock_; }
+    void StatusChanged(TTxStatusChanges changes);
+    TTxStatusChanges PendingStatusChanges() const { return pendingStatusChanges_; }
+    void Invalidate();
+    void InvalidateLines(int firstLine, int lastLine);
+    void InvalidateGutter() { InvalidateGutterLines(-1, -1); }
+    void InvalidateGutterLines(int firstLine, int lastLine);
+    void InvalidateBufferLine(int line);
+    void InvalidateSelection();
+    void InvalidateLine(int line) { InvalidateBufferLine(line); }
+
+    // ---- coordinates ----
+    TViewCoord BufferToView(const TBufferCoord& p) const;
+    TBufferCoord ViewToBuffer(const TViewCoord& v) const;
+    TViewCoord PixelsToViewCoord(int x, int y) const;
+    TViewCoord PixelsToNearestViewCoord(int x, int y) const;
+    QPoint ViewCoordToPixels(const TViewCoord& v) const;
+
+    // ---- caret ----
+    TBufferCoord CaretPosition() const { return TBufferCoord{caretChar_, caretLine_}; }
+    void SetCaretPosition(const TBufferCoord& p) { PutCaret(p); }
+    int CaretChar() const { return caretChar_; }
+    int CaretLine() const { return caretLine_; }
+    void SetCaretChar(int value);
+    void SetCaretLine(int value);
+    TViewCoord CaretViewPosition() const;
+    void SetCaretViewPosition(const TViewCoord& v);
+    int CaretViewColumn() const { return CaretViewPosition().ViewColumn; }
+    int CaretRow() const { return CaretViewPosition().ViewRow; }
+    int GoalColumn() const { return goalColumn_; }
+    bool GoalAdjusted() const { return goalAdjusted_; }
+    bool CaretAtRowEnd() const { return caretAtRowEnd_; }
+    void UpdateGoalColumn();
+    void PutCaret(const TBufferCoord& p) { PutCaretEx(true, p); }
+    virtual void PutCaretEx(bool scrollIntoView, const TBufferCoord& p);
+    virtual void MoveCaretTo(const TBufferCoord& p);
+    void PlaceCaretAtPixel(int x, int y);
+    void EnsureCaretVisible() { EnsureCaretVisibleEx(false); }
+    void EnsureCaretVisibleEx(bool centre);
+    bool CaretInView() const;
+    void MoveCaretHorz(int delta, bool select);
+    void MoveCaretVert(int delta, bool select);
+    void MoveCaretAndSelection(const TBufferCoord& oldPos, const TBufferCoord& newPos, bool select);
+
+    // ---- selection ----
+    TBufferCoord SelectionAnchor() const { return selectionAnchor_; }
+    TBufferCoord SelectionFocus() const { return selectionFocus_; }
+    TBufferCoord SelectionStart() const;
+    TBufferCoord SelectionEnd() const;
+    bool HasSelection() const;
+    void StartSelectionAt(const TBufferCoord& p);
+    void ExtendSelectionTo(const TBufferCoord& p);
+    void SetCaretAndSelection(const TBufferCoord& caret, const TBufferCoord& anchor, const TBufferCoord& focus);
+    void SelectAllText();
+    void SelectWordAt(const TBufferCoord& p);
+    void SelectWordAtCaret() { SelectWordAt(CaretPosition()); }
+    bool IsInSelection(const TBufferCoord& p) const;
+    std::string SelectedText() const;
+    std::string WordAtPosition(const TBufferCoord& p) const;
+    std::string WordAtCaret() const { return WordAtPosition(CaretPosition()); }
+
+    // ---- words and brackets ----
+    virtual TBufferCoord NextWordStart() { return NextWordStartFrom(CaretPosition()); }
+    virtual TBufferCoord NextWordStartFrom(const TBufferCoord& p);
+    virtual TBufferCoord CurrentWordStart() { return CurrentWordStartAt(CaretPosition()); }
+    virtual TBufferCoord CurrentWordStartAt(const TBufferCoord& p) const;
+    virtual TBufferCoord CurrentWordEnd() { return CurrentWordEndAt(CaretPosition()); }
+    virtual TBufferCoord CurrentWordEndAt(const TBufferCoord& p) const;
+    virtual TBufferCoord PreviousWordStart() { return PreviousWordStartFrom(CaretPosition()); }
+    virtual TBufferCoord PreviousWordStartFrom(const TBufferCoord& p);
+    virtual void JumpToMatchingBracket();
+    virtual TBufferCoord MatchingBracketAtCaret() { return MatchingBracketAt(CaretPosition()); }
+    virtual TBufferCoord MatchingBracketAt(const TBufferCoord& p);
+    // Word characters minus word-break characters, from the highlighter or the default sets.
+    bool IsWordChar(unsigned char c) const;
+
+    // ---- bookmarks and marks ----
+    TTxEditMark* Bookmark(int number) const;
+    void PlaceBookmark(int number, int charPos, int line);
+    void RemoveBookmark(int number);
+    void JumpToBookmark(int number);
+    void GoToLineCentered(int line);
+    bool FindBookmark(int number, int& charPos, int& line) const;
+    bool IsBookmarkSet(int number) const;
+    void MarksLinesInserted(int firstLine, int count);
+    void MarksLinesDeleted(int firstLine, int count);
+
+    // ---- clearing ----
+    void ClearContents() { ClearBufferAndHistory(); }
+    void ClearBufferAndHistory();
+
+    // ---- commands ----
+    virtual void ProcessCommand(TTxEditorCommand command, char aChar, void* data);
+    virtual void RunCommand(TTxEditorCommand command, char aChar, void* data);
+    virtual void LoadDefaultKeystrokes();
+    void RegisterCommandHandler(TMethodId id, THookedCommandEvent event, void* handlerData);
+    void UnregisterCommandHandler(TMethodId id);
+    int FindCommandHandler(TMethodId id) const;
+    int CommandHandlerCount() const { return static_cast<int>(commandHooks_.size()); }
+
+    // ---- range scanning ----
+    // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
+    int ScanFrom(int index);
+    void ScanAllRanges();
+
+    // ---- events ----
+    TNotifyEvent OnChange;
+    TStatusChangeEvent OnStatusChange;
+    TProcessCommandEvent OnProcessCommand;
+    TProcessCommandEvent OnProcessUserCommand;
+    TProcessCommandEvent OnCommandProcessed;
+    TReplaceTextEvent OnReplaceText;
+    TPlaceMarkEvent OnPlaceBookmark;
+    TPlaceMarkEvent OnClearBookmark;
+    TGutterClickEvent OnGutterClick;
+    TGutterGetTextEvent OnGutterGetText;
+    TGutterPaintEvent OnGutterPaint;
+    TSpecialLineColorsEvent OnSpecialLineColors;
+    TPaintEvent OnPaint;
+    TPaintTransient OnPaintTransient;
+    TMouseCursorEvent OnMouseCursor;
+    TDropFilesEvent OnDropFiles;
+    TContextHelpEvent OnContextHelp;
+    TScrollEvent OnScroll;
+
+    // ---- scrolling ----
+    void ScrollToColumn(int column);
+    void ScrollToRow(int row);
+    void UpdateScrollBars();
+
+    // ---- caret shape (the control draws its own caret) ----
+    bool CaretShown() const; // the caret is on screen and inside the text area
+    QRect CaretRect() const;
+
+protected:
+    // ---- virtual operations ----
+    virtual void InvalidateArea(const QRect& rect, bool erase);
+    virtual void NotifyChange();
+    virtual void HandleLinesChanged();
+    virtual void RunCommandHooks(bool afterProcessing, TTxEditorCommand& command, char& aChar, void* data);
+    virtual void DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow);
+    virtual void DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn, int lastColumn);
+    virtual void RefreshMouseCursor();
+    virtual void NotifyClearBookmark(TTxEditMark*& mark);
+    virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, void* data);
+    virtual void NotifyGutterClick(TMouseButton button, int x, int y);
+    virtual void NotifyPaint(TCanvas* canvas);
+    virtual void NotifyPaintTransientEx(TCanvas* canvas, TTransientType type);
+    virtual void NotifyPaintTransient(TTransientType type);
+    virtual void NotifyPlaceBookmark(TTxEditMark*& mark);
+    virtual void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, void* data);
+    virtual TTxReplaceAction NotifyReplaceText(const std::string& search, const std::string& replace, int line, int column);
+    virtual bool NotifySpecialLineColors(int line, TColor& foreground, TColor& background);
+    virtual void NotifyStatusChange();
+
+    // ---- reactions ----
+    void FontChanged();
+    void SizeOrFontChanged(bool fontChanged);
+    void HighlighterChanged(TObject* sender);
+    void GutterChanged();
+    void UndoAdded(TObject* sender);
+    void MarkModifiedFromUndo();
+    void SetState(TTxEditorState state, bool on);
+
+    // ---- caret drawing ----
+    void InitializeCaret();
+    void UpdateCaret();
+    void ShowSystemCaret();
+    void HideSystemCaret();
+
+    // ---- Qt ----
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+    // Paints the client area through the canvas; clip is the area to paint.
+    void PaintTo(TCanvas& canvas, const TRect& clip);
+
+    // The window exists: from the end of the constructor until destruction starts.
+    bool HandleAllocated() const { return handleAllocated_; }
+    TFont& InternalFont() { return *internalFont_; }
+
+private:
+    // Line-list handlers.
+    void LinesChanging(TObject* sender);
+    void LinesCleared(TObject* sender);
+    void LinesDeleted(TObject* sender, int index, int count);
+    void LinesInserted(TObject* sender, int index, int count);
+    void LinesPutted(TObject* sender, int index, int count);
+    void FontObjectChanged(TObject* sender);
+    void HighlighterDestroyed();
+    void ApplyFont(const TFont& value);
+    void UpdateMaxScrollWidthFor(int index);
+    std::unique_ptr<TTxWordWrapIntf> MakeWordWrapper();
+    // Clamps a selection end as the current mode allows.
+    TBufferCoord ClampSelectionEnd(TBufferCoord p) const;
+    // Both selection ends onto the caret, repainting the old selection.
+    void CollapseSelectionOnCaret();
+    // Runs f inside one update of the line list, closed also when f throws.
+    template <typename F>
+    void InLinesUpdate(F&& f);
+    void RepaintRect(const QRect& r) { InvalidateArea(r, false); }
+    void BlinkCaret();
+
+    std::unique_ptr<TTxEditStringList> lines_;
+    std::unique_ptr<TFont> internalFont_;
+    std::unique_ptr<TFont> font_;
+    std::unique_ptr<TTxEditUndoList> undoList_;
+    std::unique_ptr<TTxEditUndoList> redoList_;
+    std::unique_ptr<TTxSelectedColor> selectedColor_;
+    std::unique_ptr<TTxBookMarkOpt> bookMarkOpt_;
+    std::unique_ptr<TTxGutter> gutter_;
+    std::unique_ptr<TTxGlyph> wordWrapGlyph_;
+    std::unique_ptr<TheTextDrawer> textDrawer_;
+    std::unique_ptr<TTxEditKeyStrokes> keystrokes_;
+    std::unique_ptr<TTxEditMarkList> marks_;
+    std::unique_ptr<TTxWordWrapIntf> wordWrapper_;
+    std::vector<THookedCommandHandlerEntry> commandHooks_;
+    TTxEditKbdHandler kbdHandler_;
+    TTxKeyChord keyChord_;
+    // Both cleared by their destroyed signal.
+    TTxCustomHighlighter* highlighter_ = nullptr;
+    TTxEditSearchCustom* searchEngine_ = nullptr;
+    QMetaObject::Connection highlighterDestroyed_;
+    QMetaObject::Connection searchEngineDestroyed_;
+    QTimer* scrollTimer_ = nullptr;
+    QTimer* blinkTimer_ = nullptr;
+    std::array<TTxEditMark*, 10> bookmarks_{};
+
+    TBufferCoord selectionAnchor_;
+    TBufferCoord selectionFocus_;
+    int caretChar_ = 1;
+    int caretLine_ = 1;
+    int goalColumn_ = 1;
+    bool goalAdjusted_ = false;
+    bool caretAtRowEnd_ = false;
+    int charsInWindow_ = 0;
+    int charWidth_ = 0;
+    int lineHeight_ = 0;
+    int linesInWindow_ = 0;
+    int firstColumn_ = 1;
+    int topRow_ = 1;
+    int maxScrollWidth_ = 1024;
+    int paintLock_ = 0;
+    bool readOnly_ = false;
+    int rightEdge_ = 80;
+    TColor rightEdgeColor_ = clSilver;
+    TColor scrollHintColor_ = clInfoBk;
+    TScrollHintFormat scrollHintFormat_ = shfTopLineOnly;
+    TScrollStyle scrollBars_ = ssBoth;
+    int textOffset_ = 0;
+    TColor activeLineColor_ = clNone;
+    TColor color_ = clWindow;
+    QPoint mouseDownPoint_;
+    TBorderStyle borderStyle_ = bsSingle;
+    bool hideSelection_ = false;
+    int wheelAccumulator_ = 0;
+    TTxEditCaretType overwriteCaret_ = ctBlock;
+    TTxEditCaretType insertCaret_ = ctVerticalLine;
+    QPoint caretOffset_;
+    QSize caretSize_;
+    QPoint caretPixel_;   // top left of the caret shape as last placed
+    bool caretBlinkOn_ = true;
+    bool modified_ = false;
+    int extraLineSpacing_ = 0;
+    TTxSelectionMode selectionMode_ = smNormal;
+    TTxSelectionMode activeSelectionMode_ = smNormal;
+    bool wantReturns_ = true;
+    bool wantTabs_ = false;
+    bool insertMode_ = true;
+    int tabWidth_ = 8;
+    QRect invalidArea_;
+    TTxEditorStates stateFlags_;
+    TTxEditorOptions options_;
+    TTxStatusChanges pendingStatusChanges_;
+    QPoint scrollDelta_;
+    bool showSpecialChars_ = false;
+    int transientPaintCount_ = 0;
+    int gutterWidth_ = 0;
+    int ignoredKeyPresses_ = 0;
+    bool handleAllocated_ = false;
+    bool destroying_ = false;
+    bool applyingFont_ = false;
+};
+
+// The editor with its properties published.
+class TTxEdit : public TCustomTxEdit {
+public:
+    explicit TTxEdit(QWidget* parent = nullptr) : TCustomTxEdit(parent) {}
+};
