@@ -264,9 +264,16 @@ TTxHighlighterAttributes* TTxFamilyHighlighter::CurrentTokenAttribute() const
 
 void TTxFamilyHighlighter::ScanNextToken()
 {
-    ClearTokenFlags();
-    tokenStart_ = pos_;
-    Scan();
+    // Some scanners only change the range without taking a byte (a text run that stops right at a
+    // reference); such an empty token is never shown, so the next scan follows at once. The bound
+    // stops a scanner that makes no progress from looping here: its empty token stays visible.
+    for (int tries = 0; tries < kEmptyTokenTries; ++tries) {
+        ClearTokenFlags();
+        tokenStart_ = pos_;
+        Scan();
+        if (pos_ != tokenStart_ || tokenKind_ == info_.lineEndKind)
+            return;
+    }
 }
 
 void TTxFamilyHighlighter::BeginLine(const std::string& lineText, int lineIndex)
@@ -288,6 +295,12 @@ void TTxFamilyHighlighter::SkipToLineEnd()
 {
     const void* nul = std::memchr(Here(), 0, static_cast<std::size_t>(LineLength() - pos_));
     pos_ = nul ? static_cast<int>(static_cast<const char*>(nul) - line_.Data()) : LineLength();
+}
+
+void TTxFamilyHighlighter::SkipToLineBreak()
+{
+    for (unsigned char c = Cur(); c != 0 && c != '\r' && c != '\n'; c = Cur())
+        ++pos_;
 }
 
 void TTxFamilyHighlighter::SkipLineBreak()

@@ -20,6 +20,9 @@ const TTxCharValues& FoldedCharValues();
 const TTxCharValues& CaseSensitiveCharValues();
 // '0'..'9', 'A'..'Z', '_', 'a'..'z'.
 const TTxCharSet& StdWordChars();
+inline bool IsAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline bool IsHexDigit(unsigned char c) { return IsAsciiDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 // StdWordChars plus the Latin-1 letters 192..214, 216..246, 248..255.
 const TTxCharSet& LatinIdentChars();
 
@@ -192,7 +195,10 @@ protected:
     void FinishConstruction();
 
     // Scans one token from pos_ and sets tokenKind_ (and range_ when a construct opens or closes).
+    // A scan that takes no byte and is not the line's end is repeated (up to kEmptyTokenTries
+    // times), so it must change the state that decides the next scan.
     virtual void Scan() = 0;
+    static constexpr int kEmptyTokenTries = 8;
     virtual void ResetLineState() {}
     virtual void ClearTokenFlags() {}
 
@@ -208,6 +214,7 @@ protected:
     void SkipWhile(const TTxCharSet& chars);
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
+    void SkipToLineBreak();    // up to that NUL or the first CR or LF
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
     // The body of a string whose opening quote is already consumed.

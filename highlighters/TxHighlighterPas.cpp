@@ -50,21 +50,6 @@ const TTxKeywordTable& Keywords()
     return table;
 }
 
-bool IsLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool IsDigit(unsigned char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsHexDigit(unsigned char c)
-{
-    return IsDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // The range a comment or directive opens from the context it starts in, and the one it closes to.
 struct CommentRanges {
     std::uintptr_t context, ansi, brace, directive;
@@ -275,9 +260,9 @@ void TTxPasSyntax::Scan()
     if (c <= 32) {
         SkipBlanks();
         tokenKind_ = tkSpace;
-    } else if (IsDigit(c)) {
+    } else if (IsAsciiDigit(c)) {
         ScanNumber();
-    } else if (IsLetter(c) || c == '_') {
+    } else if (IsAsciiLetter(c) || c == '_') {
         tokenKind_ = ScanWord();
     } else if (c >= 127) {
         SkipUnknown();
@@ -314,7 +299,7 @@ void TTxPasSyntax::ScanNumber()
     ++pos_;
     for (;;) {
         const unsigned char c = Cur();
-        if (IsDigit(c)) {
+        if (IsAsciiDigit(c)) {
             ++pos_;
         } else if (c == 'E' || c == 'e') {
             ++pos_;
@@ -342,10 +327,10 @@ int TTxPasSyntax::ScanWord()
     const int start = pos_;
     unsigned hash = 0;
     int len = 0;
-    while (IsLetter(line_.At(start + len)))
+    while (IsAsciiLetter(line_.At(start + len)))
         hash += static_cast<unsigned>(values[line_.At(start + len)]), ++len;
     const unsigned char after = line_.At(start + len);
-    if (IsDigit(after) || after == '_')
+    if (IsAsciiDigit(after) || after == '_')
         ++len;
     pos_ = start + len;
     SkipWhile(StdWordChars());

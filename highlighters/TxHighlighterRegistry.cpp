@@ -3,6 +3,9 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterHtml.h"
+#include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterSQL.h"
@@ -17,6 +20,9 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
+    {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},

@@ -43,11 +43,6 @@ const TTxKeywordTable& Schemes()
     return table;
 }
 
-bool IsAsciiLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Bytes a link body may hold, and those cut from its end.
 const TTxCharSet& LinkChars()
 {

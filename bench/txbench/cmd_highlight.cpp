@@ -109,7 +109,6 @@ int RunHighlight(const std::vector<std::string>& args)
                 std::fprintf(stderr, "txbench highlight: line %d: %s\n", i + 1, fault.c_str());
                 return 1;
             }
-            range = next;
         }
         h->RestoreRange(range);
         h->BeginLine(line, i);

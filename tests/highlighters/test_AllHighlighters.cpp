@@ -67,18 +67,23 @@ TEST_P(AllHighlighters, RandomBytesKeepInvariants)
         EXPECT_EQ(CheckRandomInput(*h, seed, 150), "");
 }
 
-TEST_P(AllHighlighters, RealFilesKeepInvariants)
-{
-    std::vector<std::string> files = FindFilesForFilter(h->DefaultFilter(), 4, 200 * 1024);
-    if (files.empty())
-        GTEST_SKIP() << "no file on this machine matches " << h->DefaultFilter();
-    for (const std::string& f : files) {
-        h->ClearRange();
-        EXPECT_EQ(CheckLines(*h, SplitLines(ReadFileBytes(f)), h->RangeState()), "") << f;
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Registered, AllHighlighters, ::testing::ValuesIn(AllHighlighterClasses()), ParamName);
+
+// One test for all languages, so the folders are walked once per run rather than once per language.
+TEST(AllHighlighterFiles, RealFilesKeepInvariants)
+{
+    int checked = 0;
+    for (const TTxHighlighterClass& c : AllHighlighterClasses()) {
+        std::unique_ptr<TTxCustomHighlighter> h(c.create(nullptr));
+        for (const std::string& f : FindFilesForFilter(h->DefaultFilter(), 4, 200 * 1024)) {
+            h->ClearRange();
+            EXPECT_EQ(CheckLines(*h, SplitLines(ReadFileBytes(f)), h->RangeState()), "") << c.className << " " << f;
+            ++checked;
+        }
+    }
+    if (checked == 0)
+        GTEST_SKIP() << "no matching files on this machine";
+}
 
 TEST(HighlighterRegistry, NamesAreUniqueAndRegistered)
 {

@@ -1,0 +1,75 @@
+// The HTML highlighter: text with character references, comments, known and unknown tag names,
+// attribute names and values; tags, comments and quoted values run over line ends.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+
+class TTxHTMLSyntax : public TTxFamilyHighlighter {
+public:
+    enum THtmlTokenKind {
+        tkReference,
+        tkComment,
+        tkIdentifier,
+        tkKeyword,
+        tkLineEnd,
+        tkSpace,
+        tkSymbol,
+        tkText,
+        tkUnknownTag,
+        tkValue
+    };
+    enum THtmlRange {
+        rsReference = 0,
+        rsComment = 1,
+        rsTagName = 2,
+        rsInTag = 3,
+        rsText = 4,
+        rsValue = 6,
+        rsSingleQuoted = 7,
+        rsDoubleQuoted = 8
+    };
+
+    explicit TTxHTMLSyntax(QObject* owner = nullptr);
+
+    TTxCharSet IdentifierCharSet() const override;
+    std::string SampleSourceText() const override;
+    bool IsKnownRange(std::uintptr_t value) const override;
+
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
+    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
+    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* TextAttri() const { return textAttri_; }
+    TTxHighlighterAttributes* UndefKeyAttri() const { return undefKeyAttri_; }
+    TTxHighlighterAttributes* ValueAttri() const { return valueAttri_; }
+    TTxHighlighterAttributes* AndAttri() const { return andAttri_; }
+
+protected:
+    void Scan() override;
+    void ResetLineState() override { entityLen_ = 0; }
+
+private:
+    void ScanByte();
+    void ScanSpace();
+    void ScanOpenTag();
+    void ScanComment();
+    void ScanText();
+    void ScanReference();
+    void ScanWord();
+    void ScanValue();
+    // Past '&', '#', an 'x' and the digits; answers whether a ';' follows them.
+    bool SkipNumericReference();
+
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* identifierAttri_;
+    TTxHighlighterAttributes* keyAttri_;
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* symbolAttri_;
+    TTxHighlighterAttributes* textAttri_;
+    TTxHighlighterAttributes* undefKeyAttri_;
+    TTxHighlighterAttributes* valueAttri_;
+    TTxHighlighterAttributes* andAttri_;
+    // Length of the named entity the text scan stopped at, '&' to ';' (0: none); only the next
+    // token reads it, so it never outlives the line.
+    int entityLen_ = 0;
+};

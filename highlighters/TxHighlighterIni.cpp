@@ -1,0 +1,111 @@
+// The INI highlighter; most decisions hang on whether a token starts the line.
+#include "highlighters/TxHighlighterIni.h"
+#include "editor/TxEditStrConst.h"
+
+namespace {
+
+const char* const kFilter = "INI Files (*.ini)|*.ini";
+
+}  // namespace
+
+TTxIniSyntax::TTxIniSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"INI", kFilter, tkLineEnd, 0, 1, false})
+{
+    commentAttri_ = AddAttribute(STxAttrComment, 0x008000, {fsItalic});
+    TTxHighlighterAttributes* text = AddAttribute("Text");
+    sectionAttri_ = AddAttribute("Section", clNone, {fsBold});
+    TTxHighlighterAttributes* key = AddAttribute("Key");
+    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber);
+    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
+    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
+    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkText, text);
+    MapKind(tkSection, sectionAttri_);
+    MapKind(tkKey, key);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkNumber, number);
+    MapKind(tkSpace, space);
+    MapKind(tkString, str);
+    MapKind(tkSymbol, symbol);
+    MapStandard(0, commentAttri_);
+    MapStandard(2, key);
+    MapStandard(3, str);
+    MapStandard(4, space);
+    MapStandard(5, symbol);
+    FinishConstruction();
+}
+
+void TTxIniSyntax::ScanKey()
+{
+    for (unsigned char c = Cur(); c != 0 && c != '=' && c != '\r' && c != '\n'; c = Cur())
+        ++pos_;
+    tokenKind_ = tkKey;
+}
+
+void TTxIniSyntax::ScanText()
+{
+    ++pos_;
+    while (IsAsciiLetter(Cur()) || IsAsciiDigit(Cur()))
+        ++pos_;
+    tokenKind_ = tkText;
+}
+
+void TTxIniSyntax::Scan()
+{
+    const unsigned char c = Cur();
+    const bool firstColumn = pos_ == 0;
+    if (ScanLineEnd(tkSpace))
+        return;
+    if (c <= 32) {
+        SkipBlanks();
+        tokenKind_ = tkSpace;
+    } else if (c == '"' || c == '\'') {
+        ++pos_;
+        if (Cur() == c && Peek(1) == c)
+            pos_ += 2;
+        for (unsigned char d = Cur(); d != 0; d = Cur()) {
+            ++pos_;
+            if (d == c || d == '\r' || d == '\n')
+                break;
+        }
+        tokenKind_ = tkString;
+    } else if (firstColumn && c != ';' && c != '=' && c != '[') {
+        ScanKey();
+    } else if (IsAsciiDigit(c)) {
+        ++pos_;
+        while (IsAsciiDigit(Cur()) || Cur() == '.' || Cur() == 'E' || Cur() == 'e')
+            ++pos_;
+        tokenKind_ = tkNumber;
+        if (IsAsciiLetter(Cur())) {
+            while (IsAsciiLetter(Cur()) || IsAsciiDigit(Cur()))
+                ++pos_;
+            tokenKind_ = tkText;
+        }
+    } else if (c == ';' && firstColumn) {
+        SkipToLineBreak();
+        tokenKind_ = tkComment;
+    } else if (c == '[' && firstColumn) {
+        SkipToLineBreak();
+        for (int i = tokenStart_; i < pos_; ++i)
+            if (line_.At(i) == ']') {
+                pos_ = i + 1;
+                break;
+            }
+        tokenKind_ = tkSection;
+    } else if (c == '=' || c == ';' || c == '[') {
+        ++pos_;
+        tokenKind_ = c == '=' ? tkSymbol : tkText;
+    } else {
+        ScanText();
+    }
+}
+
+std::string TTxIniSyntax::SampleSourceText() const
+{
+    return "; Syntax highlighting\r\n"
+           "[Section]\r\n"
+           "Key=value\r\n"
+           "String=\"Arial\"\r\n"
+           "Number=123456";
+}
