@@ -13,7 +13,9 @@
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
+#include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -35,7 +37,9 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
+    {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
 
