@@ -4,6 +4,7 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCSS.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
@@ -11,12 +12,14 @@
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "highlighters/TxHighlighterXML.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ TTxCustomHighlighter* New(QObject* owner)
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxCssSyntax", New<TTxCssSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
@@ -37,10 +41,12 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxPHPSyntax", New<TTxPHPSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
+    {"TTxXMLSyntax", New<TTxXMLSyntax>},
 };
 
 std::string ShortName(const std::string& className)
