@@ -2,13 +2,37 @@
 #include "highlighters/TxHighlighterFamily.h"
 #include "editor/TxHighlighterHashEntries.h"
 #include "platform/CodePage.h"
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace {
 
 unsigned char UpAscii(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c;
+}
+
+// A buffer for a line of size bytes (rounded up). A long line's buffer asks for huge pages: copying
+// a line of many megabytes into fresh memory otherwise costs a page fault every 4 KB, which made
+// such a line several times slower to scan per byte than a file of ordinary lines.
+char* AllocateLineBuffer(std::size_t& size)
+{
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size < kHuge) {
+        auto* p = static_cast<char*>(std::malloc(size));
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    size = (size + kHuge - 1) / kHuge * kHuge;
+    auto* p = static_cast<char*>(std::aligned_alloc(kHuge, size));
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, size, MADV_HUGEPAGE);  // only advice: without huge pages the buffer works the same
+    return p;
 }
 
 }  // namespace
@@ -54,12 +78,21 @@ const TTxCharSet& LatinIdentChars()
 
 // ---------------------------------------------------------------------------------------------
 
+void TTxLineCursor::Free::operator()(char* p) const
+{
+    std::free(p);
+}
+
 void TTxLineCursor::Assign(const std::string& text)
 {
     const std::size_t need = text.size() + 2 * kPad;
-    if (buf_.size() < need)
-        buf_.assign(need, '\0');
-    char* d = buf_.data() + kPad;
+    if (capacity_ < need) {
+        // Room to grow, so lines of slowly rising length do not reallocate each time.
+        capacity_ = std::max(need, capacity_ + capacity_ / 2);
+        buf_.reset(AllocateLineBuffer(capacity_));
+        std::memset(buf_.get(), 0, kPad);
+    }
+    char* d = buf_.get() + kPad;
     if (!text.empty())
         std::memcpy(d, text.data(), text.size());
     std::memset(d + text.size(), 0, kPad);

@@ -46,9 +46,15 @@ public:
     }
 
 private:
-    std::vector<char> buf_ = std::vector<char>(2 * kPad, '\0');
-    const char* data_ = buf_.data() + kPad;
+    struct Free {
+        void operator()(char* p) const;
+    };
+    // Grown only, never cleared: a long line would otherwise cost a second pass to zero it.
+    std::unique_ptr<char, Free> buf_;
+    std::size_t capacity_ = 0;
+    const char* data_ = kEmpty + kPad;
     int len_ = 0;
+    static constexpr char kEmpty[2 * kPad] = {};
 };
 
 // ---------------------------------------------------------------------------------------------
