@@ -54,7 +54,9 @@ const TTxKeywordTable& TagNames()
         std::size_t i = 0;
         while (i < list.size()) {
             std::size_t end = std::min(list.find(' ', i), list.size());
-            t.Add("/" + std::string(list.substr(i, end - i)), H::tkKeyword);
+            std::string name(1, '/');
+            name.append(list.substr(i, end - i));
+            t.Add(name, H::tkKeyword);
             i = end + 1;
         }
         return t;

@@ -40,7 +40,7 @@ int PrintTokens(TTxCustomHighlighter& h, const TTxEditStringList& lines)
     for (int i = 0; i < lines.Count(); ++i) {
         const std::string line = lines.Get(i);
         h.BeginLine(line, i);
-        out = "[";
+        out.assign(1, '[');
         bool first = true;
         for (; !h.AtLineEnd(); h.ScanNextToken()) {
             const std::string text = h.CurrentTokenText();
