@@ -3,13 +3,19 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCAC.h"
+#include "highlighters/TxHighlighterCache.h"
+#include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterDml.h"
+#include "highlighters/TxHighlighterFoxpro.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
-#include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
@@ -27,8 +33,14 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxBaanSyntax", New<TTxBaanSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxCacheSyntax", New<TTxCacheSyntax>},
+    {"TTxCACSyntax", New<TTxCACSyntax>},
+    {"TTxCPMSyntax", New<TTxCPMSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxDmlSyntax", New<TTxDmlSyntax>},
+    {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
