@@ -41,4 +41,14 @@ TEST(CACTokens, Table)
     EXPECT_EQ(h.StandardAttribute(4), h.SpaceAttri());
 }
 
+TEST(CACTokens, LinesScanTheSameInAnyOrder)
+{
+    const std::vector<std::string> lines = {"* header", "FUNCTION Main()", "   LOCAL x := 1.5 /* start", "   still comment", "", "   end */ x++", "#include \"std.ch\"", "   ? '''a' // done", "RETURN NIL"};
+    C h;
+    h.ClearRange();
+    const std::uintptr_t start = h.RangeState();
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        EXPECT_EQ(CheckRandomOrder(h, lines, seed, start), "");
+}
+
 }  // namespace

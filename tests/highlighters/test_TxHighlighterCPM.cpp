@@ -49,4 +49,14 @@ TEST(CPMTokens, CommentNestedOverLines)
     EXPECT_EQ(scans[3].tokens.back(), (HlToken{M::tkIdentifier, "g"}));
 }
 
+TEST(CPMTokens, LinesScanTheSameInAnyOrder)
+{
+    const std::vector<std::string> lines = {"{ report { nested", "}", "}", "PARAM", "  S_X = \"a\"\"b\";", "{ open", "", "close } V_DATE", "{{ two", "} one }", "END;"};
+    M h;
+    h.ClearRange();
+    const std::uintptr_t start = h.RangeState();
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        EXPECT_EQ(CheckRandomOrder(h, lines, seed, start), "");
+}
+
 }  // namespace

@@ -56,4 +56,14 @@ TEST(DmlTokens, Table)
         EXPECT_EQ(Tokenize(h, c.line, c.range), c.Expected()) << c.line;
 }
 
+TEST(DmlTokens, LinesScanTheSameInAnyOrder)
+{
+    const std::vector<std::string> lines = {"! comment", "Add x", "  To y", "Find a", "", "In b", "  Display /Base %Status", "To z", "Add %Add"};
+    D h;
+    h.ClearRange();
+    const std::uintptr_t start = h.RangeState();
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        EXPECT_EQ(CheckRandomOrder(h, lines, seed, start), "");
+}
+
 }  // namespace
