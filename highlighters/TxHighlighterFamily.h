@@ -218,6 +218,8 @@ protected:
 
     // Shared scanners; each advances pos_ and leaves the kind to the caller unless it takes one.
     void SkipBlanks();          // bytes 1..32 other than CR and LF
+    // One byte, then further bytes 1..32 other than tab, CR and LF: a tab starts a run of its own.
+    void SkipBlankRun();
     void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
     void SkipWhile(const TTxCharSet& chars);
     // The bytes of chars, except that a '.' followed by another '.' ends the run before it, so a

@@ -9,6 +9,7 @@
 #include "highlighters/TxHighlighterCache.h"
 #include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterCSS.h"
 #include "highlighters/TxHighlighterDml.h"
 #include "highlighters/TxHighlighterFoxpro.h"
 #include "highlighters/TxHighlighterHtml.h"
@@ -19,10 +20,12 @@
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "highlighters/TxHighlighterXML.h"
 
 namespace {
 
@@ -39,6 +42,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxCACSyntax", New<TTxCACSyntax>},
     {"TTxCPMSyntax", New<TTxCPMSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxCssSyntax", New<TTxCssSyntax>},
     {"TTxDmlSyntax", New<TTxDmlSyntax>},
     {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
@@ -49,10 +53,12 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxPHPSyntax", New<TTxPHPSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
+    {"TTxXMLSyntax", New<TTxXMLSyntax>},
 };
 
 std::string ShortName(const std::string& className)
