@@ -10,6 +10,7 @@
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
@@ -34,6 +35,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
