@@ -5,6 +5,7 @@
 
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -30,6 +31,7 @@ TTxCustomHighlighter* New(QObject* owner)
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
