@@ -13,6 +13,7 @@
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterMsg.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterProgress.h"
@@ -39,6 +40,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
+    {"TTxMsgSyntax", New<TTxMsgSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
