@@ -10,6 +10,7 @@
 #include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterCSS.h"
+#include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterDml.h"
 #include "highlighters/TxHighlighterFoxpro.h"
 #include "highlighters/TxHighlighterHtml.h"
@@ -17,7 +18,9 @@
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterMsg.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterPHP.h"
@@ -43,6 +46,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxCPMSyntax", New<TTxCPMSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxCssSyntax", New<TTxCssSyntax>},
+    {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxDmlSyntax", New<TTxDmlSyntax>},
     {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
@@ -50,7 +54,9 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
+    {"TTxMsgSyntax", New<TTxMsgSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxPHPSyntax", New<TTxPHPSyntax>},
