@@ -384,6 +384,12 @@ void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
         ++pos_;
 }
 
+void TTxFamilyHighlighter::SkipNumberRun(const TTxCharSet& chars)
+{
+    for (unsigned char c = Cur(); c != 0 && chars[c] && !(c == '.' && Peek(1) == '.'); c = Cur())
+        ++pos_;
+}
+
 void TTxFamilyHighlighter::SkipUnknown()
 {
     if (IsLeadByte(Cur()) && pos_ + 1 < LineLength() && Peek(1) != 0)
