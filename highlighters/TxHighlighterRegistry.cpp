@@ -6,6 +6,7 @@
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterDfm.h"
+#include "highlighters/TxHighlighterGWS.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -33,6 +34,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxDfmSyntax", New<TTxDfmSyntax>},
+    {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
