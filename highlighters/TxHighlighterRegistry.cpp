@@ -7,6 +7,7 @@
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterGWS.h"
+#include "highlighters/TxHighlighterGeneral.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -35,6 +36,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
+    {"TTxGeneralSyntax", New<TTxGeneralSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
