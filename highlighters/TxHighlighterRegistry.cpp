@@ -21,6 +21,7 @@
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterSml.h"
 #include "highlighters/TxHighlighterURI.h"
 
 namespace {
@@ -49,6 +50,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
+    {"TTxSMLSyntax", New<TTxSMLSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
 };
