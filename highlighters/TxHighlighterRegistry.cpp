@@ -7,6 +7,7 @@
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterGWS.h"
+#include "highlighters/TxHighlighterGalaxy.h"
 #include "highlighters/TxHighlighterGeneral.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
@@ -37,6 +38,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
+    {"TTxGalaxySyntax", New<TTxGalaxySyntax>},
     {"TTxGeneralSyntax", New<TTxGeneralSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
