@@ -21,6 +21,7 @@
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
+#include "highlighters/TxHighlighterSDD.h"
 #include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterSml.h"
 #include "highlighters/TxHighlighterURI.h"
@@ -52,6 +53,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
+    {"TTxSDDSyntax", New<TTxSDDSyntax>},
     {"TTxSMLSyntax", New<TTxSMLSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
