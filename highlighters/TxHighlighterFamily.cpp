@@ -2,6 +2,7 @@
 #include "highlighters/TxHighlighterFamily.h"
 #include "editor/TxHighlighterHashEntries.h"
 #include "platform/CodePage.h"
+#include "platform/Strings.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -193,6 +194,14 @@ const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, c
             return e;
     }
     return nullptr;
+}
+
+void AssignUpperCased(TStringList& list, const TStrings& source)
+{
+    TStringList words;
+    for (int i = 0; i < source.Count(); ++i)
+        words.Add(AnsiUpperCase(source.Get(i)));
+    list.Assign(words);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -117,6 +117,12 @@ class TTxHashEntryList;
 const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, const char* p, int len,
                                   bool folded);
 
+// Keyword lists an owner sets: the words of source, upper-cased, into list (which sorts and drops
+// duplicates by its own comparison, the one its lookups use). The caller's list stays as it was.
+class TStrings;
+class TStringList;
+void AssignUpperCased(TStringList& list, const TStrings& source);
+
 // ---------------------------------------------------------------------------------------------
 // Operators and punctuation matched longest first.
 

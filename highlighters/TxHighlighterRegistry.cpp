@@ -13,6 +13,9 @@
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterDml.h"
 #include "highlighters/TxHighlighterFoxpro.h"
+#include "highlighters/TxHighlighterGWS.h"
+#include "highlighters/TxHighlighterGalaxy.h"
+#include "highlighters/TxHighlighterGeneral.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -26,7 +29,9 @@
 #include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
+#include "highlighters/TxHighlighterSDD.h"
 #include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterSml.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "highlighters/TxHighlighterXML.h"
 
@@ -49,6 +54,9 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxDmlSyntax", New<TTxDmlSyntax>},
     {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
+    {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
+    {"TTxGalaxySyntax", New<TTxGalaxySyntax>},
+    {"TTxGeneralSyntax", New<TTxGeneralSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
@@ -62,6 +70,8 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxPHPSyntax", New<TTxPHPSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
+    {"TTxSDDSyntax", New<TTxSDDSyntax>},
+    {"TTxSMLSyntax", New<TTxSMLSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
     {"TTxXMLSyntax", New<TTxXMLSyntax>},

@@ -23,10 +23,15 @@ std::string ParamName(const ::testing::TestParamInfo<TTxHighlighterClass>& info)
 TEST_P(AllHighlighters, CommonContract)
 {
     EXPECT_FALSE(h->LanguageTitle().empty());
-    EXPECT_NE(h->DefaultFilter().find('|'), std::string::npos);
-    EXPECT_FALSE(h->StoresDefaultFilter());
-    h->SetDefaultFilter(h->DefaultFilter() + ";*.zz");
-    EXPECT_TRUE(h->StoresDefaultFilter());
+    if (h->DefaultFilter().empty()) {
+        // A configurable language has no filter of its own, so whatever it holds is stored.
+        EXPECT_TRUE(h->StoresDefaultFilter());
+    } else {
+        EXPECT_NE(h->DefaultFilter().find('|'), std::string::npos);
+        EXPECT_FALSE(h->StoresDefaultFilter());
+        h->SetDefaultFilter(h->DefaultFilter() + ";*.zz");
+        EXPECT_TRUE(h->StoresDefaultFilter());
+    }
 
     // Found again through the register by its short name.
     std::string shortName = std::string(GetParam().className).substr(3);

@@ -1,0 +1,142 @@
+// The GW-TEL highlighter: keyword and operator tables, byte dispatch and the comment scanner.
+#include "highlighters/TxHighlighterGWS.h"
+#include "editor/TxEditStrConst.h"
+
+namespace {
+
+using K = TTxGWScriptSyntax::TGWScriptTokenKind;
+
+const TTxKeywordTable& Keywords()
+{
+    static const TTxKeywordTable table = [] {
+        TTxKeywordTable t(207, CaseSensitiveCharValues(), false);
+        t.AddList("bool break char do else false for if int return string true while", K::tkKeyword);
+        return t;
+    }();
+    return table;
+}
+
+const TTxOperatorTable& Operators()
+{
+    static const TTxOperatorTable table{
+        {"!=", K::tkSymbol}, {"!", K::tkSymbol},   {"%=", K::tkSymbol},  {"%", K::tkSymbol},   {"&&", K::tkSymbol},
+        {"&=", K::tkSymbol}, {"&", K::tkSymbol},   {"*=", K::tkSymbol},  {"*", K::tkSymbol},   {"++", K::tkSymbol},
+        {"+=", K::tkSymbol}, {"+", K::tkSymbol},   {"--", K::tkSymbol},  {"-=", K::tkSymbol},  {"->", K::tkSymbol},
+        {"-", K::tkSymbol},  {"...", K::tkSymbol}, {".", K::tkSymbol},   {"::", K::tkSymbol},  {":", K::tkSymbol},
+        {"<<=", K::tkSymbol}, {"<<", K::tkSymbol}, {"<=", K::tkSymbol},  {"<", K::tkSymbol},   {"==", K::tkSymbol},
+        {"=", K::tkSymbol},  {">>=", K::tkSymbol}, {">>", K::tkSymbol},  {">=", K::tkSymbol},  {">", K::tkSymbol},
+        {"^=", K::tkSymbol}, {"^", K::tkSymbol},   {"|=", K::tkSymbol},  {"||", K::tkSymbol},  {"|", K::tkSymbol},
+        {"/=", K::tkSymbol}, {"/", K::tkSymbol},   {"(", K::tkSymbol},   {")", K::tkSymbol},   {",", K::tkSymbol},
+        {";", K::tkSymbol},  {"?", K::tkSymbol},   {"[", K::tkSymbol},   {"]", K::tkSymbol},   {"{", K::tkSymbol},
+        {"}", K::tkSymbol},  {"~", K::tkSymbol},
+    };
+    return table;
+}
+
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharRange('A', 'F') | CharRange('a', 'f') | CharSetOf(".LlUuXx");
+    return set;
+}
+
+const char* const kFilter = "GW-TEL Scripts (*.gws)|*.gws";
+
+}  // namespace
+
+TTxGWScriptSyntax::TTxGWScriptSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"GW-TEL", kFilter, tkLineEnd, rsNone, 2, true})
+{
+    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    invalidAttri_ = AddAttribute("Illegal Char");
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
+    numberAttri_ = AddAttribute(STxAttrNumber);
+    spaceAttri_ = AddAttribute(STxAttrSpace, clWindow);
+    stringAttri_ = AddAttribute(STxAttrString);
+    symbolAttri_ = AddAttribute(STxAttrSymbol);
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkNumber, numberAttri_);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkString, stringAttri_);
+    MapKind(tkSymbol, symbolAttri_);
+    MapKind(tkUnknown, invalidAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    FinishConstruction();
+}
+
+TTxCharSet TTxGWScriptSyntax::IdentifierCharSet() const
+{
+    return LatinIdentChars();
+}
+
+void TTxGWScriptSyntax::Scan()
+{
+    if (range_ == rsComment) {
+        if (!ScanLineEnd(tkSpace))
+            ContinueComment();
+        return;
+    }
+    range_ = rsNone;
+    Dispatch();
+}
+
+void TTxGWScriptSyntax::Dispatch()
+{
+    const unsigned char c = Cur();
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;
+    if (IsAsciiLetter(c) || c == '_') {
+        tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
+    } else if (IsAsciiDigit(c)) {
+        ++pos_;
+        for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
+            if (b == '.' && Peek(1) == '.')
+                break;
+        tokenKind_ = tkNumber;
+    } else if (c == '"') {
+        ScanString();
+    } else if (c == '\'') {
+        ++pos_;
+        SkipString('\'', seBackslash);
+        tokenKind_ = tkString;
+    } else if (c == '/' && Peek(1) == '/') {
+        SkipToLineEnd();
+        tokenKind_ = tkComment;
+    } else if (c == '/' && Peek(1) == '*') {
+        pos_ += 2;
+        range_ = rsComment;
+        ContinueComment();
+    } else if (c == '@') {
+        ++pos_;
+        tokenKind_ = tkUnknown;
+    } else if (!ScanOperator(Operators())) {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    }
+}
+
+// A backslash escapes a double quote or a backslash; an unclosed string ends with its line.
+void TTxGWScriptSyntax::ScanString()
+{
+    tokenKind_ = tkString;
+    SkipTripledOpening('"');
+    for (unsigned char c; (c = Cur()) != 0;) {
+        if (c == '\\' && (Peek(1) == '"' || Peek(1) == '\\')) {
+            pos_ += 2;
+            continue;
+        }
+        ++pos_;
+        if (c == '"')
+            return;
+    }
+}
+
+void TTxGWScriptSyntax::ContinueComment()
+{
+    tokenKind_ = tkComment;
+    if (SkipPast("*/"))
+        range_ = rsNone;
+}

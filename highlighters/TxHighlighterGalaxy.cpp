@@ -1,0 +1,107 @@
+// The Galaxy highlighter: the keyword list, byte dispatch and the message block.
+#include "highlighters/TxHighlighterGalaxy.h"
+#include "editor/TxEditStrConst.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+const char* const kKeywords =
+    "#END,#GALAXY,A,ANONYMOUS,AUTOUNLOAD,B,BATTLEPROTOCOL,C,CAP,CARGO,COL,COMPRESS,D,DRIVE,E,EMP,F,FLEET,"
+    "FLEETTABLES,G,GALAXYTV,GPLUS,GROUPFORECAST,H,I,J,L,M,MACHINEREPORT,MAT,N,NAMECASE,NO,O,OPTIONS,P,"
+    "PLANETFORECAST,PRODTABLE,PRODUCE,Q,R,ROUTESFORECAST,S,SEND,SHIELDS,SHIPTYPEFORECAST,SORTGROUPS,T,TWOCOL,U,"
+    "UNDERSCORES,V,W,WAR,WEAPONS,X,Y,Z";
+
+const TTxCharSet& WordChars()
+{
+    static const TTxCharSet set = StdWordChars() | CharSetOf("#");
+    return set;
+}
+
+const char* const kFilter = "Galaxy Files (*.gtv;*.galrep;*.txt)|*.gtv;*.galrep;*.txt";
+
+}  // namespace
+
+TTxGalaxySyntax::TTxGalaxySyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Galaxy", kFilter, tkLineEnd, rsNone, 2, true})
+{
+    // Sorted and searched by the same byte-wise comparison, so words with '#' or '_' are found.
+    keyWords_.CaseSensitive = true;
+    keyWords_.SetSorted(true);
+    keyWords_.Duplicates = dupIgnore;
+    keyWords_.SetCommaText(kKeywords);
+    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
+    spaceAttri_ = AddAttribute(STxAttrSpace);
+    messageAttri_ = AddAttribute("Message");
+    symbolAttri_ = AddAttribute(STxAttrSymbol);
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkMessage, messageAttri_);
+    MapKind(tkUnknown, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    FinishConstruction();
+}
+
+bool TTxGalaxySyntax::IsReservedWord(const std::string& word) const
+{
+    int index = 0;
+    return keyWords_.Find(AnsiUpperCase(word), index);
+}
+
+void TTxGalaxySyntax::SetKeyWords(const TStrings* value)
+{
+    if (!value)
+        return;
+    AssignUpperCased(keyWords_, *value);
+    AttributeChanged(nullptr);
+}
+
+void TTxGalaxySyntax::Scan()
+{
+    if (range_ == rsMessage) {
+        if (!ScanLineEnd(tkSpace))
+            ContinueMessage();
+        return;
+    }
+    Dispatch();
+}
+
+void TTxGalaxySyntax::Dispatch()
+{
+    const unsigned char c = Cur();
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;
+    if (c == '#' || IsAsciiLetter(c) || c == '_') {
+        const int start = pos_;
+        SkipWhile(WordChars());
+        tokenKind_ = IsReservedWord(std::string(line_.Data() + start, static_cast<std::size_t>(pos_ - start)))
+                         ? tkKeyword
+                         : tkIdentifier;
+    } else if (c == ';') {
+        SkipToLineEnd();
+        tokenKind_ = tkComment;
+    } else if (c == '@' && pos_ == 0) {
+        ++pos_;
+        range_ = rsMessage;
+        tokenKind_ = tkMessage;
+    } else {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    }
+}
+
+// An '@' in the first column closes the block; the rest of its line is scanned normally.
+void TTxGalaxySyntax::ContinueMessage()
+{
+    tokenKind_ = tkMessage;
+    if (Cur() == '@' && pos_ == 0) {
+        ++pos_;
+        range_ = rsNone;
+        return;
+    }
+    SkipToLineEnd();
+}

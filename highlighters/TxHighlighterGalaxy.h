@@ -1,0 +1,40 @@
+// The Galaxy highlighter: order and report files of a space strategy game, with command words
+// from a list the owner can replace, ';' comments and message blocks between '@' lines.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+#include "platform/Strings.h"
+
+class TTxGalaxySyntax : public TTxFamilyHighlighter {
+public:
+    enum TGalaxyTokenKind { tkComment, tkIdentifier, tkKeyword, tkLineEnd, tkSpace, tkMessage, tkUnknown };
+    enum TGalaxyRange { rsNone, rsMessage };
+
+    explicit TTxGalaxySyntax(QObject* owner = nullptr);
+
+    bool IsReservedWord(const std::string& word) const override;
+
+    const TStringList& KeyWords() const { return keyWords_; }
+    // Takes the words upper-cased; the given list is left as it was.
+    void SetKeyWords(const TStrings* value);
+
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
+    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
+    TTxHighlighterAttributes* MessageAttri() const { return messageAttri_; }
+
+protected:
+    void Scan() override;
+
+private:
+    void Dispatch();
+    void ContinueMessage();
+
+    TStringList keyWords_;
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* identifierAttri_;
+    TTxHighlighterAttributes* keyAttri_;
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* messageAttri_;
+    TTxHighlighterAttributes* symbolAttri_;
+};

@@ -1,0 +1,211 @@
+// The General highlighter: its settings, the byte dispatch and the configurable scanners.
+#include "highlighters/TxHighlighterGeneral.h"
+#include "editor/TxEditStrConst.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharSetOf("Ee.");
+    return set;
+}
+
+const char* Closer(std::uintptr_t range)
+{
+    switch (range) {
+    case TTxGeneralSyntax::rsAnsiComment:
+        return "*)";
+    case TTxGeneralSyntax::rsBraceComment:
+        return "}";
+    default:
+        return "*/";
+    }
+}
+
+}  // namespace
+
+TTxGeneralSyntax::TTxGeneralSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"General", "", tkLineEnd, rsNone, 5, true})
+{
+    keyWords_.SetSorted(true);
+    keyWords_.Duplicates = dupIgnore;
+    identChars_ = TTxCustomHighlighter::IdentifierCharSet();
+    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
+    numberAttri_ = AddAttribute(STxAttrNumber);
+    spaceAttri_ = AddAttribute(STxAttrSpace);
+    stringAttri_ = AddAttribute(STxAttrString);
+    symbolAttri_ = AddAttribute(STxAttrSymbol);
+    preprocessorAttri_ = AddAttribute("Preprocessor");
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkNumber, numberAttri_);
+    MapKind(tkDirective, preprocessorAttri_);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkString, stringAttri_);
+    MapKind(tkSymbol, symbolAttri_);
+    MapKind(tkUnknown, symbolAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    FinishConstruction();
+}
+
+bool TTxGeneralSyntax::IsReservedWord(const std::string& word) const
+{
+    // The list's own comparison both keeps it sorted and finds in it.
+    int index = 0;
+    return keyWords_.Find(AnsiUpperCase(word), index);
+}
+
+void TTxGeneralSyntax::SetKeyWords(const TStrings* value)
+{
+    if (!value)
+        return;
+    AssignUpperCased(keyWords_, *value);
+    AttributeChanged(nullptr);
+}
+
+void TTxGeneralSyntax::SetComments(TCommentStyles value)
+{
+    if (value == comments_)
+        return;
+    comments_ = value;
+    AttributeChanged(this);
+}
+
+void TTxGeneralSyntax::SetDetectPreprocessor(bool value)
+{
+    if (value == detectPreprocessor_)
+        return;
+    detectPreprocessor_ = value;
+    AttributeChanged(this);
+}
+
+void TTxGeneralSyntax::SetStringDelim(TStringDelim value)
+{
+    stringDelim_ = value == sdSingleQuote ? '\'' : '"';
+}
+
+std::string TTxGeneralSyntax::IdentifierChars() const
+{
+    std::string s;
+    for (int c = 0; c < 256; ++c)
+        if (identChars_[static_cast<std::size_t>(c)])
+            s += static_cast<char>(c);
+    return s;
+}
+
+void TTxGeneralSyntax::SetIdentifierChars(const std::string& value)
+{
+    identChars_.reset();
+    for (char c : value)
+        identChars_.set(static_cast<unsigned char>(c));
+    ChangeWordBreakChars(WordBreakChars() & ~identChars_);
+}
+
+void TTxGeneralSyntax::Scan()
+{
+    if (range_ == rsAnsiComment || range_ == rsBraceComment || range_ == rsCComment) {
+        if (!ScanLineEnd(tkSpace))
+            ContinueComment();
+        return;
+    }
+    Dispatch();
+}
+
+void TTxGeneralSyntax::Dispatch()
+{
+    const unsigned char c = Cur();
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;
+    tokenKind_ = tkSymbol;
+    if (c == static_cast<unsigned char>(stringDelim_)) {
+        ScanString();
+    } else if (IsAsciiLetter(c) || c == '_') {
+        const int start = pos_;
+        SkipWhile(StdWordChars());
+        tokenKind_ = IsReservedWord(std::string(line_.Data() + start, static_cast<std::size_t>(pos_ - start)))
+                         ? tkKeyword
+                         : tkIdentifier;
+    } else if (IsAsciiDigit(c)) {
+        ScanNumber();
+    } else if (c == '$') {
+        ++pos_;
+        while (IsHexDigit(Cur()))
+            ++pos_;
+        tokenKind_ = tkNumber;
+    } else if (c == '#') {
+        ++pos_;
+        if (detectPreprocessor_) {
+            SkipToLineBreak();
+            tokenKind_ = tkDirective;
+        } else {
+            SkipWhile(CharRange('0', '9'));
+            tokenKind_ = tkString;
+        }
+    } else if (c == '(' && comments_.Contains(csAnsiStyle) && Peek(1) == '*') {
+        OpenComment(2, rsAnsiComment);
+    } else if (c == '(' && comments_.Contains(csAnsiStyle) && Peek(1) == '.') {
+        pos_ += 2;
+    } else if (c == '/' && comments_.Contains(csCStyle) && Peek(1) == '*') {
+        OpenComment(2, rsCComment);
+    } else if (c == '/' && comments_.Contains(csCPPStyle) && Peek(1) == '/') {
+        SkipToLineEnd();
+        tokenKind_ = tkComment;
+    } else if (c == '{' && comments_.Contains(csPasStyle)) {
+        OpenComment(1, rsBraceComment);
+    } else if (c == ';' && (comments_.Contains(csAsmStyle) || comments_.Contains(csBasStyle))) {
+        SkipToLineEnd();
+        tokenKind_ = tkComment;
+    } else if (c == '(' || c == '/' || c == '{' || c == ';') {
+        ++pos_;
+    } else {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    }
+}
+
+// Digits, 'E', 'e' and '.', up to a "..": 1..9 is two numbers; an 'x' goes on in hexadecimal.
+void TTxGeneralSyntax::ScanNumber()
+{
+    tokenKind_ = tkNumber;
+    ++pos_;
+    for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
+        if (b == '.' && Peek(1) == '.')
+            return;
+    if (Cur() == 'x') {
+        ++pos_;
+        while (IsHexDigit(Cur()))
+            ++pos_;
+    }
+}
+
+// Up to the next delimiter; a line-break byte ends the string and belongs to it.
+void TTxGeneralSyntax::ScanString()
+{
+    tokenKind_ = tkString;
+    SkipTripledOpening(stringDelim_);
+    for (unsigned char c; (c = Cur()) != 0;) {
+        ++pos_;
+        if (c == static_cast<unsigned char>(stringDelim_) || c == '\r' || c == '\n')
+            return;
+    }
+}
+
+// The closer is looked for after the opener, so "(*)" opens a comment and does not close it.
+void TTxGeneralSyntax::OpenComment(int openerLength, TGeneralRange range)
+{
+    pos_ += openerLength;
+    range_ = range;
+    ContinueComment();
+}
+
+void TTxGeneralSyntax::ContinueComment()
+{
+    tokenKind_ = tkComment;
+    if (SkipPast(Closer(range_)))
+        range_ = rsNone;
+}

@@ -1,0 +1,81 @@
+// The General highlighter: colours any text by rules its owner sets: a keyword list, the comment
+// styles that exist, the string delimiter, '#' preprocessor lines and the word characters.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+#include "platform/Set.h"
+#include "platform/Strings.h"
+
+enum TCommentStyle { csAnsiStyle, csPasStyle, csCStyle, csAsmStyle, csBasStyle, csCPPStyle };
+using TCommentStyles = TSet<TCommentStyle>;
+enum TStringDelim { sdSingleQuote, sdDoubleQuote };
+
+class TTxGeneralSyntax : public TTxFamilyHighlighter {
+public:
+    enum TGeneralTokenKind {
+        tkComment,
+        tkIdentifier,
+        tkKeyword,
+        tkLineEnd,
+        tkNumber,
+        tkDirective,
+        tkSpace,
+        tkString,
+        tkSymbol,
+        tkUnknown
+    };
+    enum TGeneralRange { rsAnsiComment = 1, rsBraceComment, rsCComment, rsNone };
+
+    explicit TTxGeneralSyntax(QObject* owner = nullptr);
+
+    TTxCharSet IdentifierCharSet() const override { return identChars_; }
+    bool IsReservedWord(const std::string& word) const override;
+    // No filter of its own: whatever the owner sets is stored.
+    bool StoresDefaultFilter() const override { return true; }
+
+    const TStringList& KeyWords() const { return keyWords_; }
+    // Takes the words upper-cased; the given list is left as it was.
+    void SetKeyWords(const TStrings* value);
+    TCommentStyles Comments() const { return comments_; }
+    void SetComments(TCommentStyles value);
+    bool DetectPreprocessor() const { return detectPreprocessor_; }
+    void SetDetectPreprocessor(bool value);
+    TStringDelim StringDelim() const { return stringDelim_ == '\'' ? sdSingleQuote : sdDoubleQuote; }
+    void SetStringDelim(TStringDelim value);
+    // Every member of the identifier set in ascending order, all 256 where the set is full.
+    std::string IdentifierChars() const;
+    void SetIdentifierChars(const std::string& value);
+
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
+    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
+    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
+    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
+    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* PreprocessorAttri() const { return preprocessorAttri_; }
+
+protected:
+    void Scan() override;
+
+private:
+    void Dispatch();
+    void ScanNumber();
+    void ScanString();
+    void OpenComment(int openerLength, TGeneralRange range);
+    void ContinueComment();
+
+    TStringList keyWords_;
+    TCommentStyles comments_;
+    char stringDelim_ = '\'';
+    TTxCharSet identChars_;
+    bool detectPreprocessor_ = false;
+
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* identifierAttri_;
+    TTxHighlighterAttributes* keyAttri_;
+    TTxHighlighterAttributes* numberAttri_;
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* stringAttri_;
+    TTxHighlighterAttributes* symbolAttri_;
+    TTxHighlighterAttributes* preprocessorAttri_;
+};

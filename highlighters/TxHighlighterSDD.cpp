@@ -1,0 +1,131 @@
+// The Semanta Data Dictionary highlighter: keyword table, byte dispatch and the comment scanner.
+#include "highlighters/TxHighlighterSDD.h"
+#include "editor/TxEditStrConst.h"
+
+namespace {
+
+using K = TTxSDDSyntax::TSDDTokenKind;
+
+const TTxKeywordTable& Keywords()
+{
+    static const TTxKeywordTable table = [] {
+        TTxKeywordTable t = TTxKeywordTable::ByValues(142, FoldedCharValues());
+        t.AddList("block database end endblock keys object objects of owner partition partitions primary secondary "
+                  "spec superblock superspec var",
+                  K::tkKeyword);
+        t.AddList("array binarydata byte date integer longint memotext real string time", K::tkDatatype);
+        return t;
+    }();
+    return table;
+}
+
+const TTxCharSet& UnknownChars()
+{
+    static const TTxCharSet set = CharSetOf("\"#$'|") | CharRange(127, 255);
+    return set;
+}
+
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharSetOf("Ee.");
+    return set;
+}
+
+const char* const kFilter = "Semanta DD Files (*.sdd)|*.sdd";
+
+const char* const kSample =
+    "{ Semanta data dictionary }\r\n"
+    "database Sample.001;\r\n"
+    "owner = COAS;\r\n"
+    "\r\n"
+    "objects\r\n"
+    "  Test = object\r\n"
+    "    Code : string[4];\r\n"
+    "    Name : string[80];\r\n"
+    "  end;\r\n"
+    "keys\r\n"
+    "  primary Test.Index = [Code];\r\n"
+    "end.";
+
+}  // namespace
+
+TTxSDDSyntax::TTxSDDSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Semanta Data Dictionary", kFilter, tkLineEnd, rsNone, 2, true})
+{
+    commentAttri_ = AddAttribute(STxAttrComment, clNavy, {fsItalic});
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clGreen, {fsBold});
+    datatypeAttri_ = AddAttribute("Data Type", clTeal, {fsBold});
+    spaceAttri_ = AddAttribute(STxAttrSpace);
+    numberAttri_ = AddAttribute(STxAttrNumber, clBlue);
+    symbolAttri_ = AddAttribute(STxAttrSymbol);
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkDatatype, datatypeAttri_);
+    MapKind(tkNumber, numberAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkSymbol, symbolAttri_);
+    MapKind(tkUnknown, identifierAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    FinishConstruction();
+}
+
+TTxCharSet TTxSDDSyntax::IdentifierCharSet() const
+{
+    return LatinIdentChars();
+}
+
+std::string TTxSDDSyntax::SampleSourceText() const
+{
+    return kSample;
+}
+
+void TTxSDDSyntax::Scan()
+{
+    if (range_ == rsComment) {
+        if (!ScanLineEnd(tkSpace))
+            ContinueComment();
+        return;
+    }
+    Dispatch();
+}
+
+void TTxSDDSyntax::Dispatch()
+{
+    const unsigned char c = Cur();
+    if (c == 0) {
+        tokenKind_ = tkLineEnd;
+    } else if (c <= 32) {
+        // Line-break bytes join a blank run here.
+        while (Cur() != 0 && Cur() <= 32)
+            ++pos_;
+        tokenKind_ = tkSpace;
+    } else if (IsAsciiLetter(c) || c == '_') {
+        tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
+    } else if (IsAsciiDigit(c)) {
+        ++pos_;
+        for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
+            if (b == '.' && Peek(1) == '.')
+                break;
+        tokenKind_ = tkNumber;
+    } else if (c == '{') {
+        ++pos_;
+        range_ = rsComment;
+        ContinueComment();
+    } else if (UnknownChars()[c]) {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    } else {
+        ++pos_;
+        tokenKind_ = tkSymbol;
+    }
+}
+
+void TTxSDDSyntax::ContinueComment()
+{
+    tokenKind_ = tkComment;
+    if (SkipPast("}"))
+        range_ = rsNone;
+}
