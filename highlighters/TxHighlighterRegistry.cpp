@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterAsm.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterHtml.h"
@@ -27,6 +28,7 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxAsmSyntax", New<TTxAsmSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
