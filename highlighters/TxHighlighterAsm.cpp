@@ -105,7 +105,8 @@ TTxAsmSyntax::TTxAsmSyntax(QObject* owner)
 int TTxAsmSyntax::KeywordKind(int& len) const
 {
     // Equal values are equal bytes up to letter case (only "_" is 0, and no mnemonic holds one).
-    const TTxHashEntry* e = FindHashEntry(keywords_, AsmHash(Here(), len), Here(), len, true);
+    const unsigned h = AsmHash(Here(), len);
+    const TTxHashEntry* e = FindHashEntry(keywords_, h, Here(), len, true);
     return e ? e->Kind : tkIdentifier;
 }
 
