@@ -6,6 +6,7 @@
 #include "highlighters/TxHighlighterAsm.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterHC11.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -31,6 +32,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxAsmSyntax", New<TTxAsmSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxHC11Syntax", New<TTxHC11Syntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
