@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterADSP21xx.h"
 #include "highlighters/TxHighlighterAsm.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
@@ -29,6 +30,7 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxADSP21xxSyntax", New<TTxADSP21xxSyntax>},
     {"TTxAsmSyntax", New<TTxAsmSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
