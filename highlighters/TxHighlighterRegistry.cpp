@@ -8,6 +8,7 @@
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterHC11.h"
+#include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -35,6 +36,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxHC11Syntax", New<TTxHC11Syntax>},
+    {"TTxHP48Syntax", New<TTxHP48Syntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
