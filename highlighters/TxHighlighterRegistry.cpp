@@ -7,6 +7,7 @@
 #include "highlighters/TxHighlighterAsm.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterFortran.h"
 #include "highlighters/TxHighlighterHC11.h"
 #include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterHtml.h"
@@ -35,6 +36,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxAsmSyntax", New<TTxAsmSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxFortranSyntax", New<TTxFortranSyntax>},
     {"TTxHC11Syntax", New<TTxHC11Syntax>},
     {"TTxHP48Syntax", New<TTxHP48Syntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
