@@ -466,7 +466,7 @@ int TTxCustomHighlighter::AttributeCount() const
 
 TTxHighlighterAttributes* TTxCustomHighlighter::AttributeByIndex(int index) const
 {
-    if (index < 0 || index >= AttributeCount())
+    if (index < 0 || index >= static_cast<int>(attributes_.size()))
         return nullptr;
     return attributes_[static_cast<std::size_t>(index)].attr.get();
 }
@@ -497,8 +497,8 @@ bool TTxCustomHighlighter::ReadFromRegistry(TTxRegistryRoot root, const std::str
     if (!reg.OpenKeyReadOnly(keyPath))
         return false;
     bool ok = true;
-    for (const AttrEntry& e : attributes_)
-        ok = e.attr->LoadFromRegistry(reg) && ok;
+    for (int i = 0; i < AttributeCount(); ++i)
+        ok = AttributeByIndex(i)->LoadFromRegistry(reg) && ok;
     return ok;
 }
 
@@ -507,8 +507,8 @@ bool TTxCustomHighlighter::WriteToRegistry(TTxRegistryRoot root, const std::stri
     TTxRegistry reg(root);
     if (!reg.OpenKey(keyPath, true))
         return false;
-    for (const AttrEntry& e : attributes_)
-        e.attr->SaveToRegistry(reg);
+    for (int i = 0; i < AttributeCount(); ++i)
+        AttributeByIndex(i)->SaveToRegistry(reg);
     return true;
 }
 
@@ -517,11 +517,12 @@ void TTxCustomHighlighter::Assign(const TObject* source)
     auto* src = dynamic_cast<const TTxCustomHighlighter*>(source);
     if (!src)
         RaiseAssignError(source, "TTxCustomHighlighter");
-    for (const AttrEntry& own : attributes_) {
+    for (int k = 0; k < AttributeCount(); ++k) {
+        TTxHighlighterAttributes* own = AttributeByIndex(k);
         for (int i = 0; i < src->AttributeCount(); ++i) {
             TTxHighlighterAttributes* theirs = src->AttributeByIndex(i);
-            if (theirs && theirs->Name() == own.attr->Name()) {
-                own.attr->Assign(theirs);
+            if (theirs && theirs->Name() == own->Name()) {
+                own->Assign(theirs);
                 break;
             }
         }
@@ -573,8 +574,8 @@ bool TTxCustomHighlighter::LoadAttributesFromIni(const std::string& fileName)
     try {
         TIniFile ini(fileName);
         bool ok = true;
-        for (const AttrEntry& e : attributes_)
-            ok = e.attr->LoadFromIni(ini) && ok;
+        for (int i = 0; i < AttributeCount(); ++i)
+            ok = AttributeByIndex(i)->LoadFromIni(ini) && ok;
         return ok;
     } catch (const EFileError&) {
         return false;
@@ -586,8 +587,8 @@ bool TTxCustomHighlighter::SaveAttributesToIni(const std::string& fileName)
     try {
         TIniFile ini(fileName);
         bool ok = true;
-        for (const AttrEntry& e : attributes_)
-            ok = e.attr->SaveToIni(ini) && ok;
+        for (int i = 0; i < AttributeCount(); ++i)
+            ok = AttributeByIndex(i)->SaveToIni(ini) && ok;
         ini.UpdateFile();
         return ok;
     } catch (const EFileError&) {

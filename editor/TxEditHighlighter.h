@@ -200,7 +200,8 @@ public:
     explicit TTxCustomHighlighter(QObject* owner = nullptr);
     ~TTxCustomHighlighter() override;
 
-    // Attributes, sorted by name.
+    // Attributes, sorted by name. A language that keeps its attributes elsewhere overrides both;
+    // colour files, registry and Assign reach the attributes only through these two.
     virtual int AttributeCount() const;
     virtual TTxHighlighterAttributes* AttributeByIndex(int index) const;
     // 0 comment, 1 identifier, 2 keyword, 3 string, 4 whitespace, 5 symbol; nil otherwise.

@@ -460,6 +460,19 @@ void TTxFamilyHighlighter::SkipTripledOpening(char quote)
     pos_ += (Peek(1) == q && Peek(2) == q) ? 3 : 1;
 }
 
+void TTxFamilyHighlighter::SkipQuotedToBreak(char quote, bool backslashTakesLf)
+{
+    for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (backslashTakesLf && c == '\\' && Peek(1) == '\n') {
+            pos_ += 2;
+            continue;
+        }
+        ++pos_;
+        if (c == static_cast<unsigned char>(quote) || c == '\r' || c == '\n')
+            return;
+    }
+}
+
 bool TTxFamilyHighlighter::ScanLineEnd(int breakKind)
 {
     unsigned char c = Cur();

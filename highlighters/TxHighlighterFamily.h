@@ -248,6 +248,10 @@ protected:
     // two are passed over and the third opens the string: it never closes the string itself, so
     // three quotes leave it open and a fourth closes it. Every member with this rule uses this.
     void SkipTripledOpening(char quote);
+    // The body of a string that ends with its line: past the next quote; a CR or LF stops it and
+    // belongs to the token; the line's end leaves it unclosed. backslashTakesLf: a backslash right
+    // before an LF takes the LF into the string and goes on.
+    void SkipQuotedToBreak(char quote, bool backslashTakesLf = false);
     // A zero byte ends the line and a CR or LF is a line break of breakKind; answers whether the
     // current byte was one of them. Range-carrying constructs call this first so they stay open.
     bool ScanLineEnd(int breakKind);

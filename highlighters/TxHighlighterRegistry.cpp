@@ -3,6 +3,8 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterADSP21xx.h"
+#include "highlighters/TxHighlighterAsm.h"
 #include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCAC.h"
@@ -12,10 +14,13 @@
 #include "highlighters/TxHighlighterCSS.h"
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterDml.h"
+#include "highlighters/TxHighlighterFortran.h"
 #include "highlighters/TxHighlighterFoxpro.h"
-#include "highlighters/TxHighlighterGWS.h"
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "highlighters/TxHighlighterGeneral.h"
+#include "highlighters/TxHighlighterGWS.h"
+#include "highlighters/TxHighlighterHC11.h"
+#include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
@@ -30,8 +35,8 @@
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSDD.h"
-#include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterSml.h"
+#include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "highlighters/TxHighlighterXML.h"
 
@@ -44,6 +49,8 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxADSP21xxSyntax", New<TTxADSP21xxSyntax>},
+    {"TTxAsmSyntax", New<TTxAsmSyntax>},
     {"TTxBaanSyntax", New<TTxBaanSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCacheSyntax", New<TTxCacheSyntax>},
@@ -53,10 +60,13 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxCssSyntax", New<TTxCssSyntax>},
     {"TTxDfmSyntax", New<TTxDfmSyntax>},
     {"TTxDmlSyntax", New<TTxDmlSyntax>},
+    {"TTxFortranSyntax", New<TTxFortranSyntax>},
     {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
-    {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
     {"TTxGalaxySyntax", New<TTxGalaxySyntax>},
     {"TTxGeneralSyntax", New<TTxGeneralSyntax>},
+    {"TTxGWScriptSyntax", New<TTxGWScriptSyntax>},
+    {"TTxHC11Syntax", New<TTxHC11Syntax>},
+    {"TTxHP48Syntax", New<TTxHP48Syntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},

@@ -1,0 +1,31 @@
+// The 68HC11 assembler highlighter: upper-case mnemonics and directives, comments by line layout.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+
+class TTxHC11Syntax : public TTxFamilyHighlighter {
+public:
+    enum THC11TokenKind {
+        tkComment, tkDirective, tkIdentifier, tkKeyword, tkLineEnd, tkNumber, tkSpace, tkString, tkSymbol, tkUnknown
+    };
+
+    explicit TTxHC11Syntax(QObject* owner = nullptr);
+
+    TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
+    std::string SampleSourceText() const override;
+
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* DirecAttri() const { return direcAttri_; }
+
+protected:
+    void Scan() override;
+    void ResetLineState() override { operand_ = 0; }
+
+private:
+    void ScanWord();
+    void ScanToComment();
+
+    // 0 nothing, 1 a word that takes an operand was read, 2 inside the operand, 3 a word without one.
+    int operand_ = 0;
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* direcAttri_;
+};
