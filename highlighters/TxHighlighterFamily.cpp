@@ -327,6 +327,16 @@ void TTxFamilyHighlighter::SkipToLineBreak()
         ++pos_;
 }
 
+void TTxFamilyHighlighter::SkipPlainNumber(bool stopAtRange)
+{
+    ++pos_;
+    for (unsigned char c = Cur(); IsAsciiDigit(c) || c == 'E' || c == 'e' || c == '.'; c = Cur()) {
+        if (stopAtRange && c == '.' && Peek(1) == '.')
+            break;
+        ++pos_;
+    }
+}
+
 void TTxFamilyHighlighter::SkipLineBreak()
 {
     if (Cur() == '\r') {

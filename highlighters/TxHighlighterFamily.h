@@ -223,6 +223,9 @@ protected:
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
     void SkipToLineBreak();    // up to that NUL or the first CR or LF
+    // The simple number of several languages: the byte at the position, then every digit, 'E', 'e'
+    // and '.'; with stopAtRange, never a '.' that another '.' follows (the "1..5" of a range).
+    void SkipPlainNumber(bool stopAtRange);
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
     // The body of a string whose opening quote is already consumed.
