@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "platform/TextCompare.h"
 
+#include "highlighters/TxHighlighterAWK.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterHtml.h"
@@ -10,13 +11,17 @@
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterKix.h"
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterTclTk.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "highlighters/TxHighlighterVB.h"
+#include "highlighters/TxHighlighterVBScript.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ TTxCustomHighlighter* New(QObject* owner)
 }
 
 const std::vector<TTxHighlighterClass> kClasses = {
+    {"TTxAWKSyntax", New<TTxAWKSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
@@ -34,13 +40,17 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxKixSyntax", New<TTxKixSyntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
+    {"TTxTclTkSyntax", New<TTxTclTkSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
+    {"TTxVBScriptSyntax", New<TTxVBScriptSyntax>},
+    {"TTxVBSyntax", New<TTxVBSyntax>},
 };
 
 std::string ShortName(const std::string& className)
