@@ -218,14 +218,16 @@ protected:
 
     // Shared scanners; each advances pos_ and leaves the kind to the caller unless it takes one.
     void SkipBlanks();          // bytes 1..32 other than CR and LF
+    // One byte, then further bytes 1..32 other than tab, CR and LF: a tab starts a run of its own.
+    void SkipBlankRun();
     void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
     void SkipWhile(const TTxCharSet& chars);
+    // The bytes of chars, except that a '.' followed by another '.' ends the run before it, so a
+    // range "1..2" leaves the dots to the scanners after the number.
+    void SkipNumberRun(const TTxCharSet& chars);
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
     void SkipToLineBreak();    // up to that NUL or the first CR or LF
-    // The simple number of several languages: the byte at the position, then every digit, 'E', 'e'
-    // and '.'; with stopAtRange, never a '.' that another '.' follows (the "1..5" of a range).
-    void SkipPlainNumber(bool stopAtRange);
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
     // The body of a string whose opening quote is already consumed.

@@ -41,6 +41,13 @@ const TTxCharSet& MacroChars()
     return set;
 }
 
+// A digit, then digits, exponent letters and points.
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharSetOf("Ee.");
+    return set;
+}
+
 }  // namespace
 
 TTxKixSyntax::TTxKixSyntax(QObject* owner)
@@ -106,7 +113,8 @@ void TTxKixSyntax::Scan()
             ++pos_;
         tokenKind_ = tkString;
     } else if (IsAsciiDigit(c)) {
-        SkipPlainNumber(true);
+        ++pos_;
+        SkipNumberRun(NumberChars());
         tokenKind_ = tkNumber;
     } else if (c == '"' || c == '\'') {
         ++pos_;

@@ -4,17 +4,28 @@
 #include "platform/TextCompare.h"
 
 #include "highlighters/TxHighlighterAWK.h"
+#include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCAC.h"
+#include "highlighters/TxHighlighterCache.h"
+#include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterCSS.h"
+#include "highlighters/TxHighlighterDfm.h"
+#include "highlighters/TxHighlighterDml.h"
+#include "highlighters/TxHighlighterFoxpro.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
-#include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterKix.h"
+#include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterMsg.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
@@ -22,6 +33,7 @@
 #include "highlighters/TxHighlighterURI.h"
 #include "highlighters/TxHighlighterVB.h"
 #include "highlighters/TxHighlighterVBScript.h"
+#include "highlighters/TxHighlighterXML.h"
 
 namespace {
 
@@ -33,17 +45,28 @@ TTxCustomHighlighter* New(QObject* owner)
 
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxAWKSyntax", New<TTxAWKSyntax>},
+    {"TTxBaanSyntax", New<TTxBaanSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxCacheSyntax", New<TTxCacheSyntax>},
+    {"TTxCACSyntax", New<TTxCACSyntax>},
+    {"TTxCPMSyntax", New<TTxCPMSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxCssSyntax", New<TTxCssSyntax>},
+    {"TTxDfmSyntax", New<TTxDfmSyntax>},
+    {"TTxDmlSyntax", New<TTxDmlSyntax>},
+    {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxKixSyntax", New<TTxKixSyntax>},
+    {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
+    {"TTxMsgSyntax", New<TTxMsgSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxPHPSyntax", New<TTxPHPSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
@@ -51,6 +74,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxURISyntax", New<TTxURISyntax>},
     {"TTxVBScriptSyntax", New<TTxVBScriptSyntax>},
     {"TTxVBSyntax", New<TTxVBSyntax>},
+    {"TTxXMLSyntax", New<TTxXMLSyntax>},
 };
 
 std::string ShortName(const std::string& className)

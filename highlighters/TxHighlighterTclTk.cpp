@@ -54,6 +54,13 @@ std::vector<std::string> UpperSorted(const TStrings& list)
     return words;
 }
 
+// A digit, then digits, exponent letters and points.
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharSetOf("Ee.");
+    return set;
+}
+
 }  // namespace
 
 TTxTclTkSyntax::TTxTclTkSyntax(QObject* owner)
@@ -172,7 +179,8 @@ void TTxTclTkSyntax::Scan()
     if (IsAsciiLetter(c) || c == '_') {
         ScanWord();
     } else if (IsAsciiDigit(c)) {
-        SkipPlainNumber(true);
+        ++pos_;
+        SkipNumberRun(NumberChars());
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         ScanString();

@@ -25,6 +25,13 @@ const TTxKeywordTable& Words()
     return table;
 }
 
+// A digit, then digits, exponent letters and points.
+const TTxCharSet& NumberChars()
+{
+    static const TTxCharSet set = CharRange('0', '9') | CharSetOf("Ee.");
+    return set;
+}
+
 }  // namespace
 
 TTxKeywordTable TTxBasicSyntax::MakeWords(const char* keywords, const char* commentWord)
@@ -89,7 +96,8 @@ void TTxBasicSyntax::Scan()
         break;
     }
     if (IsAsciiDigit(c)) {
-        SkipPlainNumber(false);
+        ++pos_;
+        SkipWhile(NumberChars());
         tokenKind_ = tkNumber;
     } else if (IsAsciiLetter(c) || c == '_') {
         tokenKind_ = ScanKeywordWord(words_, StdWordChars(), tkIdentifier);
