@@ -5,6 +5,7 @@
 
 #include "highlighters/TxHighlighterADSP21xx.h"
 #include "highlighters/TxHighlighterAsm.h"
+#include "highlighters/TxHighlighterAWK.h"
 #include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCAC.h"
@@ -26,6 +27,7 @@
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterKix.h"
 #include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
 #include "highlighters/TxHighlighterMsg.h"
@@ -37,7 +39,10 @@
 #include "highlighters/TxHighlighterSDD.h"
 #include "highlighters/TxHighlighterSml.h"
 #include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterTclTk.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "highlighters/TxHighlighterVB.h"
+#include "highlighters/TxHighlighterVBScript.h"
 #include "highlighters/TxHighlighterXML.h"
 
 namespace {
@@ -51,6 +56,7 @@ TTxCustomHighlighter* New(QObject* owner)
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxADSP21xxSyntax", New<TTxADSP21xxSyntax>},
     {"TTxAsmSyntax", New<TTxAsmSyntax>},
+    {"TTxAWKSyntax", New<TTxAWKSyntax>},
     {"TTxBaanSyntax", New<TTxBaanSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
     {"TTxCacheSyntax", New<TTxCacheSyntax>},
@@ -72,6 +78,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxIniSyntax", New<TTxIniSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxKixSyntax", New<TTxKixSyntax>},
     {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
     {"TTxMsgSyntax", New<TTxMsgSyntax>},
@@ -83,7 +90,10 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxSDDSyntax", New<TTxSDDSyntax>},
     {"TTxSMLSyntax", New<TTxSMLSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
+    {"TTxTclTkSyntax", New<TTxTclTkSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
+    {"TTxVBScriptSyntax", New<TTxVBScriptSyntax>},
+    {"TTxVBSyntax", New<TTxVBSyntax>},
     {"TTxXMLSyntax", New<TTxXMLSyntax>},
 };
 

@@ -1,0 +1,71 @@
+// The Tcl/Tk highlighter: two user-editable word lists compared without regard to case, numbers,
+// double-quoted strings, '#' and '/' comments.
+#pragma once
+#include "highlighters/TxHighlighterFamily.h"
+#include <memory>
+
+class TStrings;
+class TStringList;
+
+class TTxTclTkSyntax : public TTxFamilyHighlighter {
+public:
+    enum TTclTkTokenKind {
+        tkComment,
+        tkIdentifier,
+        tkKeyword,
+        tkLineEnd,
+        tkNumber,
+        tkSecondKeyword,
+        tkSpace,
+        tkString,
+        tkSymbol,
+        tkUnknown
+    };
+
+    explicit TTxTclTkSyntax(QObject* owner = nullptr);
+    ~TTxTclTkSyntax() override;
+
+    std::string SampleSourceText() const override;
+    // True when the word, upper-cased, is in KeyWords.
+    bool IsReservedWord(const std::string& word) const override;
+    bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
+    bool WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
+
+    // Sorted lists without duplicates, holding upper-cased words.
+    TStrings* KeyWords() const;
+    TStrings* SecondKeyWords() const;
+    // Take an upper-cased copy of value; the caller's list is left as it is.
+    void SetKeyWords(const TStrings& value);
+    void SetSecondKeyWords(const TStrings& value);
+    // Whether KeyWords differs from the built-in words (case and order aside) and so is stored.
+    bool StoresKeyWords() const;
+
+    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
+    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
+    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* SecondKeyAttri() const { return secondKeyAttri_; }
+    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
+    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
+    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
+    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+
+protected:
+    void Scan() override;
+
+private:
+    void ScanWord();
+    void ScanString();
+    static void AssignUpperCased(TStringList& target, const TStrings& value);
+
+    std::unique_ptr<TStringList> keyWords_;
+    std::unique_ptr<TStringList> secondKeyWords_;
+    std::string word_;  // the upper-cased word being looked up, kept to reuse its buffer
+    TTxHighlighterAttributes* commentAttri_;
+    TTxHighlighterAttributes* identifierAttri_;
+    TTxHighlighterAttributes* keyAttri_;
+    TTxHighlighterAttributes* secondKeyAttri_;
+    TTxHighlighterAttributes* numberAttri_;
+    TTxHighlighterAttributes* spaceAttri_;
+    TTxHighlighterAttributes* stringAttri_;
+    TTxHighlighterAttributes* symbolAttri_;
+};
