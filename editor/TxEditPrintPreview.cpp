@@ -15,6 +15,22 @@ namespace {
 constexpr int kBorder = 12;       // between the window's edge and the page
 constexpr int kVirtualExtra = 26; // twice the border plus the shadow
 constexpr int kWheelStep = 120;
+
+// The scroll offset a bar command asks for in the scaled modes: a line is a tenth of the
+// window, a page half of it; false for commands that do not scroll.
+bool ScrolledOffset(int action, int client, int virtualSize, int thumb, int& offset)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: offset -= client / 10; return true;
+    case QAbstractSlider::SliderSingleStepSub: offset += client / 10; return true;
+    case QAbstractSlider::SliderPageStepAdd: offset -= client / 2; return true;
+    case QAbstractSlider::SliderPageStepSub: offset += client / 2; return true;
+    case QAbstractSlider::SliderToMinimum: offset = 0; return true;
+    case QAbstractSlider::SliderToMaximum: offset = -virtualSize; return true;
+    case QAbstractSlider::SliderMove: offset = -thumb; return true;
+    default: return false;
+    }
+}
 } // namespace
 
 TTxEditPrintPreview::TTxEditPrintPreview(QWidget* parent) : QAbstractScrollArea(parent)
@@ -210,18 +226,9 @@ void TTxEditPrintPreview::HorizontalAction(int action)
     QScrollBar* bar = horizontalScrollBar();
     if (scaleMode_ == pscWholePage || updatingBars_)
         return;
-    const int cw = ClientWidth();
     int x = scrollX_;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: x -= cw / 10; break;
-    case QAbstractSlider::SliderSingleStepSub: x += cw / 10; break;
-    case QAbstractSlider::SliderPageStepAdd: x -= cw / 2; break;
-    case QAbstractSlider::SliderPageStepSub: x += cw / 2; break;
-    case QAbstractSlider::SliderToMinimum: x = 0; break;
-    case QAbstractSlider::SliderToMaximum: x = -virtualWidth_; break;
-    case QAbstractSlider::SliderMove: x = -bar->sliderPosition(); break;
-    default: return;
-    }
+    if (!ScrolledOffset(action, ClientWidth(), virtualWidth_, bar->sliderPosition(), x))
+        return;
     ScrollToX(x);
     bar->setSliderPosition(-scrollX_);
 }
@@ -271,18 +278,9 @@ void TTxEditPrintPreview::VerticalAction(int action)
         viewport()->update();
         return;
     }
-    const int ch = ClientHeight();
     int y = scrollY_;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: y -= ch / 10; break;
-    case QAbstractSlider::SliderSingleStepSub: y += ch / 10; break;
-    case QAbstractSlider::SliderPageStepAdd: y -= ch / 2; break;
-    case QAbstractSlider::SliderPageStepSub: y += ch / 2; break;
-    case QAbstractSlider::SliderToMinimum: y = 0; break;
-    case QAbstractSlider::SliderToMaximum: y = -virtualHeight_; break;
-    case QAbstractSlider::SliderMove: y = -bar->sliderPosition(); break;
-    default: return;
-    }
+    if (!ScrolledOffset(action, ClientHeight(), virtualHeight_, bar->sliderPosition(), y))
+        return;
     ScrollToY(y);
     bar->setSliderPosition(-scrollY_);
 }

@@ -1,6 +1,8 @@
 // The print component on a recording printer: pages, wrapping, line numbers, copies, abort,
 // selections and margins without room.
 #include "editor/TxEditPrint.h"
+#include "editor/TxEdit.h"
+#include "editor/TxEditTextBuffer.h"
 #include "tests/editor/PrintFixture.h"
 #include <gtest/gtest.h>
 
@@ -246,6 +248,22 @@ TEST(TxEditPrint, ColorsComeWithTheHighlighterOnlyWhenAskedFor)
         EXPECT_FALSE(ops.back().Bold);
         EXPECT_EQ(ops.back().TextColor, clBlack);
     }
+}
+
+TEST(TxEditPrint, EditorSettingsComeWithTabsExpandedAndTheSelectionMovedWithThem)
+{
+    TTxEdit edit;
+    edit.SetTabWidth(4);
+    edit.Lines()->SetText("a\tbcd\tef\r\nnext");
+    edit.SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(3, 1), BufferCoord(6, 1)); // "bcd"
+    PrintSetup s;
+    s.print.TakeSettingsFromEditor(edit);
+    EXPECT_EQ(s.print.TabWidth(), 4);
+    EXPECT_EQ(s.print.Lines().Get(0), "a   bcd ef");
+    s.print.SetSelectedOnly(true);
+    s.print.SetFont(PrintTestFont());
+    s.print.PrintAllPages();
+    EXPECT_EQ(s.PageRows(0), (std::vector<std::string>{"bcd"}));
 }
 
 } // namespace
