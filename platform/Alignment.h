@@ -1,0 +1,4 @@
+// Horizontal alignment of a text within its box.
+#pragma once
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
