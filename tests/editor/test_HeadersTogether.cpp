@@ -4,7 +4,10 @@
 #include "editor/TxEditKeyCmds.h"
 #include "editor/TxEditMiscClasses.h"
 #include "editor/TxEditSearch.h"
+#include "editor/TxEditExport.h"
 #include "editor/TxEditTypes.h"
+#include "editor/TxExportHTML.h"
+#include "editor/TxExportRTF.h"
 #include "editor/TxHighlighterHashEntries.h"
 #include "editor/TxTextDrawer.h"
 #include <gtest/gtest.h>
