@@ -2,6 +2,7 @@
 #include "shared/kl_procs.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/HtmlEntities.h"
 #include "shared/kl_utils.h"
 #include <QCoreApplication>
 #include <QEvent>
@@ -93,23 +94,12 @@ void KillGroup(QProcess& p)
     }
 }
 
-const char* const kEntityNames[95] = {
-    "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf", "laquo", "not",
-    "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para", "middot", "cedil",
-    "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave", "Aacute", "Acirc", "Atilde",
-    "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc", "Euml", "Igrave", "Iacute", "Icirc",
-    "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc", "Otilde", "Ouml", "times", "Oslash", "Ugrave",
-    "Uacute", "Ucirc", "Uuml", "Yacute", "THORN", "szlig", "agrave", "aacute", "acirc", "atilde", "auml",
-    "aring", "aelig", "ccedil", "egrave", "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml",
-    "eth", "ntilde", "ograve", "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute",
-    "ucirc", "uuml", "yacute", "thorn", "yuml"};
-
 // Name of the entity of a byte, or nullptr when the byte stays as it is.
 const char* EntityName(unsigned char b)
 {
     if (b == 0x80)
         return "euro";
-    return b >= 0xA1 ? kEntityNames[b - 0xA1] : nullptr;
+    return Latin1EntityName(b);
 }
 
 // Proleptic Gregorian day count (days since 1 March of year 0 shifted to the civil epoch).
