@@ -647,6 +647,8 @@ private:
     void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
                       std::string* overwritten, TBufferCoord* insertStart);
     std::string SelectedTextForUndo() const;
+    // Records the deletion of the selection, before it happens.
+    void RecordSelectionDeletion(TTxUndoReason reason);
     // The bytes a column selection covers on a line: [first, last) as 1-based chars.
     void ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const;
     std::string ColumnSelectionText(bool pad) const;
