@@ -128,4 +128,126 @@ TEST_P(UndoProperty, UndoAllRestoresTheOriginalAndRedoAllTheFinalBytes)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, ::testing::Range(0, 8));
 
+struct Undo : ::testing::Test {
+    TTxEdit edit;
+    void SetUp() override { ShowWithTestFont(edit); }
+    void Type(const std::string& s)
+    {
+        for (char c : s)
+            edit.ProcessCommand(ecChar, c);
+    }
+};
+
+TEST_F(Undo, GroupUndoJoinsTypingUntilTheCaretMoves)
+{
+    for (bool group : {true, false}) {
+        TTxEditorOptions o = TxDefaultEditorOptions();
+        if (!group)
+            o.Exclude(eoGroupUndo);
+        edit.SetOptions(o);
+        edit.Lines()->SetText("");
+        Type("abc");
+        edit.ProcessCommand(ecLeft);
+        Type("d");
+        EXPECT_EQ(edit.BufferText(), "abdc");
+        edit.UndoLastChange();
+        EXPECT_EQ(edit.BufferText(), "abc");
+        edit.UndoLastChange();
+        EXPECT_EQ(edit.BufferText(), group ? "" : "ab") << group;
+    }
+}
+
+TEST_F(Undo, TheSavedStateFollowsUndoAndRedo)
+{
+    edit.Lines()->SetText("x");
+    edit.MarkModified(false);
+    Type("a");
+    EXPECT_TRUE(edit.Modified());
+    edit.UndoLastChange();
+    EXPECT_FALSE(edit.Modified());
+    edit.RedoLastChange();
+    EXPECT_TRUE(edit.Modified());
+    EXPECT_EQ(edit.BufferText(), "ax");
+}
+
+TEST_F(Undo, AGroupBreakAloneMovesToRedoAndAChangeAfterUndoClearsRedo)
+{
+    edit.Lines()->SetText("x");
+    edit.UndoList()->AddGroupBreak();
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "x");
+    EXPECT_FALSE(edit.UndoList()->CanUndo());
+    EXPECT_EQ(edit.RedoList()->LastChangeReason(), urGroupBreak);
+
+    Type("ab");
+    edit.UndoLastChange();
+    EXPECT_TRUE(edit.RedoAvailable());
+    edit.RedoLastChange();
+    EXPECT_FALSE(edit.RedoAvailable());
+    edit.UndoLastChange();
+    Type("z");
+    EXPECT_FALSE(edit.RedoAvailable());
+    edit.SetReadOnly(true);
+    EXPECT_FALSE(edit.UndoAvailable());
+}
+
+TEST_F(Undo, AnOverwritingInputMethodStringIsRedoneOverwriting)
+{
+    edit.Lines()->SetText("abcd");
+    edit.SetInsertMode(false);
+    edit.ProcessCommand(ecImeStr, 0, std::string("XY"));
+    EXPECT_EQ(edit.BufferText(), "XYcd");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "abcd");
+    edit.RedoLastChange();
+    EXPECT_EQ(edit.BufferText(), "XYcd");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "abcd");
+}
+
+TEST_F(Undo, RedoOfALineBreakReplaysTheRecordedBreak)
+{
+    edit.Lines()->SetText("    abcd");
+    edit.MoveCaretTo(BufferCoord(7, 1));
+    edit.ProcessCommand(ecLineBreak);
+    EXPECT_EQ(edit.BufferText(), "    ab\r\n    cd");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "    abcd");
+
+    // Neither hooks, a cancelling event, nor a changed indent setting reach the redo.
+    int seen = 0;
+    edit.OnProcessCommand = [&](TObject*, TTxEditorCommand& c, char&, const TTxCommandData&) {
+        ++seen;
+        c = ecNone;
+    };
+    TTxEditorOptions o = edit.Options();
+    o.Exclude(eoAutoIndent);
+    edit.SetOptions(o);
+    edit.RedoLastChange();
+    EXPECT_EQ(edit.BufferText(), "    ab\r\n    cd");
+    EXPECT_EQ(seen, 0);
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "    abcd");
+
+    // A break past the line end is undone without leaving padding behind.
+    edit.OnProcessCommand = nullptr;
+    edit.Lines()->SetText("ab");
+    edit.MoveCaretTo(BufferCoord(8, 1));
+    edit.ProcessCommand(ecLineBreak);
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "ab");
+}
+
+TEST_F(Undo, APasteOverASelectionIsUndoneInOneStepWithTheSelectionBack)
+{
+    edit.Lines()->SetText("one two");
+    edit.SetCaretAndSelection(BufferCoord(4, 1), BufferCoord(1, 1), BufferCoord(4, 1));
+    edit.InsertTextAsBlock("1\r\n2", smNormal);
+    EXPECT_EQ(edit.BufferText(), "1\r\n2 two");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "one two");
+    EXPECT_EQ(edit.SelectedText(), "one");
+    EXPECT_FALSE(edit.UndoAvailable());
+}
+
 } // namespace
