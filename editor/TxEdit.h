@@ -630,6 +630,15 @@ private:
     bool destroying_ = false;
     bool applyingFont_ = false;
 
+    // ---- editing: keyboard input ----
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Tab stays in the editor when it wants tabs.
+    bool focusNextPrevChild(bool next) override;
+    // ---- end editing: keyboard input ----
+
     // ---- editing: internals ----
 public:
     // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.

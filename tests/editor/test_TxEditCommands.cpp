@@ -2,6 +2,9 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/EditorFixture.h"
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -113,6 +116,36 @@ TEST_F(Commands, DataIsTypedPerCommand)
     EXPECT_EQ(edit.LineText(2), "twXYhree");
     ASSERT_NE(seen.Text(), nullptr);
     EXPECT_EQ(*seen.Text(), "XY");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Commands, KeysBecomeCommandsAndCharactersAreTyped)
+{
+    std::vector<TTxEditorCommand> seen;
+    edit.OnCommandProcessed = [&](TObject*, TTxEditorCommand& c, char&, const TTxCommandData&) { seen.push_back(c); };
+    edit.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &end);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&edit, &x);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_EQ(edit.BufferText(), "abcx\r\n");
+    EXPECT_EQ(seen, (std::vector<TTxEditorCommand>{ecLineEnd, ecChar, ecLineBreak}));
+
+    // A key-down handler that consumes the key leaves no command.
+    edit.KbdHandler().AddKeyDownHandler(TMethodId{this, 7}, [](TObject*, uint16_t& key, TShiftState) { key = 0; });
+    QApplication::sendEvent(&edit, &x);
+    EXPECT_EQ(edit.BufferText(), "abcx\r\n");
+    edit.KbdHandler().RemoveKeyDownHandler(TMethodId{this, 7});
+
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("äb"));
+    QApplication::sendEvent(&edit, &ime);
+    EXPECT_EQ(edit.LineText(2), "\xE4" "b");
 }
 
 } // namespace
