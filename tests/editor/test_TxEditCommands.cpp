@@ -149,3 +149,55 @@ TEST_F(Commands, KeysBecomeCommandsAndCharactersAreTyped)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Commands, StandardEditActionsWorkOnTheFocusedEditor)
+{
+    bool enabled = true;
+    edit.clearFocus();
+    EXPECT_FALSE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled)); // not focused: left alone
+    edit.setFocus();
+    QApplication::processEvents();
+    if (!edit.hasFocus())
+        GTEST_SKIP() << "no focus on this platform";
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaDelete, enabled));
+    EXPECT_FALSE(enabled); // nothing selected
+    edit.ProcessCommand(ecSelectAll);
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaCut, enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(edit.ExecuteEditAction(TCustomTxEdit::eaDelete));
+    EXPECT_EQ(edit.BufferText(), "");
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled));
+    EXPECT_TRUE(enabled);
+    edit.SetReadOnly(true);
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled));
+    EXPECT_FALSE(enabled);
+    edit.SetReadOnly(false);
+    EXPECT_TRUE(edit.ExecuteEditAction(TCustomTxEdit::eaUndo));
+    EXPECT_EQ(edit.BufferText(), "abc");
+}
+
+TEST_F(Commands, SetMarkerTogglesOnItsLineAndMovesFromAnother)
+{
+    edit.Lines()->SetText("a\r\nb\r\nc");
+    edit.BookMarkOptions()->SetEnableKeys(true);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 2));
+    int c = 0;
+    int l = 0;
+    ASSERT_TRUE(edit.FindBookmark(3, c, l));
+    EXPECT_EQ(l, 2);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 3));
+    ASSERT_TRUE(edit.FindBookmark(3, c, l));
+    EXPECT_EQ(l, 3);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 3));
+    EXPECT_FALSE(edit.IsBookmarkSet(3));
+    // Deleting a line above moves the mark up with its text.
+    edit.ProcessCommand(ecSetMarker1, 0, BufferCoord(1, 3));
+    edit.MoveCaretTo(BufferCoord(1, 1));
+    edit.ProcessCommand(ecDeleteLine);
+    ASSERT_TRUE(edit.FindBookmark(1, c, l));
+    EXPECT_EQ(l, 2);
+}
+
+} // namespace
