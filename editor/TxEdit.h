@@ -630,6 +630,15 @@ private:
     bool destroying_ = false;
     bool applyingFont_ = false;
 
+    // ---- editing: keyboard input ----
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Tab stays in the editor when it wants tabs.
+    bool focusNextPrevChild(bool next) override;
+    // ---- end editing: keyboard input ----
+
     // ---- editing: internals ----
 public:
     // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.
@@ -647,6 +656,8 @@ private:
     void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
                       std::string* overwritten, TBufferCoord* insertStart);
     std::string SelectedTextForUndo() const;
+    // Records the deletion of the selection, before it happens.
+    void RecordSelectionDeletion(TTxUndoReason reason);
     // The bytes a column selection covers on a line: [first, last) as 1-based chars.
     void ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const;
     std::string ColumnSelectionText(bool pad) const;

@@ -167,6 +167,38 @@ std::string TCustomTxEdit::SelectedTextForUndo() const
 
 // ---- replacing the selection ----
 
+void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
+{
+    if (activeSelectionMode_ != smColumn) {
+        undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedText(), selectionFocus_);
+        return;
+    }
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    bool tabs = false;
+    for (int l = s.LineNo; l <= e.LineNo && !tabs; ++l)
+        tabs = LineText(l).find('\t') != std::string::npos;
+    if (!tabs) {
+        undoList_->AddChange(reason, selectionAnchor_, smColumn, ColumnSelectionText(false), selectionFocus_);
+        return;
+    }
+    // Tabs make the block's chars differ from line to line, which one column item cannot
+    // express: each line's bytes are recorded where they stand.
+    const int a = CharIndexToColumn(s.CharPos, tabWidth_, LineText(s.LineNo));
+    const int b = CharIndexToColumn(e.CharPos, tabWidth_, LineText(e.LineNo));
+    for (int l = e.LineNo; l >= s.LineNo; --l) {
+        int first = 0;
+        int last = 0;
+        ColumnRange(l, std::min(a, b), std::max(a, b), first, last);
+        const std::string t = LineText(l);
+        last = std::min(last, Len(t) + 1);
+        if (first < last)
+            undoList_->AddChange(reason, BufferCoord(first, l), smNormal,
+                                 t.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first)),
+                                 BufferCoord(last, l));
+    }
+}
+
 void TCustomTxEdit::DeleteSelectionPrimitive()
 {
     const TBufferCoord s = SelectionStart();
@@ -291,13 +323,13 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
         if (line > lines_->Count()) {
             if (record && line > 1) {
                 const int prevLen = Len(lines_->Get(line - 2));
-                undoList_->AddChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), activeSelectionMode_,
+                undoList_->AddChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), smColumn,
                                      std::string(), BufferCoord(prevLen + 1, line - 1));
             }
             SetLineText(lines_->Count(), Spaces(column - 1) + piece);
             ++appended;
             if (record && width > 0)
-                undoList_->AddChange(urPaste, BufferCoord(column, line), activeSelectionMode_, std::string(),
+                undoList_->AddChange(urPaste, BufferCoord(column, line), smColumn, std::string(),
                                      BufferCoord(column + width, line));
             continue;
         }
@@ -311,7 +343,7 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
         s.insert(static_cast<std::size_t>(column - 1), piece);
         SetLineText(line - 1, s);
         if (record)
-            undoList_->AddChange(urPaste, BufferCoord(start, line), activeSelectionMode_, std::string(),
+            undoList_->AddChange(urPaste, BufferCoord(start, line), smColumn, std::string(),
                                  BufferCoord(column + width, line));
     }
     PutCaretForced(BufferCoord(column + Len(pieces.back()), line));
@@ -378,7 +410,7 @@ void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text,
             DeleteSelectionPrimitive();
         if (insertStart) {
             if (mode == smNormal)
-                *insertStart = hadSelection ? CaretPosition() : RecordFillBeforeInsert();
+                *insertStart = RecordFillBeforeInsert();
             else
                 *insertStart = mode == smLine ? BufferCoord(1, caretLine_) : CaretPosition();
         }
@@ -417,8 +449,9 @@ void TCustomTxEdit::RecordLineInsertion(TTxUndoReason reason, int firstLine)
 {
     if (caretChar_ == 1 && caretLine_ > firstLine) {
         const int last = caretLine_ - 1;
+        // A line selection needs its ends apart to count as one, also on an empty line.
         undoList_->AddChange(reason, BufferCoord(1, firstLine), smLine, std::string(),
-                             BufferCoord(Len(LineText(last)) + 1, last));
+                             BufferCoord(std::max(2, Len(LineText(last)) + 1), last));
     } else {
         undoList_->AddChange(reason, BufferCoord(1, firstLine), smNormal, std::string(), CaretPosition());
     }
@@ -429,7 +462,7 @@ void TCustomTxEdit::RecordOverwrittenLines(int firstLine, const std::string& tex
     if (text.empty())
         return;
     undoList_->AddChange(urDelete, BufferCoord(1, firstLine), smLine, text,
-                         BufferCoord(1, firstLine + CountLineBreaks(text) - 1));
+                         BufferCoord(2, firstLine + CountLineBreaks(text) - 1));
 }
 
 void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
@@ -437,8 +470,7 @@ void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
     Locked([&] {
         TTxUndoBlock block(*undoList_);
         if (HasSelection())
-            undoList_->AddChange(urDelete, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(),
-                                 selectionFocus_);
+            RecordSelectionDeletion(urDelete);
         else
             SetActiveSelectionMode(selectionMode_);
         const TBufferCoord s = SelectionStart();
@@ -475,8 +507,7 @@ void TCustomTxEdit::DeleteSelectionRecorded(bool byDirection)
 {
     if (!HasSelection())
         return;
-    const TTxUndoReason reason = !byDirection || selectionAnchor_ < selectionFocus_ ? urDelete : urDeleteAfterCaret;
-    undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
+    RecordSelectionDeletion(!byDirection || selectionAnchor_ < selectionFocus_ ? urDelete : urDeleteAfterCaret);
     SetSelTextPrimitive(activeSelectionMode_, std::string(), true);
 }
 
@@ -489,8 +520,7 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
         undoList_->AddChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
         try {
             if (HasSelection()) {
-                undoList_->AddChange(urDelete, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(),
-                                     selectionFocus_);
+                RecordSelectionDeletion(urDelete);
                 TBufferCoord s = SelectionStart();
                 const TBufferCoord e = SelectionEnd();
                 if (activeSelectionMode_ == smLine)
@@ -590,15 +620,7 @@ void TCustomTxEdit::InsertTab()
                 text = "\t";
             }
         }
-        const TTxSelectionMode mode = activeSelectionMode_;
-        TBufferCoord start;
-        SetSelTextEx(mode, text, true, !insertMode_, nullptr, &start);
-        if (mode != smColumn && !text.empty()) {
-            if (mode == smLine)
-                RecordLineInsertion(urInsert, start.LineNo);
-            else
-                undoList_->AddChange(urInsert, start, mode, std::string(), CaretPosition());
-        }
+        ReplaceSelectedText(text);
         EnsureCaretVisible();
     });
 }

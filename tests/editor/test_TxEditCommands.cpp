@@ -2,6 +2,9 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/EditorFixture.h"
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -113,6 +116,88 @@ TEST_F(Commands, DataIsTypedPerCommand)
     EXPECT_EQ(edit.LineText(2), "twXYhree");
     ASSERT_NE(seen.Text(), nullptr);
     EXPECT_EQ(*seen.Text(), "XY");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Commands, KeysBecomeCommandsAndCharactersAreTyped)
+{
+    std::vector<TTxEditorCommand> seen;
+    edit.OnCommandProcessed = [&](TObject*, TTxEditorCommand& c, char&, const TTxCommandData&) { seen.push_back(c); };
+    edit.setFocus();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QApplication::sendEvent(&edit, &end);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(&edit, &x);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(&edit, &enter);
+    EXPECT_EQ(edit.BufferText(), "abcx\r\n");
+    EXPECT_EQ(seen, (std::vector<TTxEditorCommand>{ecLineEnd, ecChar, ecLineBreak}));
+
+    // A key-down handler that consumes the key leaves no command.
+    edit.KbdHandler().AddKeyDownHandler(TMethodId{this, 7}, [](TObject*, uint16_t& key, TShiftState) { key = 0; });
+    QApplication::sendEvent(&edit, &x);
+    EXPECT_EQ(edit.BufferText(), "abcx\r\n");
+    edit.KbdHandler().RemoveKeyDownHandler(TMethodId{this, 7});
+
+    QInputMethodEvent ime;
+    ime.setCommitString(QString::fromUtf8("äb"));
+    QApplication::sendEvent(&edit, &ime);
+    EXPECT_EQ(edit.LineText(2), "\xE4" "b");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Commands, StandardEditActionsWorkOnTheFocusedEditor)
+{
+    bool enabled = true;
+    edit.clearFocus();
+    EXPECT_FALSE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled)); // not focused: left alone
+    edit.setFocus();
+    QApplication::processEvents();
+    if (!edit.hasFocus())
+        GTEST_SKIP() << "no focus on this platform";
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaDelete, enabled));
+    EXPECT_FALSE(enabled); // nothing selected
+    edit.ProcessCommand(ecSelectAll);
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaCut, enabled));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(edit.ExecuteEditAction(TCustomTxEdit::eaDelete));
+    EXPECT_EQ(edit.BufferText(), "");
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled));
+    EXPECT_TRUE(enabled);
+    edit.SetReadOnly(true);
+    EXPECT_TRUE(edit.UpdateEditAction(TCustomTxEdit::eaUndo, enabled));
+    EXPECT_FALSE(enabled);
+    edit.SetReadOnly(false);
+    EXPECT_TRUE(edit.ExecuteEditAction(TCustomTxEdit::eaUndo));
+    EXPECT_EQ(edit.BufferText(), "abc");
+}
+
+TEST_F(Commands, SetMarkerTogglesOnItsLineAndMovesFromAnother)
+{
+    edit.Lines()->SetText("a\r\nb\r\nc");
+    edit.BookMarkOptions()->SetEnableKeys(true);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 2));
+    int c = 0;
+    int l = 0;
+    ASSERT_TRUE(edit.FindBookmark(3, c, l));
+    EXPECT_EQ(l, 2);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 3));
+    ASSERT_TRUE(edit.FindBookmark(3, c, l));
+    EXPECT_EQ(l, 3);
+    edit.ProcessCommand(ecSetMarker3, 0, BufferCoord(1, 3));
+    EXPECT_FALSE(edit.IsBookmarkSet(3));
+    // Deleting a line above moves the mark up with its text.
+    edit.ProcessCommand(ecSetMarker1, 0, BufferCoord(1, 3));
+    edit.MoveCaretTo(BufferCoord(1, 1));
+    edit.ProcessCommand(ecDeleteLine);
+    ASSERT_TRUE(edit.FindBookmark(1, c, l));
+    EXPECT_EQ(l, 2);
 }
 
 } // namespace

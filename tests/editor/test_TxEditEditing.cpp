@@ -1,0 +1,253 @@
+// Editing commands and primitives: backspace, delete, line breaks, Tab, indent, case, paging,
+// inserting in the three modes, and the undo of each where it once went wrong.
+#include "editor/TxEdit.h"
+#include "editor/TxEditTextBuffer.h"
+#include "tests/support/EditorFixture.h"
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Editing : ::testing::Test {
+    TTxEdit edit;
+    void SetUp() override
+    {
+        ShowWithTestFont(edit);
+        edit.SetMaxUndo(1000);
+    }
+    void Load(const std::string& text, TBufferCoord caret)
+    {
+        edit.Lines()->SetText(text);
+        edit.MoveCaretTo(caret);
+    }
+    void UndoAll()
+    {
+        while (edit.UndoAvailable())
+            edit.UndoLastChange();
+    }
+};
+
+// One command on a text at a caret, with options switched on and off.
+struct CommandCase {
+    const char* name;
+    std::vector<TTxEditorOption> on;
+    std::vector<TTxEditorOption> off;
+    int tabWidth;
+    const char* text;
+    TBufferCoord caret;
+    TTxEditorCommand command;
+    const char* want;
+    TBufferCoord wantCaret;
+};
+
+TEST_F(Editing, CommandsChangeTheTextAsTheTableSaysAndUndoRestoresItExactly)
+{
+    const CommandCase cases[] = {
+        {"backspace joins lines", {}, {}, 8, "ab\r\ncd", {1, 2}, ecDeleteLastChar, "abcd", {3, 1}},
+        {"backspace one char", {}, {}, 8, "abc", {3, 1}, ecDeleteLastChar, "ac", {2, 1}},
+        {"smart backspace to the indent above", {eoAutoIndent, eoSmartTabDelete}, {}, 8,
+         "    x\r\n        y", {9, 2}, ecDeleteLastChar, "    x\r\n    y", {5, 2}},
+        {"backspace to the previous tab stop", {eoAutoIndent}, {eoSmartTabDelete}, 4, "x\r\n        y", {9, 2},
+         ecDeleteLastChar, "x\r\n    y", {5, 2}},
+        {"backspace stops at a tab", {eoAutoIndent}, {eoSmartTabDelete}, 4, "x\r\n \t  y", {5, 2}, ecDeleteLastChar,
+         "x\r\n \ty", {3, 2}},
+        {"backspace past the end moves the caret", {eoSmartTabDelete}, {}, 8, "ab", {6, 1}, ecDeleteLastChar, "ab",
+         {3, 1}},
+        {"delete joins lines", {}, {}, 8, "ab\r\ncd", {3, 1}, ecDeleteChar, "abcd", {3, 1}},
+        {"delete past the end fills the gap", {}, {}, 8, "ab\r\ncd", {5, 1}, ecDeleteChar, "ab  cd", {5, 1}},
+        {"delete on the last line end does nothing", {}, {}, 8, "ab", {3, 1}, ecDeleteChar, "ab", {3, 1}},
+        {"line break keeps the indent", {eoAutoIndent}, {}, 8, "  abcd", {5, 1}, ecLineBreak, "  ab\r\n  cd", {3, 2}},
+        {"line break without auto indent", {}, {eoAutoIndent}, 8, "  abcd", {5, 1}, ecLineBreak, "  ab\r\ncd",
+         {1, 2}},
+        {"line break past the end copies the indent", {eoAutoIndent}, {}, 8, "\t ab", {9, 1}, ecLineBreak,
+         "\t ab\r\n\t ", {3, 2}},
+        {"line break at char 1", {}, {}, 8, "ab", {1, 1}, ecLineBreak, "\r\nab", {1, 2}},
+        {"insert line leaves the caret", {}, {}, 8, "abcd", {3, 1}, ecInsertLine, "ab\r\ncd", {3, 1}},
+        {"tab to spaces at char 3", {eoTabsToSpaces}, {eoSmartTabs}, 8, "ab", {3, 1}, ecTab, "ab      ", {9, 1}},
+        {"smart tab to the next word above", {eoSmartTabs, eoTabsToSpaces}, {}, 8, "abc   def\r\n", {1, 2}, ecTab,
+         "abc   def\r\n      ", {7, 2}},
+        {"tab as a tab", {}, {eoTabsToSpaces, eoSmartTabs}, 8, "ab", {2, 1}, ecTab, "a\tb", {3, 1}},
+        {"shift tab removes spaces to the stop", {}, {eoSmartTabs}, 4, "      x", {7, 1}, ecShiftTab, "    x",
+         {5, 1}},
+        {"delete word and its spaces", {}, {}, 8, "foo  bar", {1, 1}, ecDeleteWord, "bar", {1, 1}},
+        {"delete to line end", {}, {}, 8, "foo bar", {4, 1}, ecDeleteEOL, "foo", {4, 1}},
+        {"delete last word", {}, {}, 8, "foo bar", {8, 1}, ecDeleteLastWord, "foo ", {5, 1}},
+        {"delete to line start", {}, {}, 8, "foo bar", {5, 1}, ecDeleteBOL, "bar", {1, 1}},
+        {"delete line", {}, {}, 8, "a\r\nb\r\nc", {1, 2}, ecDeleteLine, "a\r\nc", {1, 2}},
+        {"delete the last line empties it", {}, {}, 8, "a\r\nb", {1, 2}, ecDeleteLine, "a\r\n", {1, 2}},
+        {"upper case of the word before blanks", {}, {}, 8, "foo bar  ", {9, 1}, ecUpperCase, "foo BAR  ", {9, 1}},
+        {"title case", {}, {}, 8, "hELLO", {2, 1}, ecTitleCase, "Hello", {2, 1}},
+        {"toggle case of one char", {}, {}, 8, "aB", {1, 1}, ecToggleCaseBlock, "AB", {2, 1}},
+        {"624 converts nothing", {}, {}, 8, "abc", {2, 1}, 624, "abc", {2, 1}},
+    };
+    for (const CommandCase& c : cases) {
+        TTxEditorOptions o = edit.Options();
+        for (TTxEditorOption x : c.on)
+            o.Include(x);
+        for (TTxEditorOption x : c.off)
+            o.Exclude(x);
+        edit.SetOptions(o);
+        edit.SetTabWidth(c.tabWidth);
+        Load(c.text, c.caret);
+        edit.UndoList()->Clear();
+        edit.ProcessCommand(c.command);
+        EXPECT_EQ(edit.BufferText(), c.want) << c.name;
+        EXPECT_EQ(edit.CaretPosition(), c.wantCaret) << c.name;
+        UndoAll();
+        EXPECT_EQ(edit.BufferText(), c.text) << c.name << " (undo)";
+        edit.SetOptions(TxDefaultEditorOptions());
+    }
+}
+
+TEST_F(Editing, InsertingInTheThreeModes)
+{
+    Load("abcd", {3, 1});
+    edit.SetSelectedText("x\r\ny");
+    EXPECT_EQ(edit.BufferText(), "abx\r\nycd");
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(2, 2));
+
+    // Past the end of a blank line, tabs and spaces fill up to the caret when tabs are allowed.
+    TTxEditorOptions o = edit.Options();
+    o.Exclude(eoTabsToSpaces);
+    edit.SetOptions(o);
+    Load("  ", {12, 1});
+    edit.ReplaceSelectedText("z");
+    EXPECT_EQ(edit.BufferText(), "\t   z");
+    UndoAll();
+    EXPECT_EQ(edit.BufferText(), "  ");
+    edit.SetOptions(TxDefaultEditorOptions());
+
+    Load("xyz", {3, 1});
+    edit.InsertTextAsBlock("a\nb", smColumn);
+    EXPECT_EQ(edit.BufferText(), "xyaz\r\n  b");
+    UndoAll();
+    EXPECT_EQ(edit.BufferText(), "xyz");
+
+    Load("one\r\ntwo", {2, 2});
+    edit.InsertTextAsBlock("new\r\n", smLine);
+    EXPECT_EQ(edit.BufferText(), "one\r\nnew\r\ntwo");
+
+    // A line selection ending on the last line leaves that line empty.
+    Load("a\r\nb\r\nc", {1, 2});
+    edit.SetSelectionMode(smLine);
+    edit.SetCaretAndSelection(BufferCoord(1, 3), BufferCoord(1, 2), BufferCoord(1, 3));
+    edit.ReplaceSelectedText("");
+    EXPECT_EQ(edit.BufferText(), "a\r\n");
+    UndoAll();
+    EXPECT_EQ(edit.BufferText(), "a\r\nb\r\nc");
+}
+
+TEST_F(Editing, ALinePasteInOverwriteModeIsUndoneWithTheLinesItOverwrote)
+{
+    Load("A\r\nB\r\nC\r\nD", {1, 2});
+    edit.SetInsertMode(false);
+    edit.InsertTextAsBlock("X\r\nY\r\n", smLine);
+    EXPECT_EQ(edit.BufferText(), "A\r\nX\r\nY\r\nD");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "A\r\nB\r\nC\r\nD");
+    edit.RedoLastChange();
+    EXPECT_EQ(edit.BufferText(), "A\r\nX\r\nY\r\nD");
+}
+
+TEST_F(Editing, AColumnCutRemovesTheBytesItCopiesOnLinesWithTabs)
+{
+    Load("\tabc\r\n123456789x", {2, 1});
+    edit.SetSelectionMode(smColumn);
+    // Display columns 9 to 10: the a after the tab, the 9 on the second line.
+    edit.SetCaretAndSelection(BufferCoord(10, 2), BufferCoord(2, 1), BufferCoord(10, 2));
+    EXPECT_EQ(edit.SelectedText(), "a\r\n9");
+    edit.ReplaceSelectedText("");
+    EXPECT_EQ(edit.BufferText(), "\tbc\r\n12345678x");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "\tabc\r\n123456789x");
+}
+
+TEST_F(Editing, BlockIndentAndUnindent)
+{
+    TTxEditorOptions o = edit.Options();
+    o.Exclude(eoTabsToSpaces);
+    edit.SetOptions(o);
+    edit.SetTabWidth(4);
+    // A selection ending at char 1 leaves that line alone.
+    Load("a\r\nb\r\nc", {1, 1});
+    edit.SetCaretAndSelection(BufferCoord(1, 3), BufferCoord(1, 1), BufferCoord(1, 3));
+    edit.ProcessCommand(ecBlockIndent);
+    EXPECT_EQ(edit.BufferText(), "\ta\r\n\tb\r\nc");
+    edit.ProcessCommand(ecBlockIndent);
+    EXPECT_EQ(edit.BufferText(), "\t\ta\r\n\t\tb\r\nc");
+    // Each undo takes back one indent, and the selection comes back with it.
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "\ta\r\n\tb\r\nc");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "a\r\nb\r\nc");
+    EXPECT_EQ(edit.SelectedText(), "a\r\nb\r\n");
+
+    // Two spaces and a tab go in one step (tab width 4).
+    Load("  \tx\r\n    y\r\n\tz", {1, 1});
+    edit.SetCaretAndSelection(BufferCoord(2, 3), BufferCoord(1, 1), BufferCoord(2, 3));
+    edit.ProcessCommand(ecBlockUnindent);
+    EXPECT_EQ(edit.BufferText(), "x\r\ny\r\nz");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "  \tx\r\n    y\r\n\tz");
+    edit.RedoLastChange();
+    EXPECT_EQ(edit.BufferText(), "x\r\ny\r\nz");
+}
+
+TEST_F(Editing, PagingMovesByTheWindowOrHalfOfIt)
+{
+    std::string text;
+    for (int i = 1; i <= 100; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    edit.resize(400, edit.LineHeight() * 20 + (edit.height() - edit.viewport()->height()));
+    ASSERT_EQ(edit.LinesInWindow(), 20);
+    struct Case { std::vector<TTxEditorOption> on; int rows; };
+    for (const Case& c : {Case{{}, 20}, Case{{eoHalfPageScroll}, 10}, Case{{eoHalfPageScroll, eoScrollByOneLess}, 9},
+                          Case{{eoScrollByOneLess}, 19}}) {
+        TTxEditorOptions o = TxDefaultEditorOptions();
+        for (TTxEditorOption x : c.on)
+            o.Include(x);
+        edit.SetOptions(o);
+        Load(text, {1, 1});
+        edit.ProcessCommand(ecPageDown);
+        EXPECT_EQ(edit.CaretLine(), 1 + c.rows);
+        edit.ProcessCommand(ecSelPageUp);
+        EXPECT_EQ(edit.CaretLine(), 1);
+        EXPECT_TRUE(edit.HasSelection());
+    }
+}
+
+TEST_F(Editing, TypingOverASelectionIsUndoneWithItsText)
+{
+    Load("hello world", {1, 1});
+    edit.SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(1, 1), BufferCoord(6, 1));
+    edit.ProcessCommand(ecChar, 'X');
+    EXPECT_EQ(edit.BufferText(), "X world");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "hello world");
+    EXPECT_EQ(edit.SelectedText(), "hello");
+
+    // Overwrite mode replaces the character under the caret, and at the line end appends.
+    Load("abc", {2, 1});
+    edit.SetInsertMode(false);
+    edit.ProcessCommand(ecChar, 'X');
+    edit.ProcessCommand(ecChar, 'Y');
+    edit.ProcessCommand(ecChar, 'Z');
+    EXPECT_EQ(edit.BufferText(), "aXYZ");
+    UndoAll();
+    EXPECT_EQ(edit.BufferText(), "abc");
+}
+
+TEST_F(Editing, ReadOnlyRefusesChangesButNotMovement)
+{
+    Load("abc", {1, 1});
+    edit.SetReadOnly(true);
+    for (TTxEditorCommand c : {ecChar, ecDeleteChar, ecLineBreak, ecTab, ecUpperCase, ecDeleteLine})
+        edit.ProcessCommand(c, 'x');
+    EXPECT_EQ(edit.BufferText(), "abc");
+    edit.ProcessCommand(ecRight);
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(2, 1));
+    EXPECT_FALSE(edit.UndoAvailable());
+}
+
+} // namespace
