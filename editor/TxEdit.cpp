@@ -467,11 +467,14 @@ void TCustomTxEdit::SetHighlighter(TTxCustomHighlighter* value)
         QObject::disconnect(highlighterDestroyed_);
     }
     highlighter_ = value;
+    highlighterLoopReported_ = false;
     if (value) {
         value->HookAttributeChange(handler);
         highlighterDestroyed_ = connect(value, &QObject::destroyed, this, [this] { HighlighterDestroyed(); });
     }
     if (!destroying_) {
+        if (wordWrapper_)
+            wordWrapper_->Reset(); // the break characters come from the highlighter
         FontChanged();
         ScanAllRanges();
         SizeOrFontChanged(true);

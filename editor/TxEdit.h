@@ -689,6 +689,15 @@ private:
     void RecordOverwrittenLines(int firstLine, const std::string& text);
     bool replaying_ = false; // undo or redo replays: line insertions never overwrite
     // ---- end editing: internals ----
+
+    // ---- painting ----
+    friend class TTxRowPainter;
+    // The colour behind a line's text: the active-line colour on the caret line, else the
+    // highlighter's whitespace background, else Color.
+    TColor LineBackground(bool currentLine) const;
+    // A highlighter that loops is reported once, not on every repaint.
+    bool highlighterLoopReported_ = false;
+    void ReportHighlighterLoop(const std::string& message);
 };
 
 // The editor with its properties published.

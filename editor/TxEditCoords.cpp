@@ -25,27 +25,7 @@ bool IsTrailByteAt(const std::string& text, int pos)
     return i > pos - 1;
 }
 
-// Rows are lines: the mapping word wrap uses until the wrapping engine takes its place.
-class TIdentityWordWrap : public TTxWordWrapIntf {
-public:
-    explicit TIdentityWordWrap(TCustomTxEdit* editor) : editor_(editor) {}
-    TViewCoord BufferToDisplayPos(const TBufferCoord& p) override { return ViewCoord(p.CharPos, p.LineNo); }
-    TBufferCoord DisplayToBufferPos(const TViewCoord& v) override { return BufferCoord(v.ViewColumn, v.ViewRow); }
-    int RowCount() override { return editor_->Lines()->Count(); }
-    int GetRowLength(int row) override { return editor_->Lines()->TabExpandedLength(row - 1); }
-    int LinesInserted(int, int count) override { return count; }
-    int LinesDeleted(int, int count) override { return count; }
-    int LinesPutted(int, int) override { return 0; }
-    void DisplayChanged() override {}
-    void Reset() override {}
-
-private:
-    TCustomTxEdit* editor_;
-};
-
 } // namespace
-
-std::unique_ptr<TTxWordWrapIntf> TCustomTxEdit::MakeWordWrapper() { return std::make_unique<TIdentityWordWrap>(this); }
 
 // ---- conversions ----
 

@@ -1,13 +1,20 @@
-// Painting of the editor window and its own caret, drawn over the text and blinking on a timer.
+// Painting of the editor window (gutter, text rows with their tokens, selection and glyphs) and its
+// own caret, drawn over the text and blinking on a timer.
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
+#include "editor/TxEditMiscProcs.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 int TCustomTxEdit::ClientWidth() const { return viewport()->width(); }
 
@@ -35,7 +42,11 @@ void TCustomTxEdit::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     TCanvas canvas(&painter);
     const QRect r = event->rect();
-    PaintTo(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    try {
+        PaintTo(canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
     if (CaretShown()) {
         const QRect c = CaretRect();
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -45,13 +56,14 @@ void TCustomTxEdit::paintEvent(QPaintEvent* event)
 
 void TCustomTxEdit::PaintTo(TCanvas& canvas, const TRect& clip)
 {
+    // The caret is drawn by the paint event over what this paints, so it needs no hiding here.
     const int cw = std::max(charWidth_, 1);
     const int lh = std::max(lineHeight_, 1);
     int firstColumn = firstColumn_;
     if (clip.Left > gutterWidth_ + 2)
         firstColumn += (clip.Left - gutterWidth_ - 2) / cw;
     const int lastColumn = firstColumn_ + (clip.Right + cw - gutterWidth_ - 3) / cw;
-    const int firstRow = topRow_ + clip.Top / lh;
+    const int firstRow = topRow_ + std::max(0, clip.Top) / lh;
     const int lastRow = std::max(1, std::min(topRow_ + (clip.Bottom + lh - 1) / lh, RowCount()));
     if (clip.Left < gutterWidth_)
         DrawGutter(canvas, TRect{clip.Left, clip.Top, gutterWidth_, clip.Bottom}, firstRow, lastRow);
@@ -62,77 +74,732 @@ void TCustomTxEdit::PaintTo(TCanvas& canvas, const TRect& clip)
     NotifyPaintTransientEx(&canvas, ttpAfterPaint);
 }
 
-void TCustomTxEdit::DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow)
+TColor TCustomTxEdit::LineBackground(bool currentLine) const
 {
-    canvas.SetBrushColor(gutter_->Color());
-    canvas.FillRect(rect);
-    if (!gutter_->ShowLineNumbers())
-        return;
-    textDrawer_->BeginDrawing(&canvas);
-    textDrawer_->SetForeColor(font_->Color());
-    textDrawer_->SetBackColor(gutter_->Color());
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const int line = RowToLine(row);
-        if (line > lines_->Count() || LineToRow(line) != row)
-            continue;
-        std::string text = gutter_->FormatLineNumber(line);
-        if (OnGutterGetText)
-            OnGutterGetText(this, line, text);
-        const int x = gutterWidth_ - gutter_->RightOffset() - static_cast<int>(text.size()) * charWidth_ - 2;
-        textDrawer_->ExtTextOut(x, (row - topRow_) * lineHeight_, 0, nullptr, text);
+    if (currentLine && activeLineColor_ != clNone)
+        return activeLineColor_;
+    if (highlighter_)
+        if (const TTxHighlighterAttributes* ws = highlighter_->StandardAttribute(4); ws && ws->Background() != clNone)
+            return ws->Background();
+    return color_;
+}
+
+namespace {
+
+// The byte that shows a glyph through the drawer's code page, so that an OEM tab shows the same
+// middle dot, guillemet and pilcrow as an ANSI one.
+char GlyphByte(char16_t glyph, bool oem)
+{
+    if (!oem)
+        return static_cast<char>(glyph); // Windows-1252 has them at their Latin-1 codes
+    for (int b = 128; b < 256; ++b)
+        if (OemToUnicode(static_cast<unsigned char>(b)) == glyph)
+            return static_cast<char>(b);
+    return static_cast<char>(glyph);
+}
+
+constexpr char16_t kMiddleDot = 0x00B7;
+constexpr char16_t kGuillemet = 0x00BB;
+constexpr char16_t kPilcrow = 0x00B6;
+
+// Whether byte i (0-based) is the second byte of a double-byte character.
+bool IsTrailByte(std::string_view t, int i)
+{
+    int k = 0;
+    while (k < i)
+        k += IsLeadByte(static_cast<unsigned char>(t[static_cast<std::size_t>(k)])) &&
+                     k + 1 < static_cast<int>(t.size())
+                 ? 2
+                 : 1;
+    return k > i;
+}
+
+bool IsBlank(std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; }); }
+
+} // namespace
+
+// Paints the text rows of one paint: tokens merged into runs of equal look, the selection, glyphs.
+class TTxRowPainter {
+public:
+    // clip: the rectangle asked for, which decides whether the right edge shows.
+    TTxRowPainter(TCustomTxEdit& ed, TCanvas& canvas, const TRect& clip, const TRect& area, int firstColumn,
+                  int lastColumn)
+        : ed_(ed), canvas_(canvas), drawer_(*ed.textDrawer_), area_(area), firstCol_(firstColumn),
+          lastCol_(lastColumn), cw_(std::max(ed.charWidth_, 1)), lh_(ed.lineHeight_),
+          special_(ed.options_.Contains(eoShowSpecialChars)),
+          specialDefaultFg_(ed.options_.Contains(eoSpecialLineDefaultFg)), dbcs_(IsFarEastSystem())
+    {
+        runText_.reserve(static_cast<std::size_t>(std::max(128, ed.charsInWindow_)));
+        if (ed.rightEdge_ > 0) {
+            rightEdgeX_ = ed.rightEdge_ * ed.charWidth_ + ed.textOffset_;
+            rightEdge_ = clip.Left <= rightEdgeX_ && rightEdgeX_ <= clip.Right;
+        }
+        dot_ = GlyphByte(kMiddleDot, drawer_.Oem());
+        guillemet_ = GlyphByte(kGuillemet, drawer_.Oem());
+        pilcrow_ = GlyphByte(kPilcrow, drawer_.Oem());
     }
-    textDrawer_->EndDrawing();
+
+    bool RightEdgeShown() const { return rightEdge_; }
+    int RightEdgeX() const { return rightEdgeX_; }
+
+    void PrepareSelection(int firstLine, int lastLine)
+    {
+        if (!ed_.HasSelection() || (ed_.hideSelection_ && !ed_.hasFocus()))
+            return;
+        const TBufferCoord s = ed_.SelectionStart();
+        const TBufferCoord e = ed_.SelectionEnd();
+        if (s == e || e.LineNo < firstLine || s.LineNo > lastLine)
+            return;
+        mode_ = ed_.activeSelectionMode_;
+        selLines_ = {s.LineNo, e.LineNo};
+        selStart_ = ed_.BufferToView(s);
+        selEnd_ = ed_.BufferToView(e);
+        if (mode_ == smColumn && selEnd_.ViewColumn < selStart_.ViewColumn)
+            std::swap(selStart_.ViewColumn, selEnd_.ViewColumn);
+        selShown_ = true;
+    }
+
+    void PaintLines(int firstLine, int lastLine, int firstRow, int lastRow)
+    {
+        TTxCustomHighlighter* h = ed_.highlighter_;
+        const bool highlighted = h && h->Enabled();
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const std::string text = ed_.lines_->TabExpandedText(line - 1);
+            BeginLine(line);
+            const int lineFirstRow = ed_.LineToRow(line);
+            const int lineLastRow = ed_.wordWrapper_ ? ed_.LineToRow(line + 1) - 1 : lineFirstRow;
+            for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow); ++row) {
+                int rowStart = 1;
+                int rowLen = static_cast<int>(text.size());
+                if (ed_.wordWrapper_ && row <= ed_.wordWrapper_->RowCount()) {
+                    rowStart = ed_.wordWrapper_->DisplayToBufferPos(ViewCoord(1, row)).CharPos;
+                    rowLen = ed_.wordWrapper_->GetRowLength(row);
+                }
+                const bool lastRowOfLine = row == lineLastRow;
+                PrepareRow(row, line, text, rowStart);
+                if (highlighted)
+                    PaintHighlightedRow(*h, text, line, rowStart, rowLen, lastRowOfLine);
+                else
+                    PaintPlainRow(text, rowStart, rowLen, lastRowOfLine);
+                if (rightEdge_) {
+                    const int y = RowY(row);
+                    canvas_.SetPenColor(ed_.rightEdgeColor_);
+                    canvas_.MoveTo(rightEdgeX_, y);
+                    canvas_.LineTo(rightEdgeX_, y + lh_ + 1);
+                }
+            }
+        }
+    }
+
+private:
+    int X(int column) const { return ed_.textOffset_ + (column - 1) * cw_; }
+    int RowY(int row) const { return (row - ed_.topRow_) * lh_; }
+
+    void SetColors(TColor fg, TColor bg)
+    {
+        drawer_.SetForeColor(fg);
+        drawer_.SetBackColor(bg);
+        canvas_.SetBrushColor(bg);
+    }
+    void SetNormal() { SetColors(curFg_, curBg_); }
+    void SetSelected() { SetColors(selFg_, selBg_); }
+
+    void BeginLine(int line)
+    {
+        currentLine_ = line == ed_.caretLine_;
+        lineFg_ = ed_.font_->Color();
+        lineBg_ = ed_.LineBackground(currentLine_);
+        specialLine_ = ed_.NotifySpecialLineColors(line, lineFg_, lineBg_);
+        if (specialLine_) {
+            selFg_ = lineBg_;
+            selBg_ = lineFg_;
+        } else {
+            selFg_ = ed_.selectedColor_->Foreground();
+            selBg_ = ed_.selectedColor_->Background();
+        }
+        curFg_ = lineFg_;
+        curBg_ = lineBg_;
+    }
+
+    void PrepareRow(int row, int line, const std::string& text, int rowStart)
+    {
+        selStartCol_ = selEndCol_ = 0;
+        complex_ = false;
+        const bool inRows = mode_ == smLine ? line >= selLines_.first && line <= selLines_.second
+                                            : row >= selStart_.ViewRow && row <= selEnd_.ViewRow;
+        if (selShown_ && inRows) {
+            int start = firstCol_;
+            int end = lastCol_ + 1;
+            bool none = false;
+            if (mode_ == smColumn || (mode_ == smNormal && row == selStart_.ViewRow)) {
+                if (lastCol_ < selStart_.ViewColumn)
+                    none = true;
+                else if (firstCol_ < selStart_.ViewColumn) {
+                    start = selStart_.ViewColumn;
+                    complex_ = true;
+                }
+            }
+            if (!none && (mode_ == smColumn || (mode_ == smNormal && row == selEnd_.ViewRow))) {
+                if (selEnd_.ViewColumn < firstCol_)
+                    none = true;
+                else if (selEnd_.ViewColumn < lastCol_) {
+                    end = selEnd_.ViewColumn;
+                    complex_ = true;
+                }
+            }
+            if (none) {
+                start = end = 0;
+                complex_ = false;
+            } else if (mode_ == smColumn && dbcs_) {
+                const std::string_view rowText = std::string_view(text).substr(
+                    std::min(text.size(), static_cast<std::size_t>(rowStart - 1)));
+                auto onTrail = [&](int col) { return col >= 1 && col <= static_cast<int>(rowText.size()) && IsTrailByte(rowText, col - 1); };
+                if (onTrail(start))
+                    ++start;
+                if (onTrail(end))
+                    ++end;
+            }
+            selStartCol_ = start;
+            selEndCol_ = end;
+        }
+        rowSelected_ = !complex_ && selStartCol_ > 0;
+        rowRect_ = TRect{area_.Left, RowY(row), area_.Right, RowY(row) + lh_};
+        tokenRect_ = rowRect_;
+        runText_.clear();
+        runBefore_ = 0;
+    }
+
+    void PaintHighlightedRow(TTxCustomHighlighter& h, const std::string& text, int line, int rowStart, int rowLen,
+                             bool lastRowOfLine)
+    {
+        // F and L (exclusive) are the chars of the line that the painted columns show.
+        const int shift = rowStart - 1;
+        const int F = shift + firstCol_;
+        const int L = lastRowOfLine ? shift + lastCol_ : std::min(shift + lastCol_, rowStart + rowLen);
+        if (line == 1)
+            h.ClearRange();
+        else
+            h.RestoreRange(static_cast<std::uintptr_t>(ed_.lines_->LineRange(line - 2)));
+        h.BeginLine(text, line - 1);
+        int e = 0;
+        bool lineEnd = false;
+        try {
+            for (;;) {
+                if (h.AtLineEnd()) {
+                    lineEnd = true;
+                    break;
+                }
+                std::string token = h.CurrentTokenText();
+                if (token.empty()) {
+                    h.ScanNextToken();
+                    if (h.AtLineEnd()) {
+                        lineEnd = true;
+                        break;
+                    }
+                    token = h.CurrentTokenText();
+                }
+                const int p = h.CurrentTokenStart();
+                // A scanner that neither yields text nor moves on would hold the window forever.
+                if (token.empty() || p < e)
+                    throw Exception("The highlighter seems to be in an infinite loop");
+                int n = static_cast<int>(token.size());
+                e = p + n;
+                if (p + n >= F) {
+                    if (p + n >= L) {
+                        if (p >= L)
+                            break;
+                        n = L - p - 1;
+                    }
+                    AddToken(std::string_view(text).substr(static_cast<std::size_t>(p), static_cast<std::size_t>(std::max(n, 0))),
+                             p - shift, h.CurrentTokenAttribute());
+                }
+                h.ScanNextToken();
+            }
+        } catch (const Exception& ex) {
+            // The rest of the row goes out plain; the fault is told once, after the paint.
+            lineEnd = true;
+            ed_.ReportHighlighterLoop(ex.Message());
+        }
+        const int len = static_cast<int>(text.size());
+        if (lineEnd && e < L) {
+            if (e < len) {
+                const int from = std::max(e, F - 1);
+                const int to = std::min(len, L - 1);
+                if (to > from)
+                    AddToken(std::string_view(text).substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)),
+                             from - shift, nullptr);
+            }
+            if (special_ && len < L)
+                AddToken(std::string_view(&pilcrow_, 1), len - shift, nullptr);
+        }
+        PaintRun(true);
+    }
+
+    void PaintPlainRow(const std::string& text, int rowStart, int rowLen, bool lastRowOfLine)
+    {
+        const std::string_view row = std::string_view(text).substr(
+            std::min(text.size(), static_cast<std::size_t>(rowStart - 1)), static_cast<std::size_t>(rowLen));
+        const int from = firstCol_ - 1;
+        std::string token;
+        if (from < rowLen)
+            token = row.substr(static_cast<std::size_t>(from),
+                               static_cast<std::size_t>(std::min(rowLen, lastCol_ - 1) - from));
+        if (special_ && lastRowOfLine && from <= rowLen && rowLen + 1 < lastCol_)
+            token += pilcrow_;
+        const int b = firstCol_ - 1;
+        if (complex_) {
+            SetNormal();
+            tokenRect_ = TRect{std::max(area_.Left, X(firstCol_)), rowRect_.Top, std::min(area_.Right, X(selStartCol_)), rowRect_.Bottom};
+            PaintChars(token, b, firstCol_, selStartCol_);
+            tokenRect_ = TRect{std::max(area_.Left, X(selEndCol_)), rowRect_.Top, std::min(area_.Right, X(lastCol_)), rowRect_.Bottom};
+            PaintChars(token, b, selEndCol_, lastCol_);
+            SetSelected();
+            tokenRect_ = TRect{std::max(area_.Left, X(selStartCol_)), rowRect_.Top, std::min(area_.Right, X(selEndCol_)), rowRect_.Bottom};
+            PaintChars(token, b, selStartCol_, selEndCol_);
+        } else {
+            if (rowSelected_)
+                SetSelected();
+            else
+                SetNormal();
+            tokenRect_ = rowRect_;
+            PaintChars(token, b, firstCol_, lastCol_);
+        }
+    }
+
+    void AddToken(std::string_view chars, int before, const TTxHighlighterAttributes* attr)
+    {
+        if (chars.empty())
+            return;
+        TColor fg = attr ? attr->Foreground() : lineFg_;
+        TColor bg = attr ? attr->Background() : lineBg_;
+        const TFontStyles style = attr ? attr->Style() : ed_.font_->Style();
+        if (bg == clNone || (ed_.activeLineColor_ != clNone && currentLine_))
+            bg = lineBg_;
+        if (fg == clNone)
+            fg = ed_.font_->Color();
+        if (!runText_.empty()) {
+            const bool blank = IsBlank(chars);
+            const bool styleJoins =
+                style == runStyle_ || (!style.Contains(fsUnderline) && !runStyle_.Contains(fsUnderline) && blank);
+            const bool colorJoins = (specialLine_ && !specialDefaultFg_) || rowSelected_ ||
+                                    (bg == runBg_ && (fg == runFg_ || (blank && !special_)));
+            if (styleJoins && colorJoins) {
+                if (runText_.size() + chars.size() > runText_.capacity())
+                    runText_.reserve(runText_.size() + chars.size() + 32);
+                runText_.append(chars);
+                return;
+            }
+            PaintRun(false);
+        }
+        runText_.assign(chars);
+        runBefore_ = before;
+        runFg_ = fg;
+        runBg_ = bg;
+        runStyle_ = style;
+    }
+
+    void PaintRun(bool fill)
+    {
+        const int b = runBefore_;
+        const int n = static_cast<int>(runText_.size());
+        const int c1 = std::max(firstCol_, b + 1);
+        const int c2 = std::min(lastCol_, b + n + 1);
+        bool before = false;
+        bool inside = rowSelected_;
+        bool after = false;
+        bool split = false;
+        if (complex_) {
+            before = c1 < selStartCol_;
+            inside = c1 < selEndCol_ && c2 >= selStartCol_;
+            after = c2 >= selEndCol_;
+            split = inside && (before || after);
+        }
+        if (n > 0) {
+            if (!specialLine_) {
+                curFg_ = runFg_;
+                curBg_ = runBg_;
+            } else if (specialDefaultFg_) {
+                curFg_ = runFg_;
+            }
+            drawer_.SetStyle(runStyle_);
+            if (split) {
+                if (before) {
+                    SetNormal();
+                    SetTokenRight(X(selStartCol_));
+                    PaintChars(runText_, b, c1, selStartCol_);
+                }
+                SetSelected();
+                SetTokenRight(X(std::min(selEndCol_, c2)));
+                PaintChars(runText_, b, std::max(selStartCol_, c1), std::min(selEndCol_, c2));
+                if (after) {
+                    SetNormal();
+                    SetTokenRight(X(c2));
+                    PaintChars(runText_, b, selEndCol_, c2);
+                }
+            } else {
+                if (inside)
+                    SetSelected();
+                else
+                    SetNormal();
+                SetTokenRight(X(c2));
+                PaintChars(runText_, b, c1, c2);
+            }
+        }
+        if (fill)
+            FillRowEnd(n);
+    }
+
+    void SetTokenRight(int x) { tokenRect_.Right = std::clamp(x, tokenRect_.Left, area_.Right); }
+
+    void FillRowEnd(int n)
+    {
+        if (tokenRect_.Left >= area_.Right)
+            return;
+        if (!specialLine_)
+            curBg_ = lineBg_;
+        int left = tokenRect_.Left;
+        if (n > 0 && !runStyle_.Empty()) {
+            // A slanted or bold last character reaches into the next cell; leave its ink standing.
+            const char16_t last = BytesToQString(std::string_view(runText_).substr(runText_.size() - 1), drawer_.Oem()).at(0).unicode();
+            TABC abc;
+            int width = canvas_.CharABCWidths(last, abc) ? abc.A + abc.B + (abc.C >= 0 ? abc.C : 0)
+                                                          : canvas_.TextWidth(QString(QChar(last)));
+            if (width - cw_ > 0)
+                left += width - cw_;
+        }
+        auto fill = [&](int right) {
+            right = std::min(right, area_.Right);
+            if (left < right) {
+                canvas_.FillRect(TRect{left, rowRect_.Top, right, rowRect_.Bottom});
+                left = right;
+            }
+        };
+        if (!complex_) {
+            if (rowSelected_)
+                SetSelected();
+            else
+                SetNormal();
+            fill(area_.Right);
+        } else {
+            SetNormal();
+            fill(X(selStartCol_));
+            SetSelected();
+            fill(X(selEndCol_));
+            SetNormal();
+            fill(area_.Right);
+        }
+        tokenRect_.Left = area_.Right;
+    }
+
+    // Columns f to l (exclusive) of a token whose first character is at column before + 1.
+    void PaintChars(std::string_view token, int before, int f, int l)
+    {
+        const int len = static_cast<int>(token.size());
+        if (l > f && !tokenRect_.IsEmpty()) {
+            int x = X(f);
+            int e = std::max(f - before, 1); // 1-based in the token
+            if (e <= len) {
+                if (e > 1 && dbcs_ && IsTrailByte(token, e - 1)) {
+                    x -= cw_;
+                    --e;
+                }
+                const int last = std::min(l - before - 1, len);
+                std::string shown(token.substr(static_cast<std::size_t>(e - 1), static_cast<std::size_t>(std::max(0, last - e + 1))));
+                bool tabs = false;
+                for (char& c : shown) {
+                    if (c == ' ' && special_) {
+                        c = dot_;
+                    } else if (c == '\t') {
+                        c = ' ';
+                        tabs = special_;
+                    }
+                }
+                drawer_.ExtTextOut(x, tokenRect_.Top, ETO_OPAQUE, &tokenRect_, shown);
+                if (tabs)
+                    PaintTabGlyphs(token, before, e, l);
+            } else {
+                canvas_.FillRect(tokenRect_);
+            }
+        }
+        tokenRect_.Left = tokenRect_.Right;
+    }
+
+    // A guillemet centred on every tab's span; a tab is a run of tab characters as wide as it reaches.
+    void PaintTabGlyphs(std::string_view token, int before, int e, int l)
+    {
+        const int tabWidth = std::max(ed_.tabWidth_, 1);
+        const int lastPos = l - before - 1;
+        int pos = e;
+        const TBkMode mode = canvas_.BkMode();
+        canvas_.SetBkMode(bkTransparent);
+        while (pos <= lastPos && pos <= static_cast<int>(token.size())) {
+            if (token[static_cast<std::size_t>(pos - 1)] != '\t') {
+                ++pos;
+                continue;
+            }
+            const int column = before + pos;
+            const int span = tabWidth - (column - 1) % tabWidth;
+            const int x = X(before + pos + span / 2 - 1) + (span % 2 ? cw_ : cw_ / 2);
+            const TRect cell{x, tokenRect_.Top, x + cw_, tokenRect_.Bottom};
+            drawer_.ExtTextOut(x, tokenRect_.Top, ETO_CLIPPED, &cell, std::string_view(&guillemet_, 1));
+            pos += span;
+        }
+        canvas_.SetBkMode(mode);
+    }
+
+    TCustomTxEdit& ed_;
+    TCanvas& canvas_;
+    TheTextDrawer& drawer_;
+    TRect area_;
+    int firstCol_;
+    int lastCol_;
+    int cw_;
+    int lh_;
+    bool special_;
+    bool specialDefaultFg_;
+    bool dbcs_;
+    char dot_ = ' ';
+    char guillemet_ = ' ';
+    char pilcrow_ = ' ';
+    bool rightEdge_ = false;
+    int rightEdgeX_ = 0;
+
+    bool selShown_ = false;
+    TTxSelectionMode mode_ = smNormal;
+    std::pair<int, int> selLines_{0, 0};
+    TViewCoord selStart_{};
+    TViewCoord selEnd_{};
+
+    bool currentLine_ = false;
+    bool specialLine_ = false;
+    TColor lineFg_ = clWindowText;
+    TColor lineBg_ = clWindow;
+    TColor selFg_ = clHighlightText;
+    TColor selBg_ = clHighlight;
+    TColor curFg_ = clWindowText;
+    TColor curBg_ = clWindow;
+
+    int selStartCol_ = 0;
+    int selEndCol_ = 0;
+    bool complex_ = false;
+    bool rowSelected_ = false;
+    TRect rowRect_;
+    TRect tokenRect_;
+
+    std::string runText_;
+    int runBefore_ = 0;
+    TColor runFg_ = clWindowText;
+    TColor runBg_ = clWindow;
+    TFontStyles runStyle_;
+};
+
+void TCustomTxEdit::ReportHighlighterLoop(const std::string& message)
+{
+    if (highlighterLoopReported_)
+        return;
+    highlighterLoopReported_ = true;
+    // After the paint: a message box opened inside it would paint into a half-drawn window.
+    QTimer::singleShot(0, this, [message] { HandleApplicationException(Exception(message)); });
 }
 
 void TCustomTxEdit::DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn,
                                   int lastColumn)
 {
-    canvas.SetBrushColor(color_);
-    canvas.FillRect(rect);
-    textDrawer_->BeginDrawing(&canvas);
-    textDrawer_->SetForeColor(font_->Color());
-    textDrawer_->SetBackColor(color_);
-    const TBufferCoord s = SelectionStart();
-    const TBufferCoord e = SelectionEnd();
-    const bool showSel = HasSelection() && !(hideSelection_ && !hasFocus());
-    for (int row = firstRow; row <= lastRow && row <= RowCount(); ++row) {
-        const int line = RowToLine(row);
-        const std::string text = lines_->TabExpandedText(line - 1);
-        const int y = (row - topRow_) * lineHeight_;
-        const int x = textOffset_ + (firstColumn - 1) * charWidth_;
-        if (firstColumn <= static_cast<int>(text.size())) {
-            std::string part = text.substr(static_cast<std::size_t>(firstColumn - 1),
-                                           static_cast<std::size_t>(std::max(0, lastColumn - firstColumn + 1)));
-            std::replace(part.begin(), part.end(), '\t', ' ');
-            textDrawer_->ExtTextOut(x, y, 0, nullptr, part);
+    const int firstLine = RowToLine(firstRow);
+    const int lastLine = RowToLine(lastRow);
+    TRect area = rect;
+    if (rect.Left < gutterWidth_ + 2) {
+        if (highlighter_)
+            highlighter_->ClearRange();
+        canvas.SetBrushColor(LineBackground(false));
+        canvas.FillRect(TRect{std::max(rect.Left, gutterWidth_), rect.Top, gutterWidth_ + 2, rect.Bottom});
+        area.Left = gutterWidth_ + 2;
+    }
+    TTxRowPainter rows(*this, canvas, rect, area, firstColumn, lastColumn);
+    canvas.SetPenWidth(1);
+    if (lastLine >= firstLine) {
+        rows.PrepareSelection(firstLine, lastLine);
+        textDrawer_->SetStyle(font_->Style());
+        textDrawer_->BeginDrawing(&canvas);
+        try {
+            rows.PaintLines(firstLine, lastLine, firstRow, lastRow);
+        } catch (...) {
+            textDrawer_->EndDrawing();
+            throw;
         }
-        if (showSel && line >= s.LineNo && line <= e.LineNo) {
-            // A plain mark of the selected rows until the full painter draws it in colours.
-            int c1 = 1;
-            int c2 = static_cast<int>(text.size()) + 2;
-            if (activeSelectionMode_ == smColumn) {
-                c1 = std::min(BufferToView(s).ViewColumn, BufferToView(e).ViewColumn);
-                c2 = std::max(BufferToView(s).ViewColumn, BufferToView(e).ViewColumn);
-            } else if (activeSelectionMode_ == smNormal) {
-                if (line == s.LineNo)
-                    c1 = BufferToView(s).ViewColumn;
-                if (line == e.LineNo)
-                    c2 = BufferToView(e).ViewColumn;
-            }
-            canvas.SetPenColor(selectedColor_->Background());
-            const int x1 = textOffset_ + (c1 - 1) * charWidth_;
-            const int x2 = textOffset_ + (c2 - 1) * charWidth_;
-            canvas.MoveTo(x1, y + lineHeight_ - 1);
-            canvas.LineTo(x2, y + lineHeight_ - 1);
+        textDrawer_->EndDrawing();
+    }
+    const int bandTop = (lastRow - topRow_ + 1) * lineHeight_;
+    if (bandTop < rect.Bottom) {
+        if (highlighter_)
+            highlighter_->ClearRange();
+        canvas.SetBrushColor(LineBackground(false));
+        canvas.FillRect(TRect{area.Left, std::max(bandTop, rect.Top), area.Right, rect.Bottom});
+        if (rows.RightEdgeShown()) {
+            canvas.SetPenColor(rightEdgeColor_);
+            canvas.MoveTo(rows.RightEdgeX(), std::max(bandTop, rect.Top));
+            canvas.LineTo(rows.RightEdgeX(), rect.Bottom + 1);
         }
     }
-    textDrawer_->EndDrawing();
-    if (rightEdge_ > 0) {
-        const int x = rightEdge_ * charWidth_ + textOffset_;
-        if (x >= rect.Left && x <= rect.Right) {
-            canvas.SetPenColor(rightEdgeColor_);
-            canvas.MoveTo(x, rect.Top);
-            canvas.LineTo(x, rect.Bottom);
+}
+
+namespace {
+
+// The built-in mark images, made when a mark first needs one.
+const TTxInternalImage& InternalMarkImages()
+{
+    static const TTxInternalImage images(10, "TxEditInternalImages");
+    return images;
+}
+
+} // namespace
+
+void TCustomTxEdit::DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow)
+{
+    const int firstLine = RowToLine(firstRow);
+    const int lastLine = RowToLine(lastRow);
+    const bool gradient = gutter_->Gradient();
+    const TColor gutterColor = gutter_->Color();
+    if (gradient)
+        GradientFill(canvas, gutter_->GradientStartColor(), gutter_->GradientEndColor(), true,
+                     TRect{0, 0, gutterWidth_, ClientHeight()}, gutter_->GradientSteps());
+    canvas.SetBrushColor(gutterColor);
+    auto rowY = [this](int row) { return (row - topRow_) * lineHeight_; };
+    auto fillGutter = [&](int top, int bottom) {
+        if (top < bottom) {
+            canvas.SetBrushColor(gutterColor);
+            canvas.FillRect(TRect{rect.Left, top, rect.Right, bottom});
+        }
+    };
+    if (gutter_->ShowLineNumbers()) {
+        const bool ownFont = gutter_->UseFontStyle();
+        if (ownFont)
+            textDrawer_->SetBaseFont(&gutter_->Font());
+        else
+            textDrawer_->SetStyle(TFontStyles{});
+        auto restoreFont = [&] {
+            if (ownFont)
+                textDrawer_->SetBaseFont(font_.get());
+        };
+        try {
+            textDrawer_->BeginDrawing(&canvas);
+            textDrawer_->SetForeColor(ownFont ? gutter_->Font().Color() : font_->Color());
+            textDrawer_->SetBackColor(gutterColor);
+            canvas.SetTextColor(static_cast<TColor>(ColorToRGB(ownFont ? gutter_->Font().Color() : font_->Color())));
+            canvas.SetBkColor(static_cast<TColor>(ColorToRGB(gutterColor)));
+            TRect lineRect{rect.Left, rect.Top, std::max(rect.Right, gutterWidth_ - 2), rect.Top};
+            for (int line = firstLine; line <= lastLine; ++line) {
+                const int y = rowY(LineToRow(line));
+                if (wordWrapper_ && !gradient)
+                    fillGutter(lineRect.Bottom, y);
+                lineRect.Top = y;
+                lineRect.Bottom = y + lineHeight_;
+                std::string text = gutter_->FormatLineNumber(line);
+                if (OnGutterGetText)
+                    OnGutterGetText(this, line, text);
+                const QString shown = BytesToQString(text, textDrawer_->Oem());
+                const TSize extent = canvas.TextExtent(shown);
+                const int x = gutterWidth_ - gutter_->RightOffset() - extent.cx - 2;
+                const int ty = y + (lineHeight_ - extent.cy) / 2;
+                if (gradient) {
+                    canvas.SetBkMode(bkTransparent);
+                    canvas.TextOut(x, ty, shown);
+                    canvas.SetBkMode(bkOpaque);
+                } else {
+                    canvas.ExtTextOut(x, ty, ETO_OPAQUE, &lineRect, shown, nullptr);
+                }
+            }
+            if (!gradient)
+                fillGutter(std::max(lineRect.Bottom, rect.Top), rect.Bottom);
+            textDrawer_->EndDrawing();
+        } catch (...) {
+            if (textDrawer_->DrawingCount() > 0)
+                textDrawer_->EndDrawing();
+            restoreFont();
+            throw;
+        }
+        restoreFont();
+    } else if (!gradient) {
+        fillGutter(rect.Top, rect.Bottom);
+    }
+
+    if (wordWrapper_ && wordWrapGlyph_->Visible()) {
+        const int x = gutterWidth_ - gutter_->RightOffset() - wordWrapGlyph_->GlyphWidth() - 2;
+        const bool clear = canvas.BrushClear();
+        if (gradient)
+            canvas.SetBrushClear(true);
+        for (int row = firstRow; row <= lastRow; ++row)
+            if (LineToRow(RowToLine(row)) != row)
+                wordWrapGlyph_->Draw(canvas, x, rowY(row), lineHeight_);
+        canvas.SetBrushClear(clear);
+    }
+
+    if (gutter_->BorderStyle() != gbsNone && rect.Right >= gutterWidth_ - 2) {
+        canvas.SetPenWidth(1);
+        canvas.SetPenColor(gutter_->BorderColor());
+        if (gutter_->BorderStyle() == gbsMiddle) {
+            canvas.MoveTo(gutterWidth_ - 2, rect.Top);
+            canvas.LineTo(gutterWidth_ - 2, rect.Bottom);
+            canvas.SetPenColor(gutterColor);
+        }
+        canvas.MoveTo(gutterWidth_ - 1, rect.Top);
+        canvas.LineTo(gutterWidth_ - 1, rect.Bottom);
+    }
+
+    // One x offset per painted row, indexed only inside firstRow..lastRow.
+    std::vector<int> offsets;
+    const bool marksDrawn = bookMarkOpt_->GlyphsVisible() && marks_->Count() > 0 && lastLine >= firstLine;
+    if (marksDrawn) {
+        offsets.assign(static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1)), 0);
+        const bool bookmarksFirst = bookMarkOpt_->DrawBookmarksFirst();
+        TCustomImageList* images = bookMarkOpt_->BookmarkImages();
+        auto drawMark = [&](TTxEditMark& mark, int row) {
+            int& offset = offsets[static_cast<std::size_t>(row - firstRow)];
+            const int y = rowY(row);
+            if (mark.InternalImage() || !images) {
+                if (mark.ImageIndex() > 9)
+                    return;
+                if (offset == 0)
+                    InternalMarkImages().Draw(canvas, mark.ImageIndex(), bookMarkOpt_->LeftMargin() + offset, y,
+                                              lineHeight_);
+            } else {
+                if (mark.ImageIndex() < 0 || mark.ImageIndex() >= images->Count())
+                    return;
+                if (mark.IsBookmark() == bookmarksFirst)
+                    offset = 0;
+                else if (offset == 0)
+                    offset = bookMarkOpt_->Xoffset();
+                images->Draw(canvas, bookMarkOpt_->LeftMargin() + offset, y, mark.ImageIndex());
+            }
+            offset += bookMarkOpt_->Xoffset();
+        };
+        bool skipped = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < marks_->Count(); ++i) {
+                TTxEditMark* m = marks_->Items(i);
+                if (!m || !m->Visible() || m->Line() < firstLine || m->Line() > lastLine)
+                    continue;
+                const int row = LineToRow(m->Line());
+                if (row < firstRow || row > lastRow)
+                    continue;
+                if (m->IsBookmark() != (pass == 0 ? bookmarksFirst : !bookmarksFirst)) {
+                    skipped = true;
+                    continue;
+                }
+                drawMark(*m, row);
+            }
+            if (!skipped)
+                break;
+        }
+    }
+
+    if (OnGutterPaint) {
+        for (int line = firstLine; line <= lastLine; ++line) {
+            const int row = LineToRow(line);
+            const int x = marksDrawn && row >= firstRow && row <= lastRow
+                              ? offsets[static_cast<std::size_t>(row - firstRow)]
+                              : 0;
+            OnGutterPaint(this, line, x, rowY(row));
         }
     }
 }

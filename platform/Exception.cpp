@@ -1,5 +1,6 @@
 // Message formatting for exceptions.
 #include "platform/Exception.h"
+#include <QtGlobal>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -20,4 +21,18 @@ std::string Format(const char* fmt, ...)
     }
     va_end(ap2);
     return out;
+}
+
+namespace {
+TApplicationExceptionHandler gExceptionHandler = nullptr;
+}
+
+void SetApplicationExceptionHandler(TApplicationExceptionHandler handler) { gExceptionHandler = handler; }
+
+void HandleApplicationException(const std::exception& e)
+{
+    if (gExceptionHandler)
+        gExceptionHandler(e.what());
+    else
+        qWarning("%s", e.what());
 }

@@ -23,3 +23,9 @@ public:
 
 // printf-style formatting into a std::string (the Parts give messages as "%d" patterns).
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// A failure no caller handled (inside an event handler, which no exception may leave): passed to
+// the handler the program installs, which shows it; without one it is logged.
+using TApplicationExceptionHandler = void (*)(const std::string& message);
+void SetApplicationExceptionHandler(TApplicationExceptionHandler handler);
+void HandleApplicationException(const std::exception& e);

@@ -1,0 +1,194 @@
+// Word wrap: row lengths per line and running row totals, updated incrementally.
+#include "editor/TxEditWordWrap.h"
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include <algorithm>
+#include <cassert>
+
+namespace {
+
+// Whether byte q (0-based) is the second byte of a double-byte character; s is a character start.
+bool IsTrailFrom(const std::string& t, int s, int q)
+{
+    const int len = static_cast<int>(t.size());
+    int i = s;
+    while (i < q)
+        i += IsLeadByte(static_cast<unsigned char>(t[static_cast<std::size_t>(i)])) && i + 1 < len ? 2 : 1;
+    return i > q;
+}
+
+} // namespace
+
+std::unique_ptr<TTxWordWrapIntf> TCustomTxEdit::MakeWordWrapper() { return std::make_unique<TTxWordWrapPlugin>(this); }
+
+TTxWordWrapPlugin::TTxWordWrapPlugin(TCustomTxEdit* editor) : editor_(editor)
+{
+    if (!editor)
+        throw Exception("Owner of TTxWordWrapPlugin must be a TCustomTxEdit");
+    Reset();
+}
+
+void TTxWordWrapPlugin::WrapText(const std::string& t, int minLen, int maxLen, const std::bitset<256>& breakChars,
+                                 std::vector<int>& rows)
+{
+    rows.clear();
+    const int len = static_cast<int>(t.size());
+    int s = 0;
+    while (s + maxLen < len) {
+        int q = s + maxLen;
+        while (q > s + minLen && !breakChars.test(static_cast<unsigned char>(t[static_cast<std::size_t>(q)])))
+            --q;
+        if (q <= s + minLen)
+            q = s + maxLen;
+        if (IsTrailFrom(t, s, q)) {
+            --q;
+            // One column cannot hold the character: the row keeps it whole rather than stay empty.
+            if (q == s)
+                q = s + 2;
+        }
+        rows.push_back(q - s);
+        s = q;
+    }
+    rows.push_back(len - s);
+}
+
+void TTxWordWrapPlugin::Reset()
+{
+    maxRowLength_ = std::max(0, editor_->CharsInWindow());
+    minRowLength_ = std::max(1, maxRowLength_ - maxRowLength_ / 3);
+    if (TTxCustomHighlighter* h = editor_->Highlighter())
+        breakChars_ = ~h->IdentifierCharSet();
+    else
+        breakChars_ = ~CharRange(33, 255);
+    lineOffsets_.clear();
+    rowLengths_.clear();
+    lineCount_ = 0;
+    const TTxEditStringList* lines = editor_->Lines();
+    const int n = lines->Count();
+    if (n == 0 || maxRowLength_ == 0) {
+        lineOffsets_.shrink_to_fit();
+        rowLengths_.shrink_to_fit();
+        return;
+    }
+    lineOffsets_.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        WrapText(lines->TabExpandedText(i), minRowLength_, maxRowLength_, breakChars_, scratch_);
+        rowLengths_.insert(rowLengths_.end(), scratch_.begin(), scratch_.end());
+        lineOffsets_.push_back(static_cast<int>(rowLengths_.size()));
+    }
+    lineCount_ = n;
+}
+
+void TTxWordWrapPlugin::DisplayChanged()
+{
+    if (editor_->CharsInWindow() != maxRowLength_)
+        Reset();
+}
+
+int TTxWordWrapPlugin::RowCount() { return lineCount_ > 0 ? lineOffsets_.back() : 0; }
+
+int TTxWordWrapPlugin::GetRowLength(int row)
+{
+    if (row < 1 || row > RowCount())
+        throw EListError(Format("Der Index der Liste überschreitet das Maximum (%d)", row));
+    return rowLengths_[static_cast<std::size_t>(row - 1)];
+}
+
+int TTxWordWrapPlugin::RewrapLine(int index)
+{
+    WrapText(editor_->Lines()->TabExpandedText(index), minRowLength_, maxRowLength_, breakChars_, scratch_);
+    const int first = FirstRowIndex(index);
+    const int oldRows = lineOffsets_[static_cast<std::size_t>(index)] - first;
+    const int d = static_cast<int>(scratch_.size()) - oldRows;
+    const auto at = rowLengths_.begin() + first;
+    if (d < 0)
+        rowLengths_.erase(at, at + (-d));
+    else if (d > 0)
+        rowLengths_.insert(at, static_cast<std::size_t>(d), 0);
+    std::copy(scratch_.begin(), scratch_.end(), rowLengths_.begin() + first);
+    if (d != 0)
+        for (std::size_t i = static_cast<std::size_t>(index); i < lineOffsets_.size(); ++i)
+            lineOffsets_[i] += d;
+    return d;
+}
+
+int TTxWordWrapPlugin::LinesInserted(int index, int count)
+{
+    if (maxRowLength_ == 0)
+        return 0;
+    assert(index >= 0 && index <= lineCount_ && count > 0);
+    if (index < 0 || index > lineCount_ || count <= 0)
+        return 0;
+    const int before = FirstRowIndex(index);
+    lineOffsets_.insert(lineOffsets_.begin() + index, static_cast<std::size_t>(count), before);
+    lineCount_ += count;
+    int rows = 0;
+    for (int i = index; i < index + count; ++i)
+        rows += RewrapLine(i);
+    return rows;
+}
+
+int TTxWordWrapPlugin::LinesDeleted(int index, int count)
+{
+    if (maxRowLength_ == 0)
+        return 0;
+    assert(index >= 0 && count > 0 && index + count <= lineCount_);
+    if (index < 0 || count <= 0 || index + count > lineCount_)
+        return 0;
+    const int first = FirstRowIndex(index);
+    const int last = lineOffsets_[static_cast<std::size_t>(index + count - 1)];
+    const int removed = last - first;
+    rowLengths_.erase(rowLengths_.begin() + first, rowLengths_.begin() + last);
+    lineOffsets_.erase(lineOffsets_.begin() + index, lineOffsets_.begin() + index + count);
+    for (std::size_t i = static_cast<std::size_t>(index); i < lineOffsets_.size(); ++i)
+        lineOffsets_[i] -= removed;
+    lineCount_ -= count;
+    return removed;
+}
+
+int TTxWordWrapPlugin::LinesPutted(int index, int count)
+{
+    assert(index >= 0 && count > 0);
+    int d = 0;
+    for (int i = std::max(index, 0); i < index + count && i < lineCount_; ++i)
+        d += RewrapLine(i);
+    return d;
+}
+
+TViewCoord TTxWordWrapPlugin::BufferToDisplayPos(const TBufferCoord& p)
+{
+    assert(p.CharPos >= 1 && p.LineNo >= 1);
+    if (p.LineNo > lineCount_ || p.LineNo < 1)
+        return ViewCoord(p.CharPos, RowCount() + p.LineNo - lineCount_);
+    const int first = FirstRowIndex(p.LineNo - 1);
+    const int last = lineOffsets_[static_cast<std::size_t>(p.LineNo - 1)];
+    int sum = 0;
+    for (int r = first; r < last; ++r) {
+        const int len = rowLengths_[static_cast<std::size_t>(r)];
+        sum += len;
+        if (sum >= p.CharPos)
+            return ViewCoord(len + p.CharPos - sum, r + 1);
+    }
+    return ViewCoord(rowLengths_[static_cast<std::size_t>(last - 1)] + p.CharPos - sum, last);
+}
+
+TBufferCoord TTxWordWrapPlugin::DisplayToBufferPos(const TViewCoord& v)
+{
+    assert(v.ViewColumn >= 1 && v.ViewRow >= 1);
+    const int rows = RowCount();
+    if (v.ViewRow > rows || v.ViewRow < 1)
+        return BufferCoord(v.ViewColumn, v.ViewRow - rows + lineCount_);
+    const int line = static_cast<int>(std::lower_bound(lineOffsets_.begin(), lineOffsets_.end(), v.ViewRow) -
+                                      lineOffsets_.begin());
+    const int first = FirstRowIndex(line);
+    const int r = v.ViewRow - 1;
+    const int rowLen = rowLengths_[static_cast<std::size_t>(r)];
+    const bool lastRow = r == lineOffsets_[static_cast<std::size_t>(line)] - 1;
+    const int column = std::min(v.ViewColumn, (lastRow ? maxRowLength_ : rowLen) + 1);
+    int before = 0;
+    for (int i = first; i < r; ++i)
+        before += rowLengths_[static_cast<std::size_t>(i)];
+    return BufferCoord(column + before, line + 1);
+}
