@@ -1,5 +1,6 @@
 // Types shared by the bordered and splitter panels.
 #pragma once
+#include "platform/Alignment.h"
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <cstdint>
@@ -18,7 +19,6 @@ inline bool IsEdgeAlign(TAlign a) { return a == alTop || a == alBottom || a == a
 inline bool IsHorizontalEdge(TAlign a) { return a == alLeft || a == alRight; }
 
 enum TBevelCut { bvNone, bvLowered, bvRaised };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 using TPositiveInteger = int; // 1 .. 2147483647
 using TDCVersion = std::string;
