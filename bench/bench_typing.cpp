@@ -43,20 +43,13 @@ void TypeAndRepaint(benchmark::State& state)
     const TRect all{0, 0, edit.ClientWidth(), edit.ClientHeight()};
     edit.PaintTo(canvas, all); // the first paint measures the font
     for (auto _ : state) {
-        const std::string before = edit.LineText(line);
-        edit.ProcessCommand(ecChar, 'x', nullptr);
-        if (edit.LineText(line) == before) {
-            // Without the command set yet: what typing does to the line list and the caret.
-            std::string s = before;
-            s.insert(static_cast<std::size_t>(edit.CaretChar() - 1), 1, 'x');
-            edit.Lines()->Put(line - 1, s);
-            edit.SetCaretPosition(BufferCoord(edit.CaretChar() + 1, line));
-        }
+        edit.ProcessCommand(ecChar, 'x');
         edit.PaintTo(canvas, all);
         if (edit.LineText(line).size() > 400) { // keep the line short, outside the timing
             state.PauseTiming();
             edit.Lines()->Put(line - 1, "line " + std::to_string(line));
             edit.SetCaretPosition(BufferCoord(6, line));
+            edit.UndoList()->Clear();
             state.ResumeTiming();
         }
     }

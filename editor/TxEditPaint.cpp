@@ -919,7 +919,7 @@ void TCustomTxEdit::BlinkCaret()
 void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    ProcessCommand(ecFocusGained, 0, nullptr);
+    ProcessCommand(ecFocusGained);
     InitializeCaret();
     UpdateCaret();
     if (hideSelection_ && HasSelection())
@@ -929,7 +929,7 @@ void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 void TCustomTxEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    ProcessCommand(ecFocusLost, 0, nullptr);
+    ProcessCommand(ecFocusLost);
     if (!hasFocus()) {
         HideSystemCaret();
         if (hideSelection_ && HasSelection())
