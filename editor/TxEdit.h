@@ -639,6 +639,12 @@ private:
     bool highlighterLoopReported_ = false;
     void ReportHighlighterLoop(const std::string& message);
 
+protected:
+    // ---- scrolling: the wheel ----
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+
     // ---- editing: internals ----
 public:
     // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.
