@@ -698,6 +698,12 @@ private:
     // A highlighter that loops is reported once, not on every repaint.
     bool highlighterLoopReported_ = false;
     void ReportHighlighterLoop(const std::string& message);
+
+protected:
+    // ---- scrolling: the wheel ----
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
 };
 
 // The editor with its properties published.

@@ -1,7 +1,9 @@
-// Scrolling the editor: first visible column, top row and the scroll bars.
+// Scrolling the editor: first visible column, top row, the scroll bars and the mouse wheel.
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
+#include <QApplication>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
@@ -84,4 +86,24 @@ void TCustomTxEdit::scrollContentsBy(int, int)
     ScrollToColumn(horizontalScrollBar()->value());
     ScrollToRow(verticalScrollBar()->value());
     DecPaintLock();
+}
+
+void TCustomTxEdit::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    int lines = QApplication::wheelScrollLines();
+    if (event->modifiers() & Qt::ControlModifier)
+        lines = options_.Contains(eoHalfPageScroll) ? linesInWindow_ / 2 : linesInWindow_;
+    if (lines < 0 || lines > linesInWindow_)
+        lines = linesInWindow_;
+    // Half notches of fine-grained wheels add up; only whole notches scroll.
+    wheelAccumulator_ += event->angleDelta().y();
+    const int notches = wheelAccumulator_ / 120;
+    wheelAccumulator_ %= 120;
+    if (notches == 0)
+        return;
+    ScrollToRow(topRow_ - notches * lines);
+    viewport()->repaint();
+    if (OnScroll)
+        OnScroll(this, sbVertical);
 }

@@ -234,10 +234,15 @@ void TTxEditStringList::Put(int index, const std::string& s)
     }
     CheckIndex(index, count_ - 1);
     Updating(*this, [&] {
-        longestIndex_ = -1;
+        // The longest line stays known unless it is the one that changed: a keystroke must not
+        // measure every line again.
+        const int keep = longestIndex_ != index ? longestIndex_ : -1;
         auto& rec = lines_[static_cast<std::size_t>(index)];
         rec.Flags = TLineInfoFlags{lifLengthUnknown};
         rec.Text = s;
+        longestIndex_ = keep;
+        if (keep >= 0 && TabExpandedLength(index) > lines_[static_cast<std::size_t>(keep)].ExpandedLength)
+            longestIndex_ = index;
         Fire(OnLinesReplaced, index, 1);
     });
 }

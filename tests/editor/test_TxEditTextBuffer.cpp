@@ -392,3 +392,16 @@ TEST(TxEditStringList, OversizedFileIsRefused)
     EXPECT_THROW(l.LoadFromFile(dir.File("absent.txt")), EFileError);
     EXPECT_EQ(LinesOf(l), (Lines{"kept"}));
 }
+
+TEST(TxEditStringList, LongestLineFollowsReplacedLines)
+{
+    TTxEditStringList l;
+    l.SetText("aaaa\r\nbb\r\nccc");
+    EXPECT_EQ(l.LongestLineLength(), 4);
+    l.Put(1, "bbbbbb"); // another line grows past the longest
+    EXPECT_EQ(l.LongestLineLength(), 6);
+    l.Put(2, "c"); // a line that is not the longest shrinks
+    EXPECT_EQ(l.LongestLineLength(), 6);
+    l.Put(1, "b"); // the longest shrinks: measured again
+    EXPECT_EQ(l.LongestLineLength(), 4);
+}

@@ -1,0 +1,369 @@
+// Painting of the editor through the recording canvas: token runs, selection, colours, glyphs, gutter.
+#include "editor/TxEdit.h"
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditTextBuffer.h"
+#include "editor/TxTextDrawer.h"
+#include "platform/Exception.h"
+#include "tests/support/EditorFixture.h"
+#include <QApplication>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <cctype>
+
+namespace {
+
+// Words, runs of blanks and single other characters; "Space" is the whitespace attribute.
+class TWordSyntax : public TTxCustomHighlighter {
+public:
+    TWordSyntax()
+    {
+        word = new TTxHighlighterAttributes("Word");
+        space = new TTxHighlighterAttributes("Space");
+        symbol = new TTxHighlighterAttributes("Symbol");
+        RegisterAttribute(word);
+        RegisterAttribute(space);
+        RegisterAttribute(symbol);
+    }
+    TTxHighlighterAttributes* StandardAttribute(int kind) const override { return kind == 4 ? space : nullptr; }
+    bool AtLineEnd() const override { return start_ >= static_cast<int>(line_.size()); }
+    std::string CurrentTokenText() const override
+    {
+        if (loopAt >= 0 && start_ >= loopAt)
+            return std::string();
+        return line_.substr(static_cast<std::size_t>(start_), static_cast<std::size_t>(end_ - start_));
+    }
+    TTxHighlighterAttributes* CurrentTokenAttribute() const override
+    {
+        const unsigned char c = static_cast<unsigned char>(line_[static_cast<std::size_t>(start_)]);
+        return std::isalpha(c) ? word : c == ' ' ? space : symbol;
+    }
+    int CurrentTokenKind() const override { return 0; }
+    int CurrentTokenStart() const override { return start_; }
+    void ScanNextToken() override
+    {
+        if (loopAt >= 0 && start_ >= loopAt)
+            return; // stuck: never moves on
+        start_ = end_;
+        Measure();
+    }
+    void BeginLine(const std::string& text, int) override
+    {
+        line_ = text;
+        start_ = 0;
+        end_ = 0;
+        Measure();
+    }
+
+    TTxHighlighterAttributes* word;
+    TTxHighlighterAttributes* space;
+    TTxHighlighterAttributes* symbol;
+    int loopAt = -1;
+
+private:
+    void Measure()
+    {
+        const int len = static_cast<int>(line_.size());
+        end_ = start_;
+        if (end_ >= len)
+            return;
+        auto kind = [&](int i) {
+            const unsigned char c = static_cast<unsigned char>(line_[static_cast<std::size_t>(i)]);
+            return std::isalpha(c) ? 1 : c == ' ' ? 2 : 3;
+        };
+        const int k = kind(start_);
+        ++end_;
+        while (k != 3 && end_ < len && kind(end_) == k)
+            ++end_;
+    }
+    std::string line_;
+    int start_ = 0;
+    int end_ = 0;
+};
+
+class TPaintEdit : public TTxEdit {
+public:
+    using TCustomTxEdit::PaintTo;
+};
+
+struct PaintFixture : ::testing::Test {
+    void SetUp() override
+    {
+        ShowWithTestFont(edit, 400, 200);
+        edit.SetRightEdge(0);
+        cw = edit.CharWidth();
+        lh = edit.LineHeight();
+    }
+    TRecordingCanvas& Paint()
+    {
+        canvas = std::make_unique<TRecordingCanvas>(edit.ClientWidth(), edit.ClientHeight());
+        edit.PaintTo(*canvas, TRect{0, 0, edit.ClientWidth(), edit.ClientHeight()});
+        return *canvas;
+    }
+    int X(int column) const { return edit.TextOffset() + (column - 1) * cw; }
+    // Texts written on a row of the text area, left to right.
+    std::vector<TDrawOp> TextsOnRow(int row) const
+    {
+        std::vector<TDrawOp> r;
+        for (const TDrawOp& op : canvas->OpsOf(TDrawOp::ExtText))
+            if (op.Y == (row - 1) * lh && op.X >= edit.GutterWidth())
+                r.push_back(op);
+        return r;
+    }
+    std::string RowStrings(int row) const
+    {
+        std::string s;
+        for (const TDrawOp& op : TextsOnRow(row))
+            s += "[" + op.String.toStdString() + "]";
+        return s;
+    }
+    // The background of each cell of a row as '#' (colour c) or '.' (any other), from the picture.
+    std::string CellMask(int row, int columns, TColor c) const
+    {
+        const QColor want = ToQColor(c);
+        std::string m;
+        for (int col = 1; col <= columns; ++col)
+            m += canvas->Image().pixelColor(X(col) + 1, (row - 1) * lh + 1) == want ? '#' : '.';
+        return m;
+    }
+    TPaintEdit edit;
+    std::unique_ptr<TRecordingCanvas> canvas;
+    int cw = 0;
+    int lh = 0;
+};
+
+TEST_F(PaintFixture, TokensOfEqualLookMergeIntoRuns)
+{
+    TWordSyntax hl;
+    hl.word->SetForeground(clRed);
+    edit.SetHighlighter(&hl);
+    edit.Lines()->SetText("ab  cd");
+    struct Case {
+        const char* name;
+        TFontStyles wordStyle;
+        bool specialChars;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"blank joins despite its colour", {}, false, "[ab  cd]"},
+        {"blank joins a bold run", {fsBold}, false, "[ab  cd]"},
+        {"underline keeps blanks apart", {fsUnderline}, false, "[ab][  ][cd]"},
+        {"shown blanks keep their colour", {}, true, "[ab][\xC2\xB7\xC2\xB7][cd][\xC2\xB6]"},
+    };
+    for (const Case& c : cases) {
+        hl.word->SetStyle(c.wordStyle);
+        TTxEditorOptions o = edit.Options();
+        if (c.specialChars)
+            o.Include(eoShowSpecialChars);
+        else
+            o.Exclude(eoShowSpecialChars);
+        edit.SetOptions(o);
+        Paint();
+        EXPECT_EQ(RowStrings(1), c.expect) << c.name;
+    }
+    // A different background never joins.
+    edit.SetOptions(edit.Options() - TTxEditorOptions{eoShowSpecialChars});
+    hl.word->SetStyle({});
+    hl.word->SetBackground(clAqua);
+    Paint();
+    EXPECT_EQ(RowStrings(1), "[ab][  ][cd]");
+    EXPECT_EQ(CellMask(1, 8, clAqua), "##..##..");
+    edit.SetHighlighter(nullptr);
+}
+
+TEST_F(PaintFixture, SelectionInTheThreeModes)
+{
+    edit.Lines()->SetText("abcdef\r\nabcdef\r\nabcdef");
+    const TColor sel = edit.SelectedColor()->Background();
+    auto masks = [&] { Paint(); return CellMask(1, 8, sel) + "|" + CellMask(2, 8, sel) + "|" + CellMask(3, 8, sel); };
+
+    edit.SetCaretAndSelection(BufferCoord(4, 3), BufferCoord(2, 1), BufferCoord(4, 3));
+    EXPECT_EQ(masks(), ".#######|########|###.....");
+
+    edit.SetSelectionMode(smColumn);
+    edit.SetCaretAndSelection(BufferCoord(5, 3), BufferCoord(2, 1), BufferCoord(5, 3));
+    const std::string right = masks();
+    EXPECT_EQ(right, ".###....|.###....|.###....");
+    edit.SetCaretAndSelection(BufferCoord(2, 3), BufferCoord(5, 1), BufferCoord(2, 3));
+    EXPECT_EQ(masks(), right) << "dragged leftwards, the same block";
+
+    edit.SetSelectionMode(smLine);
+    edit.SetCaretAndSelection(BufferCoord(3, 2), BufferCoord(3, 1), BufferCoord(3, 2));
+    EXPECT_EQ(masks(), "########|########|........");
+
+    edit.SetSelectionMode(smNormal);
+    edit.SetCaretAndSelection(BufferCoord(3, 2), BufferCoord(3, 2), BufferCoord(3, 2));
+    EXPECT_EQ(masks(), "........|........|........") << "equal ends show nothing";
+}
+
+TEST_F(PaintFixture, ActiveLineAndSpecialLines)
+{
+    TWordSyntax hl;
+    hl.word->SetBackground(clAqua);
+    edit.SetHighlighter(&hl);
+    edit.Lines()->SetText("ab cd\r\nab cd\r\nab cd");
+    edit.SetActiveLineColor(clYellow);
+    edit.SetCaretAndSelection(BufferCoord(4, 1), BufferCoord(1, 1), BufferCoord(3, 1));
+    Paint();
+    const TColor sel = edit.SelectedColor()->Background();
+    EXPECT_EQ(CellMask(1, 7, clYellow), "..#####") << "even tokens with a background of their own";
+    EXPECT_EQ(CellMask(1, 7, sel), "##.....");
+    EXPECT_EQ(CellMask(2, 7, clAqua), "##.##..");
+
+    // Line 2 is special: its colours, and its selection with them exchanged.
+    edit.OnSpecialLineColors = [](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
+        if (line == 2) {
+            special = true;
+            fg = clBlue;
+            bg = clLime;
+        }
+    };
+    edit.SetCaretAndSelection(BufferCoord(1, 3), BufferCoord(1, 2), BufferCoord(3, 2));
+    Paint();
+    EXPECT_EQ(CellMask(2, 7, clBlue), "##.....");
+    EXPECT_EQ(CellMask(2, 7, clLime), "..#####");
+    for (const TDrawOp& op : TextsOnRow(2))
+        if (op.BkColor == static_cast<TColor>(ColorToRGB(clLime))) {
+            EXPECT_EQ(op.TextColor, static_cast<TColor>(ColorToRGB(clBlue)));
+        }
+    hl.word->SetForeground(clRed);
+    edit.SetOptions(edit.Options() + TTxEditorOptions{eoSpecialLineDefaultFg});
+    edit.SetCaretAndSelection(BufferCoord(1, 3), BufferCoord(1, 3), BufferCoord(1, 3));
+    Paint();
+    bool redOnLime = false;
+    for (const TDrawOp& op : TextsOnRow(2))
+        redOnLime |= op.String.startsWith("ab") && op.TextColor == static_cast<TColor>(ColorToRGB(clRed)) &&
+                     op.BkColor == static_cast<TColor>(ColorToRGB(clLime));
+    EXPECT_TRUE(redOnLime) << "tokens keep their own foreground on the special background";
+    edit.SetHighlighter(nullptr);
+}
+
+TEST_F(PaintFixture, TabAndLineEndGlyphs)
+{
+    edit.SetTabWidth(4);
+    edit.SetOptions(edit.Options() + TTxEditorOptions{eoShowSpecialChars});
+    edit.Lines()->SetText("a\tb\r\n   ");
+    for (bool oem : {false, true}) {
+        edit.TextDrawer()->SetOem(oem);
+        Paint();
+        std::string row1;
+        int glyphX = -1;
+        for (const TDrawOp& op : TextsOnRow(1)) {
+            if (op.String == QString::fromUtf8("\xC2\xBB"))
+                glyphX = op.X;
+            else
+                row1 += op.String.toStdString();
+        }
+        EXPECT_EQ(row1, "a   b\xC2\xB6") << "oem " << oem;
+        EXPECT_EQ(glyphX, X(3)) << "the guillemet sits in the middle of the three tab columns";
+        EXPECT_EQ(RowStrings(2), "[\xC2\xB7\xC2\xB7\xC2\xB7\xC2\xB6]") << "oem " << oem;
+    }
+    edit.TextDrawer()->SetOem(false);
+}
+
+TEST_F(PaintFixture, WrappedLineShowsGlyphAndItsNumberOnce)
+{
+    edit.Gutter()->SetShowLineNumbers(true);
+    edit.resize(edit.GutterWidth() + 2 + 10 * cw + edit.width() - edit.ClientWidth(), 200);
+    QApplication::processEvents();
+    ASSERT_EQ(edit.CharsInWindow(), 10);
+    edit.Lines()->SetText("abcd efgh ijkl\r\nx");
+    edit.SetWordWrap(true);
+    ASSERT_EQ(edit.RowCount(), 3);
+    Paint();
+    EXPECT_EQ(RowStrings(1), "[abcd efgh]");
+    EXPECT_EQ(RowStrings(2), "[ ijkl]");
+    std::vector<int> numberRows;
+    for (const TDrawOp& op : canvas->OpsOf(TDrawOp::ExtText))
+        if (op.X < edit.GutterWidth())
+            numberRows.push_back(op.Rect.Top / lh + 1);
+    EXPECT_EQ(numberRows, (std::vector<int>{1, 3}));
+    std::vector<int> glyphRows;
+    for (const TDrawOp& op : canvas->OpsOf(TDrawOp::Image))
+        glyphRows.push_back(op.Y / lh + 1);
+    EXPECT_EQ(glyphRows, (std::vector<int>{2}));
+}
+
+TEST_F(PaintFixture, MarksOfTwoKindsAndMarksOutsideThePaintedRows)
+{
+    TCustomImageList images(10, 10);
+    QImage img(10, 10, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    images.Add(img);
+    images.Add(img);
+    edit.BookMarkOptions()->SetBookmarkImages(&images);
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line\r\n";
+    edit.Lines()->SetText(text);
+    auto add = [&](int line, int bookmark, int image) {
+        auto m = std::make_unique<TTxEditMark>();
+        m->SetLine(line);
+        m->SetVisible(true);
+        m->SetBookmarkNumber(bookmark);
+        m->SetImageIndex(image);
+        edit.Marks()->Add(std::move(m));
+    };
+    add(2, -1, 1); // a plain mark listed first
+    add(2, 3, 0);
+    add(90, 4, 0); // far below the window
+    add(1, 5, 7);  // no such image: takes no room
+    std::vector<std::pair<int, int>> painted; // (line, x)
+    edit.OnGutterPaint = [&](TObject*, int line, int x, int) { painted.emplace_back(line, x); };
+    Paint();
+    std::vector<int> xs;
+    for (const TDrawOp& op : canvas->OpsOf(TDrawOp::Image))
+        xs.push_back(op.X);
+    const int left = edit.BookMarkOptions()->LeftMargin();
+    const int step = edit.BookMarkOptions()->Xoffset();
+    EXPECT_EQ(xs, (std::vector<int>{left, left + step})) << "bookmark first at the margin, the plain mark beside it";
+    ASSERT_GE(painted.size(), 2u);
+    EXPECT_EQ(painted[0], std::make_pair(1, 0));
+    EXPECT_EQ(painted[1], std::make_pair(2, 2 * step));
+    edit.BookMarkOptions()->SetBookmarkImages(nullptr);
+}
+
+int gReports = 0;
+std::string gLastReport;
+void CountReport(const std::string& message)
+{
+    ++gReports;
+    gLastReport = message;
+}
+
+TEST_F(PaintFixture, LoopingHighlighterPaintsPlainAndIsReportedOnce)
+{
+    TWordSyntax hl;
+    edit.SetHighlighter(&hl);
+    edit.Lines()->SetText("ab cd ef\r\nxy");
+    hl.loopAt = 3; // after the range scan, which would hang on it too
+    gReports = 0;
+    SetApplicationExceptionHandler(CountReport);
+    EXPECT_NO_THROW(Paint());
+    EXPECT_NO_THROW(Paint());
+    QApplication::processEvents();
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(gReports, 1);
+    EXPECT_EQ(gLastReport, "The highlighter seems to be in an infinite loop");
+    std::string row1;
+    for (const TDrawOp& op : TextsOnRow(1))
+        row1 += op.String.toStdString();
+    EXPECT_EQ(row1, "ab cd ef") << "the rest of the row is painted plain";
+    edit.SetHighlighter(nullptr);
+}
+
+TEST_F(PaintFixture, DisabledHighlighterKeepsTheWhitespaceBackground)
+{
+    TWordSyntax hl;
+    hl.word->SetForeground(clRed);
+    hl.space->SetBackground(clYellow);
+    hl.SetEnabled(false);
+    edit.SetHighlighter(&hl);
+    edit.Lines()->SetText("ab cd");
+    Paint();
+    EXPECT_EQ(RowStrings(1), "[ab cd]");
+    EXPECT_EQ(CellMask(1, 7, clYellow), "#######");
+    EXPECT_EQ(TextsOnRow(1).at(0).TextColor, static_cast<TColor>(ColorToRGB(edit.Font().Color())));
+    edit.SetHighlighter(nullptr);
+}
+
+} // namespace
