@@ -547,8 +547,20 @@ void TTxCustomHighlighter::Loaded()
 
 void TTxCustomHighlighter::ScanToLineEnd()
 {
-    while (!AtLineEnd())
+    // A scanner that stops making progress would hang every rescan after an edit: give up on
+    // the line once its tokens stand still for long; painting reports such a highlighter.
+    constexpr int kMaxStalls = 64;
+    int lastStart = -1, stalls = 0;
+    while (!AtLineEnd()) {
         ScanNextToken();
+        const int start = CurrentTokenStart();
+        if (start > lastStart) {
+            lastStart = start;
+            stalls = 0;
+        } else if (++stalls > kMaxStalls) {
+            return;
+        }
+    }
 }
 
 void TTxCustomHighlighter::SetEnabled(bool value)

@@ -554,3 +554,29 @@ TEST(TxEditHighlighterTest, RegisterKeepsEachClassOnce)
     TTxCustomHighlighter::RegisterHighlighter("TTxTestSyntax");
     EXPECT_EQ(TTxHighlighterList::Instance().Count(), before + 1);
 }
+
+namespace {
+
+// Never reaches the line's end and never moves on.
+class TStuckSyntax : public TTxCustomHighlighter {
+public:
+    TTxHighlighterAttributes* StandardAttribute(int) const override { return nullptr; }
+    bool AtLineEnd() const override { return false; }
+    std::string CurrentTokenText() const override { return {}; }
+    TTxHighlighterAttributes* CurrentTokenAttribute() const override { return nullptr; }
+    int CurrentTokenKind() const override { return 0; }
+    int CurrentTokenStart() const override { return 3; }
+    void ScanNextToken() override { ++scans; }
+    void BeginLine(const std::string&, int) override {}
+    int scans = 0;
+};
+
+}  // namespace
+
+TEST(TxEditHighlighterTest, ScanToLineEndGivesUpOnAScannerThatStandsStill)
+{
+    TStuckSyntax h;
+    h.ScanToLineEnd();
+    EXPECT_GT(h.scans, 0);
+    EXPECT_LT(h.scans, 1000);
+}
