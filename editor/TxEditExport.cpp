@@ -11,6 +11,7 @@
 
 namespace {
 constexpr const char* kUntitled = "Untitled";
+constexpr int kSampleLines = 2000;
 }  // namespace
 
 TTxCustomExporter::TTxCustomExporter(QObject* owner) : QObject(owner), clipboardFormat_(CF_TEXT_NAME)
@@ -189,8 +190,11 @@ void TTxCustomExporter::ExportLine(const std::string& line, int lineNo)
         ChangeTokenAttribute(nullptr);
         WriteTokenText(text);
     }
-    plainText_ += line;
-    plainText_ += '\n';
+    // Only copies in a format carry the text beside; a plain document is its own text.
+    if (!textOutput_) {
+        plainText_ += line;
+        plainText_ += '\n';
+    }
     WriteLineBreak();
 }
 
@@ -220,6 +224,15 @@ void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord star
         if (i == start.LineNo)
             line.erase(0, static_cast<std::size_t>(start.CharPos - 1));
         ExportLine(line, i);
+        // Lines longer or richer than the estimate would make the buffer grow by copying
+        // everything written so far, more than once on a large file. A sample of lines tells
+        // the size better, while there is still little to copy; room for the header is kept.
+        if (i - start.LineNo == kSampleLines && end.LineNo - i > kSampleLines) {
+            const double perLine = static_cast<double>(output_.size()) / (kSampleLines + 1);
+            const auto needed = static_cast<std::size_t>(perLine * 1.25 * (end.LineNo - start.LineNo + 1)) + 65536;
+            if (needed > output_.capacity())
+                output_.reserve(needed);
+        }
     }
     if (!firstToken_)
         CloseLastAttribute();

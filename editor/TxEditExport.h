@@ -81,7 +81,7 @@ protected:
     uint32_t FontColorRGB() const { return ToRGB(font_.Color(), clWindowText); }
 
     std::string output_;
-    // The exported text as it stands in the lines, for the plain text of clipboard copies.
+    // The exported text as it stands in the lines, for the plain text beside a copy in a format.
     std::string plainText_;
 
 private:

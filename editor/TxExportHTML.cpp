@@ -130,7 +130,9 @@ void TTxExporterHTML::CloseLastAttribute() { output_ += "</span>"; }
 
 std::string TTxExporterHTML::StyleRule(const TTxCustomHighlighter& h, const TTxHighlighterAttributes& a)
 {
-    std::string rule = "." + AttributeClassName(h, a) + " { ";
+    std::string rule(1, '.');
+    rule += AttributeClassName(h, a);
+    rule += " { ";
     if (UseBackground() && a.Background() != clNone)
         rule += "background-color: " + HtmlColor(ToRGB(a.Background(), Color())) + "; ";
     if (a.Foreground() != clNone)

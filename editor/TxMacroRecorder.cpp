@@ -86,7 +86,15 @@ bool IsPositionCommand(TTxEditorCommand c)
 
 }  // namespace
 
-std::string TTxMacroEvent::RepeatText() const { return RepeatCount > 1 ? " " + std::to_string(RepeatCount) : std::string(); }
+std::string TTxMacroEvent::RepeatText() const
+{
+    std::string text;
+    if (RepeatCount > 1) {
+        text = ' ';
+        text += std::to_string(RepeatCount);
+    }
+    return text;
+}
 
 // ---- basic ----
 
