@@ -277,7 +277,9 @@ void TTxEditPrint::PrintPages(int firstPage, int lastPage)
 {
     if (selectedOnly_ && !selAvail_)
         return;
-    // Laid out before the job starts, so that margins without room stop it before a page is out.
+    // Laid out afresh before the job starts (margins and options may have changed since), so
+    // that margins without room stop it before a page is out.
+    pagesReady_ = false;
     const int count = CountPages();
     const int first = std::max(firstPage, 1);
     const int last = lastPage < 0 || lastPage > count ? count : lastPage;

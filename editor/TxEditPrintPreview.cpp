@@ -293,7 +293,7 @@ void TTxEditPrintPreview::HideHint()
 
 QString TTxEditPrintPreview::ScrollHintText() const
 {
-    return hint_ && hint_->isVisible() ? hint_->text() : QString();
+    return hint_ && !hint_->isHidden() ? hint_->text() : QString();
 }
 
 void TTxEditPrintPreview::wheelEvent(QWheelEvent* event)

@@ -206,6 +206,7 @@ TEST(TxEditPrint, MarginsWithoutRoomAreRefusedBeforeTheJob)
                         +[](TTxEditPrintMargins& m) { m.SetTop(200); m.SetBottom(120); }}) {
         PrintSetup s;
         s.SetLines(Numbered(3));
+        ASSERT_EQ(s.print.CountPages(), 1); // laid out before the margins change
         shrink(s.print.Margins());
         EXPECT_THROW(s.print.PrintAllPages(), ETxEditPrintError);
         EXPECT_TRUE(s.printer.Events.empty());

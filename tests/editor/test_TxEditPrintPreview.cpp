@@ -104,6 +104,14 @@ TEST(TxEditPrintPreview, PagingStaysWithinTheDocument)
     s.preview.verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     s.preview.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(s.preview.PageNumber(), 1);
+    // Dragging the thumb shows the page in a hint until the thumb is let go.
+    QScrollBar* bar = s.preview.verticalScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(2);
+    EXPECT_EQ(s.preview.PageNumber(), 2);
+    EXPECT_EQ(s.preview.ScrollHintText().toStdString(), "Page: 2");
+    bar->setSliderDown(false);
+    EXPECT_TRUE(s.preview.ScrollHintText().isEmpty());
 }
 
 TEST(TxEditPrintPreview, AComponentWithoutPagesShowsAnEmptySheet)
