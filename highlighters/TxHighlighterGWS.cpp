@@ -92,9 +92,7 @@ void TTxGWScriptSyntax::Dispatch()
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
     } else if (IsAsciiDigit(c)) {
         ++pos_;
-        for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
-            if (b == '.' && Peek(1) == '.')
-                break;
+        SkipNumberRun(NumberChars());
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         ScanString();

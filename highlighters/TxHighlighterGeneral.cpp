@@ -173,9 +173,7 @@ void TTxGeneralSyntax::ScanNumber()
 {
     tokenKind_ = tkNumber;
     ++pos_;
-    for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
-        if (b == '.' && Peek(1) == '.')
-            return;
+    SkipNumberRun(NumberChars());
     if (Cur() == 'x') {
         ++pos_;
         while (IsHexDigit(Cur()))

@@ -106,9 +106,7 @@ void TTxSDDSyntax::Dispatch()
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
     } else if (IsAsciiDigit(c)) {
         ++pos_;
-        for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
-            if (b == '.' && Peek(1) == '.')
-                break;
+        SkipNumberRun(NumberChars());
         tokenKind_ = tkNumber;
     } else if (c == '{') {
         ++pos_;

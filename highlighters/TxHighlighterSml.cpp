@@ -140,9 +140,7 @@ void TTxSMLSyntax::Dispatch()
         tokenKind_ = ScanKeywordWord(Keywords(), WordChars(), tkIdentifier);
     } else if (IsAsciiDigit(c)) {
         ++pos_;
-        for (unsigned char b; (b = Cur()) != 0 && NumberChars()[b]; ++pos_)
-            if (b == '.' && Peek(1) == '.')
-                break;
+        SkipNumberRun(NumberChars());
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         ++pos_;
