@@ -13,6 +13,7 @@
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
+#include "highlighters/TxHighlighterInno.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterModelica.h"
@@ -42,6 +43,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
+    {"TTxInnoSyntax", New<TTxInnoSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
