@@ -56,18 +56,9 @@ const TTxCharValues& InnoValues()
     return table;
 }
 
-// Unsigned, so the multiplication wraps instead of overflowing on long words; the mask keeps the
-// low nine bits either way.
 unsigned InnoHash(const char* p, int& len)
 {
-    const TTxCharValues& v = InnoValues();
-    const TTxCharSet& word = StdWordChars();
-    unsigned h = 0;
-    int n = 0;
-    for (unsigned char c; (c = static_cast<unsigned char>(p[n])) != 0 && word[c]; ++n)
-        h = h * 7 + static_cast<unsigned>(v[c]);
-    len = n;
-    return h & 0x1FF;
+    return HashTimesSeven(p, StdWordChars(), InnoValues(), 0x1FF, len);
 }
 
 // Equal values: letters regardless of case, and any digit for any digit.
