@@ -13,10 +13,12 @@
 #include "platform/Set.h"
 #include <QAbstractScrollArea>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 class QTimer;
@@ -28,6 +30,7 @@ class TTxEditUndoList;
 class TTxHighlighterAttributes;
 class TheTextDrawer;
 class TCustomTxEdit;
+enum TTxUndoReason : uint8_t; // editing: undo reasons, in TxEditTextBuffer.h
 
 enum TTxEditorOption {
     eoAltSetsColumnMode,      // 0
@@ -96,8 +99,26 @@ enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TTxReplaceAction { rpaCancel, rpaSkip, rpaReplace, rpaReplaceAll };
 enum TTransientType { ttpBeforePaint, ttpAfterPaint };
 
+// ---- editing: command data ----
+// What a command carries besides its number and character: a position (ecGotoXY,
+// ecSelGotoXY, ecSetMarker0..9), a composed input-method string (ecImeStr), or nothing.
+struct TTxCommandData {
+    std::variant<std::monostate, TBufferCoord, std::string> Value;
+    TTxCommandData() = default;
+    TTxCommandData(const TBufferCoord& p) : Value(p) {}
+    TTxCommandData(std::string s) : Value(std::move(s)) {}
+    TTxCommandData(const char* s) : Value(std::string(s)) {}
+    TTxCommandData(std::nullptr_t) = delete;
+    bool Empty() const { return std::holds_alternative<std::monostate>(Value); }
+    const TBufferCoord* Position() const { return std::get_if<TBufferCoord>(&Value); }
+    const std::string* Text() const { return std::get_if<std::string>(&Value); }
+    bool operator==(const TTxCommandData& o) const { return Value == o.Value; }
+};
+// ---- end editing: command data ----
+
 using TStatusChangeEvent = std::function<void(TObject* Sender, TTxStatusChanges Changes)>;
-using TProcessCommandEvent = std::function<void(TObject* Sender, TTxEditorCommand& Command, char& AChar, void* Data)>;
+using TProcessCommandEvent =
+    std::function<void(TObject* Sender, TTxEditorCommand& Command, char& AChar, const TTxCommandData& Data)>;
 using TReplaceTextEvent = std::function<void(TObject* Sender, const std::string& ASearch, const std::string& AReplace,
                                              int Line, int Column, TTxReplaceAction& Action)>;
 // The handler may change the mark, put another one in its place or set it to nil.
@@ -115,7 +136,8 @@ using TScrollEvent = std::function<void(TObject* Sender, TScrollBarKind ScrollBa
 // A command hook: sees every command before and after the editor runs it; setting Handled
 // cancels (before) or consumes (after) it.
 using THookedCommandEvent = std::function<void(TObject* Sender, bool AfterProcessing, bool& Handled,
-                                               TTxEditorCommand& Command, char& AChar, void* Data, void* HandlerData)>;
+                                               TTxEditorCommand& Command, char& AChar, const TTxCommandData& Data,
+                                               void* HandlerData)>;
 struct THookedCommandHandlerEntry {
     TMethodId Id;
     THookedCommandEvent Event;
@@ -358,13 +380,68 @@ public:
     void ClearBufferAndHistory();
 
     // ---- commands ----
-    virtual void ProcessCommand(TTxEditorCommand command, char aChar, void* data);
-    virtual void RunCommand(TTxEditorCommand command, char aChar, void* data);
+    virtual void ProcessCommand(TTxEditorCommand command, char aChar = 0, const TTxCommandData& data = {});
+    virtual void RunCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
     virtual void LoadDefaultKeystrokes();
     void RegisterCommandHandler(TMethodId id, THookedCommandEvent event, void* handlerData);
     void UnregisterCommandHandler(TMethodId id);
     int FindCommandHandler(TMethodId id) const;
     int CommandHandlerCount() const { return static_cast<int>(commandHooks_.size()); }
+
+    // ---- editing: primitives ----
+    // index is the 0-based line-list index; with eoTrimTrailingSpaces the text is trimmed.
+    void SetLineText(int index, const std::string& text);
+    void SetCaretLineText(const std::string& text);
+    void SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo);
+    void SetSelectedText(const std::string& text);
+    // The undoable replacement of the selection (or insertion at the caret).
+    void ReplaceSelectedText(const std::string& text);
+    void InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo, const std::string& text);
+    // Pastes text as a block of the given mode, undoable in one step with its paste markers;
+    // the entry point of the clipboard's private block format.
+    void InsertTextAsBlock(const std::string& text, TTxSelectionMode mode);
+    // Pastes plain text in the active mode (SelectionMode when nothing is selected).
+    void InsertPlainText(const std::string& text);
+    // Deletes the selection with an undo item: by direction urDelete or urDeleteAfterCaret,
+    // else always urDelete.
+    void DeleteSelectionRecorded(bool byDirection = true);
+    int LeadingBlanksEx(const std::string& text, bool expandTabs) const;
+    int LeadingBlanks(const std::string& text) const { return LeadingBlanksEx(text, false); }
+    std::string IndentString(int width, bool allowTabs) const;
+    // A 0-based index into the text in which every line break counts as two characters.
+    TBufferCoord CharIndexToPosition(int index) const;
+    int PositionToCharIndex(const TBufferCoord& p) const;
+    void SelectCharsForward(int n);
+    void InsertTab();
+    void RemoveTabBackwards();
+    void BlockIndent();
+    void BlockUnindent();
+    void ChangeCase(TTxEditorCommand command);
+    // ---- end editing: primitives ----
+
+    // ---- editing: undo and redo ----
+    bool UndoAvailable() const;
+    bool RedoAvailable() const;
+    void UndoLastChange();
+    void RedoLastChange();
+    // ---- end editing: undo and redo ----
+
+    // ---- editing: tokens and identifier characters ----
+    bool TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri);
+    bool TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri, int& tokenStart,
+                     int& tokenKind);
+    // The highlighter's identifier characters, or bytes 33..255 without one.
+    std::bitset<256> IdentifierChars() const;
+    // ---- end editing: tokens and identifier characters ----
+
+    // ---- editing: standard edit actions ----
+    enum TTxEditAction { eaCut, eaCopy, eaPaste, eaDelete, eaUndo, eaSelectAll, eaOther };
+    // Runs an edit action on this editor; answers whether it was handled (always, for an edit action).
+    bool ExecuteEditAction(TTxEditAction action);
+    // Whether the action applies now: only while focused; enabled receives the state.
+    bool UpdateEditAction(TTxEditAction action, bool& enabled) const;
+    void DeleteSelection();
+    // ---- end editing: standard edit actions ----
 
     // ---- range scanning ----
     // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
@@ -405,18 +482,19 @@ protected:
     virtual void InvalidateArea(const QRect& rect, bool erase);
     virtual void NotifyChange();
     virtual void HandleLinesChanged();
-    virtual void RunCommandHooks(bool afterProcessing, TTxEditorCommand& command, char& aChar, void* data);
+    virtual void RunCommandHooks(bool afterProcessing, TTxEditorCommand& command, char& aChar,
+                                 const TTxCommandData& data);
     virtual void DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow);
     virtual void DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn, int lastColumn);
     virtual void RefreshMouseCursor();
     virtual void NotifyClearBookmark(TTxEditMark*& mark);
-    virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, void* data);
+    virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, const TTxCommandData& data);
     virtual void NotifyGutterClick(TMouseButton button, int x, int y);
     virtual void NotifyPaint(TCanvas* canvas);
     virtual void NotifyPaintTransientEx(TCanvas* canvas, TTransientType type);
     virtual void NotifyPaintTransient(TTransientType type);
     virtual void NotifyPlaceBookmark(TTxEditMark*& mark);
-    virtual void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, void* data);
+    virtual void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, const TTxCommandData& data);
     virtual TTxReplaceAction NotifyReplaceText(const std::string& search, const std::string& replace, int line, int column);
     virtual bool NotifySpecialLineColors(int line, TColor& foreground, TColor& background);
     virtual void NotifyStatusChange();
@@ -551,6 +629,55 @@ private:
     bool handleAllocated_ = false;
     bool destroying_ = false;
     bool applyingFont_ = false;
+
+    // ---- editing: internals ----
+public:
+    // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.
+    virtual void RunClipboardCommand(TTxEditorCommand command);
+    virtual bool PasteAvailableForAction() const { return false; }
+
+private:
+    void DeleteSelectionPrimitive();
+    int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
+                            bool overwriteLines, std::string* overwritten);
+    int InsertNormal(const std::string& text);
+    int InsertColumn(const std::string& text, bool record);
+    int InsertLines(const std::string& text, bool overwrite, std::string* overwritten);
+    // insertStart, when given, receives where the recorded insertion starts (after any fill record).
+    void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
+                      std::string* overwritten, TBufferCoord* insertStart);
+    std::string SelectedTextForUndo() const;
+    // The bytes a column selection covers on a line: [first, last) as 1-based chars.
+    void ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const;
+    std::string ColumnSelectionText(bool pad) const;
+    void RunEditCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    void RunEditCommandBody(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    void DeleteLastChar();
+    void DeleteChar();
+    void DeleteWordOrEol(TTxEditorCommand command);
+    void DeleteLastWordOrBol(TTxEditorCommand command);
+    void DeleteLine();
+    void InsertLineBreak(bool moveCaret);
+    void TypeChar(char c);
+    void InsertImeString(const std::string& s);
+    // Joins the next line onto line, filling up to caret char with spaces; records both changes.
+    void JoinNextLineRecorded(int line, int caretChar);
+    void MoveToLineStart(bool select);
+    void MoveToLineEnd(bool select);
+    void UndoItem();
+    void RedoItem();
+    bool IsStringOrComment(const TBufferCoord& p);
+    // Places the caret with eoScrollPastEol forced on for the placement.
+    void PutCaretForced(const TBufferCoord& p);
+    // Before inserting at a caret past the line end: records the blanks the fill replaces
+    // and answers where the recorded insertion starts, so undo takes the fill away too.
+    TBufferCoord RecordFillBeforeInsert();
+    // Records a line-mode insertion of the lines from firstLine up to the caret line.
+    void RecordLineInsertion(TTxUndoReason reason, int firstLine);
+    // Records lines that a line-mode insertion in overwrite mode replaced.
+    void RecordOverwrittenLines(int firstLine, const std::string& text);
+    bool replaying_ = false; // undo or redo replays: line insertions never overwrite
+    // ---- end editing: internals ----
 };
 
 // The editor with its properties published.

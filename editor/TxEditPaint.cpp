@@ -252,7 +252,7 @@ void TCustomTxEdit::BlinkCaret()
 void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    ProcessCommand(ecFocusGained, 0, nullptr);
+    ProcessCommand(ecFocusGained);
     InitializeCaret();
     UpdateCaret();
     if (hideSelection_ && HasSelection())
@@ -262,7 +262,7 @@ void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 void TCustomTxEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
-    ProcessCommand(ecFocusLost, 0, nullptr);
+    ProcessCommand(ecFocusLost);
     if (!hasFocus()) {
         HideSystemCaret();
         if (hideSelection_ && HasSelection())

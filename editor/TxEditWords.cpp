@@ -1,8 +1,10 @@
-// Word boundaries and matching brackets at a position.
+// Word boundaries, matching brackets and the highlighter token at a position.
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,12 @@ const TTxCharSet& DefaultWordBreakChars()
     return set;
 }
 
+constexpr char kBrackets[] = "()[]{}<>";
+
+// How far a bracket search goes, in lines, before it gives up: the caret moves often and an
+// unmatched bracket must not cost a scan of the whole file each time.
+constexpr int kBracketSearchLines = 4000;
+
 } // namespace
 
 bool TCustomTxEdit::IsWordChar(unsigned char c) const
@@ -30,6 +38,16 @@ bool TCustomTxEdit::IsWordChar(unsigned char c) const
     if (highlighter_)
         return highlighter_->IdentifierCharSet().test(c) && !highlighter_->WordBreakChars().test(c);
     return DefaultIdentChars().test(c) && !DefaultWordBreakChars().test(c);
+}
+
+std::bitset<256> TCustomTxEdit::IdentifierChars() const
+{
+    if (highlighter_)
+        return highlighter_->IdentifierCharSet();
+    std::bitset<256> s;
+    for (int c = 33; c <= 255; ++c)
+        s.set(static_cast<std::size_t>(c));
+    return s;
 }
 
 TBufferCoord TCustomTxEdit::CurrentWordStartAt(const TBufferCoord& p) const
@@ -55,10 +73,181 @@ TBufferCoord TCustomTxEdit::CurrentWordEndAt(const TBufferCoord& p) const
     return BufferCoord(std::min(c, len + 1), p.LineNo);
 }
 
-TBufferCoord TCustomTxEdit::NextWordStartFrom(const TBufferCoord& p) { return p; }
+TBufferCoord TCustomTxEdit::NextWordStartFrom(const TBufferCoord& p)
+{
+    if (p.LineNo < 1 || p.LineNo > lines_->Count())
+        return p;
+    const std::string s = lines_->Get(p.LineNo - 1);
+    const int len = static_cast<int>(s.size());
+    auto word = [&](const std::string& t, int c) { return IsWordChar(static_cast<unsigned char>(t[static_cast<std::size_t>(c - 1)])); };
+    if (p.CharPos >= 1 && p.CharPos < len) {
+        int c = p.CharPos;
+        while (c <= len && word(s, c))
+            ++c;
+        while (c <= len && !word(s, c))
+            ++c;
+        return BufferCoord(std::min(c, len + 1), p.LineNo);
+    }
+    if (p.LineNo >= lines_->Count())
+        return p;
+    const std::string next = lines_->Get(p.LineNo);
+    const int n = static_cast<int>(next.size());
+    int c = 1;
+    while (c <= n && !word(next, c))
+        ++c;
+    return BufferCoord(c > n ? 1 : c, p.LineNo + 1);
+}
 
-TBufferCoord TCustomTxEdit::PreviousWordStartFrom(const TBufferCoord& p) { return p; }
+TBufferCoord TCustomTxEdit::PreviousWordStartFrom(const TBufferCoord& p)
+{
+    if (p.LineNo < 1 || p.LineNo > lines_->Count())
+        return p;
+    const std::string s = lines_->Get(p.LineNo - 1);
+    const int c = std::clamp(p.CharPos, 1, static_cast<int>(s.size()) + 1);
+    auto previousLineEnd = [&] {
+        if (p.LineNo == 1)
+            return BufferCoord(1, 1);
+        return BufferCoord(static_cast<int>(lines_->Get(p.LineNo - 2).size()) + 1, p.LineNo - 1);
+    };
+    if (c == 1)
+        return previousLineEnd();
+    auto word = [&](int i) { return IsWordChar(static_cast<unsigned char>(s[static_cast<std::size_t>(i - 1)])); };
+    int i = c - 1; // the character before p
+    while (i >= 1 && !word(i))
+        --i;
+    if (i < 1)
+        return previousLineEnd();
+    while (i > 1 && word(i - 1))
+        --i;
+    return BufferCoord(i, p.LineNo);
+}
 
-TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord&) { return BufferCoord(0, 0); }
+// ---- tokens ----
 
-void TCustomTxEdit::JumpToMatchingBracket() { PutCaret(MatchingBracketAtCaret()); }
+bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri,
+                                int& tokenStart, int& tokenKind)
+{
+    token.clear();
+    attri = nullptr;
+    if (!highlighter_ || p.LineNo < 1 || p.LineNo > lines_->Count())
+        return false;
+    const std::string s = lines_->Get(p.LineNo - 1);
+    if (p.CharPos < 1 || p.CharPos > static_cast<int>(s.size()))
+        return false;
+    if (p.LineNo == 1)
+        highlighter_->ClearRange();
+    else
+        highlighter_->RestoreRange(static_cast<std::uintptr_t>(lines_->LineRange(p.LineNo - 2)));
+    highlighter_->BeginLine(s, p.LineNo - 1);
+    while (!highlighter_->AtLineEnd()) {
+        const int start = highlighter_->CurrentTokenStart() + 1;
+        const std::string text = highlighter_->CurrentTokenText();
+        if (p.CharPos >= start && p.CharPos < start + static_cast<int>(text.size())) {
+            token = text;
+            attri = highlighter_->CurrentTokenAttribute();
+            tokenStart = start;
+            tokenKind = highlighter_->CurrentTokenKind();
+            return true;
+        }
+        highlighter_->ScanNextToken();
+    }
+    return false;
+}
+
+bool TCustomTxEdit::TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri)
+{
+    int start = 0;
+    int kind = 0;
+    return TokenInfoAt(p, token, attri, start, kind);
+}
+
+bool TCustomTxEdit::IsStringOrComment(const TBufferCoord& p)
+{
+    std::string token;
+    TTxHighlighterAttributes* attri = nullptr;
+    if (!TokenAt(p, token, attri) || !attri)
+        return false;
+    return attri == highlighter_->StandardAttribute(3) || attri == highlighter_->StandardAttribute(0);
+}
+
+// ---- brackets ----
+
+TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
+{
+    const TBufferCoord none = BufferCoord(0, 0);
+    if (p.LineNo < 1 || p.LineNo > lines_->Count())
+        return none;
+    const std::string here = lines_->Get(p.LineNo - 1);
+    if (p.CharPos < 1 || p.CharPos > static_cast<int>(here.size()))
+        return none;
+    const char* k = std::strchr(kBrackets, here[static_cast<std::size_t>(p.CharPos - 1)]);
+    if (!k || *k == '\0')
+        return none;
+    const int index = static_cast<int>(k - kBrackets);
+    const char same = kBrackets[index];
+    const char partner = kBrackets[index ^ 1];
+    const bool forward = index % 2 == 0;
+
+    // The brackets of a line that count, in scan order: with a highlighter, those outside
+    // strings and comments, found with one scan of the line.
+    std::vector<int> found;
+    auto bracketsOf = [&](int line, const std::string& s) {
+        found.clear();
+        for (int c = 1; c <= static_cast<int>(s.size()); ++c) {
+            const char ch = s[static_cast<std::size_t>(c - 1)];
+            if (ch == same || ch == partner)
+                found.push_back(c);
+        }
+        if (highlighter_ && !found.empty()) {
+            if (line == 1)
+                highlighter_->ClearRange();
+            else
+                highlighter_->RestoreRange(static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
+            highlighter_->BeginLine(s, line - 1);
+            TTxHighlighterAttributes* str = highlighter_->StandardAttribute(3);
+            TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(0);
+            std::vector<int> kept;
+            std::size_t i = 0;
+            while (!highlighter_->AtLineEnd() && i < found.size()) {
+                const int start = highlighter_->CurrentTokenStart() + 1;
+                const int end = start + static_cast<int>(highlighter_->CurrentTokenText().size());
+                TTxHighlighterAttributes* a = highlighter_->CurrentTokenAttribute();
+                const bool skip = a && (a == str || a == comment);
+                while (i < found.size() && found[i] < end) {
+                    if (found[i] >= start && !skip)
+                        kept.push_back(found[i]);
+                    ++i;
+                }
+                highlighter_->ScanNextToken();
+            }
+            found.swap(kept);
+        }
+        if (!forward)
+            std::reverse(found.begin(), found.end());
+    };
+
+    int depth = 1;
+    const int step = forward ? 1 : -1;
+    for (int line = p.LineNo, scanned = 0; line >= 1 && line <= lines_->Count() && scanned <= kBracketSearchLines;
+         line += step, ++scanned) {
+        const std::string s = line == p.LineNo ? here : lines_->Get(line - 1);
+        bracketsOf(line, s);
+        for (int c : found) {
+            if (line == p.LineNo && (forward ? c <= p.CharPos : c >= p.CharPos))
+                continue;
+            if (s[static_cast<std::size_t>(c - 1)] == same) {
+                ++depth;
+            } else if (--depth == 0) {
+                return BufferCoord(c, line);
+            }
+        }
+    }
+    return none;
+}
+
+void TCustomTxEdit::JumpToMatchingBracket()
+{
+    const TBufferCoord p = MatchingBracketAtCaret();
+    if (p.LineNo > 0)
+        PutCaret(p);
+}

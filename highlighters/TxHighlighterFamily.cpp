@@ -326,6 +326,13 @@ void TTxFamilyHighlighter::SkipBlanks()
         ++pos_;
 }
 
+void TTxFamilyHighlighter::SkipBlankRun()
+{
+    ++pos_;
+    for (unsigned char c = Cur(); c != 0 && c <= 32 && c != '\t' && c != '\r' && c != '\n'; c = Cur())
+        ++pos_;
+}
+
 void TTxFamilyHighlighter::SkipToLineEnd()
 {
     const void* nul = std::memchr(Here(), 0, static_cast<std::size_t>(LineLength() - pos_));
@@ -352,6 +359,12 @@ void TTxFamilyHighlighter::SkipLineBreak()
 void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
 {
     for (unsigned char c = Cur(); c != 0 && chars[c]; c = Cur())
+        ++pos_;
+}
+
+void TTxFamilyHighlighter::SkipNumberRun(const TTxCharSet& chars)
+{
+    for (unsigned char c = Cur(); c != 0 && chars[c] && !(c == '.' && Peek(1) == '.'); c = Cur())
         ++pos_;
 }
 

@@ -223,8 +223,13 @@ protected:
 
     // Shared scanners; each advances pos_ and leaves the kind to the caller unless it takes one.
     void SkipBlanks();          // bytes 1..32 other than CR and LF
+    // One byte, then further bytes 1..32 other than tab, CR and LF: a tab starts a run of its own.
+    void SkipBlankRun();
     void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
     void SkipWhile(const TTxCharSet& chars);
+    // The bytes of chars, except that a '.' followed by another '.' ends the run before it, so a
+    // range "1..2" leaves the dots to the scanners after the number.
+    void SkipNumberRun(const TTxCharSet& chars);
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
     void SkipToLineBreak();    // up to that NUL or the first CR or LF

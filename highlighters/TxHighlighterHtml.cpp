@@ -103,12 +103,6 @@ int EntityLengthAt(const char* p)
     return 0;
 }
 
-// Bytes that continue a blank run: a tab, CR or LF starts a token of its own.
-bool ContinuesBlanks(unsigned char c)
-{
-    return c >= 1 && c <= 32 && c != '\t' && c != '\n' && c != '\r';
-}
-
 const char* const kFilter = "HTML Documents (*.htm;*.html)|*.htm;*.html";
 
 }  // namespace
@@ -231,9 +225,7 @@ void TTxHTMLSyntax::ScanByte()
 
 void TTxHTMLSyntax::ScanSpace()
 {
-    ++pos_;
-    while (ContinuesBlanks(Cur()))
-        ++pos_;
+    SkipBlankRun();
     tokenKind_ = tkSpace;
 }
 

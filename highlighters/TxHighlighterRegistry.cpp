@@ -5,24 +5,36 @@
 
 #include "highlighters/TxHighlighterADSP21xx.h"
 #include "highlighters/TxHighlighterAsm.h"
+#include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCAC.h"
+#include "highlighters/TxHighlighterCache.h"
+#include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterCSS.h"
+#include "highlighters/TxHighlighterDfm.h"
+#include "highlighters/TxHighlighterDml.h"
 #include "highlighters/TxHighlighterFortran.h"
+#include "highlighters/TxHighlighterFoxpro.h"
 #include "highlighters/TxHighlighterHC11.h"
 #include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterInno.h"
-#include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterM3.h"
 #include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterMsg.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSQL.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "highlighters/TxHighlighterXML.h"
 
 namespace {
 
@@ -35,9 +47,17 @@ TTxCustomHighlighter* New(QObject* owner)
 const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxADSP21xxSyntax", New<TTxADSP21xxSyntax>},
     {"TTxAsmSyntax", New<TTxAsmSyntax>},
+    {"TTxBaanSyntax", New<TTxBaanSyntax>},
     {"TTxBatSyntax", New<TTxBatSyntax>},
+    {"TTxCacheSyntax", New<TTxCacheSyntax>},
+    {"TTxCACSyntax", New<TTxCACSyntax>},
+    {"TTxCPMSyntax", New<TTxCPMSyntax>},
     {"TTxCppSyntax", New<TTxCppSyntax>},
+    {"TTxCssSyntax", New<TTxCssSyntax>},
+    {"TTxDfmSyntax", New<TTxDfmSyntax>},
+    {"TTxDmlSyntax", New<TTxDmlSyntax>},
     {"TTxFortranSyntax", New<TTxFortranSyntax>},
+    {"TTxFoxproSyntax", New<TTxFoxproSyntax>},
     {"TTxHC11Syntax", New<TTxHC11Syntax>},
     {"TTxHP48Syntax", New<TTxHP48Syntax>},
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
@@ -46,13 +66,17 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxInnoSyntax", New<TTxInnoSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
+    {"TTxM3Syntax", New<TTxM3Syntax>},
     {"TTxModelicaSyntax", New<TTxModelicaSyntax>},
+    {"TTxMsgSyntax", New<TTxMsgSyntax>},
     {"TTxPasSyntax", New<TTxPasSyntax>},
     {"TTxPerlSyntax", New<TTxPerlSyntax>},
+    {"TTxPHPSyntax", New<TTxPHPSyntax>},
     {"TTxProgressSyntax", New<TTxProgressSyntax>},
     {"TTxPythonSyntax", New<TTxPythonSyntax>},
     {"TTxSQLSyntax", New<TTxSQLSyntax>},
     {"TTxURISyntax", New<TTxURISyntax>},
+    {"TTxXMLSyntax", New<TTxXMLSyntax>},
 };
 
 std::string ShortName(const std::string& className)

@@ -77,7 +77,10 @@ TEST(AllHighlighterFiles, RealFilesKeepInvariants)
         std::unique_ptr<TTxCustomHighlighter> h(c.create(nullptr));
         for (const std::string& f : FindFilesForFilter(h->DefaultFilter(), 4, 200 * 1024)) {
             h->ClearRange();
-            EXPECT_EQ(CheckLines(*h, SplitLines(ReadFileBytes(f)), h->RangeState()), "") << c.className << " " << f;
+            const std::vector<std::string> lines = SplitLines(ReadFileBytes(f));
+            EXPECT_EQ(CheckLines(*h, lines, h->RangeState()), "") << c.className << " " << f;
+            h->ClearRange();
+            EXPECT_EQ(CheckRandomOrder(*h, lines, 7, h->RangeState()), "") << c.className << " " << f;
             ++checked;
         }
     }

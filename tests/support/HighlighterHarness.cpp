@@ -67,6 +67,30 @@ std::string CheckLines(TTxCustomHighlighter& h, const std::vector<std::string>& 
     return std::string();
 }
 
+std::string CheckRandomOrder(TTxCustomHighlighter& h, const std::vector<std::string>& lines, unsigned seed,
+                             std::uintptr_t range)
+{
+    std::vector<std::uintptr_t> starts;
+    std::vector<HlScan> inOrder;
+    for (const std::string& line : lines) {
+        starts.push_back(range);
+        inOrder.push_back(Tokenize(h, line, range));
+        range = inOrder.back().range;
+    }
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    for (std::size_t i : order) {
+        if (Tokenize(h, lines[i], starts[i]) != inOrder[i]) {
+            std::ostringstream os;
+            os << "line " << i + 1 << " (range " << starts[i] << ") differs when scanned out of order, seed " << seed;
+            return os.str();
+        }
+    }
+    return std::string();
+}
+
 namespace {
 
 // Keeps the fake lead-byte set for one scope only.

@@ -42,6 +42,11 @@ std::vector<HlScan> TokenizeLines(TTxCustomHighlighter& h, const std::vector<std
 
 // Each answers "" when every line keeps the invariants, else the first fault with its line.
 std::string CheckLines(TTxCustomHighlighter& h, const std::vector<std::string>& lines, std::uintptr_t range = 0);
+// Scans the lines in order, then scans them again in a shuffled order on the same instance, each
+// from its stored start range alone, as an editor repaints; "" when every line gives its in-order
+// tokens and end range. This catches state kept outside the stored range.
+std::string CheckRandomOrder(TTxCustomHighlighter& h, const std::vector<std::string>& lines, unsigned seed,
+                             std::uintptr_t range = 0);
 // Random lines (NUL, CR, LF, high bytes, pieces of the sample text), half of them with a fake
 // double-byte lead-byte set active.
 std::string CheckRandomInput(TTxCustomHighlighter& h, unsigned seed, int lineCount);

@@ -1,0 +1,820 @@
+// The editing primitives: storing lines, replacing the selection in the three selection
+// modes, block insertion and pasting, indent and unindent, Tab and Shift+Tab, case changes.
+#include "editor/TxEditEditing.h"
+#include "editor/TxEdit.h"
+#include "editor/TxEditMiscProcs.h"
+#include "platform/CodePage.h"
+#include <algorithm>
+#include <cassert>
+
+std::string TrimTrailingBlanks(std::string_view text)
+{
+    std::size_t n = text.size();
+    while (n > 0 && IsBlankChar(text[n - 1]))
+        --n;
+    return std::string(text.substr(0, n));
+}
+
+bool IsBlankText(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
+
+int CountLineBreaks(std::string_view text) { return static_cast<int>(SplitAtLineBreaks(text).size()) - 1; }
+
+std::vector<std::string> SplitAtLineBreaks(std::string_view text)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        pieces.emplace_back(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    pieces.emplace_back(text.substr(start));
+    return pieces;
+}
+
+namespace {
+
+int Len(const std::string& s) { return static_cast<int>(s.size()); }
+std::string Spaces(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+
+// The char (from 1) whose display span holds the column; past the text one column per char.
+int ColumnToChar(const std::string& s, int column, int tabWidth)
+{
+    int width = 0;
+    int index = 0;
+    while (width < column) {
+        if (index < Len(s) && s[static_cast<std::size_t>(index)] == '\t')
+            width += tabWidth - (width % tabWidth);
+        else
+            ++width;
+        ++index;
+    }
+    return std::max(index, 1);
+}
+
+bool EndsWithBreak(const std::string& s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
+
+} // namespace
+
+// ---- lines ----
+
+void TCustomTxEdit::SetLineText(int index, const std::string& text)
+{
+    if (index < 0 || index > lines_->Count())
+        return;
+    lines_->Put(index, options_.Contains(eoTrimTrailingSpaces) ? TrimTrailingBlanks(text) : text);
+}
+
+void TCustomTxEdit::SetCaretLineText(const std::string& text) { SetLineText(caretLine_ - 1, text); }
+
+void TCustomTxEdit::PutCaretForced(const TBufferCoord& p)
+{
+    TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options_, eoScrollPastEol, true);
+    PutCaret(p);
+}
+
+int TCustomTxEdit::LeadingBlanksEx(const std::string& text, bool expandTabs) const
+{
+    if (!options_.Contains(eoAutoIndent) || text.empty())
+        return 0;
+    int n = 0;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 1 || u > 32)
+            break;
+        n += c == '\t' && expandTabs ? tabWidth_ : 1;
+    }
+    return n;
+}
+
+std::string TCustomTxEdit::IndentString(int width, bool allowTabs) const
+{
+    if (!allowTabs || options_.Contains(eoTabsToSpaces) || width < tabWidth_)
+        return Spaces(width);
+    return std::string(static_cast<std::size_t>(width / tabWidth_), '\t') + Spaces(width % tabWidth_);
+}
+
+TBufferCoord TCustomTxEdit::CharIndexToPosition(int index) const
+{
+    for (int i = 0; i < lines_->Count(); ++i) {
+        const int len = Len(lines_->Get(i));
+        if (index < len + 2)
+            return BufferCoord(std::min(std::max(index, 0), len) + 1, i + 1);
+        index -= len + 2;
+    }
+    return BufferCoord(1, lines_->Count() + 1);
+}
+
+int TCustomTxEdit::PositionToCharIndex(const TBufferCoord& p) const
+{
+    int index = 0;
+    for (int i = 0; i < std::min(p.LineNo - 1, lines_->Count()); ++i)
+        index += Len(lines_->Get(i)) + 2;
+    return index + std::clamp(p.CharPos - 1, 0, Len(LineText(p.LineNo)));
+}
+
+void TCustomTxEdit::SelectCharsForward(int n)
+{
+    const TBufferCoord start = SelectionStart();
+    const TBufferCoord end = CharIndexToPosition(PositionToCharIndex(start) + n);
+    if (end <= start)
+        return;
+    SetCaretAndSelection(end, start, end);
+}
+
+// ---- column geometry ----
+
+void TCustomTxEdit::ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const
+{
+    const std::string s = LineText(line);
+    first = ColumnToChar(s, leftColumn, tabWidth_);
+    last = ColumnToChar(s, rightColumn, tabWidth_);
+}
+
+std::string TCustomTxEdit::ColumnSelectionText(bool pad) const
+{
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const int a = CharIndexToColumn(s.CharPos, tabWidth_, LineText(s.LineNo));
+    const int b = CharIndexToColumn(e.CharPos, tabWidth_, LineText(e.LineNo));
+    const int left = std::min(a, b);
+    const int right = std::max(a, b);
+    std::string out;
+    for (int l = s.LineNo; l <= e.LineNo; ++l) {
+        int first = 0;
+        int last = 0;
+        ColumnRange(l, left, right, first, last);
+        const std::string t = LineText(l);
+        if (first <= Len(t))
+            out += t.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::min(last, Len(t) + 1) - first));
+        if (pad && Len(t) < last - 1)
+            out += Spaces(last - 1 - std::max(Len(t), first - 1));
+        if (l != e.LineNo)
+            out += "\r\n";
+    }
+    return out;
+}
+
+// A column selection is recorded without the padding a copy adds, so undo puts back only
+// what was there.
+std::string TCustomTxEdit::SelectedTextForUndo() const
+{
+    return activeSelectionMode_ == smColumn ? ColumnSelectionText(false) : SelectedText();
+}
+
+// ---- replacing the selection ----
+
+void TCustomTxEdit::DeleteSelectionPrimitive()
+{
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const int count = lines_->Count();
+    if (count == 0)
+        return;
+    switch (activeSelectionMode_) {
+    case smNormal: {
+        const std::string first = lines_->Get(s.LineNo - 1);
+        const std::string last = lines_->Get(std::min(e.LineNo, count) - 1);
+        std::string joined = first.substr(0, static_cast<std::size_t>(std::min(s.CharPos - 1, Len(first))));
+        if (e.CharPos - 1 < Len(last))
+            joined += last.substr(static_cast<std::size_t>(e.CharPos - 1));
+        if (options_.Contains(eoScrollPastEol) && options_.Contains(eoTrimTrailingSpaces))
+            joined = TrimTrailingBlanks(joined);
+        lines_->Put(s.LineNo - 1, joined);
+        const int removed = std::min(e.LineNo, count) - s.LineNo;
+        if (removed > 0) {
+            lines_->RemoveLines(s.LineNo, removed);
+            MarksLinesDeleted(s.LineNo, removed);
+        }
+        PutCaret(s);
+        break;
+    }
+    case smLine: {
+        const int first = s.LineNo;
+        const int last = std::min(e.LineNo, count);
+        int removed = last - first + 1;
+        if (last == count) {
+            // The text never loses its last line this way.
+            --removed;
+            lines_->Put(last - 1, std::string());
+        }
+        if (removed > 0) {
+            lines_->RemoveLines(first - 1, removed);
+            MarksLinesDeleted(first, removed);
+        }
+        PutCaret(BufferCoord(1, first));
+        break;
+    }
+    case smColumn: {
+        // By display columns, as a copy of the block takes it.
+        const int a = CharIndexToColumn(s.CharPos, tabWidth_, LineText(s.LineNo));
+        const int b = CharIndexToColumn(e.CharPos, tabWidth_, LineText(e.LineNo));
+        const int left = std::min(a, b);
+        const int right = std::max(a, b);
+        for (int l = s.LineNo; l <= std::min(e.LineNo, count); ++l) {
+            int first = 0;
+            int last = 0;
+            ColumnRange(l, left, right, first, last);
+            std::string t = lines_->Get(l - 1);
+            if (first > Len(t))
+                continue;
+            t.erase(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(std::min(last, Len(t) + 1) - first));
+            SetLineText(l - 1, t);
+        }
+        // On the block's first line, so that a block put in its place lands where it was.
+        PutCaret(BufferCoord(ColumnToChar(LineText(s.LineNo), left, tabWidth_), s.LineNo));
+        break;
+    }
+    }
+}
+
+int TCustomTxEdit::InsertNormal(const std::string& text)
+{
+    if (lines_->Count() == 0)
+        lines_->Add(std::string());
+    const int line = std::clamp(caretLine_, 1, lines_->Count());
+    const std::string s = lines_->Get(line - 1);
+    const int caret = caretChar_;
+    std::string left;
+    std::string right;
+    if (caret - 1 <= Len(s)) {
+        left = s.substr(0, static_cast<std::size_t>(caret - 1));
+        right = s.substr(static_cast<std::size_t>(caret - 1));
+    } else if (options_.Contains(eoTabsToSpaces) || !IsBlankText(s)) {
+        left = s + Spaces(caret - 1 - Len(s));
+    } else {
+        left = IndentString(CaretViewColumn() - 1, true);
+    }
+    const std::vector<std::string> pieces = SplitAtLineBreaks(text);
+    const int added = static_cast<int>(pieces.size()) - 1;
+    std::string lastRaw;
+    if (added == 0) {
+        lastRaw = left + pieces[0] + right;
+        SetLineText(line - 1, lastRaw);
+    } else {
+        SetLineText(line - 1, left + pieces[0]);
+        lines_->InsertEmptyLines(line, added);
+        for (int i = 1; i <= added; ++i) {
+            std::string t = pieces[static_cast<std::size_t>(i)];
+            if (i == added)
+                t += right;
+            SetLineText(line - 1 + i, t);
+            lastRaw = t;
+        }
+        MarksLinesInserted(caret > 1 ? line + 1 : line, added);
+    }
+    const int lastLine = line + added;
+    int charPos = Len(lastRaw) - Len(right) + 1;
+    if (options_.Contains(eoTrimTrailingSpaces) && right.empty()) {
+        // The caret stays where the inserted blanks ended, past the trimmed line's end.
+        const std::string stored = lines_->Get(lastLine - 1);
+        charPos = Len(stored) + 1 + (ExpandedLength(lastRaw, tabWidth_) - ExpandedLength(stored, tabWidth_));
+    }
+    PutCaretForced(BufferCoord(charPos, lastLine));
+    return added;
+}
+
+int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
+{
+    const int column = caretChar_;
+    int line = caretLine_;
+    const std::vector<std::string> pieces = SplitAtLineBreaks(text);
+    int appended = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& piece = pieces[i];
+        if (i > 0)
+            ++line;
+        const int width = Len(piece);
+        if (line > lines_->Count()) {
+            if (record && line > 1) {
+                const int prevLen = Len(lines_->Get(line - 2));
+                undoList_->AddChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), activeSelectionMode_,
+                                     std::string(), BufferCoord(prevLen + 1, line - 1));
+            }
+            SetLineText(lines_->Count(), Spaces(column - 1) + piece);
+            ++appended;
+            if (record && width > 0)
+                undoList_->AddChange(urPaste, BufferCoord(column, line), activeSelectionMode_, std::string(),
+                                     BufferCoord(column + width, line));
+            continue;
+        }
+        if (piece.empty())
+            continue;
+        std::string s = lines_->Get(line - 1);
+        // The padding of a short line belongs to the insertion, so undo removes it as well.
+        const int start = std::min(column, Len(s) + 1);
+        if (Len(s) < column - 1)
+            s += Spaces(column - 1 - Len(s));
+        s.insert(static_cast<std::size_t>(column - 1), piece);
+        SetLineText(line - 1, s);
+        if (record)
+            undoList_->AddChange(urPaste, BufferCoord(start, line), activeSelectionMode_, std::string(),
+                                 BufferCoord(column + width, line));
+    }
+    PutCaretForced(BufferCoord(column + Len(pieces.back()), line));
+    return appended;
+}
+
+int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::string* overwritten)
+{
+    std::vector<std::string> pieces = SplitAtLineBreaks(text);
+    if (pieces.size() > 1 && pieces.back().empty())
+        pieces.pop_back(); // a final break ends the last line, it does not start another
+    if (lines_->Count() == 0)
+        lines_->Add(std::string());
+    int line = std::clamp(caretLine_, 1, lines_->Count());
+    if (overwrite && !replaying_) {
+        // Overwriting lines is deleting them and inserting the new ones in their place; the
+        // last line is never overwritten.
+        const int k = std::min(static_cast<int>(pieces.size()), lines_->Count() - line);
+        if (k > 0) {
+            std::string old;
+            for (int i = 0; i < k; ++i)
+                old += lines_->Get(line - 1 + i) + "\r\n";
+            lines_->RemoveLines(line - 1, k);
+            MarksLinesDeleted(line, k);
+            if (overwritten)
+                *overwritten = old;
+        }
+    }
+    int inserted = 0;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool last = i + 1 == pieces.size();
+        // Undo of a deletion that emptied the last line fills that line again.
+        if (replaying_ && last && !EndsWithBreak(text) && line == lines_->Count() && lines_->Get(line - 1).empty()) {
+            SetLineText(line - 1, pieces[i]);
+            break;
+        }
+        lines_->Insert(line - 1, options_.Contains(eoTrimTrailingSpaces) ? TrimTrailingBlanks(pieces[i]) : pieces[i]);
+        MarksLinesInserted(line, 1);
+        ++inserted;
+        ++line;
+    }
+    PutCaret(BufferCoord(1, line));
+    return inserted;
+}
+
+int TCustomTxEdit::InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
+                                       bool overwriteLines, std::string* overwritten)
+{
+    switch (mode) {
+    case smColumn: return InsertColumn(text, recordColumnUndo);
+    case smLine: return InsertLines(text, overwriteLines, overwritten);
+    case smNormal:
+    default: return InsertNormal(text);
+    }
+}
+
+void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
+                                 bool overwriteLines, std::string* overwritten, TBufferCoord* insertStart)
+{
+    Locked([&] {
+        TTxLinesUpdate update(*lines_);
+        const bool hadSelection = HasSelection();
+        if (hadSelection)
+            DeleteSelectionPrimitive();
+        if (insertStart) {
+            if (mode == smNormal)
+                *insertStart = hadSelection ? CaretPosition() : RecordFillBeforeInsert();
+            else
+                *insertStart = mode == smLine ? BufferCoord(1, caretLine_) : CaretPosition();
+        }
+        if (!text.empty()) {
+            InsertTextPrimitive(mode, text, recordColumnUndo, overwriteLines && !hadSelection, overwritten);
+            EnsureCaretVisible();
+        }
+        if (caretLine_ < 1)
+            caretLine_ = 1;
+    });
+}
+
+void TCustomTxEdit::SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo)
+{
+    SetSelTextEx(mode, text, recordColumnUndo, !insertMode_, nullptr, nullptr);
+}
+
+void TCustomTxEdit::SetSelectedText(const std::string& text) { SetSelTextPrimitive(activeSelectionMode_, text, true); }
+
+TBufferCoord TCustomTxEdit::RecordFillBeforeInsert()
+{
+    const std::string s = CaretLineText();
+    const int line = caretLine_;
+    if (caretChar_ <= Len(s) + 1)
+        return CaretPosition();
+    if (!options_.Contains(eoTabsToSpaces) && IsBlankText(s)) {
+        // The fill replaces the blanks of a blank line by tabs and spaces.
+        if (!s.empty())
+            undoList_->AddChange(urSilentDelete, BufferCoord(1, line), smNormal, s, BufferCoord(Len(s) + 1, line));
+        return BufferCoord(1, line);
+    }
+    return BufferCoord(Len(s) + 1, line);
+}
+
+void TCustomTxEdit::RecordLineInsertion(TTxUndoReason reason, int firstLine)
+{
+    if (caretChar_ == 1 && caretLine_ > firstLine) {
+        const int last = caretLine_ - 1;
+        undoList_->AddChange(reason, BufferCoord(1, firstLine), smLine, std::string(),
+                             BufferCoord(Len(LineText(last)) + 1, last));
+    } else {
+        undoList_->AddChange(reason, BufferCoord(1, firstLine), smNormal, std::string(), CaretPosition());
+    }
+}
+
+void TCustomTxEdit::RecordOverwrittenLines(int firstLine, const std::string& text)
+{
+    if (text.empty())
+        return;
+    undoList_->AddChange(urDelete, BufferCoord(1, firstLine), smLine, text,
+                         BufferCoord(1, firstLine + CountLineBreaks(text) - 1));
+}
+
+void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
+{
+    Locked([&] {
+        TTxUndoBlock block(*undoList_);
+        if (HasSelection())
+            undoList_->AddChange(urDelete, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(),
+                                 selectionFocus_);
+        else
+            SetActiveSelectionMode(selectionMode_);
+        const TBufferCoord s = SelectionStart();
+        const TBufferCoord e = SelectionEnd();
+        selectionAnchor_ = s;
+        selectionFocus_ = e;
+        const TTxSelectionMode mode = activeSelectionMode_;
+        std::string overwritten;
+        TBufferCoord start;
+        SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
+        if (text.empty() || mode == smColumn)
+            return;
+        if (mode == smLine) {
+            RecordOverwrittenLines(start.LineNo, overwritten);
+            RecordLineInsertion(urInsert, start.LineNo);
+        } else {
+            undoList_->AddChange(urInsert, start, mode, std::string(), CaretPosition());
+        }
+    });
+}
+
+void TCustomTxEdit::InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo,
+                                const std::string& text)
+{
+    Locked([&] {
+        SetCaretAndSelection(start, start, end);
+        activeSelectionMode_ = smColumn;
+        SetSelTextPrimitive(smColumn, text, recordUndo);
+        StatusChanged({stcSelection});
+    });
+}
+
+void TCustomTxEdit::DeleteSelectionRecorded(bool byDirection)
+{
+    if (!HasSelection())
+        return;
+    const TTxUndoReason reason = !byDirection || selectionAnchor_ < selectionFocus_ ? urDelete : urDeleteAfterCaret;
+    undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
+    SetSelTextPrimitive(activeSelectionMode_, std::string(), true);
+}
+
+// ---- pasting ----
+
+void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode mode)
+{
+    Locked([&] {
+        TTxUndoBlock block(*undoList_);
+        undoList_->AddChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+        try {
+            if (HasSelection()) {
+                undoList_->AddChange(urDelete, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(),
+                                     selectionFocus_);
+                TBufferCoord s = SelectionStart();
+                const TBufferCoord e = SelectionEnd();
+                if (activeSelectionMode_ == smLine)
+                    s.CharPos = 1;
+                selectionAnchor_ = s;
+                selectionFocus_ = e;
+            }
+            std::string overwritten;
+            TBufferCoord start;
+            SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
+            if (!text.empty()) {
+                if (mode == smNormal) {
+                    undoList_->AddChange(urPaste, start, smNormal, std::string(), CaretPosition());
+                } else if (mode == smLine) {
+                    RecordOverwrittenLines(start.LineNo, overwritten);
+                    RecordLineInsertion(urPaste, start.LineNo);
+                }
+            }
+        } catch (...) {
+            undoList_->AddChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+            throw;
+        }
+        undoList_->AddChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+    });
+}
+
+void TCustomTxEdit::InsertPlainText(const std::string& text)
+{
+    if (!HasSelection())
+        SetActiveSelectionMode(selectionMode_);
+    InsertTextAsBlock(text, activeSelectionMode_);
+}
+
+// ---- Tab and Shift+Tab ----
+
+void TCustomTxEdit::InsertTab()
+{
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const std::string caretLine = CaretLineText();
+    if (options_.Contains(eoTabIndent) && HasSelection() &&
+        ((s.LineNo != e.LineNo && activeSelectionMode_ != smColumn) ||
+         (s.CharPos == 1 && e.CharPos > Len(caretLine)))) {
+        BlockIndent();
+        return;
+    }
+    const int column = CaretViewColumn();
+    int width = 0;
+    if (options_.Contains(eoSmartTabs)) {
+        for (int l = caretLine_ - 1; l >= 1; --l) {
+            const std::string t = lines_->TabExpandedText(l - 1);
+            if (Len(t) < column)
+                continue;
+            int i = column;
+            while (i <= Len(t) && !IsBlankChar(t[static_cast<std::size_t>(i - 1)]))
+                ++i;
+            while (i <= Len(t) && IsBlankChar(t[static_cast<std::size_t>(i - 1)]))
+                ++i;
+            width = i - column;
+            break;
+        }
+    }
+    Locked([&] {
+        TTxUndoBlock block(*undoList_);
+        DeleteSelectionRecorded(false);
+        const bool smart = width > 0;
+        if (!smart) {
+            width = tabWidth_;
+            if (options_.Contains(eoTabsToSpaces))
+                width = tabWidth_ - ((caretChar_ - 1) % tabWidth_);
+        }
+        const std::string line = CaretLineText();
+        const int col = CaretViewColumn();
+        std::string text;
+        if (options_.Contains(eoTabsToSpaces)) {
+            text = Spaces(width);
+        } else {
+            const int target = smart ? col + width : (col - 1) / tabWidth_ * tabWidth_ + tabWidth_ + 1;
+            if (options_.Contains(eoTrimTrailingSpaces) && caretChar_ > Len(line) + 1) {
+                PutCaretForced(BufferCoord(ColumnToChar(line, target, tabWidth_), caretLine_));
+                return;
+            }
+            const bool textBefore = !IsBlankText(line.substr(0, static_cast<std::size_t>(std::min(caretChar_ - 1, Len(line)))));
+            if (smart && !textBefore) {
+                int c = col - 1; // display width before the caret
+                const int nextStop = (c / tabWidth_ + 1) * tabWidth_;
+                if (target - 1 >= nextStop) {
+                    text += '\t';
+                    c = nextStop;
+                    while (c + tabWidth_ <= target - 1) {
+                        text += '\t';
+                        c += tabWidth_;
+                    }
+                }
+                text += Spaces(target - 1 - c);
+            } else {
+                text = "\t";
+            }
+        }
+        const TTxSelectionMode mode = activeSelectionMode_;
+        TBufferCoord start;
+        SetSelTextEx(mode, text, true, !insertMode_, nullptr, &start);
+        if (mode != smColumn && !text.empty()) {
+            if (mode == smLine)
+                RecordLineInsertion(urInsert, start.LineNo);
+            else
+                undoList_->AddChange(urInsert, start, mode, std::string(), CaretPosition());
+        }
+        EnsureCaretVisible();
+    });
+}
+
+void TCustomTxEdit::RemoveTabBackwards()
+{
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const std::string line = CaretLineText();
+    const int len = Len(line);
+    if (options_.Contains(eoTabIndent) && HasSelection() &&
+        (s.LineNo != e.LineNo || (s.CharPos == 1 && e.CharPos > len))) {
+        BlockUnindent();
+        return;
+    }
+    const int caret = caretChar_;
+    int i = caret;
+    if (options_.Contains(eoSmartTabs) && caret > 1) {
+        for (int l = caretLine_ - 1; l >= 1; --l) {
+            const std::string t = LineText(l);
+            if (Len(t) < caret - 1)
+                continue;
+            int j = caret - 1;
+            while (j >= 1 && t[static_cast<std::size_t>(j - 1)] == ' ')
+                --j;
+            while (j >= 1 && t[static_cast<std::size_t>(j - 1)] != ' ')
+                --j;
+            i = j + 1;
+            break;
+        }
+    }
+    if (i == caret) {
+        const int stop = caret >= 2 ? tabWidth_ * ((caret - 2) / tabWidth_) + 1 : 1;
+        if (caret > len + 1) {
+            i = stop;
+        } else if (caret > 1 && line[static_cast<std::size_t>(caret - 2)] == '\t' && stop < caret) {
+            i = caret - 1;
+        } else {
+            while (i > stop && line[static_cast<std::size_t>(i - 2)] == ' ')
+                --i;
+        }
+    }
+    if (i >= caret)
+        return;
+    Locked([&] {
+        const TBufferCoord old = CaretPosition();
+        const int to = std::min(caret, len + 1);
+        if (i < to) {
+            const std::string removed = line.substr(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(to - i));
+            std::string t = line;
+            t.erase(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(to - i));
+            SetCaretLineText(t);
+            undoList_->AddChange(urSilentDelete, BufferCoord(i, caretLine_), smNormal, removed, old);
+        }
+        MoveCaretTo(BufferCoord(i, old.LineNo));
+    });
+}
+
+// ---- block indent and unindent ----
+
+void TCustomTxEdit::BlockIndent()
+{
+    if (!HasSelection())
+        return;
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const bool anchorFirst = selectionAnchor_ == s;
+    const TTxSelectionMode mode = activeSelectionMode_;
+    const int last = e.CharPos == 1 ? std::max(e.LineNo - 1, s.LineNo) : e.LineNo;
+    const std::string step = options_.Contains(eoTabsToSpaces) ? Spaces(tabWidth_) : std::string("\t");
+    const int stepLen = Len(step);
+    std::string block;
+    for (int l = s.LineNo; l <= last; ++l) {
+        block += step;
+        if (l != last)
+            block += "\r\n";
+    }
+    const int column = mode == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
+    const TBufferCoord oldCaret = CaretPosition();
+    const TBufferCoord newS = BufferCoord(s.CharPos > 1 ? s.CharPos + stepLen : s.CharPos, s.LineNo);
+    const TBufferCoord newE = BufferCoord(e.CharPos == 1 ? 1 : e.CharPos + stepLen, e.LineNo);
+    Locked([&] {
+        {
+            TTxUndoBlock undo(*undoList_);
+            // The selection before goes first, so that undo ends by restoring it.
+            undoList_->AddChange(urIndent, s, mode, std::string(), e);
+            InsertBlock(BufferCoord(column, s.LineNo), BufferCoord(column, s.LineNo), true, block);
+            undoList_->AddChange(urIndent, newS, mode, std::string(), newE);
+        }
+        const TBufferCoord caret = BufferCoord(e.CharPos == 1 ? 1 : oldCaret.CharPos + stepLen, oldCaret.LineNo);
+        activeSelectionMode_ = mode;
+        SetCaretAndSelection(caret, anchorFirst ? newS : newE, anchorFirst ? newE : newS);
+    });
+}
+
+void TCustomTxEdit::BlockUnindent()
+{
+    if (!HasSelection())
+        return;
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    const bool anchorFirst = selectionAnchor_ == s;
+    const TTxSelectionMode mode = activeSelectionMode_;
+    const int last = e.CharPos == 1 ? std::max(e.LineNo - 1, s.LineNo) : e.LineNo;
+    const int column = mode == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
+    std::vector<std::string> removed;
+    bool any = false;
+    for (int l = s.LineNo; l <= last; ++l) {
+        const std::string t = LineText(l);
+        std::string r;
+        int i = column - 1;
+        if (i < Len(t) && t[static_cast<std::size_t>(i)] == '\t') {
+            r = "\t";
+        } else {
+            while (i < Len(t) && t[static_cast<std::size_t>(i)] == ' ' && Len(r) < tabWidth_) {
+                r += ' ';
+                ++i;
+            }
+            if (Len(r) < tabWidth_ && i < Len(t) && t[static_cast<std::size_t>(i)] == '\t')
+                r += '\t';
+        }
+        any = any || !r.empty();
+        removed.push_back(r);
+    }
+    if (!any)
+        return;
+    std::string block;
+    for (std::size_t i = 0; i < removed.size(); ++i) {
+        block += removed[i];
+        if (i + 1 < removed.size())
+            block += "\r\n";
+    }
+    Locked([&] {
+        {
+            TTxLinesUpdate update(*lines_);
+            for (int l = s.LineNo; l <= last; ++l) {
+                const std::string& r = removed[static_cast<std::size_t>(l - s.LineNo)];
+                if (r.empty())
+                    continue;
+                std::string t = LineText(l);
+                t.erase(static_cast<std::size_t>(column - 1), r.size());
+                SetLineText(l - 1, t);
+            }
+        }
+        undoList_->AddChange(urUnindent, s, mode, block, e);
+        TBufferCoord caret = CaretPosition();
+        TBufferCoord ns = s;
+        TBufferCoord ne = e;
+        if (mode != smColumn) {
+            auto lost = [&](int line) {
+                return line >= s.LineNo && line <= last ? Len(removed[static_cast<std::size_t>(line - s.LineNo)]) : 0;
+            };
+            if (caret.CharPos > 1)
+                caret.CharPos = std::max(1, caret.CharPos - lost(caret.LineNo));
+            ns.CharPos = std::max(1, ns.CharPos - lost(ns.LineNo));
+            ne.CharPos = std::max(1, ne.CharPos - lost(ne.LineNo));
+        }
+        activeSelectionMode_ = mode;
+        SetCaretAndSelection(caret, anchorFirst ? ns : ne, anchorFirst ? ne : ns);
+    });
+}
+
+// ---- case ----
+
+void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
+{
+    assert(command >= ecUpperCase && command <= ecToggleCaseBlock);
+    if (command < ecUpperCase || command > ecToggleCaseBlock || command == 624)
+        return; // 624 lies in the range but names no conversion
+    const bool wordForm = command <= ecTitleCase;
+    const bool hadSelection = HasSelection();
+    const TBufferCoord oldStart = SelectionStart();
+    const TBufferCoord oldEnd = SelectionEnd();
+    const TBufferCoord oldCaret = CaretPosition();
+    Locked([&] {
+        if (wordForm) {
+            for (int attempt = 0; attempt < 3 && !HasSelection(); ++attempt) {
+                if (attempt > 0)
+                    MoveCaretTo(PreviousWordStart());
+                SelectWordAtCaret();
+            }
+        } else if (!hadSelection) {
+            if (caretChar_ > Len(CaretLineText()) && caretLine_ < lines_->Count())
+                MoveCaretTo(BufferCoord(1, caretLine_ + 1));
+            const TBufferCoord c = CaretPosition();
+            if (c.CharPos <= Len(CaretLineText()))
+                SetCaretAndSelection(BufferCoord(c.CharPos + 1, c.LineNo), c, BufferCoord(c.CharPos + 1, c.LineNo));
+        }
+        if (!HasSelection())
+            return;
+        std::string text = SelectedTextForUndo();
+        switch (command) {
+        case ecUpperCase:
+        case ecUpperCaseBlock: text = AnsiUpperCase(text); break;
+        case ecLowerCase:
+        case ecLowerCaseBlock: text = AnsiLowerCase(text); break;
+        case ecToggleCase:
+        case ecToggleCaseBlock:
+            for (char& ch : text)
+                ch = ch == AnsiUpChar(ch) ? AnsiLowChar(ch) : AnsiUpChar(ch);
+            break;
+        case ecTitleCase:
+            text = AnsiLowerCase(text);
+            if (!text.empty())
+                text[0] = AnsiUpChar(text[0]);
+            break;
+        default: break;
+        }
+        {
+            TTxUndoBlock block(*undoList_);
+            undoList_->AddChange(urSelection, hadSelection ? oldStart : oldCaret, activeSelectionMode_, std::string(),
+                                 hadSelection ? oldEnd : oldCaret);
+            undoList_->AddChange(urCaret, oldCaret, activeSelectionMode_, std::string(), oldCaret);
+            ReplaceSelectedText(text);
+        }
+        if (wordForm || hadSelection)
+            MoveCaretTo(oldCaret);
+    });
+}

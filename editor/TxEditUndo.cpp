@@ -1,0 +1,292 @@
+// Undo and redo: replaying the recorded items, one user-visible step per call.
+#include "editor/TxEdit.h"
+#include "editor/TxEditEditing.h"
+#include <algorithm>
+
+namespace {
+
+int Len(const std::string& s) { return static_cast<int>(s.size()); }
+
+bool IsDeleteReason(TTxUndoReason r)
+{
+    return r == urDeleteAfterCaret || r == urDelete || r == urSilentDelete || r == urSilentDeleteAfterCaret;
+}
+
+bool IsInsertReason(TTxUndoReason r) { return r == urInsert || r == urPaste || r == urDragDropInsert; }
+
+// Whether replay goes on with the next item: same change, or with grouping the same reason
+// (never for indent steps).
+bool ContinuesStep(const TTxEditUndoItem& next, uint32_t number, TTxUndoReason last, bool groupUndo)
+{
+    return next.ChangeNumber == number ||
+           (groupUndo && next.Reason == last && last != urIndent && last != urUnindent);
+}
+
+// The items that only move the caret or the selection replay alike in both directions;
+// target is the list that receives the reverse item. Answers false for other reasons.
+bool ReplaySelectionItem(TCustomTxEdit& edit, TTxEditUndoList& target, TTxUndoReason reason, const TBufferCoord& s,
+                         const TBufferCoord& e, TTxSelectionMode m)
+{
+    switch (reason) {
+    case urIndent:
+        edit.SetCaretAndSelection(e, s, e);
+        target.AddChange(reason, s, m, std::string(), e);
+        return true;
+    case urCaret:
+        target.AddChange(reason, edit.CaretPosition(), edit.ActiveSelectionMode(), std::string(), edit.CaretPosition());
+        edit.PutCaret(s);
+        return true;
+    case urSelection:
+        target.AddChange(reason, edit.SelectionStart(), edit.ActiveSelectionMode(), std::string(), edit.SelectionEnd());
+        edit.SetCaretAndSelection(edit.CaretPosition(), s, e);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TCustomTxEdit::UndoAvailable() const { return !readOnly_ && undoList_->CanUndo(); }
+
+bool TCustomTxEdit::RedoAvailable() const { return !readOnly_ && redoList_->CanUndo(); }
+
+void TCustomTxEdit::UndoLastChange()
+{
+    if (readOnly_)
+        return;
+    if (undoList_->CanUndo() && undoList_->PeekItem()->Reason == urGroupBreak)
+        redoList_->PushItem(undoList_->PopItem());
+    const TTxEditUndoItem* first = undoList_->PeekItem();
+    if (!first)
+        return;
+    const uint32_t number = first->ChangeNumber;
+    const bool pasteEnd = first->Reason == urPasteEnd;
+    const uint32_t saved = redoList_->BlockChangeNumber();
+    redoList_->SetBlockChangeNumber(number);
+    try {
+        Locked([&] {
+            for (;;) {
+                const TTxUndoReason last = undoList_->PeekItem()->Reason;
+                UndoItem();
+                const TTxEditUndoItem* next = undoList_->PeekItem();
+                if (!next)
+                    break;
+                if (pasteEnd ? next->Reason == urPasteBegin
+                             : !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
+                    break;
+            }
+            if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)
+                UndoItem();
+        });
+    } catch (...) {
+        redoList_->SetBlockChangeNumber(saved);
+        MarkModifiedFromUndo();
+        throw;
+    }
+    redoList_->SetBlockChangeNumber(saved);
+    MarkModifiedFromUndo();
+}
+
+void TCustomTxEdit::RedoLastChange()
+{
+    if (readOnly_)
+        return;
+    const TTxEditUndoItem* first = redoList_->PeekItem();
+    if (!first)
+        return;
+    const uint32_t number = first->ChangeNumber;
+    const uint32_t saved = undoList_->BlockChangeNumber();
+    undoList_->SetBlockChangeNumber(number);
+    try {
+        Locked([&] {
+            for (;;) {
+                const TTxUndoReason last = redoList_->PeekItem()->Reason;
+                RedoItem();
+                const TTxEditUndoItem* next = redoList_->PeekItem();
+                if (!next || !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
+                    break;
+            }
+        });
+    } catch (...) {
+        undoList_->SetBlockChangeNumber(saved);
+        MarkModifiedFromUndo();
+        throw;
+    }
+    undoList_->SetBlockChangeNumber(saved);
+    if (redoList_->CanUndo() && redoList_->PeekItem()->Reason == urGroupBreak)
+        undoList_->PushItem(redoList_->PopItem());
+    MarkModifiedFromUndo();
+}
+
+// The frame both replays share: the item's mode is active (and used for selecting), positions
+// past line ends are reachable, and line insertions never overwrite.
+template <typename F>
+static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEditorOptions& options, bool& replaying,
+                   TTxSelectionMode mode, F&& f)
+{
+    const TTxSelectionMode oldSelection = selection;
+    active = mode;
+    selection = mode;
+    TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options, eoScrollPastEol, true);
+    replaying = true;
+    try {
+        f();
+    } catch (...) {
+        replaying = false;
+        selection = oldSelection;
+        throw;
+    }
+    replaying = false;
+    selection = oldSelection;
+}
+
+void TCustomTxEdit::UndoItem()
+{
+    std::unique_ptr<TTxEditUndoItem> item = undoList_->PopItem();
+    if (!item)
+        return;
+    const TBufferCoord s = item->StartPos;
+    const TBufferCoord e = item->EndPos;
+    const std::string& t = item->Text;
+    const TTxSelectionMode m = item->SelectionMode;
+    const TTxUndoReason reason = item->Reason;
+    Locked([&] {
+        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
+            if (IsInsertReason(reason)) {
+                SetCaretAndSelection(s, s, e);
+                const std::string x = SelectedTextForUndo();
+                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                redoList_->AddChange(reason, s, m, x, e);
+                MoveCaretTo(s);
+            } else if (IsDeleteReason(reason)) {
+                TBufferCoord p = MinBufferCoord(s, e);
+                if (m == smColumn)
+                    p = BufferCoord(std::min(s.CharPos, e.CharPos), std::min(s.LineNo, e.LineNo));
+                const bool afterCaret = reason == urDeleteAfterCaret || reason == urSilentDeleteAfterCaret;
+                if (afterCaret && p.LineNo > lines_->Count()) {
+                    MoveCaretTo(BufferCoord(1, lines_->Count()));
+                    lines_->Add(std::string());
+                }
+                MoveCaretTo(p);
+                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                const TBufferCoord target = afterCaret ? s : e;
+                if (reason == urSilentDelete || reason == urSilentDeleteAfterCaret)
+                    MoveCaretTo(target);
+                else
+                    SetCaretAndSelection(target, s, e);
+                redoList_->AddChange(reason, s, m, std::string(), e);
+                EnsureCaretVisible();
+            } else if (reason == urLineBreak) {
+                MoveCaretTo(s);
+                const int line = s.LineNo;
+                std::string text = LineText(line);
+                const std::string next = LineText(line + 1);
+                // What the break put before the moved text (indentation), so redo makes it again.
+                const std::string indent = next.substr(0, static_cast<std::size_t>(std::max(0, Len(next) - Len(t))));
+                // Only a moved text needs the caret column; a break past the line end added nothing.
+                if (!t.empty() && Len(text) < s.CharPos - 1)
+                    text += std::string(static_cast<std::size_t>(s.CharPos - 1 - Len(text)), ' ');
+                {
+                    TTxLinesUpdate update(*lines_);
+                    SetLineText(line - 1, text + t);
+                    if (line < lines_->Count()) {
+                        lines_->Delete(line);
+                        MarksLinesDeleted(line, 1);
+                    }
+                }
+                redoList_->AddChange(urLineBreak, s, m, indent, BufferCoord(Len(indent) + 1, line + 1));
+                MoveCaretTo(s);
+            } else if (ReplaySelectionItem(*this, *redoList_, reason, s, e, m)) {
+            } else if (reason == urUnindent) {
+                const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
+                MoveCaretTo(BufferCoord(column, s.LineNo));
+                SetSelTextEx(smColumn, t, false, false, nullptr, nullptr);
+                SetCaretAndSelection(s, s, e);
+                redoList_->AddChange(reason, s, m, t, e);
+            }
+        });
+    });
+}
+
+void TCustomTxEdit::RedoItem()
+{
+    std::unique_ptr<TTxEditUndoItem> item = redoList_->PopItem();
+    if (!item)
+        return;
+    const TBufferCoord s = item->StartPos;
+    const TBufferCoord e = item->EndPos;
+    const std::string& t = item->Text;
+    const TTxSelectionMode m = item->SelectionMode;
+    const TTxUndoReason reason = item->Reason;
+    undoList_->SetInsideRedo(true);
+    try {
+        Locked([&] {
+            Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
+                if (IsInsertReason(reason)) {
+                    MoveCaretTo(s);
+                    SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                    MoveCaretTo(e);
+                    undoList_->AddChange(reason, s, m, std::string(), e);
+                    if (reason == urDragDropInsert)
+                        SetCaretAndSelection(s, s, e);
+                } else if (IsDeleteReason(reason)) {
+                    SetCaretAndSelection(s, s, e);
+                    const std::string x = SelectedTextForUndo();
+                    SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                    undoList_->AddChange(reason, s, m, x, e);
+                    const bool afterCaret = reason == urDeleteAfterCaret || reason == urSilentDeleteAfterCaret;
+                    MoveCaretTo(afterCaret ? e : s);
+                } else if (reason == urLineBreak) {
+                    // The recorded break itself, not the command again: hooks, a recording macro
+                    // and the current auto-indent setting must not change what redo does.
+                    const int line = s.LineNo;
+                    const std::string text = LineText(line);
+                    const int split = std::min(s.CharPos - 1, Len(text));
+                    const std::string right = text.substr(static_cast<std::size_t>(split));
+                    {
+                        TTxLinesUpdate update(*lines_);
+                        if (lines_->Count() == 0)
+                            lines_->Add(std::string());
+                        SetLineText(line - 1, text.substr(0, static_cast<std::size_t>(split)));
+                        lines_->Insert(line, std::string());
+                        SetLineText(line, t + right);
+                        MarksLinesInserted(s.CharPos == 1 ? line : line + 1, 1);
+                    }
+                    undoList_->AddChange(urLineBreak, s, m, right, s);
+                    MoveCaretTo(e);
+                } else if (ReplaySelectionItem(*this, *undoList_, reason, s, e, m)) {
+                } else if (reason == urUnindent) {
+                    const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
+                    const std::vector<std::string> pieces = SplitAtLineBreaks(t);
+                    {
+                        TTxLinesUpdate update(*lines_);
+                        for (std::size_t i = 0; i < pieces.size(); ++i) {
+                            const int line = s.LineNo + static_cast<int>(i);
+                            std::string text = LineText(line);
+                            if (pieces[i].empty() || column - 1 >= Len(text))
+                                continue;
+                            text.erase(static_cast<std::size_t>(column - 1), pieces[i].size());
+                            SetLineText(line - 1, text);
+                        }
+                    }
+                    auto lost = [&](int line) {
+                        const int i = line - s.LineNo;
+                        return i >= 0 && i < static_cast<int>(pieces.size()) ? Len(pieces[static_cast<std::size_t>(i)]) : 0;
+                    };
+                    if (m == smColumn)
+                        SetCaretAndSelection(s, s, e);
+                    else
+                        SetCaretAndSelection(BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
+                                             BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
+                                             BufferCoord(std::max(1, e.CharPos - lost(e.LineNo)), e.LineNo));
+                    undoList_->AddChange(reason, s, m, t, e);
+                }
+            });
+        });
+    } catch (...) {
+        undoList_->SetInsideRedo(false);
+        throw;
+    }
+    undoList_->SetInsideRedo(false);
+}

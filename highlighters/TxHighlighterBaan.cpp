@@ -1,0 +1,118 @@
+// The Baan 4GL highlighter.
+#include "highlighters/TxHighlighterBaan.h"
+#include "editor/TxEditStrConst.h"
+
+namespace {
+
+using B = TTxBaanSyntax;
+
+const TTxCharSet& WordChars()
+{
+    static const TTxCharSet set = StdWordChars() | CharSetOf("$.");
+    return set;
+}
+
+const TTxKeywordTable& Keywords()
+{
+    static const TTxKeywordTable table = [] {
+        // Compared by value: digits, "$" and "." weigh nothing and match one another.
+        TTxKeywordTable t = TTxKeywordTable::ByValues(184, FoldedCharValues());
+        // The shortened words ("__declspe", "reinterpr" ...) are stored as they always were.
+        t.AddList("__based __cdecl __declspe __except __export __far __fastcal __fortran __import __int16 "
+                  "__int32 __int64 __int8 __interrup __loadds __near __pascal __rtti __segment __segname "
+                  "__self __stdcall __thread __try _cdecl _export _fastcall _import _pascal _stdcall auto "
+                  "bool break case catch cdecl char class const continue default defined delete do domain "
+                  "double else endif endselect enum explicit export extern false fastcall finally float for "
+                  "friend from function goto if import inline int interrupt long mutable namespace new null "
+                  "operator pascal private protected public register reinterpr return select selectdo short "
+                  "signed sizeof sql.close static static_ca stdcall string strip$ struct switch table "
+                  "template this throw true try typedef typeid typename union unsigned using virtual void "
+                  "volatile wchar_t where while",
+                  B::tkKeyword);
+        t.AddList("brp.open date.num", B::tkVariable);
+        return t;
+    }();
+    return table;
+}
+
+const TTxOperatorTable& Operators()
+{
+    static const TTxOperatorTable table = {
+        {"!", B::tkSymbol},   {"!=", B::tkSymbol},  {"%", B::tkSymbol},   {"%=", B::tkSymbol},
+        {"*", B::tkSymbol},   {"*=", B::tkSymbol},  {"/", B::tkSymbol},   {"/=", B::tkSymbol},
+        {"^", B::tkSymbol},   {"^=", B::tkSymbol},  {"=", B::tkSymbol},   {"==", B::tkSymbol},
+        {"&", B::tkSymbol},   {"&&", B::tkSymbol},  {"&=", B::tkSymbol},  {"+", B::tkSymbol},
+        {"++", B::tkSymbol},  {"+=", B::tkSymbol},  {"-", B::tkSymbol},   {"--", B::tkSymbol},
+        {"-=", B::tkSymbol},  {"->", B::tkSymbol},  {":", B::tkSymbol},   {"::", B::tkSymbol},
+        {"<", B::tkSymbol},   {"<=", B::tkSymbol},  {"<<", B::tkSymbol},  {"<<=", B::tkSymbol},
+        {">", B::tkSymbol},   {">=", B::tkSymbol},  {">>", B::tkSymbol},  {">>=", B::tkSymbol},
+        {"(", B::tkSymbol},   {")", B::tkSymbol},   {",", B::tkSymbol},   {";", B::tkSymbol},
+        {"@", B::tkSymbol},   {"[", B::tkSymbol},   {"]", B::tkSymbol},   {"{", B::tkSymbol},
+        {"}", B::tkSymbol},   {"~", B::tkSymbol},
+    };
+    return table;
+}
+
+const char* const kFilter = "Baan 4GL Files (*.cln)|*.cln";
+
+}  // namespace
+
+TTxBaanSyntax::TTxBaanSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Baan 4GL", kFilter, tkLineEnd, 0, 1, true})
+{
+    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
+    directiveAttri_ = AddAttribute("Directive");
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
+    numberAttri_ = AddAttribute(STxAttrNumber);
+    spaceAttri_ = AddAttribute(STxAttrSpace);
+    stringAttri_ = AddAttribute(STxAttrString);
+    symbolAttri_ = AddAttribute(STxAttrSymbol);
+    variableAttri_ = AddAttribute("Variable");
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkDirective, directiveAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkNumber, numberAttri_);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkString, stringAttri_);
+    MapKind(tkSymbol, symbolAttri_);
+    MapKind(tkUnknown, identifierAttri_);
+    MapKind(tkVariable, variableAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    FinishConstruction();
+}
+
+TTxCharSet TTxBaanSyntax::IdentifierCharSet() const
+{
+    return LatinIdentChars() | CharSetOf("$.");
+}
+
+void TTxBaanSyntax::Scan()
+{
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;
+    const unsigned char c = Cur();
+    if (IsAsciiLetter(c) || c == '_' || c == '$' || c == '.') {
+        tokenKind_ = ScanKeywordWord(Keywords(), WordChars(), tkIdentifier);
+    } else if (IsAsciiDigit(c)) {
+        static const TTxCharSet digits = CharRange('0', '9') | CharSetOf(".EFLUXeflux");
+        SkipNumberRun(digits);
+        tokenKind_ = tkNumber;
+    } else if (c == '"') {
+        SkipTripledOpening('"');
+        SkipString('"', seNone);
+        tokenKind_ = tkString;
+    } else if (c == '\'') {
+        ++pos_;
+        SkipString('\'', seNone);
+        tokenKind_ = tkString;
+    } else if (c == '#' || c == '|') {
+        SkipToLineEnd();
+        tokenKind_ = c == '#' ? tkDirective : tkComment;
+    } else if (!ScanOperator(Operators())) {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    }
+}

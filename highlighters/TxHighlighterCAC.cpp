@@ -1,0 +1,118 @@
+// The CA-Clipper highlighter.
+#include "highlighters/TxHighlighterCAC.h"
+#include "editor/TxEditStrConst.h"
+
+namespace {
+
+using C = TTxCACSyntax;
+
+const TTxKeywordTable& Keywords()
+{
+    static const TTxKeywordTable table = [] {
+        TTxKeywordTable t(125, FoldedCharValues(), true);
+        t.AddList("AADD ABS AND ANNOUNCE ASC AT AVERAGE BEGIN BOF BREAK CALL CANCEL CDOW CHR CLEAR CLOSE "
+                  "CMONTH COL COMMIT CONTINUE COPY COUNT CREATE CTOD DATE DAY DECLARE DELETE DELETED DEVPOS "
+                  "DIR DISPLAY DOW DTOC DTOS EJECT ELSE ELSEIF EMPTY ENDCASE ENDDO ENDIF EOF ERASE EXIT EXP "
+                  "EXTERNAL FCOUNT FIELD FIELDNAME FILE FIND FLOCK FOR FOUND FUNCTION GET GO IF IIF INDEX "
+                  "INIT INKEY INPUT INT JOIN KEYBOARD LASTREC LEN LIST LOCAL LOCATE LOCK LOG LOWER LTRIM MAX "
+                  "MEMVAR MIN MONTH NOT NOTE OR PACK PARAMETERS PCOL PCOUNT PRIVATE PROCEDURE PROMPT PROW "
+                  "PUBLIC QUIT READ RECALL RECCOUNT RECNO REINDEX RELEASE RENAME REPLACE REPLICATE REQUEST "
+                  "RESTORE RETURN RLOCK ROUND ROW RTRIM RUN SAVE SAY SECONDS SEEK SELECT SEQUENCE SETPOS SKIP "
+                  "SORT SPACE SQRT STATIC STORE STR SUBSTR SUM TEXT TIME TOTAL TRANSFORM TRIM TYPE UNLOCK "
+                  "UPDATE UPPER USE VAL VALTYPE WAIT WHILE WORD YEAR ZAP",
+                  C::tkKeyword);
+        return t;
+    }();
+    return table;
+}
+
+const char* const kFilter = "CA-Clipper Files (*.prg;*.ch;*.inc)|*.prg;*.ch;*.inc";
+
+}  // namespace
+
+TTxCACSyntax::TTxCACSyntax(QObject* owner)
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CA-Clipper", kFilter, tkLineEnd, rsNone, 3, true})
+{
+    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
+    identifierAttri_ = AddAttribute(STxAttrIdentifier);
+    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
+    numberAttri_ = AddAttribute(STxAttrNumber);
+    spaceAttri_ = AddAttribute(STxAttrSpace);
+    stringAttri_ = AddAttribute(STxAttrString);
+    operatorAttri_ = AddAttribute("Operator");
+    direcAttri_ = AddAttribute("Preprocessor");
+    MapKind(tkComment, commentAttri_);
+    MapKind(tkDirective, direcAttri_);
+    MapKind(tkIdentifier, identifierAttri_);
+    MapKind(tkKeyword, keyAttri_);
+    MapKind(tkLineEnd, nullptr);
+    MapKind(tkNumber, numberAttri_);
+    MapKind(tkSpace, spaceAttri_);
+    MapKind(tkString, stringAttri_);
+    MapKind(tkOperator, operatorAttri_);
+    MapKind(tkUnknown, operatorAttri_);
+    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, nullptr);
+    FinishConstruction();
+}
+
+void TTxCACSyntax::ScanBlockComment()
+{
+    tokenKind_ = tkComment;
+    if (SkipPast("*/"))
+        range_ = rsNone;
+}
+
+void TTxCACSyntax::Scan()
+{
+    if (range_ == rsCComment) {
+        if (!ScanLineEnd(tkSpace))
+            ScanBlockComment();
+        return;
+    }
+    if (ScanLineEndOrBlanks(tkSpace))
+        return;
+    static const TTxCharSet operators = CharSetOf("!$&()+,-.:;<=>?@[]{}");
+    const unsigned char c = Cur();
+    if (IsAsciiLetter(c)) {
+        tokenKind_ = ScanKeywordWord(Keywords(), LatinIdentChars(), tkIdentifier);
+        SkipWhile(StdWordChars());
+    } else if (IsAsciiDigit(c)) {
+        static const TTxCharSet digits = CharRange('0', '9') | CharSetOf(".Ee");
+        SkipNumberRun(digits);
+        tokenKind_ = tkNumber;
+    } else if (c == '\'' || c == '"') {
+        SkipTripledOpening(static_cast<char>(c));
+        SkipString(static_cast<char>(c), seNone);
+        tokenKind_ = tkString;
+    } else if (c == '#') {
+        for (unsigned char d = Cur(); d != 0 && d != '\'' && d != '"' && !(d == '/' && Peek(1) == '/'); d = Cur())
+            ++pos_;
+        tokenKind_ = tkDirective;
+    } else if (c == '*') {
+        if (pos_ == 0) {
+            SkipToLineEnd();
+            tokenKind_ = tkComment;
+        } else {
+            ++pos_;
+            tokenKind_ = tkOperator;
+        }
+    } else if (c == '/') {
+        if (Peek(1) == '*') {
+            pos_ += 2;
+            range_ = rsCComment;
+            ScanBlockComment();
+        } else if (Peek(1) == '/') {
+            SkipToLineEnd();
+            tokenKind_ = tkComment;
+        } else {
+            ++pos_;
+            tokenKind_ = tkOperator;
+        }
+    } else if (operators[c]) {
+        ++pos_;
+        tokenKind_ = tkOperator;
+    } else {
+        SkipUnknown();
+        tokenKind_ = tkUnknown;
+    }
+}
