@@ -19,18 +19,9 @@ const TTxCharValues& AsmValues()
     return table;
 }
 
-// Unsigned, so the multiplication wraps instead of overflowing on long words; the mask keeps the
-// low ten bits either way.
 unsigned AsmHash(const char* p, int& len)
 {
-    const TTxCharValues& v = AsmValues();
-    const TTxCharSet& word = StdWordChars();
-    unsigned h = 0;
-    int n = 0;
-    for (unsigned char c; (c = static_cast<unsigned char>(p[n])) != 0 && word[c]; ++n)
-        h = h * 7 + static_cast<unsigned>(v[c]);
-    len = n;
-    return h & 0x3FF;
+    return HashTimesSeven(p, StdWordChars(), AsmValues(), 0x3FF, len);
 }
 
 const TTxCharSet& NumberChars()

@@ -175,6 +175,17 @@ const TTxKeywordTable::Entry* TTxKeywordTable::FindWord(const char* p, const TTx
     return Find(h, p, n);
 }
 
+unsigned HashTimesSeven(const char* p, const TTxCharSet& wordChars, const TTxCharValues& values, unsigned mask,
+                        int& len)
+{
+    unsigned h = 0;
+    int n = 0;
+    for (unsigned char c; (c = static_cast<unsigned char>(p[n])) != 0 && wordChars[c]; ++n)
+        h = h * 7 + static_cast<unsigned>(values[c]);
+    len = n;
+    return h & mask;
+}
+
 const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, const char* p, int len, bool folded)
 {
     if (hash >= static_cast<unsigned>(list.Count()))

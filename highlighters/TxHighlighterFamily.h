@@ -111,6 +111,11 @@ private:
     bool byValues_ = false;
 };
 
+// The hash of the hash-entry members: h := h * 7 + value over the run of wordChars at p, unsigned
+// (it wraps on long words), masked; len gets the run's length.
+unsigned HashTimesSeven(const char* p, const TTxCharSet& wordChars, const TTxCharValues& values, unsigned mask,
+                        int& len);
+
 // Looks a word up in a hash-entry list (entries chained by length); nullptr when absent.
 class TTxHashEntry;
 class TTxHashEntryList;

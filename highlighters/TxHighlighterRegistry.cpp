@@ -25,6 +25,7 @@
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
+#include "highlighters/TxHighlighterInno.h"
 #include "highlighters/TxHighlighterJava.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterKix.h"
@@ -76,6 +77,7 @@ const std::vector<TTxHighlighterClass> kClasses = {
     {"TTxHTMLSyntax", New<TTxHTMLSyntax>},
     {"TTxIdlSyntax", New<TTxIdlSyntax>},
     {"TTxIniSyntax", New<TTxIniSyntax>},
+    {"TTxInnoSyntax", New<TTxInnoSyntax>},
     {"TTxJavaSyntax", New<TTxJavaSyntax>},
     {"TTxJScriptSyntax", New<TTxJScriptSyntax>},
     {"TTxKixSyntax", New<TTxKixSyntax>},

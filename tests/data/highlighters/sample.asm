@@ -1,0 +1,6 @@
+; sample
+  CODE	SEGMENT
+    MOV AX, 0FFh ; x
+    db "open
+    jmp // c
+# hash
