@@ -12,6 +12,30 @@
 namespace {
 constexpr const char* kUntitled = "Untitled";
 constexpr int kSampleLines = 2000;
+// A streaming export writes the document whenever it passes this size, reusing the buffer.
+constexpr std::size_t kSinkChunk = 4u << 20;
+
+void OpenForWriting(QFile& f, const std::string& fileName)
+{
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
+}
+
+void WriteBytes(QFile& f, const std::string& bytes, const std::string& fileName)
+{
+    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+        f.close();
+        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+    }
+}
+
+void FinishWriting(QFile& f, const std::string& fileName)
+{
+    const bool flushed = f.flush();
+    f.close();
+    if (!flushed || f.error() != QFileDevice::NoError)
+        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+}
 }  // namespace
 
 TTxCustomExporter::TTxCustomExporter(QObject* owner) : QObject(owner), clipboardFormat_(CF_TEXT_NAME)
@@ -196,6 +220,17 @@ void TTxCustomExporter::ExportLine(const std::string& line, int lineNo)
         plainText_ += '\n';
     }
     WriteLineBreak();
+    if (sink_ && output_.size() >= kSinkChunk)
+        FlushToSink();
+}
+
+void TTxCustomExporter::FlushToSink()
+{
+    WriteBytes(*sink_, output_, *sinkName_);
+    sunkBytes_ += static_cast<long long>(output_.size());
+    output_.clear();
+    // The file holds the text already; a second copy of it is of no use.
+    plainText_.clear();
 }
 
 void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord start, TBufferCoord end)
@@ -213,8 +248,14 @@ void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord star
 
     output_.clear();
     plainText_.clear();
-    output_.reserve(std::max<std::size_t>(4096, static_cast<std::size_t>(end.LineNo - start.LineNo) * 128));
     UpdateSpecialBytes();
+    const bool streamed = sink_ != nullptr;
+    if (streamed) {
+        output_.reserve(kSinkChunk + 4096);
+        output_ += HeaderText();
+    } else {
+        output_.reserve(std::max<std::size_t>(4096, static_cast<std::size_t>(end.LineNo - start.LineNo) * 128));
+    }
     highlighter_->ClearRange();
     firstToken_ = true;
     for (int i = start.LineNo; i <= end.LineNo; ++i) {
@@ -236,23 +277,41 @@ void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord star
     }
     if (!firstToken_)
         CloseLastAttribute();
-    output_.insert(0, HeaderText());
+    if (!streamed)
+        output_.insert(0, HeaderText());
     output_ += FooterText();
 }
 
 void TTxCustomExporter::WriteToFile(const std::string& fileName) const
 {
     QFile f(QString::fromLocal8Bit(fileName.c_str()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-    const qint64 written = f.write(output_.data(), static_cast<qint64>(output_.size()));
-    if (written != static_cast<qint64>(output_.size()) || !f.flush()) {
-        f.close();
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+    OpenForWriting(f, fileName);
+    WriteBytes(f, output_, fileName);
+    FinishWriting(f, fileName);
+}
+
+long long TTxCustomExporter::ExportAllLinesToFile(const TStrings* lines, const std::string& fileName)
+{
+    if (!HeaderBeforeBody()) {
+        ExportAllLines(lines);
+        WriteToFile(fileName);
+        return static_cast<long long>(output_.size());
     }
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+    QFile f(QString::fromLocal8Bit(fileName.c_str()));
+    OpenForWriting(f, fileName);
+    sink_ = &f;
+    sinkName_ = &fileName;
+    sunkBytes_ = 0;
+    // The sink must not outlive this call, also when writing fails.
+    struct SinkReset {
+        TTxCustomExporter* e;
+        ~SinkReset() { e->sink_ = nullptr; e->sinkName_ = nullptr; }
+    } reset{this};
+    ExportAllLines(lines);
+    // An empty range exports nothing and leaves the last document, which is written as it is.
+    FlushToSink();
+    FinishWriting(f, fileName);
+    return sunkBytes_;
 }
 
 void TTxCustomExporter::FillClipboard(TClipboardData& data) const

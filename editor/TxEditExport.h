@@ -1,5 +1,6 @@
 // The exporter base: runs a highlighter over a range of lines, finds where the appearance changes
-// and lets a format write its codes; the document stays in memory for a file or the clipboard.
+// and lets a format write its codes; the document stays in memory for the clipboard, and a file
+// export may write it out in pieces as it grows.
 #pragma once
 #include "editor/TxEditTypes.h"
 #include "platform/Color.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class QFile;
 class TClipboardData;
 class TStrings;
 class TTxCustomHighlighter;
@@ -28,6 +30,11 @@ public:
     void ExportLineRange(const TStrings* lines, TBufferCoord start, TBufferCoord end);
     // Raises EFileError when the file cannot be written completely.
     void WriteToFile(const std::string& fileName) const;
+    // ExportAllLines and WriteToFile in one, with the same bytes in the file. A format whose head
+    // does not depend on the body writes the document in pieces as it grows, so a large text is
+    // never held whole: afterwards the document is not kept (Output() is empty). Returns the
+    // number of bytes written; raises EFileError.
+    long long ExportAllLinesToFile(const TStrings* lines, const std::string& fileName);
     // The document in the chosen format, beside the exported lines as plain text. Does nothing
     // without a clipboard.
     void PutOnClipboard() const;
@@ -63,6 +70,8 @@ protected:
     virtual void WriteLineBreak() = 0;
     virtual std::string FooterText() = 0;
     virtual std::string HeaderText() = 0;
+    // Whether HeaderText can be written before the body (it needs nothing the body gathers).
+    virtual bool HeaderBeforeBody() const { return false; }
     virtual std::string EncodeDoubleByteChar(unsigned char lead, unsigned char trail);
     virtual void ChangeTokenAttribute(const TTxHighlighterAttributes* attribute);
     // The document and any other data a clipboard copy carries (the base: the document alone).
@@ -89,6 +98,8 @@ private:
     void TakeBackgroundFromHighlighter();
     void ExportLine(const std::string& line, int lineNo);
     void UpdateSpecialBytes();
+    // Writes the document so far to the file being exported to and empties it.
+    void FlushToSink();
 
     TColor color_ = clWindow;
     std::string clipboardFormat_;
@@ -109,4 +120,8 @@ private:
     std::string title_;
     bool useBackground_ = false;
     bool firstToken_ = true;
+    // The file a streaming export writes to, with its name for error messages.
+    QFile* sink_ = nullptr;
+    const std::string* sinkName_ = nullptr;
+    long long sunkBytes_ = 0;
 };

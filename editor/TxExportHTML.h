@@ -29,6 +29,9 @@ protected:
     void WriteLineBreak() override { output_ += "\r\n"; }
     std::string FooterText() override;
     std::string HeaderText() override;
+    // The page head of a plain document holds nothing of the body; the clipboard's description
+    // counts its bytes.
+    bool HeaderBeforeBody() const override { return UseTextOutput(); }
     void ChangeTokenAttribute(const TTxHighlighterAttributes* attribute) override;
     void FillClipboard(TClipboardData& data) const override;
 

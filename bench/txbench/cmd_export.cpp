@@ -37,12 +37,12 @@ int RunExport(const std::vector<std::string>& args)
     exporter->SetUseTextOutput(true);
     exporter->SetHighlighter(h.get());
     exporter->SetTitle(args[2]);
+    // Export and writing of the file in one, as the program does it: export_s includes the write.
     Stopwatch exportWatch;
-    exporter->ExportAllLines(&lines);
+    const long long outBytes = exporter->ExportAllLinesToFile(&lines, args[3]);
     const double exportSeconds = exportWatch.Seconds();
-    exporter->WriteToFile(args[3]);
-    std::printf("lines=%d out_bytes=%d load_s=%.6f export_s=%.6f seconds=%.6f\n", lines.Count(), exporter->OutputSize(),
-                loadSeconds, exportSeconds, total.Seconds());
+    std::printf("lines=%d out_bytes=%lld load_s=%.6f export_s=%.6f seconds=%.6f\n", lines.Count(), outBytes, loadSeconds,
+                exportSeconds, total.Seconds());
     return 0;
 }
 

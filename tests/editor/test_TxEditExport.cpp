@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <climits>
+#include <initializer_list>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -132,6 +134,32 @@ TEST(ExportFile, WritesTheDocumentAndRaisesWhenItCannot)
     EXPECT_EQ(TempDir::Read(dir.File("a.rtf")), rtf.Output());
     EXPECT_THROW(rtf.WriteToFile(dir.File("missing/a.rtf")), EFileError);
     EXPECT_THROW(rtf.WriteToFile("/dev/full"), EFileError);
+}
+
+// Large enough that a streaming export writes the document in several pieces.
+TEST(ExportFile, ExportToFileGivesTheBytesOfTheWholeDocument)
+{
+    TTxWordSyntax hl;
+    TStringList lines;
+    for (int i = 0; i < 70000; ++i)
+        lines.Add("begin <a & \"b\"> end \xE4\x81 {x\\y} " + std::to_string(i) + std::string(40, 'z'));
+    TTxExporterHTML page;
+    TTxExporterHTML fragment;
+    fragment.SetCreateHTMLFragment(true);
+    TTxExporterHTML clipboardForm;
+    TTxExporterRTF rtf;
+    page.SetUseTextOutput(true);
+    fragment.SetUseTextOutput(true);
+    TempDir dir;
+    for (TTxCustomExporter* e : std::initializer_list<TTxCustomExporter*>{&page, &fragment, &clipboardForm, &rtf}) {
+        e->SetHighlighter(&hl);
+        e->ExportAllLines(&lines);
+        const std::string whole = e->Output();
+        EXPECT_EQ(e->ExportAllLinesToFile(&lines, dir.File("a")), static_cast<long long>(whole.size()));
+        EXPECT_TRUE(TempDir::Read(dir.File("a")) == whole) << e->ClipboardFormatId();
+        EXPECT_THROW(e->ExportAllLinesToFile(&lines, "/dev/full"), EFileError);
+        EXPECT_THROW(e->ExportAllLinesToFile(&lines, dir.File("missing/a")), EFileError);
+    }
 }
 
 TEST(ExportClipboard, CopiesCarryTheFormatTheWebFormAndPlainText)
