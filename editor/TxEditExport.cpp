@@ -268,7 +268,8 @@ void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord star
         // Lines longer or richer than the estimate would make the buffer grow by copying
         // everything written so far, more than once on a large file. A sample of lines tells
         // the size better, while there is still little to copy; room for the header is kept.
-        if (i - start.LineNo == kSampleLines && end.LineNo - i > kSampleLines) {
+        // A streamed export never holds more than one piece.
+        if (!streamed && i - start.LineNo == kSampleLines && end.LineNo - i > kSampleLines) {
             const double perLine = static_cast<double>(output_.size()) / (kSampleLines + 1);
             const auto needed = static_cast<std::size_t>(perLine * 1.25 * (end.LineNo - start.LineNo + 1)) + 65536;
             if (needed > output_.capacity())
