@@ -97,6 +97,17 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBorderStyle { bsNone, bsSingle };
 enum TScrollBarKind { sbHorizontal, sbVertical };
 enum TTxReplaceAction { rpaCancel, rpaSkip, rpaReplace, rpaReplaceAll };
+enum TTxSearchReplaceOption {
+    sroMatchCase,     // 0
+    sroWholeWord,     // 1
+    sroBackwards,     // 2
+    sroEntireScope,   // 3
+    sroSelectedOnly,  // 4
+    sroReplace,       // 5
+    sroReplaceAll,    // 6
+    sroPrompt,        // 7
+};
+using TTxSearchReplaceOptions = TSet<TTxSearchReplaceOption, 8>;
 enum TTransientType { ttpBeforePaint, ttpAfterPaint };
 
 // ---- editing: command data ----
@@ -443,6 +454,11 @@ public:
     void DeleteSelection();
     // ---- end editing: standard edit actions ----
 
+    // ---- search and replace ----
+    // Finds (and replaces) search within the scope the options give; answers the matches visited.
+    int SearchAndReplace(const std::string& search, const std::string& replace, TTxSearchReplaceOptions options);
+    // ---- end search and replace ----
+
     // ---- range scanning ----
     // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
     int ScanFrom(int index);
@@ -643,7 +659,7 @@ protected:
 public:
     // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.
     virtual void RunClipboardCommand(TTxEditorCommand command);
-    virtual bool PasteAvailableForAction() const { return false; }
+    virtual bool PasteAvailableForAction() const;
 
 private:
     void DeleteSelectionPrimitive();
@@ -690,6 +706,14 @@ private:
     bool replaying_ = false; // undo or redo replays: line insertions never overwrite
     // ---- end editing: internals ----
 
+    // ---- clipboard, drag and drop ----
+public:
+    // Starts dragging the selection: the mouse passed the drag threshold after a press inside it.
+    void StartSelectionDrag();
+
+private:
+    // ---- end clipboard, drag and drop ----
+
     // ---- painting ----
     friend class TTxRowPainter;
     // The colour behind a line's text: the active-line colour on the caret line, else the
@@ -703,7 +727,14 @@ protected:
     // ---- scrolling: the wheel ----
     void wheelEvent(QWheelEvent* event) override;
 
+    // ---- mouse: presses, moves, releases, the drag-scroll timer ----
+public:
+    // The scroll deltas from where the mouse is; the timer runs while either is not 0.
+    void UpdateScrollDelta(int x, int y);
+    void StopScrollTimer();
+
 private:
+    // ---- end mouse ----
 };
 
 // The editor with its properties published.

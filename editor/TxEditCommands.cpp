@@ -246,8 +246,6 @@ void TCustomTxEdit::RunEditCommandBody(TTxEditorCommand command, char aChar, con
     }
 }
 
-void TCustomTxEdit::RunClipboardCommand(TTxEditorCommand) {}
-
 // Home: with eoEnhanceHomeKey it toggles between the first non-blank and char 1.
 void TCustomTxEdit::MoveToLineStart(bool select)
 {
