@@ -710,8 +710,11 @@ private:
 public:
     // Starts dragging the selection: the mouse passed the drag threshold after a press inside it.
     void StartSelectionDrag();
+    // A drag of text started here or over here is under way (the scroll timer may run).
+    bool SelectionDragRunning() const { return selectionDragRunning_; }
 
 private:
+    bool selectionDragRunning_ = false;
     // ---- end clipboard, drag and drop ----
 
     // ---- painting ----
