@@ -7,6 +7,7 @@
 #include "editor/TxEditTypes.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
+#include "platform/Exception.h"
 #include "platform/Fonts.h"
 #include "platform/Keys.h"
 #include "platform/Object.h"
@@ -108,6 +109,11 @@ enum TTxSearchReplaceOption {
     sroPrompt,        // 7
 };
 using TTxSearchReplaceOptions = TSet<TTxSearchReplaceOption, 8>;
+// A failure of the editor control's own operations.
+class ETxEditError : public Exception {
+public:
+    using Exception::Exception;
+};
 enum TTransientType { ttpBeforePaint, ttpAfterPaint };
 
 // ---- editing: command data ----
@@ -456,7 +462,15 @@ public:
 
     // ---- search and replace ----
     // Finds (and replaces) search within the scope the options give; answers the matches visited.
+    // Raises ETxEditError without a search engine; an empty search answers 0.
     int SearchAndReplace(const std::string& search, const std::string& replace, TTxSearchReplaceOptions options);
+
+private:
+    // Selects the match on the line (chars from 1) with the line centred; the caret goes to its
+    // end, or to its start when searching backwards.
+    void SelectSearchMatch(int line, int charPos, int length, bool backwards);
+
+public:
     // ---- end search and replace ----
 
     // ---- range scanning ----

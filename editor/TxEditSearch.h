@@ -16,6 +16,12 @@ public:
     virtual std::string CurrentPattern() const = 0;
     virtual void ChangePattern(const std::string& value) = 0;
     virtual int PatternLength() const = 0;
+    // The length of match index (0-based); a literal engine answers the pattern length for all.
+    virtual int PatternLength(int index) const
+    {
+        (void)index;
+        return PatternLength();
+    }
     // 1-based start of match index (0-based), 0 outside the results.
     virtual int MatchPosition(int index) const = 0;
     virtual int MatchCount() const = 0;
@@ -35,6 +41,7 @@ public:
 
     std::string CurrentPattern() const override { return pattern_; }
     void ChangePattern(const std::string& value) override;
+    using TTxEditSearchCustom::PatternLength;
     int PatternLength() const override { return static_cast<int>(pattern_.size()); }
     int MatchPosition(int index) const override;
     int MatchCount() const override { return static_cast<int>(results_.size()); }

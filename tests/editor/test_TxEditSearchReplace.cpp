@@ -1,0 +1,348 @@
+// Search and replace through the editor: scopes, directions, prompts, undo, replacements that
+// add lines, and the calls the driver makes on its engine.
+#include "editor/TxEdit.h"
+#include "editor/TxEditSearch.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/Exception.h"
+#include "tests/support/EditorFixture.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Opts = TTxSearchReplaceOptions;
+
+// Finds runs of the pattern's first char (so every match has its own length) and logs each call.
+class TFakeSearch : public TTxEditSearchCustom {
+public:
+    std::vector<std::string> log;
+    std::function<std::string(const std::string&, const std::string&)> replacement;
+    int failOnLine = 0; // FindAllIn raises on this call (from 1)
+
+    std::string CurrentPattern() const override { return pattern_; }
+    void ChangePattern(const std::string& value) override
+    {
+        log.push_back("ChangePattern " + value);
+        pattern_ = value;
+    }
+    int PatternLength() const override { return static_cast<int>(pattern_.size()); }
+    int PatternLength(int index) const override
+    {
+        Log("PatternLength " + std::to_string(index));
+        return index >= 0 && index < static_cast<int>(runs_.size()) ? runs_[static_cast<std::size_t>(index)].second : 0;
+    }
+    int MatchPosition(int index) const override
+    {
+        Log("MatchPosition " + std::to_string(index));
+        return index >= 0 && index < static_cast<int>(runs_.size()) ? runs_[static_cast<std::size_t>(index)].first : 0;
+    }
+    int MatchCount() const override
+    {
+        Log("MatchCount");
+        return static_cast<int>(runs_.size());
+    }
+    void ApplyOptions(uint32_t bits) override { log.push_back("ApplyOptions " + std::to_string(bits)); }
+    int FindAllIn(std::string_view line) override
+    {
+        log.push_back("FindAllIn " + std::string(line));
+        if (++calls_ == failOnLine)
+            throw Exception("engine failed");
+        runs_.clear();
+        for (std::size_t i = 0; i < line.size();) {
+            std::size_t j = i;
+            while (j < line.size() && line[j] == pattern_[0])
+                ++j;
+            if (j > i)
+                runs_.push_back({static_cast<int>(i) + 1, static_cast<int>(j - i)});
+            i = j > i ? j : i + 1;
+        }
+        return static_cast<int>(runs_.size());
+    }
+    std::string ReplacementFor(const std::string& found, const std::string& replace) override
+    {
+        log.push_back("ReplacementFor " + found + " " + replace);
+        return replacement ? replacement(found, replace) : replace;
+    }
+
+private:
+    void Log(const std::string& s) const { const_cast<TFakeSearch*>(this)->log.push_back(s); }
+    std::string pattern_;
+    std::vector<std::pair<int, int>> runs_;
+    int calls_ = 0;
+};
+
+struct SearchReplace : ::testing::Test {
+    TTxEdit edit;
+    TTxEditSearch engine;
+    void SetUp() override
+    {
+        ShowWithTestFont(edit);
+        edit.SetMaxUndo(10000);
+        edit.SetSearchEngine(&engine);
+    }
+    void Load(const std::string& text, TBufferCoord caret = {1, 1})
+    {
+        edit.Lines()->SetText(text);
+        edit.UndoList()->Clear();
+        edit.MoveCaretTo(caret);
+    }
+    void Select(TTxSelectionMode mode, TBufferCoord anchor, TBufferCoord focus)
+    {
+        edit.SetSelectionMode(mode);
+        edit.SetCaretAndSelection(focus, anchor, focus);
+        ASSERT_EQ(edit.ActiveSelectionMode(), mode);
+    }
+    std::string Text() const { return edit.Lines()->Text(); }
+};
+
+constexpr TBufferCoord kNone{0, 0};
+
+struct ScopeCase {
+    const char* name;
+    const char* text;
+    TBufferCoord caret;
+    TTxSelectionMode mode;
+    TBufferCoord anchor; // kNone: no selection
+    TBufferCoord focus;
+    Opts options;
+    const char* search;
+    const char* replace;
+    int wantCount;
+    const char* wantText;
+    TBufferCoord wantCaret;
+    // On the scope's last line a replacement that changes the length selects on to the scope end.
+    const char* wantSelected;
+};
+
+TEST_F(SearchReplace, ScopesDirectionsAndReplacementsFollowTheTable)
+{
+    const ScopeCase cases[] = {
+        {"forward from the caret skips a match before it", "foo bar foo", {2, 1}, smNormal, kNone, kNone, {},
+         "foo", "", 1, "foo bar foo", {12, 1}, "foo"},
+        {"entire scope finds the first match", "foo bar foo", {2, 1}, smNormal, kNone, kNone, {sroEntireScope},
+         "foo", "", 1, "foo bar foo", {4, 1}, "foo"},
+        {"backwards: the last match ending before the caret, caret at its start", "foo foo foo", {7, 1}, smNormal,
+         kNone, kNone, {sroBackwards}, "foo", "", 1, "foo foo foo", {1, 1}, "foo"},
+        {"replace all grows the line", "aaa", {1, 1}, smNormal, kNone, kNone, {sroReplaceAll}, "a", "bb", 3,
+         "bbbbbb", {7, 1}, ""},
+        {"replace all shrinks the line", "aa aa aa", {1, 1}, smNormal, kNone, kNone, {sroReplaceAll}, "aa", "", 3,
+         "  ", {3, 1}, ""},
+        {"one replace stops after the first", "a a", {1, 1}, smNormal, kNone, kNone, {sroReplace}, "a", "bb", 1,
+         "bb a", {3, 1}, " a"},
+        {"selected only without a selection searches as if not set", "a\r\na", {1, 1}, smNormal, kNone, kNone,
+         {sroSelectedOnly, sroReplaceAll}, "a", "b", 2, "b\r\nb", {2, 2}, ""},
+        {"selection: the scope end follows growth, a match past it stays", "a a a", {1, 1}, smNormal, {1, 1},
+         {4, 1}, {sroSelectedOnly, sroReplaceAll}, "a", "bbb", 2, "bbb bbb a", {8, 1}, ""},
+        {"selection: the scope end moves and the selection extends to it", "a a a", {1, 1}, smNormal, {1, 1},
+         {5, 1}, {sroSelectedOnly, sroReplaceAll}, "a", "bbb", 2, "bbb bbb a", {8, 1}, " "},
+        {"selection: a match crossing the start is not used", "aaa aa", {1, 1}, smNormal, {3, 1}, {7, 1},
+         {sroSelectedOnly, sroReplaceAll}, "aa", "X", 1, "aaa X", {6, 1}, ""},
+        {"column block: only matches between the columns", "xaxa\r\nxaxa\r\nxaxa", {1, 1}, smColumn, {2, 1},
+         {4, 2}, {sroSelectedOnly, sroReplaceAll}, "x", "Y", 2, "xaYa\r\nxaYa\r\nxaxa", {4, 2}, ""},
+        {"column block: growth does not push later matches out", "aaaz\r\naaaz", {1, 1}, smColumn, {4, 2},
+         {1, 1}, {sroSelectedOnly, sroReplaceAll}, "a", "bb", 6, "bbbbbbz\r\nbbbbbbz", {7, 2}, ""},
+        {"line block: every match on its lines, and only the match is replaced", "a x\r\nx b\r\nx", {1, 1}, smLine,
+         {3, 1}, {2, 2}, {sroSelectedOnly, sroReplaceAll}, "x", "y", 2, "a y\r\ny b\r\nx", {2, 2}, ""},
+        {"backwards replace all from the caret", "a a\r\na a", {2, 2}, smNormal, kNone, kNone,
+         {sroBackwards, sroReplaceAll}, "a", "bb", 3, "bb bb\r\nbb a", {1, 1}, ""},
+        {"whole word and case go to the engine", "Foo foo food", {1, 1}, smNormal, kNone, kNone,
+         {sroMatchCase, sroWholeWord, sroReplaceAll}, "foo", "X", 1, "Foo X food", {6, 1}, " food"},
+        {"nothing found leaves caret and text", "abc", {2, 1}, smNormal, kNone, kNone, {sroEntireScope}, "z", "", 0,
+         "abc", {2, 1}, ""},
+    };
+    for (const ScopeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        edit.SetSelectionMode(smNormal);
+        Load(c.text, c.caret);
+        if (c.anchor != kNone)
+            Select(c.mode, c.anchor, c.focus);
+        EXPECT_EQ(edit.SearchAndReplace(c.search, c.replace, c.options), c.wantCount);
+        EXPECT_EQ(Text(), c.wantText);
+        EXPECT_EQ(edit.CaretPosition(), c.wantCaret);
+        EXPECT_EQ(edit.SelectedText(), c.wantSelected);
+        EXPECT_EQ(edit.PaintLock(), 0);
+        EXPECT_EQ(edit.UndoList()->BlockCount(), 0);
+    }
+}
+
+TEST_F(SearchReplace, ReplaceAllIsUndoneInOneStep)
+{
+    Load("aaa\r\nxa");
+    EXPECT_EQ(edit.SearchAndReplace("a", "bb", {sroReplaceAll, sroEntireScope}), 4);
+    EXPECT_EQ(Text(), "bbbbbb\r\nxbb");
+    edit.UndoLastChange();
+    EXPECT_EQ(Text(), "aaa\r\nxa");
+    EXPECT_FALSE(edit.UndoAvailable());
+}
+
+TEST_F(SearchReplace, PromptAnswersSkipReplaceReplaceAllAndCancel)
+{
+    struct Event {
+        int line, column;
+    };
+    std::vector<Event> events;
+    std::vector<TTxReplaceAction> answers;
+    edit.OnReplaceText = [&](TObject*, const std::string& s, const std::string& r, int line, int column,
+                             TTxReplaceAction& action) {
+        EXPECT_EQ(s, "a");
+        EXPECT_EQ(r, "bb");
+        events.push_back({line, column});
+        action = events.size() <= answers.size() ? answers[events.size() - 1] : rpaCancel;
+    };
+    const Opts prompted{sroReplaceAll, sroPrompt, sroEntireScope};
+
+    Load("a a a a");
+    answers = {rpaSkip, rpaReplaceAll};
+    EXPECT_EQ(edit.SearchAndReplace("a", "bb", prompted), 4);
+    EXPECT_EQ(Text(), "a bb bb bb");
+    ASSERT_EQ(events.size(), 2u); // no events once all are replaced
+    EXPECT_EQ(events[1].column, 3);
+    edit.UndoLastChange(); // the replace-all part is one step
+    EXPECT_EQ(Text(), "a a a a");
+
+    events.clear();
+    Load("a a a a");
+    answers = {rpaReplace, rpaSkip, rpaCancel};
+    EXPECT_EQ(edit.SearchAndReplace("a", "bb", prompted), 3);
+    EXPECT_EQ(Text(), "bb a a a");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].column, 4); // reported where the match stands after the first replacement
+    EXPECT_EQ(edit.SelectedText(), "a");
+    EXPECT_EQ(edit.SelectionStart(), BufferCoord(6, 1));
+
+    events.clear();
+    Load("a a");
+    answers = {rpaSkip};
+    EXPECT_EQ(edit.SearchAndReplace("a", "bb", {sroReplace, sroPrompt, sroEntireScope}), 1);
+    EXPECT_EQ(Text(), "a a");
+    EXPECT_EQ(events.size(), 1u);
+
+    // Without a handler the prompt replaces.
+    edit.OnReplaceText = nullptr;
+    Load("a a");
+    EXPECT_EQ(edit.SearchAndReplace("a", "bb", prompted), 2);
+    EXPECT_EQ(Text(), "bb bb");
+}
+
+// A replacement holding a line break moves the rest of the line down: the walk goes on there,
+// never into what it inserted, and the scope and the caret follow.
+TEST_F(SearchReplace, ReplacementsWithLineBreaksAreNotSearchedAgain)
+{
+    for (const char* br : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(br)));
+        const std::string by = std::string("a") + br + "x";
+        Load("x x\r\nx\r\nend x");
+        EXPECT_EQ(edit.SearchAndReplace("x", by, {sroReplaceAll, sroEntireScope}), 4);
+        EXPECT_EQ(Text(), "a\r\nx a\r\nx\r\na\r\nx\r\nend a\r\nx");
+        EXPECT_EQ(edit.CaretPosition(), BufferCoord(2, 7));
+        edit.UndoLastChange();
+        EXPECT_EQ(Text(), "x x\r\nx\r\nend x");
+        EXPECT_FALSE(edit.UndoAvailable());
+    }
+
+    // The scope ends inside the line: its end moves to the line and char the rest now has.
+    Load("x x x");
+    Select(smNormal, {1, 1}, {5, 1});
+    EXPECT_EQ(edit.SearchAndReplace("x", "a\r\nx", {sroSelectedOnly, sroReplaceAll}), 2);
+    EXPECT_EQ(Text(), "a\r\nx a\r\nx x");
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(2, 3));
+    EXPECT_EQ(edit.SelectionEnd(), BufferCoord(3, 3));
+
+    // The scope ends on a later line: that line moves down by the lines added.
+    Load("x x\r\nx y x");
+    Select(smNormal, {1, 1}, {2, 2});
+    EXPECT_EQ(edit.SearchAndReplace("x", "a\r\nx", {sroSelectedOnly, sroReplaceAll}), 3);
+    EXPECT_EQ(Text(), "a\r\nx a\r\nx\r\na\r\nx y x");
+
+    // Backwards from the caret.
+    Load("x x\r\nx", {2, 2});
+    EXPECT_EQ(edit.SearchAndReplace("x", "a\r\nx", {sroBackwards, sroReplaceAll}), 3);
+    EXPECT_EQ(Text(), "a\r\nx a\r\nx\r\na\r\nx");
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(1, 1));
+    edit.UndoLastChange();
+    EXPECT_EQ(Text(), "x x\r\nx");
+}
+
+TEST_F(SearchReplace, AfterOneReplacementTheNextSearchGoesOnPastIt)
+{
+    Load("x y x");
+    EXPECT_EQ(edit.SearchAndReplace("x", "a\r\nx", {sroReplace}), 1);
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(2, 2));
+    EXPECT_EQ(edit.SearchAndReplace("x", "", {}), 1);
+    EXPECT_EQ(edit.SelectionStart(), BufferCoord(5, 2));
+
+    Load("x y x", {6, 1});
+    EXPECT_EQ(edit.SearchAndReplace("x", "a\r\nx", {sroReplace, sroBackwards}), 1);
+    EXPECT_EQ(Text(), "x y a\r\nx");
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(5, 1));
+    EXPECT_EQ(edit.SearchAndReplace("x", "", {sroBackwards}), 1);
+    EXPECT_EQ(edit.SelectionStart(), BufferCoord(1, 1));
+}
+
+TEST_F(SearchReplace, DriverCallsTheEngineInOrderWithPerMatchLengths)
+{
+    TFakeSearch fake;
+    edit.SetSearchEngine(&fake);
+    fake.replacement = [](const std::string& found, const std::string& r) { return r + "(" + found + ")"; };
+    Load("xx a x\r\nb");
+    EXPECT_EQ(edit.SearchAndReplace("x", "R", {sroMatchCase, sroReplaceAll, sroEntireScope}), 2);
+    EXPECT_EQ(Text(), "R(xx) a R(x)\r\nb");
+    const std::vector<std::string> forward = {
+        "ApplyOptions 73", "ChangePattern x", "FindAllIn xx a x", "MatchPosition 0", "PatternLength 0",
+        "ReplacementFor xx R", "MatchPosition 1", "PatternLength 1", "ReplacementFor x R", "FindAllIn b"};
+    EXPECT_EQ(fake.log, forward);
+
+    fake.log.clear();
+    Load("xx a xxx", {9, 1});
+    EXPECT_EQ(edit.SearchAndReplace("x", "R", {sroBackwards, sroReplaceAll}), 2);
+    EXPECT_EQ(Text(), "R(xx) a R(xxx)");
+    const std::vector<std::string> backward = {
+        "ApplyOptions 68", "ChangePattern x", "FindAllIn xx a xxx", "MatchCount", "MatchPosition 1",
+        "PatternLength 1", "ReplacementFor xxx R", "MatchPosition 0", "PatternLength 0", "ReplacementFor xx R"};
+    EXPECT_EQ(fake.log, backward);
+
+    // A replacement the engine makes with a line break is handled like one in the replace text.
+    fake.replacement = [](const std::string& found, const std::string&) { return "<\n" + found + ">"; };
+    Load("x x");
+    EXPECT_EQ(edit.SearchAndReplace("x", "R", {sroReplaceAll, sroEntireScope}), 2);
+    EXPECT_EQ(Text(), "<\r\nx> <\r\nx>");
+    edit.SetSearchEngine(nullptr);
+}
+
+TEST_F(SearchReplace, FailuresLeaveTheEditorUnlocked)
+{
+    edit.SetSearchEngine(nullptr);
+    Load("a");
+    try {
+        edit.SearchAndReplace("a", "b", {});
+        FAIL() << "no error";
+    } catch (const ETxEditError& e) {
+        EXPECT_STREQ(e.what(), "No search engine has been assigned");
+    }
+
+    TFakeSearch fake;
+    edit.SetSearchEngine(&fake);
+    EXPECT_EQ(edit.SearchAndReplace("", "b", {sroReplaceAll}), 0);
+    EXPECT_TRUE(fake.log.empty());
+
+    // The engine fails on the second line: the batch is closed, what was replaced is one step.
+    std::vector<TTransientType> transients;
+    edit.OnPaintTransient = [&](TObject*, TCanvas*, TTransientType t) { transients.push_back(t); };
+    fake.failOnLine = 2;
+    Load("a\r\na");
+    transients.clear();
+    EXPECT_THROW(edit.SearchAndReplace("a", "b", {sroReplaceAll, sroEntireScope}), Exception);
+    EXPECT_EQ(edit.PaintLock(), 0);
+    EXPECT_EQ(edit.UndoList()->BlockCount(), 0);
+    ASSERT_FALSE(transients.empty());
+    EXPECT_EQ(transients.front(), ttpBeforePaint);
+    EXPECT_EQ(transients.back(), ttpAfterPaint);
+    EXPECT_EQ(Text(), "b\r\na");
+    edit.UndoLastChange();
+    EXPECT_EQ(Text(), "a\r\na");
+    edit.SetSearchEngine(nullptr);
+}
+
+} // namespace
