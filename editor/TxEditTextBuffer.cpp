@@ -302,13 +302,15 @@ void TTxEditStringList::InsertEmptyLines(int index, int count)
     if (count <= 0)
         return;
     Updating(*this, [&] {
-        // Grown to the exact size, but only when it does not fit: a line break in a large
-        // text must not move the whole array each time.
+        // Grown by a quarter when it does not fit, as Add grows: line breaks inserted one after
+        // another into a large text must not copy the whole array each time.
         if (count_ + count > capacity_)
-            Reallocate(count_ + count);
+            Reallocate(std::max(count_ + count, capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4)));
         lines_.insert(lines_.begin() + index, static_cast<std::size_t>(count), TTxEditStringRec());
         count_ += count;
-        longestIndex_ = -1;
+        // Empty lines are never the longest: the longest line is followed, not measured again.
+        if (longestIndex_ >= index)
+            longestIndex_ += count;
         Fire(OnLinesInserted, index, count);
     });
 }
