@@ -177,6 +177,23 @@ TEST_F(SearchReplace, ReplaceAllIsUndoneInOneStep)
     EXPECT_FALSE(edit.UndoAvailable());
 }
 
+// The match is replaced, not the lines or a block around it, and not put beside it.
+TEST_F(SearchReplace, MatchesAreReplacedWhateverTheEditorSelects)
+{
+    for (TTxSelectionMode mode : {smLine, smColumn}) {
+        edit.SetSelectionMode(mode);
+        Load("a b\r\nb a");
+        EXPECT_EQ(edit.SearchAndReplace("a", "xy", {sroReplaceAll, sroEntireScope}), 2);
+        EXPECT_EQ(Text(), "xy b\r\nb xy");
+    }
+    edit.SetSelectionMode(smNormal);
+    TTxEditorOptions options = edit.Options();
+    edit.SetOptions(options.Include(eoNoSelection));
+    Load("a b a");
+    EXPECT_EQ(edit.SearchAndReplace("a", "xy", {sroReplaceAll, sroEntireScope}), 2);
+    EXPECT_EQ(Text(), "xy b xy");
+}
+
 TEST_F(SearchReplace, PromptAnswersSkipReplaceReplaceAllAndCancel)
 {
     struct Event {
