@@ -722,13 +722,44 @@ private:
 
     // ---- clipboard, drag and drop ----
 public:
+    // Puts the text on the clipboard as plain text and as the private block with the active
+    // selection mode; nothing for an empty text. Raises ETxEditError without a clipboard.
+    void SetClipboardText(const std::string& text);
+    void CopySelectionToClipboard();
+    // One undo step; nothing when read-only or without a selection.
+    void CutSelectionToClipboard();
+    // Not read-only and the clipboard holds plain text or the private block.
+    bool PasteAvailable() const;
+    // The private block pastes in its own mode, plain text in the active mode; one undo step.
+    void PasteClipboardText();
     // Starts dragging the selection: the mouse passed the drag threshold after a press inside it.
     void StartSelectionDrag();
     // A drag of text started here or over here is under way (the scroll timer may run).
     bool SelectionDragRunning() const { return selectionDragRunning_; }
 
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
+    // The selected text as a copy takes it: a column block with its short rows padded.
+    std::string SelectedTextForClipboard();
+    // The caret follows a text drag over this editor.
+    void DragSelectionOver(TCustomTxEdit* source, const QPoint& pos);
+    void DragSelectionLeft();
+    // Drops the source's selection at pos (viewport pixels): moved or copied as the keys say.
+    void DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::KeyboardModifiers keys);
+    void SetDragState(bool fromHere, bool overHere);
+    // Runs once while the control is built: the viewport takes drops (from editors, and files).
+    bool InitDropTarget();
+
     bool selectionDragRunning_ = false;
+    bool dragFromHere_ = false;
+    bool dragOverHere_ = false;
+    TBufferCoord dragStartPoint_; // where the drag's press was, as a text position
+    bool dropTargetReady_ = InitDropTarget();
     // ---- end clipboard, drag and drop ----
 
     // ---- painting ----
