@@ -769,6 +769,8 @@ public:
     TNotifyEvent OnDblClick;
 
 protected:
+    // The press in the selection passed the drag threshold: starts dragging the selection.
+    virtual void DragThresholdPassed();
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

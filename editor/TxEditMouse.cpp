@@ -178,7 +178,10 @@ void TCustomTxEdit::MouseMoved(TShiftState shift, int x, int y)
         const int threshold = QApplication::startDragDistance();
         if (std::abs(x - mouseDownPoint_.x()) > threshold || std::abs(y - mouseDownPoint_.y()) > threshold) {
             SetState(esWaitForDrag, false);
-            StartSelectionDrag();
+            // The drag takes the mouse over; the editor holds it no longer.
+            mouseCaptured_ = false;
+            StopScrollTimer();
+            DragThresholdPassed();
         }
     } else if (shift.Contains(ssLeft) && mouseCaptured_) {
         UpdateScrollDelta(x, y);
@@ -197,6 +200,8 @@ void TCustomTxEdit::MouseMoved(TShiftState shift, int x, int y)
     }
     RefreshMouseCursor();
 }
+
+void TCustomTxEdit::DragThresholdPassed() { StartSelectionDrag(); }
 
 void TCustomTxEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {

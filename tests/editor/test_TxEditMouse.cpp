@@ -5,6 +5,7 @@
 #include "tests/support/EditorFixture.h"
 #include <QApplication>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -42,6 +43,15 @@ void Click(TCustomTxEdit& edit, QPoint p, Qt::KeyboardModifiers mods = Qt::NoMod
     Release(edit, p, mods, button);
 }
 
+// Counts the drags the mouse would start instead of running one.
+class TDragCountingEdit : public TTxEdit {
+public:
+    int dragStarts = 0;
+
+protected:
+    void DragThresholdPassed() override { ++dragStarts; }
+};
+
 class EditMouse : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +70,7 @@ protected:
                QPoint(1, edit.LineHeight() / 2);
     }
 
-    TTxEdit edit;
+    TDragCountingEdit edit;
 };
 
 TEST_F(EditMouse, ClickPlacesCaretShiftExtendsAltSetsColumnMode)
@@ -68,7 +78,6 @@ TEST_F(EditMouse, ClickPlacesCaretShiftExtendsAltSetsColumnMode)
     Click(edit, At(7, 3));
     EXPECT_EQ(edit.CaretPosition(), BufferCoord(7, 3));
     EXPECT_FALSE(edit.HasSelection());
-    EXPECT_TRUE(edit.hasFocus() || !QApplication::focusWindow()) << "the click takes the focus";
 
     Click(edit, At(3, 5), Qt::ShiftModifier);
     EXPECT_EQ(edit.SelectionStart(), BufferCoord(7, 3));
@@ -121,10 +130,14 @@ TEST_F(EditMouse, PressInSelectionWaitsForDrag)
     const QPoint p = At(4, 2);
     Press(edit, p);
     const int d = QApplication::startDragDistance();
-    Move(edit, p + QPoint(d, 0));
+    Move(edit, p + QPoint(d, -d));
     EXPECT_TRUE(edit.StateFlags().Contains(esWaitForDrag)) << "not beyond the threshold yet";
+    EXPECT_EQ(edit.dragStarts, 0);
     Move(edit, p + QPoint(d + 1, 0));
     EXPECT_FALSE(edit.StateFlags().Contains(esWaitForDrag));
+    EXPECT_EQ(edit.dragStarts, 1);
+    Move(edit, p + QPoint(d + 9, 0));
+    EXPECT_EQ(edit.dragStarts, 1) << "one drag per press";
     Release(edit, p + QPoint(d + 1, 0));
     EXPECT_EQ(edit.SelectionStart(), BufferCoord(1, 2));
     EXPECT_EQ(edit.SelectionEnd(), BufferCoord(11, 2));
@@ -166,6 +179,34 @@ TEST_F(EditMouse, RightButtonMovesCaretOnlyWhenAsked)
     Click(edit, At(3, 5), Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(edit.CaretPosition(), BufferCoord(3, 5));
     EXPECT_FALSE(edit.HasSelection());
+
+    // The middle button collapses the selection where the caret already is.
+    edit.SetCaretAndSelection(BufferCoord(6, 2), BufferCoord(1, 2), BufferCoord(6, 2));
+    Click(edit, At(3, 7), Qt::NoModifier, Qt::MiddleButton);
+    EXPECT_EQ(edit.CaretPosition(), BufferCoord(6, 2));
+    EXPECT_FALSE(edit.HasSelection());
+}
+
+TEST(EditMouseFocus, LeftAndMiddleClicksTakeTheFocusRightDoesNot)
+{
+    QWidget window;
+    window.resize(600, 300);
+    TTxEdit a(&window);
+    TTxEdit b(&window);
+    b.move(300, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    a.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(a.hasFocus());
+    const QPoint p(b.GutterWidth() + 10, 5);
+    Click(b, p, Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(a.hasFocus()) << "a right click leaves the focus alone";
+    Click(b, p, Qt::NoModifier, Qt::MiddleButton);
+    EXPECT_TRUE(b.hasFocus());
+    a.setFocus();
+    Click(b, p);
+    EXPECT_TRUE(b.hasFocus());
 }
 
 TEST_F(EditMouse, GutterClicks)
@@ -240,6 +281,37 @@ TEST_F(EditMouse, HoldingBelowTheWindowScrollsPerTick)
     EXPECT_EQ(edit.TopRow(), top);
 }
 
+TEST_F(EditMouse, ScrollDeltaCountsCellsOutsideTheText)
+{
+    Press(edit, At(3, 2));
+    const int cw = edit.CharWidth();
+    const int lh = edit.LineHeight();
+    const int left = edit.GutterWidth();
+    const int right = left + edit.CharsInWindow() * cw;
+    const int bottom = edit.LinesInWindow() * lh;
+    const int mid = bottom / 2;
+    struct Case {
+        int x, y;
+        QPoint delta;
+    } cases[] = {
+        {left + 5, mid, {0, 0}},           {left - 1, mid, {-1, 0}},     {left - cw - 1, mid, {-2, 0}},
+        {right - 1, mid, {0, 0}},          {right, mid, {1, 0}},          {right + cw, mid, {2, 0}},
+        {left + 5, -1, {0, -1}},           {left + 5, bottom, {0, 1}},    {left + 5, bottom + lh, {0, 2}},
+        {left - 1, bottom, {-1, 1}},
+    };
+    for (const auto& c : cases) {
+        edit.UpdateScrollDelta(c.x, c.y);
+        EXPECT_EQ(edit.ScrollDelta(), c.delta) << c.x << "," << c.y;
+        EXPECT_EQ(edit.ScrollTimer()->isActive(), c.delta != QPoint()) << c.x << "," << c.y;
+    }
+    // Without a border the text rectangle loses two pixels on each side.
+    edit.SetBorderStyle(bsNone);
+    const int leftNow = edit.GutterWidth();
+    edit.UpdateScrollDelta(leftNow + 1, 1);
+    EXPECT_EQ(edit.ScrollDelta(), QPoint(-1, -1));
+    Release(edit, At(3, 2));
+}
+
 TEST_F(EditMouse, PopupMenuOpensOnTheRelease)
 {
     QMenu menu;
@@ -261,6 +333,20 @@ TEST_F(EditMouse, PopupMenuOpensOnTheRelease)
     QApplication::sendEvent(edit.viewport(), &byKey);
     EXPECT_TRUE(menu.isVisible()) << "the menu key still opens it";
     menu.hide();
+}
+
+TEST(EditKeys, AltBackspaceUndoes)
+{
+    TTxEdit edit;
+    ShowWithTestFont(edit);
+    edit.Lines()->SetText("abc");
+    edit.SetCaretPosition(BufferCoord(4, 1));
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+    QApplication::sendEvent(&edit, &typed);
+    ASSERT_EQ(edit.LineText(1), "abcd");
+    QKeyEvent undo(QEvent::KeyPress, Qt::Key_Backspace, Qt::AltModifier);
+    QApplication::sendEvent(&edit, &undo);
+    EXPECT_EQ(edit.LineText(1), "abc") << "undone, not a character deleted";
 }
 
 } // namespace
