@@ -50,7 +50,8 @@ TCustomTxEdit::TCustomTxEdit(QWidget* parent) : QAbstractScrollArea(parent)
     font_->SetCharset(DEFAULT_CHARSET);
     textDrawer_ = std::make_unique<TheTextDrawer>(TFontStyles{}, font_.get());
     font_->OnChange = [this](TObject* s) { FontObjectChanged(s); };
-    setFocusPolicy(Qt::StrongFocus);
+    // Clicks give the focus in the press handling, which leaves it alone for a right click.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_InputMethodEnabled);
     keystrokes_ = std::make_unique<TTxEditKeyStrokes>(this);
     marks_ = std::make_unique<TTxEditMarkList>();
@@ -60,6 +61,8 @@ TCustomTxEdit::TCustomTxEdit(QWidget* parent) : QAbstractScrollArea(parent)
     options_ = TxDefaultEditorOptions();
     scrollTimer_ = new QTimer(this);
     scrollTimer_->setInterval(100);
+    ConnectMouse();
+    ConnectScrollBars();
     blinkTimer_ = new QTimer(this);
     blinkTimer_->setInterval(500);
     connect(blinkTimer_, &QTimer::timeout, this, [this] { BlinkCaret(); });

@@ -13,6 +13,7 @@
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <QAbstractScrollArea>
+#include <QPointer>
 #include <array>
 #include <bitset>
 #include <cstdint>
@@ -23,6 +24,8 @@
 #include <vector>
 
 class QTimer;
+class QMenu;
+class QLabel;
 class TTxCustomHighlighter;
 class TTxEditSearchCustom;
 class TStrings;
@@ -502,6 +505,11 @@ public:
     void ScrollToColumn(int column);
     void ScrollToRow(int row);
     void UpdateScrollBars();
+    // The hint all editors share while a vertical thumb is dragged; nil before its first use.
+    static QLabel* ScrollHintWindow();
+
+    // Chooses the pointer shape for where the mouse is, asking the cursor handler chain.
+    virtual void RefreshMouseCursor();
 
     // ---- caret shape (the control draws its own caret) ----
     bool CaretShown() const; // the caret is on screen and inside the text area
@@ -516,7 +524,6 @@ protected:
                                  const TTxCommandData& data);
     virtual void DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow);
     virtual void DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn, int lastColumn);
-    virtual void RefreshMouseCursor();
     virtual void NotifyClearBookmark(TTxEditMark*& mark);
     virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, const TTxCommandData& data);
     virtual void NotifyGutterClick(TMouseButton button, int x, int y);
@@ -775,13 +782,59 @@ protected:
     // ---- scrolling: the wheel ----
     void wheelEvent(QWheelEvent* event) override;
 
+    // ---- scrolling: the bars and the hint ----
+private:
+    // Connects the bars' actions; called once by the constructor.
+    void ConnectScrollBars();
+    void ScrollBarAction(TScrollBarKind kind, int action);
+    int VerticalScrollRange() const;
+    int HorizontalScrollRange() const;
+    void ShowScrollHint();
+    void HideScrollHint();
+
     // ---- mouse: presses, moves, releases, the drag-scroll timer ----
 public:
     // The scroll deltas from where the mouse is; the timer runs while either is not 0.
     void UpdateScrollDelta(int x, int y);
     void StopScrollTimer();
+    // One step of the drag-scroll timer (its timeout runs this).
+    void ScrollTimerTick();
+    QTimer* ScrollTimer() const { return scrollTimer_; }
+    QPoint ScrollDelta() const { return scrollDelta_; }
+    // Presses with the left button hold the mouse until the release (Qt grabs it implicitly).
+    bool MouseCaptured() const { return mouseCaptured_; }
+    // Shown on a plain right release; not owned.
+    QMenu* PopupMenu() const;
+    void SetPopupMenu(QMenu* value);
+
+    using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+    TNotifyEvent OnDblClick;
+
+protected:
+    // The press in the selection passed the drag threshold: starts dragging the selection.
+    virtual void DragThresholdPassed();
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    bool InGutter(int x) const { return x < gutterWidth_ + 2; }
+    // Wires the drag-scroll timer and the pointer tracking; called once by the constructor.
+    void ConnectMouse();
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMoved(TShiftState shift, int x, int y);
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void DblClick(int x);
+    void RememberMouse(const QMouseEvent& event);
+    bool mouseCaptured_ = false;
+    QPointer<QMenu> popupMenu_;
+    QPoint lastMousePos_;
+    Qt::KeyboardModifiers lastMouseModifiers_;
     // ---- end mouse ----
 };
 

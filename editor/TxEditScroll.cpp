@@ -1,11 +1,43 @@
-// Scrolling the editor: first visible column, top row, the scroll bars and the mouse wheel.
+// Scrolling the editor: first visible column, top row, the scroll bars with their actions and
+// the scroll hint, and the mouse wheel.
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/Exception.h"
 #include <QApplication>
+#include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
+
+namespace {
+
+// One hint window serves every editor; it goes with the application.
+QPointer<QLabel> gScrollHint;
+
+void DeleteScrollHint() { delete gScrollHint.data(); }
+
+QLabel* SharedScrollHint()
+{
+    if (!gScrollHint) {
+        gScrollHint = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        gScrollHint->setAttribute(Qt::WA_ShowWithoutActivating);
+        gScrollHint->setFocusPolicy(Qt::NoFocus);
+        gScrollHint->setAutoFillBackground(true);
+        gScrollHint->setMargin(2);
+        gScrollHint->setWordWrap(true);
+        static bool routineAdded = false;
+        if (!routineAdded) {
+            qAddPostRoutine(DeleteScrollHint);
+            routineAdded = true;
+        }
+    }
+    return gScrollHint;
+}
+
+} // namespace
 
 void TCustomTxEdit::ScrollToColumn(int column)
 {
@@ -59,11 +91,8 @@ void TCustomTxEdit::UpdateScrollBars()
     const bool hideShow = options_.Contains(eoHideShowScrollbars);
     const bool wantH = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && !wordWrapper_;
     const bool wantV = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
-    const int hRange = options_.Contains(eoScrollPastEol) ? maxScrollWidth_ : std::max(lines_->LongestLineLength(), 1);
-    int vRange = RowCount();
-    if (options_.Contains(eoScrollPastEof))
-        vRange += linesInWindow_ - 1;
-    vRange = std::max(vRange, 1);
+    const int hRange = HorizontalScrollRange();
+    const int vRange = VerticalScrollRange();
     const bool hNeeded = charsInWindow_ < hRange;
     const bool vNeeded = linesInWindow_ < vRange;
     setHorizontalScrollBarPolicy(!wantH || (hideShow && !hNeeded) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
@@ -77,6 +106,104 @@ void TCustomTxEdit::UpdateScrollBars()
     v->setRange(1, std::max(1, vRange - linesInWindow_ + 1));
     v->setValue(topRow_);
     v->setEnabled(vNeeded);
+}
+
+int TCustomTxEdit::HorizontalScrollRange() const
+{
+    return options_.Contains(eoScrollPastEol) ? maxScrollWidth_ : std::max(lines_->LongestLineLength(), 1);
+}
+
+int TCustomTxEdit::VerticalScrollRange() const
+{
+    int range = RowCount();
+    if (options_.Contains(eoScrollPastEof))
+        range += linesInWindow_ - 1;
+    return std::max(range, 1);
+}
+
+void TCustomTxEdit::ConnectScrollBars()
+{
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { ScrollBarAction(sbVertical, action); });
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { ScrollBarAction(sbHorizontal, action); });
+    connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this, [this] { HideScrollHint(); });
+}
+
+void TCustomTxEdit::ScrollBarAction(TScrollBarKind kind, int action)
+{
+    const bool vertical = kind == sbVertical;
+    QScrollBar* bar = vertical ? verticalScrollBar() : horizontalScrollBar();
+    const int page = vertical ? linesInWindow_ : charsInWindow_;
+    const int pageStep = options_.Contains(eoScrollByOneLess) ? page - 1 : page;
+    const int current = vertical ? topRow_ : firstColumn_;
+    int target;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: target = current - 1; break;
+    case QAbstractSlider::SliderSingleStepAdd: target = current + 1; break;
+    case QAbstractSlider::SliderPageStepSub: target = current - pageStep; break;
+    case QAbstractSlider::SliderPageStepAdd: target = current + pageStep; break;
+    case QAbstractSlider::SliderToMinimum: target = 1; break;
+    case QAbstractSlider::SliderToMaximum:
+        if (vertical)
+            target = RowCount();
+        else
+            target = options_.Contains(eoScrollPastEol) ? maxScrollWidth_ - charsInWindow_ + 1
+                                                        : lines_->LongestLineLength();
+        break;
+    case QAbstractSlider::SliderMove: target = bar->sliderPosition(); break;
+    default: return;
+    }
+    if (vertical)
+        ScrollToRow(target);
+    else
+        ScrollToColumn(target);
+    // The bar takes the position the editor settled on, not the one the action computed.
+    bar->setSliderPosition(vertical ? topRow_ : firstColumn_);
+    if (vertical && action == QAbstractSlider::SliderMove && bar->isSliderDown() &&
+        options_.Contains(eoShowScrollHint))
+        ShowScrollHint();
+    viewport()->repaint();
+    if (OnScroll)
+        OnScroll(this, kind);
+}
+
+QLabel* TCustomTxEdit::ScrollHintWindow() { return gScrollHint; }
+
+void TCustomTxEdit::ShowScrollHint()
+{
+    QLabel* hint = SharedScrollHint();
+    QPalette pal = hint->palette();
+    pal.setColor(QPalette::Window, ToQColor(scrollHintColor_));
+    pal.setColor(QPalette::WindowText, ToQColor(clInfoText));
+    hint->setPalette(pal);
+    hint->setFont(font());
+    const int top = TopLine();
+    std::string text;
+    if (scrollHintFormat_ == shfTopToBottom)
+        text = Format("%d - %d", top, RowToLine(topRow_ + std::min(linesInWindow_, RowCount() - topRow_)));
+    else
+        text = Format("Top Line: %d", top);
+    hint->setText(QString::fromStdString(text));
+    const int margin = 2 * hint->margin() + 2 * hint->frameWidth();
+    const QRect measured =
+        hint->fontMetrics().boundingRect(QRect(0, 0, 200, 10000), Qt::TextWordWrap, hint->text());
+    hint->resize(measured.width() + margin, measured.height() + margin);
+    int y = 10;
+    if (options_.Contains(eoScrollHintFollows)) {
+        const int arrow = verticalScrollBar()->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                    verticalScrollBar());
+        y = arrow + (ClientHeight() - 2 * arrow) * topRow_ / VerticalScrollRange() + hint->height() / 2;
+    }
+    hint->move(viewport()->mapToGlobal(QPoint(ClientWidth() - 4 - hint->width(), y)));
+    hint->show();
+    hint->raise();
+}
+
+void TCustomTxEdit::HideScrollHint()
+{
+    if (gScrollHint)
+        gScrollHint->hide();
 }
 
 void TCustomTxEdit::scrollContentsBy(int, int)

@@ -151,8 +151,8 @@ void TTxURIOpener::KeyDown(uint16_t& key)
     const QPoint p = editor_->viewport()->mapFromGlobal(QCursor::pos());
     if (!editor_->viewport()->rect().contains(p))
         return;
-    // The editor keeps its cursor refresh to itself; the pointer shows the hand on its next move.
     ctrlHeld_ = true;
+    editor_->RefreshMouseCursor();
 }
 
 void TTxURIOpener::KeyUp(uint16_t& key)
@@ -160,6 +160,7 @@ void TTxURIOpener::KeyUp(uint16_t& key)
     if (key != VK_CONTROL || !ctrlHeld_ || !editor_)
         return;
     ctrlHeld_ = false;
+    editor_->RefreshMouseCursor();
 }
 
 void TTxURIOpener::MouseCursor(const TBufferCoord& pos, int& cursor)

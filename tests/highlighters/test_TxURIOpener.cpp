@@ -132,6 +132,40 @@ TEST_F(URIOpener, DragAndDoubleClickOnTheViewportDisarm)
     EXPECT_EQ(Opened().size(), 1u) << "a small wobble still clicks";
 }
 
+TEST_F(URIOpener, RealPressesAndReleasesOnTheViewport)
+{
+    // The editor's own mouse handling feeds the chains: only a Ctrl+click on the link opens it.
+    const QPoint link = At(10, 1);
+    const auto send = [&](QEvent::Type t, QPoint p, Qt::KeyboardModifiers mods) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(t, p, edit.viewport()->mapToGlobal(p), Qt::LeftButton, held, mods);
+        QCoreApplication::sendEvent(edit.viewport(), &e);
+    };
+    const auto click = [&](QPoint down, QPoint up, Qt::KeyboardModifiers mods) {
+        send(QEvent::MouseButtonPress, down, mods);
+        if (up != down)
+            send(QEvent::MouseMove, up, mods);
+        send(QEvent::MouseButtonRelease, up, mods);
+    };
+    const QPoint gutter(edit.GutterWidth() - 1, link.y());
+    struct Case {
+        const char* what;
+        QPoint down, up;
+        Qt::KeyboardModifiers mods;
+        bool opens;
+    } cases[] = {
+        {"plain click", link, link, Qt::NoModifier, false},
+        {"Ctrl+drag", link, link + QPoint(5 + opener.ClickSlop, 0), Qt::ControlModifier, false},
+        {"Ctrl+click in the gutter", gutter, gutter, Qt::ControlModifier, false},
+        {"Ctrl+click", link, link, Qt::ControlModifier, true},
+    };
+    for (const auto& c : cases) {
+        click(c.down, c.up, c.mods);
+        EXPECT_EQ(Opened().size(), c.opens ? 1u : 0u) << c.what;
+        opened.clear();
+    }
+}
+
 TEST_F(URIOpener, PlainClickOpensWhenCtrlIsNotRequired)
 {
     opener.SetCtrlActivatesLinks(false);
