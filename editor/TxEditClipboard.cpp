@@ -110,17 +110,6 @@ Qt::DropAction DropActionFor(Qt::KeyboardModifiers keys)
     return keys.testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
 }
 
-// Runs a drag or drop handler; no exception may leave a Qt event handler.
-template <typename F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        HandleApplicationException(e);
-    }
-}
-
 // The undo list records nothing for the lifetime of the guard.
 class TUndoLock {
 public:
@@ -342,7 +331,7 @@ void TCustomTxEdit::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event
 
 void TCustomTxEdit::dragMoveEvent(QDragMoveEvent* event)
 {
-    Guarded([&] {
+    RunReportingFailures([&] {
         const QMimeData* md = event->mimeData();
         if (TCustomTxEdit* source = DragSource(md)) {
             if (readOnly_) {
@@ -363,13 +352,13 @@ void TCustomTxEdit::dragMoveEvent(QDragMoveEvent* event)
 
 void TCustomTxEdit::dragLeaveEvent(QDragLeaveEvent* event)
 {
-    Guarded([&] { DragSelectionLeft(); });
+    RunReportingFailures([&] { DragSelectionLeft(); });
     event->accept();
 }
 
 void TCustomTxEdit::dropEvent(QDropEvent* event)
 {
-    Guarded([&] {
+    RunReportingFailures([&] {
         const QMimeData* md = event->mimeData();
         const QPoint pos = event->position().toPoint();
         if (TCustomTxEdit* source = DragSource(md)) {

@@ -5,27 +5,11 @@
 #include "platform/Exception.h"
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QtGlobal>
 #include <exception>
-
-namespace {
-
-// No exception may leave a Qt event handler: the failing command is reported and input goes on.
-template <typename F>
-void Guarded(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        qWarning("%s", e.what());
-    }
-}
-
-} // namespace
 
 void TCustomTxEdit::keyPressEvent(QKeyEvent* event)
 {
-    Guarded([&] {
+    RunReportingFailures([&] {
         uint16_t key = VirtualKeyOf(*event);
         const TShiftState shift = ShiftStateOf(*event);
         if (key != 0)
@@ -52,7 +36,7 @@ void TCustomTxEdit::keyPressEvent(QKeyEvent* event)
 
 void TCustomTxEdit::keyReleaseEvent(QKeyEvent* event)
 {
-    Guarded([&] {
+    RunReportingFailures([&] {
         uint16_t key = VirtualKeyOf(*event);
         if (key != 0)
             kbdHandler_.ExecuteKeyUp(this, key, ShiftStateOf(*event));
@@ -62,7 +46,7 @@ void TCustomTxEdit::keyReleaseEvent(QKeyEvent* event)
 
 void TCustomTxEdit::inputMethodEvent(QInputMethodEvent* event)
 {
-    Guarded([&] {
+    RunReportingFailures([&] {
         const std::string text = QStringToAnsi(event->commitString());
         if (!text.empty())
             ProcessCommand(ecImeStr, 0, text);

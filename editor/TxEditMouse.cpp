@@ -13,17 +13,6 @@
 
 namespace {
 
-// No exception may leave a Qt event handler: the failure is reported and the program goes on.
-template <typename F>
-void ReportFailures(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        HandleApplicationException(e);
-    }
-}
-
 // The buttons the editor knows; others (back, forward) are left to Qt.
 bool ButtonOf(Qt::MouseButton qt, TMouseButton& button)
 {
@@ -43,7 +32,7 @@ bool HandleButton(QMouseEvent* event, F&& handle)
     if (!ButtonOf(event->button(), button))
         return false;
     const QPoint p = event->position().toPoint();
-    ReportFailures([&] { handle(button, ShiftStateOf(*event), p.x(), p.y()); });
+    RunReportingFailures([&] { handle(button, ShiftStateOf(*event), p.x(), p.y()); });
     event->accept();
     return true;
 }
@@ -52,7 +41,7 @@ bool HandleButton(QMouseEvent* event, F&& handle)
 
 void TCustomTxEdit::ConnectMouse()
 {
-    connect(scrollTimer_, &QTimer::timeout, this, [this] { ReportFailures([this] { ScrollTimerTick(); }); });
+    connect(scrollTimer_, &QTimer::timeout, this, [this] { RunReportingFailures([this] { ScrollTimerTick(); }); });
     // Moves without a button pressed refresh the pointer shape.
     viewport()->setMouseTracking(true);
 }
@@ -92,7 +81,7 @@ void TCustomTxEdit::mouseMoveEvent(QMouseEvent* event)
 {
     RememberMouse(*event);
     const QPoint p = event->position().toPoint();
-    ReportFailures([&] { MouseMoved(ShiftStateOf(*event), p.x(), p.y()); });
+    RunReportingFailures([&] { MouseMoved(ShiftStateOf(*event), p.x(), p.y()); });
     event->accept();
 }
 

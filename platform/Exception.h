@@ -29,3 +29,14 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 using TApplicationExceptionHandler = void (*)(const std::string& message);
 void SetApplicationExceptionHandler(TApplicationExceptionHandler handler);
 void HandleApplicationException(const std::exception& e);
+
+// Runs f inside an event handler: a failure goes to the application's handler and the program goes on.
+template <typename F>
+void RunReportingFailures(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
+}
