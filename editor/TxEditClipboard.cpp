@@ -110,18 +110,6 @@ Qt::DropAction DropActionFor(Qt::KeyboardModifiers keys)
     return keys.testFlag(Qt::ControlModifier) ? Qt::CopyAction : Qt::MoveAction;
 }
 
-// The undo list records nothing for the lifetime of the guard.
-class TUndoLock {
-public:
-    explicit TUndoLock(TTxEditUndoList& list) : list_(list) { list_.Lock(); }
-    ~TUndoLock() { list_.Unlock(); }
-    TUndoLock(const TUndoLock&) = delete;
-    TUndoLock& operator=(const TUndoLock&) = delete;
-
-private:
-    TTxEditUndoList& list_;
-};
-
 } // namespace
 
 // ---- copy, cut, paste ----
@@ -311,7 +299,7 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
             PutCaret(d);
             CollapseSelectionOnCaret();
             {
-                TUndoLock noRecord(*undoList_);
+                TTxUndoLock noRecord(*undoList_);
                 SetSelTextPrimitive(activeSelectionMode_, text, false);
             }
             const TTxUndoReason reason = same ? urDragDropInsert : urInsert;

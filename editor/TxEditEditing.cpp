@@ -37,7 +37,6 @@ std::vector<std::string> SplitAtLineBreaks(std::string_view text)
 
 namespace {
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
 std::string Spaces(int n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
 
 // The char (from 1) whose display span holds the column; past the text one column per char.

@@ -7,6 +7,8 @@
 
 // Blanks are the space and the tab.
 inline bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+// A byte count as the int the editor's positions use.
+inline int Len(std::string_view s) { return static_cast<int>(s.size()); }
 std::string TrimTrailingBlanks(std::string_view text);
 // True for an empty text or one made of blanks only.
 bool IsBlankText(std::string_view text);
@@ -34,6 +36,18 @@ public:
     ~TTxUndoBlock() { list_.EndBlock(); }
     TTxUndoBlock(const TTxUndoBlock&) = delete;
     TTxUndoBlock& operator=(const TTxUndoBlock&) = delete;
+
+private:
+    TTxEditUndoList& list_;
+};
+
+// The undo list records nothing for the lifetime of the guard.
+class TTxUndoLock {
+public:
+    explicit TTxUndoLock(TTxEditUndoList& list) : list_(list) { list_.Lock(); }
+    ~TTxUndoLock() { list_.Unlock(); }
+    TTxUndoLock(const TTxUndoLock&) = delete;
+    TTxUndoLock& operator=(const TTxUndoLock&) = delete;
 
 private:
     TTxEditUndoList& list_;

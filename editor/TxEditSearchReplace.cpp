@@ -1,5 +1,6 @@
 // Search and replace over a scope of the editor's text, through the attached search engine.
 #include "editor/TxEdit.h"
+#include "editor/TxEditEditing.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
@@ -8,8 +9,6 @@
 #include <utility>
 
 namespace {
-
-int Len(std::string_view s) { return static_cast<int>(s.size()); }
 
 // Where a run may use matches. Bounds are in chars of the lines as they were before the run
 // touched them, so replacements never move the scope under the matches still to come.
@@ -45,18 +44,8 @@ struct TInsertedExtent {
 
 TInsertedExtent ExtentOf(std::string_view text)
 {
-    TInsertedExtent e;
-    std::size_t lastStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        ++e.Breaks;
-        lastStart = i + 1;
-    }
-    e.LastLength = static_cast<int>(text.size() - lastStart);
-    return e;
+    const std::size_t lastBreak = text.find_last_of("\r\n");
+    return {CountLineBreaks(text), Len(lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1))};
 }
 
 } // namespace

@@ -7,8 +7,6 @@
 
 namespace {
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
 // Removes the text between two positions inside the text (from before to), joining lines;
 // answers the removed text with CR LF between lines.
 std::string CutRange(TCustomTxEdit& edit, const TBufferCoord& from, const TBufferCoord& to)

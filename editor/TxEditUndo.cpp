@@ -5,8 +5,6 @@
 
 namespace {
 
-int Len(const std::string& s) { return static_cast<int>(s.size()); }
-
 bool IsDeleteReason(TTxUndoReason r)
 {
     return r == urDeleteAfterCaret || r == urDelete || r == urSilentDelete || r == urSilentDeleteAfterCaret;
