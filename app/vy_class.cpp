@@ -1,0 +1,799 @@
+// The persistent documents and their XML files: written by hand so the bytes stay as older
+// copies of the program wrote them, read into a small tree and from there property by property.
+#include "app/vy_class.h"
+
+#include "app/vy_settings.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "shared/kl_msgbx.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// ---- Names ---------------------------------------------------------------------------------
+
+std::string FolderOf(const std::string& fileName) // with its final "/"
+{
+    size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+std::string DirOf(const std::string& fileName) // without its final "/"
+{
+    size_t slash = fileName.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : fileName.substr(0, slash);
+}
+
+// The extension with its dot; empty when the name has none.
+std::string ExtensionOf(const std::string& fileName)
+{
+    size_t dot = fileName.rfind('.');
+    size_t slash = fileName.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    return fileName.substr(dot);
+}
+
+std::string ChangeExtension(const std::string& fileName, const std::string& ext)
+{
+    std::string e = ExtensionOf(fileName);
+    return fileName.substr(0, fileName.size() - e.size()) + ext;
+}
+
+bool SameTextAnsi(const std::string& a, const std::string& b)
+{
+    return AnsiUpperCase(a) == AnsiUpperCase(b);
+}
+
+bool FileExists(const std::string& fileName)
+{
+    QFileInfo info(QFile::decodeName(fileName.c_str()));
+    return info.exists() && !info.isDir();
+}
+
+// ";"-separated list test: does ";" + list + ";" hold ";" + item + ";" (case ignored)?
+bool ListHolds(const std::string& list, const std::string& item)
+{
+    return (";" + AnsiUpperCase(list) + ";").find(";" + AnsiUpperCase(item) + ";") != std::string::npos;
+}
+
+// ---- Writing -------------------------------------------------------------------------------
+
+std::string Utf8(const std::string& ansi)
+{
+    QByteArray b = AnsiToQString(ansi).toUtf8();
+    return std::string(b.constData(), static_cast<size_t>(b.size()));
+}
+
+std::string Escaped(const std::string& ansi)
+{
+    std::string s = Utf8(ansi), out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class TXmlWriter {
+public:
+    void Open(const std::string& name, const std::string& attrs = {})
+    {
+        Indent();
+        out_ += "<" + name + attrs + ">\r\n";
+        ++level_;
+    }
+    void Close(const std::string& name)
+    {
+        --level_;
+        Indent();
+        out_ += "</" + name + ">\r\n";
+    }
+    void Empty(const std::string& name, const std::string& attrs = {})
+    {
+        Indent();
+        out_ += "<" + name + attrs + " />\r\n";
+    }
+    // Empty strings are not written.
+    void String(const std::string& name, const std::string& value)
+    {
+        if (value.empty())
+            return;
+        Indent();
+        out_ += "<" + name + ">" + Escaped(value) + "</" + name + ">\r\n";
+    }
+    void Integer(const std::string& name, long value)
+    {
+        Indent();
+        out_ += "<" + name + ">" + std::to_string(value) + "</" + name + ">\r\n";
+    }
+    void Boolean(const std::string& name, bool value) { Integer(name, value ? 1 : 0); }
+    void Lines(const std::string& name, const TStrings& lines)
+    {
+        std::string attrs = " Count=\"" + std::to_string(lines.Count()) + "\"";
+        bool any = false;
+        for (int i = 0; i < lines.Count() && !any; ++i)
+            any = !lines[i].empty();
+        if (!any) {
+            Empty(name, attrs);
+            return;
+        }
+        Open(name, attrs);
+        for (int i = 0; i < lines.Count(); ++i)
+            String("l" + std::to_string(i), lines[i]);
+        Close(name);
+    }
+    // An item writes its properties into the writer it is given; an empty one writes "<o />".
+    template <typename Item, typename F>
+    void Collection(const std::string& name, int count, Item item, F writeItem)
+    {
+        if (count == 0)
+            return;
+        Open(name);
+        for (int i = 0; i < count; ++i) {
+            TXmlWriter inner;
+            inner.level_ = level_ + 1;
+            writeItem(inner, *item(i));
+            if (inner.out_.empty()) {
+                Empty("o");
+            } else {
+                Open("o");
+                out_ += inner.out_;
+                Close("o");
+            }
+        }
+        Close(name);
+    }
+    const std::string& Text() const { return out_; }
+
+private:
+    void Indent() { out_.append(static_cast<size_t>(level_) * 2, ' '); }
+    std::string out_;
+    int level_ = 0;
+};
+
+void WriteTool(TXmlWriter& w, const TEditorTool& t)
+{
+    w.String("Title", t.Title());
+    w.String("Extensions", t.Extensions());
+    w.Boolean("Compiler", t.Compiler());
+    w.Lines("CommandLines", t.CommandLines());
+    w.Boolean("CaptureOutput", t.CaptureOutput());
+    w.Boolean("OutputInNewTab", t.OutputInNewTab());
+    if (!t.Console()) // the declared default is not written
+        w.Boolean("Console", false);
+    w.Boolean("FireAndForget", t.FireAndForget());
+    w.Integer("ShortCut", t.ShortCut());
+}
+
+void WritePlugin(TXmlWriter& w, const TLoadSavePlugin& p)
+{
+    w.String("Filename", p.Filename());
+    w.String("Extensions", p.Extensions());
+}
+
+void WriteTools(TXmlWriter& w, const TEditorToolList& tools)
+{
+    w.Collection("Tools", tools.Count(), [&](int i) { return tools.Items(i); }, WriteTool);
+}
+
+template <typename F>
+std::string Document(const char* className, F body)
+{
+    TXmlWriter w;
+    w.Open("data", " PropFormat=\"node\"");
+    w.Open(className);
+    body(w);
+    w.Close(className);
+    w.Close("data");
+    return w.Text();
+}
+
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes)
+{
+    QSaveFile f(QFile::decodeName(fileName.c_str()));
+    if (!f.open(QIODevice::WriteOnly)
+        || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
+        || !f.commit())
+        throw EFileError(Format("Datei \"%s\" kann nicht geschrieben werden", fileName.c_str()));
+}
+
+// ---- Reading -------------------------------------------------------------------------------
+
+struct TXmlNode {
+    QString name;
+    std::vector<std::pair<QString, QString>> attributes;
+    QString text;
+    std::vector<TXmlNode> children;
+
+    // A child by name, case ignored; the last one when there are several.
+    const TXmlNode* Child(const char* childName) const
+    {
+        const TXmlNode* found = nullptr;
+        for (const TXmlNode& c : children)
+            if (c.name.compare(QLatin1String(childName), Qt::CaseInsensitive) == 0)
+                found = &c;
+        return found;
+    }
+    const QString* Attribute(const char* attrName) const
+    {
+        for (const auto& a : attributes)
+            if (a.first.compare(QLatin1String(attrName), Qt::CaseInsensitive) == 0)
+                return &a.second;
+        return nullptr;
+    }
+};
+
+// Deep enough for every document the program writes; stops a hostile file from recursing.
+constexpr int kMaxDepth = 64;
+
+void ReadNode(QXmlStreamReader& xml, TXmlNode& node, int depth)
+{
+    node.name = xml.name().toString();
+    for (const QXmlStreamAttribute& a : xml.attributes())
+        node.attributes.emplace_back(a.name().toString(), a.value().toString());
+    while (xml.readNext() != QXmlStreamReader::Invalid) {
+        if (xml.isEndElement())
+            return;
+        if (xml.isCharacters()) {
+            node.text += xml.text();
+        } else if (xml.isStartElement()) {
+            if (depth >= kMaxDepth) {
+                xml.raiseError(QStringLiteral("too deeply nested"));
+                return;
+            }
+            node.children.emplace_back();
+            ReadNode(xml, node.children.back(), depth + 1);
+        }
+    }
+}
+
+TXmlNode ParseFile(const std::string& fileName)
+{
+    QFile f(QFile::decodeName(fileName.c_str()));
+    if (!f.open(QIODevice::ReadOnly))
+        throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
+    QXmlStreamReader xml(&f);
+    TXmlNode root;
+    while (!xml.atEnd() && !xml.hasError()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement) {
+            ReadNode(xml, root, 0);
+            break;
+        }
+    }
+    if (!xml.hasError() && root.name.isEmpty())
+        xml.raiseError(QStringLiteral("no document element"));
+    if (xml.hasError())
+        throw Exception(Format("Datei \"%s\" ist kein gültiges XML-Dokument (Zeile %lld: %s)",
+                               fileName.c_str(), static_cast<long long>(xml.lineNumber()),
+                               xml.errorString().toUtf8().constData()));
+    return root;
+}
+
+std::string Ansi(const QString& s) { return QStringToAnsi(s); }
+
+// Decimal or "$"/"0x" hexadecimal, blanks around allowed, within 32 bits.
+bool ParseInteger(const std::string& text, long& value)
+{
+    std::string s = text;
+    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+    if (b == std::string::npos)
+        return false;
+    s = s.substr(b, e - b + 1);
+    bool negative = false;
+    size_t i = 0;
+    if (s[i] == '+' || s[i] == '-')
+        negative = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= s.size())
+        return false;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        char c = s[i];
+        int d = c >= '0' && c <= '9' ? c - '0'
+              : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0)
+            return false;
+        v = v * base + d;
+        if (v > 0x100000000LL)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (base == 16 && !negative && v > INT_MAX && v <= 0xFFFFFFFFLL)
+        v = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (v < INT_MIN || v > INT_MAX)
+        return false;
+    value = static_cast<long>(v);
+    return true;
+}
+
+class TPropReader {
+public:
+    explicit TPropReader(const TXmlNode* node) : node_(node) {}
+
+    std::string String(const char* name) const
+    {
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        return c ? Ansi(c->text) : std::string();
+    }
+    int Integer(const char* name, int missing = INT_MIN) const
+    {
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        return c ? ToInteger(c->text) : missing;
+    }
+    bool Boolean(const char* name, bool missing = false) const
+    {
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        if (!c)
+            return missing;
+        std::string s = Ansi(c->text);
+        if (SameTextAnsi(s, "true"))
+            return true;
+        if (SameTextAnsi(s, "false"))
+            return false;
+        long v = 0;
+        if (!ParseInteger(s, v))
+            throw Exception(Format("Invalid boolean value (%s).", s.c_str()));
+        return v != 0;
+    }
+    TShortCut Key(const char* name) const
+    {
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        if (!c)
+            return 0;
+        int v = ToInteger(c->text);
+        if (v < 0 || v > 0xFFFF)
+            throw Exception(Format("Invalid integer value (%s).", Ansi(c->text).c_str()));
+        return static_cast<TShortCut>(v);
+    }
+    // Count lines; "l<index>" children below Count fill them, the others stay empty.
+    void Lines(const char* name, TStrings& lines) const
+    {
+        lines.Clear();
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        if (!c)
+            return;
+        const QString* countText = c->Attribute("Count");
+        int count = countText ? ToInteger(*countText) : 0;
+        // A count far beyond the children present would only allocate empty lines.
+        constexpr int kMaxLines = 1 << 20;
+        count = std::clamp(count, 0, kMaxLines);
+        std::vector<std::string> items(static_cast<size_t>(count));
+        for (const TXmlNode& l : c->children) {
+            if (l.name.size() < 2 || l.name[0].toLower() != QLatin1Char('l'))
+                continue;
+            bool ok = false;
+            int index = l.name.mid(1).toInt(&ok);
+            if (ok && index >= 0 && index < count)
+                items[static_cast<size_t>(index)] = Ansi(l.text);
+        }
+        for (const std::string& s : items)
+            lines.Add(s);
+    }
+    // Items only from children named exactly "o".
+    template <typename F>
+    void Collection(const char* name, F readItem) const
+    {
+        const TXmlNode* c = node_ ? node_->Child(name) : nullptr;
+        if (!c)
+            return;
+        for (const TXmlNode& o : c->children)
+            if (o.name == QLatin1String("o"))
+                readItem(TPropReader(&o));
+    }
+
+private:
+    static int ToInteger(const QString& text)
+    {
+        std::string s = Ansi(text);
+        long v = 0;
+        if (!ParseInteger(s, v))
+            throw Exception(Format("Invalid integer value (%s).", s.c_str()));
+        return static_cast<int>(v);
+    }
+    const TXmlNode* node_;
+};
+
+void ReadTool(const TPropReader& r, TEditorTool& t)
+{
+    t.SetTitle(r.String("Title"));
+    t.SetExtensions(r.String("Extensions"));
+    t.SetCompiler(r.Boolean("Compiler"));
+    r.Lines("CommandLines", t.CommandLines());
+    t.SetCaptureOutput(r.Boolean("CaptureOutput"));
+    t.SetOutputInNewTab(r.Boolean("OutputInNewTab"));
+    t.SetConsole(r.Boolean("Console", true));
+    t.SetFireAndForget(r.Boolean("FireAndForget"));
+    t.SetShortCut(r.Key("ShortCut"));
+}
+
+void ReadTools(const TPropReader& r, TEditorToolList& tools)
+{
+    r.Collection("Tools", [&](const TPropReader& item) { ReadTool(item, *tools.Add()); });
+}
+
+// The stored object: the document element's child named after the class; missing, the object
+// reads as if every property were missing.
+TPropReader ObjectReader(const TXmlNode& root, const char* className)
+{
+    return TPropReader(root.Child(className));
+}
+
+} // namespace
+
+// ---- TEditorTool and its list --------------------------------------------------------------
+
+void RaiseListIndexError(int index)
+{
+    throw EListError(Format("Listenindex überschreitet das Maximum (%d)", index));
+}
+
+void CopyEditorTool(TEditorTool& target, const TEditorTool& source)
+{
+    target.SetCommandLines(source.CommandLines());
+    target.SetTitle(source.Title());
+    target.SetExtensions(source.Extensions());
+    target.SetCompiler(source.Compiler());
+    target.SetCaptureOutput(source.CaptureOutput());
+    target.SetOutputInNewTab(source.OutputInNewTab());
+    target.SetConsole(source.Console());
+    target.SetFireAndForget(source.FireAndForget());
+    target.SetShortCut(source.ShortCut());
+}
+
+TEditorToolList& TEditorToolList::operator=(const TEditorToolList& other)
+{
+    if (this != &other)
+        Assign(other);
+    return *this;
+}
+
+void TEditorToolList::Assign(const TEditorToolList& source) { CopyItems(source, CopyEditorTool); }
+
+void TEditorToolList::Exchange(int a, int b)
+{
+    TEditorTool* x = Items(a);
+    TEditorTool* y = Items(b);
+    TEditorTool temp;
+    CopyEditorTool(temp, *x);
+    CopyEditorTool(*x, *y);
+    CopyEditorTool(*y, temp);
+}
+
+TEditorTool* TEditorToolList::FindByShortCut(uint16_t key, TShiftState shift) const
+{
+    for (const auto& t : items_) {
+        uint16_t k = 0;
+        TShiftState s;
+        ShortCutToKey(t->ShortCut(), k, s);
+        if (t->ShortCut() != 0 && k == key && s == shift)
+            return t.get();
+    }
+    return nullptr;
+}
+
+TEditorTool* TEditorToolList::FindByExtension(const std::string& fileName, bool choose) const
+{
+    std::string ext = ExtensionOf(fileName);
+    if (ext.empty()) // else ";;" would match a tool without extensions
+        return nullptr;
+    std::vector<TEditorTool*> matches;
+    for (const auto& t : items_)
+        if (ListHolds(t->Extensions(), ext))
+            matches.push_back(t.get());
+    if (matches.empty())
+        return nullptr;
+    if (!choose || matches.size() == 1)
+        return matches.front();
+    TStringList titles;
+    for (TEditorTool* t : matches)
+        titles.Add(t->Title());
+    int index = 0;
+    if (!ChooseFromListBox("Compiler auswählen", "Mit welchem Compiler wollen Sie die Datei compilieren?",
+                           "Compiler", titles, index))
+        return nullptr;
+    return index >= 0 && index < static_cast<int>(matches.size()) ? matches[static_cast<size_t>(index)]
+                                                                  : nullptr;
+}
+
+bool TEditorToolList::ImportLegacyTools(const TIniFile& settings)
+{
+    if (Count() > 0)
+        return false;
+    std::vector<vy_settings::TOldTool> old = vy_settings::ReadOldTools(settings);
+    if (old.empty())
+        return false;
+    for (const vy_settings::TOldTool& o : old) {
+        TEditorTool* t = Add();
+        t->SetCompiler(true);
+        t->SetExtensions(o.extension);
+        std::string lines;
+        for (char c : o.commandLines) {
+            if (c == '^')
+                lines += "\r\n";
+            else
+                lines += c;
+        }
+        t->CommandLines().SetText(lines);
+        t->SetCaptureOutput(true);
+        t->SetOutputInNewTab(false);
+        t->SetTitle((o.extension.empty() ? std::string() : o.extension.substr(1)) + "-Compiler");
+    }
+    return true;
+}
+
+// ---- Load/save plug-ins --------------------------------------------------------------------
+
+void CopyLoadSavePlugin(TLoadSavePlugin& target, const TLoadSavePlugin& source)
+{
+    target.SetFilename(source.Filename());
+    target.SetExtensions(source.Extensions());
+}
+
+TLoadSavePluginList& TLoadSavePluginList::operator=(const TLoadSavePluginList& other)
+{
+    if (this != &other)
+        CopyFrom(other);
+    return *this;
+}
+
+void TLoadSavePluginList::CopyFrom(const TLoadSavePluginList& source) { CopyItems(source, CopyLoadSavePlugin); }
+
+TLoadSavePlugin* TLoadSavePluginList::FindForFile(const std::string& fileName) const
+{
+    std::string ext = ExtensionOf(fileName);
+    if (ext.size() < 2)
+        return nullptr;
+    std::string x = ext.substr(1);
+    for (const auto& p : items_)
+        if (ListHolds(p->Extensions(), x) || ListHolds(p->Extensions(), "." + x))
+            return p.get();
+    return nullptr;
+}
+
+// ---- Favourites ----------------------------------------------------------------------------
+
+std::string TFavFiles::ToXml() const
+{
+    return Document("TFavFiles", [&](TXmlWriter& w) {
+        w.Lines("Files", files_);
+        w.Lines("Folders", folders_);
+        WriteTools(w, tools_);
+        w.Collection("LoadSavePlugIns", plugins_.Count(), [&](int i) { return plugins_.Items(i); },
+                     WritePlugin);
+    });
+}
+
+void TFavFiles::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, ToXml()); }
+
+void TFavFiles::LoadFromFile(const std::string& fileName)
+{
+    if (!FileExists(fileName))
+        return;
+    TXmlNode root = ParseFile(fileName);
+    TPropReader r = ObjectReader(root, "TFavFiles");
+    TStringList files, folders;
+    TEditorToolList tools;
+    TLoadSavePluginList plugins;
+    r.Lines("Files", files);
+    r.Lines("Folders", folders);
+    ReadTools(r, tools);
+    r.Collection("LoadSavePlugIns", [&](const TPropReader& item) {
+        TLoadSavePlugin* p = plugins.Add();
+        p->SetFilename(item.String("Filename"));
+        p->SetExtensions(item.String("Extensions"));
+    });
+    files_.Assign(files);
+    folders_.Assign(folders);
+    tools_ = tools;
+    plugins_ = plugins;
+}
+
+std::string FavFilesName(const std::string& settingsFileName) { return ChangeExtension(settingsFileName, ".xml"); }
+
+// ---- Projects ------------------------------------------------------------------------------
+
+int CompareProjectFiles(const std::string& projectFolder, const std::string& a, const std::string& b)
+{
+    std::string p = projectFolder;
+    if (p.empty() || p.back() != '/')
+        p += '/';
+    // Folders are compared exactly: names that differ in case are other folders here.
+    bool inA = FolderOf(a) == p;
+    bool inB = FolderOf(b) == p;
+    if (inA != inB)
+        return inA ? -1 : 1;
+    std::string ua = AnsiUpperCase(a), ub = AnsiUpperCase(b);
+    if (ua != ub)
+        return ua < ub ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
+}
+
+void TProject::Assign(const TProject& source)
+{
+    if (this == &source)
+        return;
+    title_ = source.title_;
+    mainFile_ = source.mainFile_;
+    folder_ = source.folder_;
+    filterIndex_ = source.filterIndex_;
+    specialTool_ = source.specialTool_;
+    saveDesktop_ = source.saveDesktop_;
+    tools_ = source.tools_;
+    files_.Assign(source.files_);
+    fileName_ = source.fileName_;
+    modified_ = source.modified_;
+}
+
+void TProject::Clear()
+{
+    tools_.Clear();
+    title_ = "neues Projekt";
+    fileName_.clear();
+    folder_.clear();
+    filterIndex_ = 0;
+    files_.Clear();
+    specialTool_ = false;
+    modified_ = false;
+}
+
+void TProject::SetTitle(const std::string& value)
+{
+    if (value != title_)
+        modified_ = true;
+    title_ = value;
+}
+
+void TProject::SetMainFile(const std::string& value)
+{
+    mainFile_ = value;
+    if (folder_.empty())
+        folder_ = DirOf(value);
+}
+
+void TProject::SetFolder(const std::string& value)
+{
+    folder_ = value.empty() && !mainFile_.empty() ? DirOf(mainFile_) : value;
+}
+
+void TProject::SetFiles(const TStrings& value)
+{
+    files_.Assign(value);
+    modified_ = true;
+}
+
+std::string TProject::DesktopFileName() const
+{
+    return fileName_.empty() ? std::string() : ChangeExtension(fileName_, ".vyd");
+}
+
+TEditorTool* TProject::ProjectTool() { return tools_.Count() > 0 ? tools_.Items(0) : tools_.Add(); }
+
+void TProject::SortFiles(TStringList& list) const
+{
+    std::vector<std::string> v = list.ToVector();
+    std::stable_sort(v.begin(), v.end(), [&](const std::string& a, const std::string& b) {
+        return CompareProjectFiles(folder_, a, b) < 0;
+    });
+    list.BeginUpdate();
+    list.Clear();
+    for (const std::string& s : v)
+        list.Add(s);
+    list.EndUpdate();
+}
+
+std::string TProject::ToXml() const
+{
+    return Document("TProject", [&](TXmlWriter& w) {
+        w.String("Title", title_);
+        w.String("MainFile", mainFile_);
+        w.String("Folder", folder_);
+        w.Integer("FilterIndex", filterIndex_);
+        w.Boolean("SpecialTool", specialTool_);
+        w.Boolean("SaveDesktop", saveDesktop_);
+        WriteTools(w, tools_);
+        w.Lines("Files", files_);
+    });
+}
+
+void TProject::LoadFromFile(const std::string& fileName)
+{
+    if (!FileExists(fileName)) {
+        fileName_ = fileName;
+        return;
+    }
+    TXmlNode root = ParseFile(fileName);
+    TPropReader r = ObjectReader(root, "TProject");
+    TProject p;
+    // Through the setters in stored order, as the properties come: the folder follows the
+    // main file when it is missing.
+    p.SetTitle(r.String("Title"));
+    p.SetMainFile(r.String("MainFile"));
+    p.SetFolder(r.String("Folder"));
+    p.SetFilterIndex(r.Integer("FilterIndex"));
+    p.SetSpecialTool(r.Boolean("SpecialTool"));
+    p.SetSaveDesktop(r.Boolean("SaveDesktop"));
+    ReadTools(r, p.tools_);
+    TStringList files;
+    r.Lines("Files", files);
+    p.SortFiles(files);
+    p.SetFiles(files);
+    p.fileName_ = fileName;
+    p.modified_ = false;
+    Assign(p);
+    ShowInFileManager();
+}
+
+void TProject::SaveToFile(const std::string& fileName)
+{
+    WriteFileAtomic(fileName, ToXml());
+    fileName_ = fileName;
+    if (!saveDesktop_) {
+        QString desktop = QFile::decodeName(DesktopFileName().c_str());
+        if (QFileInfo(desktop).isFile())
+            QFile::remove(desktop);
+    }
+    modified_ = false;
+}
+
+void TProject::ShowInFileManager() const
+{
+    if (OnShowInFileManager)
+        OnShowInFileManager(*this);
+}
+
+// ---- Favourite folders ---------------------------------------------------------------------
+
+void SplitFavFolder(const std::string& entry, std::string& title, std::string& folder, int& filterIndex)
+{
+    title = folder = entry;
+    filterIndex = 0;
+    size_t bar = entry.find('|');
+    if (bar == std::string::npos)
+        return;
+    folder = entry.substr(0, bar);
+    std::string rest = entry.substr(bar + 1);
+    title = rest;
+    size_t bar2 = rest.find('|');
+    if (bar2 == std::string::npos)
+        return;
+    title = rest.substr(0, bar2);
+    long v = 0;
+    filterIndex = ParseInteger(rest.substr(bar2 + 1), v) ? static_cast<int>(v) : 0;
+}
+
+void GetFavFolderPaths(const TStrings& entries, TStrings& list)
+{
+    list.Clear();
+    for (int i = 0; i < entries.Count(); ++i) {
+        std::string title, folder;
+        int index = 0;
+        SplitFavFolder(entries[i], title, folder, index);
+        list.Add(folder);
+    }
+}
