@@ -6,6 +6,8 @@
 #include "shared/kl_utils.h"
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPoint>
 #include <QProcess>
@@ -70,11 +72,16 @@ QStringList ArgumentsOf(const std::vector<std::string>& args, std::size_t from)
     return r;
 }
 
-void Prepare(QProcess& p, const std::vector<std::string>& args)
+void Prepare(QProcess& p, const std::vector<std::string>& args, const std::string& workingDir = {})
 {
     p.setProgram(QString::fromStdString(args[0]));
     p.setArguments(ArgumentsOf(args, 1));
     p.setStandardInputFile(QProcess::nullDevice());
+    if (!workingDir.empty()) {
+        QString dir = QFile::decodeName(workingDir.c_str());
+        if (QFileInfo(dir).isDir())
+            p.setWorkingDirectory(dir);
+    }
 }
 
 int ExitCodeOf(const QProcess& p)
@@ -177,34 +184,44 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
     return args;
 }
 
-bool WaitWithMessages(QProcess& process, const TCancelQuery& cancelled)
+bool WaitWithMessagesUntil(const std::function<bool()>& finished, const TCancelQuery& cancelled)
 {
     InputBlocker blocker;
-    while (!process.waitForFinished(30)) {
-        if (process.state() == QProcess::NotRunning)
-            return true;
+    while (!finished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-        if (blocker.escape || (cancelled && cancelled())) {
-            KillGroup(process);
+        if (blocker.escape || (cancelled && cancelled()))
             return false;
-        }
     }
     return true;
 }
 
-int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, const TCancelQuery& cancelled)
+bool WaitWithMessages(QProcess& process, const TCancelQuery& cancelled)
 {
+    bool done = WaitWithMessagesUntil(
+        [&] { return process.waitForFinished(30) || process.state() == QProcess::NotRunning; }, cancelled);
+    if (!done)
+        KillGroup(process);
+    return done;
+}
+
+int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, const TCancelQuery& cancelled,
+                     const std::string& workingDir, bool* wasCancelled)
+{
+    if (wasCancelled)
+        *wasCancelled = false;
     if (args.empty())
         return -1;
     QProcess p;
-    Prepare(p, args);
+    Prepare(p, args, workingDir);
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Its own process group, so that a cancel also ends what the tool started.
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start();
     if (!p.waitForStarted(-1))
         return -1;
-    WaitWithMessages(p, cancelled);
+    bool finished = WaitWithMessages(p, cancelled);
+    if (wasCancelled)
+        *wasCancelled = !finished;
     QByteArray bytes = p.readAll();
     bytes.replace('\0', QByteArray());
     output.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -216,8 +233,11 @@ int RunCaptureOutput(std::string_view commandLine, std::string& output)
     return RunCaptureOutput(SplitCommandLine(commandLine), output);
 }
 
-int RunAndWait(const std::vector<std::string>& args, bool showWindow)
+int RunAndWait(const std::vector<std::string>& args, bool showWindow, const TCancelQuery& cancelled,
+               const std::string& workingDir, bool* wasCancelled)
 {
+    if (wasCancelled)
+        *wasCancelled = false;
     if (args.empty())
         return -1;
     std::vector<std::string> all;
@@ -225,14 +245,18 @@ int RunAndWait(const std::vector<std::string>& args, bool showWindow)
         all = {"x-terminal-emulator", "-e"};
     all.insert(all.end(), args.begin(), args.end());
     QProcess p;
-    Prepare(p, all);
+    Prepare(p, all, workingDir);
     if (!showWindow)
         p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
+    // A hung program must not freeze the window: Escape ends its whole group.
+    p.setChildProcessModifier([] { ::setpgid(0, 0); });
     p.start();
     if (!p.waitForStarted(-1))
         return -1;
-    p.waitForFinished(-1);
+    bool finished = WaitWithMessages(p, cancelled);
+    if (wasCancelled)
+        *wasCancelled = !finished;
     return ExitCodeOf(p);
 }
 
@@ -241,12 +265,12 @@ int RunAndWait(std::string_view commandLine, bool showWindow)
     return RunAndWait(SplitCommandLine(commandLine), showWindow);
 }
 
-int StartDetached(const std::vector<std::string>& args)
+int StartDetached(const std::vector<std::string>& args, const std::string& workingDir)
 {
     if (args.empty())
         return -1;
     QProcess p;
-    Prepare(p, args);
+    Prepare(p, args, workingDir);
     return p.startDetached() ? 0 : -1;
 }
 

@@ -38,19 +38,28 @@ using TCancelQuery = std::function<bool()>;
 // Waits for the process; meanwhile the windows repaint but take no input, except Escape, which
 // cancels like the query does. False when cancelled.
 bool WaitWithMessages(QProcess& process, const TCancelQuery& cancelled = {});
+// The same wait for anything else: finished is asked again and again (it may wait a few
+// milliseconds itself) until it says true; false when cancelled.
+bool WaitWithMessagesUntil(const std::function<bool()>& finished, const TCancelQuery& cancelled = {});
+
+// workingDir: the child's current folder; empty or a folder that does not exist leaves the
+// program's own. wasCancelled (when given) tells whether Escape or the query ended the wait.
 
 // Runs the program of args[0] (searched on PATH) without a shell and without a window, standard
 // input empty, standard output and error merged and appended to output (NUL bytes dropped).
 // Returns the exit code, 128 + the signal number when a signal ended it (a cancelled run), -1 when
 // it cannot start. The command-line form splits with SplitCommandLine.
-int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, const TCancelQuery& cancelled = {});
+int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, const TCancelQuery& cancelled = {},
+                     const std::string& workingDir = {}, bool* wasCancelled = nullptr);
 int RunCaptureOutput(std::string_view commandLine, std::string& output);
-// Runs and waits without dispatching anything. Shown: in a new terminal window
-// (x-terminal-emulator -e); hidden: without one, standard input empty and its output discarded.
-int RunAndWait(const std::vector<std::string>& args, bool showWindow);
+// Runs in its own process group and waits through WaitWithMessages. Shown: in a new terminal
+// window (x-terminal-emulator -e); hidden: without one, standard input empty and its output
+// discarded.
+int RunAndWait(const std::vector<std::string>& args, bool showWindow, const TCancelQuery& cancelled = {},
+               const std::string& workingDir = {}, bool* wasCancelled = nullptr);
 int RunAndWait(std::string_view commandLine, bool showWindow);
 // Starts the program and returns at once: 0 when it started, -1 when not.
-int StartDetached(const std::vector<std::string>& args);
+int StartDetached(const std::vector<std::string>& args, const std::string& workingDir = {});
 
 // The text between enclosing double or single quotes; else the text unchanged.
 std::string Unquote(std::string_view text);
