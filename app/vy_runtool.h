@@ -1,0 +1,66 @@
+// Running an external tool on a file: the placeholders of its command lines, the three run
+// modes, the collected output and the message list, and the line number named in a message.
+// Command lines, output and messages are bytes in the ANSI code page.
+#pragma once
+#include "shared/kl_procs.h"
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+class TEditorTool;
+class TStrings;
+
+// The placeholders of a command line for the file, in the order they are tried.
+std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName);
+
+// The arguments as one line for the message list, quoted where a blank or quote needs it.
+std::string ArgumentsText(const std::vector<std::string>& args);
+
+// Console output is UTF-8 here: it becomes ANSI; bytes that are no UTF-8 stay as they are, and
+// characters the code page lacks become "?".
+std::string ConsoleToAnsi(const std::string& bytes);
+
+// Runs one command in the tool's mode in the folder given (the program's own when it does not
+// exist); -1 when it cannot start. cancelled reports an Escape or a true cancel query.
+struct TToolRunner {
+    virtual ~TToolRunner() = default;
+    virtual int Run(const TEditorTool& tool, const std::vector<std::string>& args, const std::string& folder,
+                    std::string& captured, const TCancelQuery& cancel, bool& cancelled);
+};
+
+struct TToolRunResult {
+    bool newTab = false;    // the output goes to a new untitled tab
+    std::string output;     // CR LF separated
+    bool cancelled = false; // Escape (or the cancel query) ended a command
+};
+
+// Runs the tool's command lines one after the other on the file, reporting progress in messages
+// (repainted through repaint) and, unless the output goes to a new tab, leaving the cleaned
+// output there. Stops at the first command that fails or is cancelled.
+TToolRunResult RunToolCommands(const TEditorTool& tool, const std::string& fileName, TStrings& messages,
+                               const std::function<void()>& repaint, const TCancelQuery& cancel = {},
+                               TToolRunner* runner = nullptr);
+
+// The cleaned output for the message list: lines trimmed, tabs as two blanks, empty lines and
+// repeats of the line before dropped.
+void AddCleanedOutput(const std::string& output, TStrings& messages);
+
+// The line number of the first parenthesised group holding a number above 0, optionally
+// followed by "," and a column ("a.pas(12)", "b.pas(5,3)"); 0 when there is none.
+int MessageLineNumber(const std::string& message);
+
+// Asks once per project file and command lines whether the project's own commands may run:
+// a project from elsewhere brings command lines that F9 would run unasked.
+class TProjectToolTrust {
+public:
+    // True when trusted or the user agrees; the answer Yes is remembered for this run.
+    bool Confirm(const std::string& projectFile, const TEditorTool& tool);
+    // The user edited or created these commands in this run.
+    void Trust(const std::string& projectFile, const TEditorTool& tool);
+
+private:
+    static std::string Key(const std::string& projectFile, const TEditorTool& tool);
+    std::set<std::string> trusted_;
+};

@@ -1,0 +1,200 @@
+#include "app/vy_class.h"
+#include "app/vy_runtool.h"
+#include "shared/kl_forms.h"
+#include "tests/app/ScopedModal.h"
+#include "shared/kl_msgbx.h"
+#include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Value(const std::vector<TPlaceholder>& ps, const std::string& name)
+{
+    for (const TPlaceholder& p : ps)
+        if (p.name == name)
+            return p.value;
+    return "<missing>";
+}
+
+TEditorTool ConsoleTool(std::initializer_list<std::string> lines, bool capture = true)
+{
+    TEditorTool t;
+    t.SetConsole(true);
+    t.SetCaptureOutput(capture);
+    for (const std::string& l : lines)
+        t.CommandLines().Add(l);
+    return t;
+}
+
+// A script that prints each argument in brackets and then its working folder.
+std::string ArgsScript(const TempDir& dir)
+{
+    return dir.Write("args.sh", "for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\npwd\n");
+}
+
+} // namespace
+
+TEST(ToolRunnerTest, PlaceholdersOfAFileName)
+{
+    auto ps = ToolPlaceholders("/home/u/Test Datei.pas");
+    struct Case {
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"%d", ""},
+        {"%p", "/home/u"},
+        {"%f", "/home/u/Test Datei.pas"},
+        {"%n", "Test Datei.pas"},
+        {"%b", "/home/u/Test Datei"},
+        {"%m", "Test Datei"},
+        {"%sf", "/home/u/Test Datei.pas"},
+        {"%sb", "/home/u/Test Datei"},
+        {"%sm", "Test Datei"},
+        {"%sp", "/home/u"},
+        {"%sn", "Test Datei.pas"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Value(ps, c.name), c.value) << c.name;
+    EXPECT_EQ(Value(ToolPlaceholders("C:x.pas"), "%d"), "C:");
+    EXPECT_EQ(Value(ToolPlaceholders("/Makefile"), "%p"), "/");
+}
+
+TEST(ToolRunnerTest, AFileNameStaysOneArgumentAndTheChildRunsInItsFolder)
+{
+    TempDir dir;
+    std::string script = ArgsScript(dir);
+    QDir(QString::fromStdString(dir.Path())).mkdir("sub dir");
+    for (std::string file : {dir.Path() + "/sub dir/x %n \"q\".pas", dir.Path() + "/sub dir/a\nb.pas"}) {
+        TEditorTool tool = ConsoleTool({"sh " + script + " %f %N"});
+        TStringList messages;
+        std::string before = QDir::currentPath().toStdString();
+        TToolRunResult r = RunToolCommands(tool, file, messages, nullptr);
+        size_t slash = file.rfind('/');
+        std::string name = file.substr(slash + 1);
+        EXPECT_NE(r.output.find("[" + file + "]\n[" + name + "]\n" + dir.Path() + "/sub dir\n"), std::string::npos)
+            << r.output;
+        EXPECT_EQ(QDir::currentPath().toStdString(), before) << "the program's own folder stays";
+    }
+}
+
+TEST(ToolRunnerTest, AFailingLineEndsTheListWithItsErrorLevel)
+{
+    TempDir dir;
+    std::string marker = dir.File("ran");
+    TEditorTool tool = ConsoleTool({"sh -c 'echo eins; exit 2'", "touch " + marker});
+    TStringList messages;
+    int repaints = 0;
+    TToolRunResult r = RunToolCommands(tool, dir.File("a.pas"), messages, [&] { ++repaints; });
+    EXPECT_EQ(repaints, 1);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+    EXPECT_EQ(r.output, "Execute: sh -c \"echo eins; exit 2\"\r\n\r\neins\n\r\nErrorlevel = 2");
+    EXPECT_EQ(messages.ToVector(),
+              (std::vector<std::string>{"Execute: sh -c \"echo eins; exit 2\"", "eins", "Errorlevel = 2"}));
+
+    TEditorTool missing = ConsoleTool({"/nonexistent/tool"});
+    RunToolCommands(missing, dir.File("a.pas"), messages, nullptr);
+    EXPECT_EQ(messages[messages.Count() - 1], "Errorlevel = -1");
+}
+
+TEST(ToolRunnerTest, WhatTheMessageListShowsByMode)
+{
+    TempDir dir;
+    std::string file = dir.File("a.pas");
+    // Console without capture: only the progress lines.
+    TEditorTool quiet = ConsoleTool({"echo hallo"}, false);
+    TStringList messages;
+    TToolRunResult r = RunToolCommands(quiet, file, messages, nullptr);
+    EXPECT_EQ(messages.ToVector(), (std::vector<std::string>{"echo hallo", "Bitte warten..."}));
+    EXPECT_FALSE(r.newTab);
+
+    // To a new tab: the list keeps the progress, the output goes to the tab.
+    TEditorTool tab = ConsoleTool({"printf '\\303\\244\\377'"});
+    tab.SetOutputInNewTab(true);
+    r = RunToolCommands(tab, file, messages, nullptr);
+    EXPECT_TRUE(r.newTab);
+    EXPECT_EQ(messages.ToVector(), (std::vector<std::string>{"printf \\303\\244\\377",
+                                                             "Execute: printf \\303\\244\\377", "Bitte warten..."}));
+    EXPECT_EQ(r.output, "\xE4\xFF\r\n") << "UTF-8 becomes ANSI, other bytes stay";
+}
+
+TEST(ToolRunnerTest, EscapeEndsTheToolAndTheList)
+{
+    TempDir dir;
+    std::string marker = dir.File("ran");
+    // The tool ignores the polite signal and would exit with 0 if it got the chance.
+    TEditorTool tool = ConsoleTool({"sh -c 'trap \"exit 0\" TERM; sleep 100 & wait'", "touch " + marker});
+    QWidget target;
+    QTimer::singleShot(300, &target, [&] {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    QElapsedTimer clock;
+    clock.start();
+    TStringList messages;
+    TToolRunResult r = RunToolCommands(tool, dir.File("a.pas"), messages, nullptr);
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+}
+
+TEST(ToolRunnerTest, OutputIsCleanedForTheMessageList)
+{
+    TStringList messages;
+    AddCleanedOutput(" a\r\na\r\n\r\n\tb\tc \r\nb  c\r\n", messages);
+    EXPECT_EQ(messages.ToVector(), (std::vector<std::string>{"a", "b  c"}));
+}
+
+TEST(ToolRunnerTest, LineNumberOfAMessage)
+{
+    struct Case {
+        const char* message;
+        int line;
+    } cases[] = {
+        {"a.pas(12) Fehler", 12},
+        {"/opt/Programme (x86)/a.pas(12) Error", 12},
+        {"b.pas(5,3) Error", 5},
+        {"b.pas( 7 , 2 ) Error", 7},
+        {"a.pas(0) Fehler", 0},
+        {"a.pas(abc)", 0},
+        {"a.pas(3", 0},
+        {"a.pas(4,) x", 0},
+        {"kein Verweis", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageLineNumber(c.message), c.line) << c.message;
+}
+
+TEST(ToolRunnerTest, ProjectCommandsRunOnlyAfterTheUserAgreed)
+{
+    TEditorTool tool = ConsoleTool({"make", "", "rm -rf build"});
+    TProjectToolTrust trust;
+    int asked = 0;
+    QString text;
+    int answer = mrNo;
+    ScopedModal modal([&](QDialog& d) {
+        ++asked;
+        text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+        return answer;
+    });
+    EXPECT_FALSE(trust.Confirm("/p/x.vyj", tool));
+    EXPECT_TRUE(text.contains("Das Projekt führt folgende Befehle aus:"));
+    EXPECT_TRUE(text.contains("rm -rf build"));
+    answer = mrYes;
+    EXPECT_TRUE(trust.Confirm("/p/x.vyj", tool));
+    EXPECT_TRUE(trust.Confirm("/p/x.vyj", tool));
+    EXPECT_EQ(asked, 2) << "a Yes holds for the rest of the run";
+    tool.CommandLines().Add("curl evil");
+    answer = mrNo;
+    EXPECT_FALSE(trust.Confirm("/p/x.vyj", tool)) << "changed commands ask again";
+    trust.Trust("/p/y.vyj", tool);
+    EXPECT_TRUE(trust.Confirm("/p/y.vyj", tool));
+    EXPECT_EQ(asked, 3);
+}
