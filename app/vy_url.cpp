@@ -1,0 +1,118 @@
+// The download behind "Öffnen von URL": only http and https, no redirect followed, a time-out
+// when the server falls silent and a cap on the size, so a URL can neither read local files
+// nor hang or flood the program.
+#include "app/vy_url.h"
+
+#include "platform/Exception.h"
+#include "shared/kl_procs.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
+
+} // namespace
+
+bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
+{
+    body.clear();
+    QUrl u(url, QUrl::TolerantMode);
+    QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != "http" && scheme != "https") || u.host().isEmpty())
+        throw Exception("Nur http- und https-Adressen können geöffnet werden.");
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(u);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    std::unique_ptr<QNetworkReply> reply(manager.get(request));
+
+    QByteArray data;
+    QElapsedTimer idle;
+    idle.start();
+    bool tooLarge = false;
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+        idle.restart();
+        data += reply->readAll();
+        if (data.size() > limits.maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64, qint64) { idle.restart(); });
+    bool timedOut = false;
+    bool done = WaitWithMessagesUntil([&] {
+        if (reply->isFinished())
+            return true;
+        if (idle.elapsed() > limits.idleTimeoutMs) {
+            timedOut = true;
+            return true;
+        }
+        // Sleeps in the event loop until something arrives, at most a few milliseconds.
+        QEventLoop loop;
+        QTimer::singleShot(30, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+        loop.exec();
+        return reply->isFinished();
+    });
+    if (!done || timedOut) {
+        reply->disconnect();
+        reply->abort();
+        if (!done)
+            return false;
+        throw Exception(Format("Der Server hat %d Sekunden lang keine Daten gesendet.",
+                               (limits.idleTimeoutMs + 999) / 1000));
+    }
+    if (tooLarge)
+        throw Exception(Format("Die Antwort ist größer als %lld MiB.",
+                               static_cast<long long>(limits.maxBytes >> 20)));
+    data += reply->readAll();
+    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
+        QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        throw Exception(Format("HTTP/1.1 %d %s", status.toInt(), Utf8(reason).c_str()));
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        throw Exception(Utf8(reply->errorString()));
+    body.assign(data.constData(), static_cast<size_t>(data.size()));
+    return true;
+}
+
+TwHttpDownload::TwHttpDownload(QWidget* owner) : TKelvraDialog(owner)
+{
+    setObjectName("wHttpDownload");
+    setWindowTitle("Öffnen von URL");
+    SetHeadline("Geben Sie die URL ein, deren Inhalt Sie herunterladen wollen:");
+    edUrl = new QLineEdit(pnContent);
+    edUrl->setObjectName("edUrl");
+    edUrl->setMinimumWidth(360);
+    ContentLayout()->addWidget(edUrl);
+    AddOkCancel();
+    PlaceOverMainWindow();
+}
+
+bool TwHttpDownload::Execute(std::string& text)
+{
+    text.clear();
+    edUrl->setText("http://");
+    edUrl->setCursorPosition(edUrl->text().size());
+    edUrl->setFocus();
+    if (KvShowModal(*this) != mrOk)
+        return false;
+    QString url = edUrl->text().trimmed();
+    if (!url.contains("://"))
+        url.prepend("http://");
+    return HttpGet(url, text, Limits);
+}

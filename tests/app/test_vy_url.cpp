@@ -1,0 +1,149 @@
+#include "app/vy_url.h"
+#include "platform/Exception.h"
+#include "shared/kl_forms.h"
+#include "tests/app/ScopedModal.h"
+#include "tests/support/TempDir.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A server on 127.0.0.1 over the folder of the test; a few paths answer in their own way. It
+// ends itself after two minutes.
+const char* const kServer = R"(
+import http.server, sys, threading, time
+root = sys.argv[1]
+class H(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, *a, **k):
+        super().__init__(*a, directory=root, **k)
+    def log_message(self, *a):
+        pass
+    def do_GET(self):
+        if self.path == '/moved':
+            self.send_response(301)
+            self.send_header('Location', '/data.bin')
+            self.send_header('Content-Length', '0')
+            self.end_headers()
+        elif self.path == '/silent':
+            time.sleep(20)
+        elif self.path == '/big':
+            self.send_response(200)
+            self.send_header('Content-Length', str(3 << 20))
+            self.end_headers()
+            self.wfile.write(b'x' * (3 << 20))
+        else:
+            super().do_GET()
+srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
+print(srv.server_address[1], flush=True)
+threading.Timer(120, srv.shutdown).start()
+srv.serve_forever()
+)";
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string bytes;
+        for (int i = 0; i < 256; ++i)
+            bytes += static_cast<char>(i);
+        dir_.Write("data.bin", bytes + bytes);
+        server_.start("python3", {"-c", kServer, QString::fromStdString(dir_.Path())});
+        ASSERT_TRUE(server_.waitForStarted(5000));
+        ASSERT_TRUE(server_.waitForReadyRead(10000));
+        port_ = server_.readLine().trimmed().toInt();
+        ASSERT_GT(port_, 0);
+    }
+    void TearDown() override
+    {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+    QString Url(const char* path) const { return QString("http://127.0.0.1:%1%2").arg(port_).arg(path); }
+    static std::string Failure(const QString& url, const THttpLimits& limits = {})
+    {
+        std::string body;
+        try {
+            HttpGet(url, body, limits);
+        } catch (const Exception& e) {
+            return e.Message();
+        }
+        return "no failure";
+    }
+
+    TempDir dir_;
+    QProcess server_;
+    int port_ = 0;
+};
+
+} // namespace
+
+TEST_F(DownloadTest, BodyComesBackByteForByte)
+{
+    std::string body;
+    ASSERT_TRUE(HttpGet(Url("/data.bin"), body));
+    EXPECT_EQ(body, TempDir::Read(dir_.File("data.bin")));
+}
+
+TEST_F(DownloadTest, DialogPutsHttpInFrontAndCancelLeavesNoText)
+{
+    QString shown;
+    QString typed = QString("127.0.0.1:%1/data.bin").arg(port_);
+    int answer = mrOk;
+    ScopedModal modal([&](QDialog& d) {
+        auto& w = dynamic_cast<TwHttpDownload&>(d);
+        shown = w.edUrl->text() + "|" + QString::number(w.edUrl->cursorPosition());
+        w.edUrl->setText(typed);
+        return answer;
+    });
+    TwHttpDownload dialog;
+    EXPECT_EQ(dialog.windowTitle(), "Öffnen von URL");
+    std::string text = "old";
+    EXPECT_TRUE(dialog.Execute(text));
+    EXPECT_EQ(shown, "http://|7");
+    EXPECT_EQ(text.size(), 512u);
+    answer = mrCancel;
+    text = "old";
+    EXPECT_FALSE(dialog.Execute(text));
+    EXPECT_EQ(text, "");
+}
+
+TEST_F(DownloadTest, FailuresRaiseWithTheirReason)
+{
+    EXPECT_EQ(Failure(Url("/missing")).rfind("HTTP/1.1 404", 0), 0u) << Failure(Url("/missing"));
+    EXPECT_EQ(Failure(Url("/moved")), "HTTP/1.1 301 Moved Permanently") << "a redirect is not followed";
+    const std::string onlyHttp = "Nur http- und https-Adressen können geöffnet werden.";
+    EXPECT_EQ(Failure(QString::fromStdString("file://" + dir_.File("data.bin"))), onlyHttp);
+    EXPECT_EQ(Failure("ftp://127.0.0.1/x"), onlyHttp);
+    EXPECT_EQ(Failure("http://"), onlyHttp);
+    THttpLimits small;
+    small.maxBytes = 1 << 20;
+    EXPECT_EQ(Failure(Url("/big"), small), "Die Antwort ist größer als 1 MiB.");
+    EXPECT_NE(Failure("http://127.0.0.1:1/"), "no failure") << "a refused connection";
+}
+
+TEST_F(DownloadTest, SilentServerTimesOutAndEscapeCancels)
+{
+    THttpLimits shortWait;
+    shortWait.idleTimeoutMs = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Failure(Url("/silent"), shortWait), "Der Server hat 2 Sekunden lang keine Daten gesendet.");
+    EXPECT_LT(clock.elapsed(), 10000);
+
+    QWidget target;
+    QTimer::singleShot(300, &target, [&] {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    std::string body = "x";
+    clock.restart();
+    EXPECT_FALSE(HttpGet(Url("/silent"), body));
+    EXPECT_EQ(body, "");
+    EXPECT_LT(clock.elapsed(), 10000);
+}
