@@ -271,19 +271,13 @@ int MessageLineNumber(const std::string& message)
     return 0;
 }
 
-std::string TProjectToolTrust::Key(const std::string& projectFile, const TEditorTool& tool)
-{
-    return projectFile + '\0' + tool.CommandLines().Text();
-}
+std::string TProjectToolTrust::Key(const TEditorTool& tool) { return tool.CommandLines().Text(); }
 
-void TProjectToolTrust::Trust(const std::string& projectFile, const TEditorTool& tool)
-{
-    trusted_.insert(Key(projectFile, tool));
-}
+void TProjectToolTrust::Trust(const TEditorTool& tool) { trusted_.insert(Key(tool)); }
 
-bool TProjectToolTrust::Confirm(const std::string& projectFile, const TEditorTool& tool)
+bool TProjectToolTrust::Confirm(const TEditorTool& tool)
 {
-    std::string key = Key(projectFile, tool);
+    std::string key = Key(tool);
     if (trusted_.count(key))
         return true;
     std::string text = "Das Projekt führt folgende Befehle aus:\n\n";

@@ -51,16 +51,16 @@ void AddCleanedOutput(const std::string& output, TStrings& messages);
 // followed by "," and a column ("a.pas(12)", "b.pas(5,3)"); 0 when there is none.
 int MessageLineNumber(const std::string& message);
 
-// Asks once per project file and command lines whether the project's own commands may run:
-// a project from elsewhere brings command lines that F9 would run unasked.
+// Asks before a project's own commands run: a project file from elsewhere brings command lines
+// that F9 would run unasked. Commands the user agreed to, edited or created in this run of the
+// program are trusted, whichever project file holds them.
 class TProjectToolTrust {
 public:
     // True when trusted or the user agrees; the answer Yes is remembered for this run.
-    bool Confirm(const std::string& projectFile, const TEditorTool& tool);
-    // The user edited or created these commands in this run.
-    void Trust(const std::string& projectFile, const TEditorTool& tool);
+    bool Confirm(const TEditorTool& tool);
+    void Trust(const TEditorTool& tool);
 
 private:
-    static std::string Key(const std::string& projectFile, const TEditorTool& tool);
+    static std::string Key(const TEditorTool& tool);
     std::set<std::string> trusted_;
 };

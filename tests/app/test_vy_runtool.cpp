@@ -184,17 +184,17 @@ TEST(ToolRunnerTest, ProjectCommandsRunOnlyAfterTheUserAgreed)
         text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
         return answer;
     });
-    EXPECT_FALSE(trust.Confirm("/p/x.vyj", tool));
+    EXPECT_FALSE(trust.Confirm(tool));
     EXPECT_TRUE(text.contains("Das Projekt führt folgende Befehle aus:"));
     EXPECT_TRUE(text.contains("rm -rf build"));
     answer = mrYes;
-    EXPECT_TRUE(trust.Confirm("/p/x.vyj", tool));
-    EXPECT_TRUE(trust.Confirm("/p/x.vyj", tool));
+    EXPECT_TRUE(trust.Confirm(tool));
+    EXPECT_TRUE(trust.Confirm(tool));
     EXPECT_EQ(asked, 2) << "a Yes holds for the rest of the run";
     tool.CommandLines().Add("curl evil");
     answer = mrNo;
-    EXPECT_FALSE(trust.Confirm("/p/x.vyj", tool)) << "changed commands ask again";
-    trust.Trust("/p/y.vyj", tool);
-    EXPECT_TRUE(trust.Confirm("/p/y.vyj", tool));
+    EXPECT_FALSE(trust.Confirm(tool)) << "changed commands ask again";
+    trust.Trust(tool); // edited by the user
+    EXPECT_TRUE(trust.Confirm(tool));
     EXPECT_EQ(asked, 3);
 }
