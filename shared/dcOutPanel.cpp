@@ -172,7 +172,7 @@ void TDCCustomBorderedPanel::SetColor(TColor Value)
     fColor = Value;
     update();
 }
-void TDCCustomBorderedPanel::SetCaption(const std::string& Value)
+void TDCCustomBorderedPanel::SetCaption(const QString& Value)
 {
     if (Value == fCaption) return;
     fCaption = Value;
@@ -238,11 +238,11 @@ void TDCCustomBorderedPanel::paintEvent(QPaintEvent*)
     ring(fColor, fColor, fBorderWidth);
     bevel(fBevelInner);
     p.fillRect(r, ToQColor(fColor));
-    if (!fCaption.empty()) {
+    if (!fCaption.isEmpty()) {
         const Qt::Alignment h = fAlignment == taLeftJustify ? Qt::AlignLeft
                                 : fAlignment == taRightJustify ? Qt::AlignRight : Qt::AlignHCenter;
         p.setPen(ToQColor(clBtnText));
-        p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), QString::fromStdString(fCaption));
+        p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), fCaption);
     }
 }
 

@@ -1,9 +1,11 @@
 // Bordered panel and the splitter panel that divides its area between two child panels.
+// The caption is shown, so it is a QString.
 #pragma once
 #include "platform/Color.h"
 #include "shared/dcOutCommon.h"
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <vector>
 
@@ -63,8 +65,8 @@ public:
     void SetBorderWidth(int Value);
     TColor Color() const { return fColor; }
     void SetColor(TColor Value);
-    std::string Caption() const { return fCaption; }
-    void SetCaption(const std::string& Value);
+    QString Caption() const { return fCaption; }
+    void SetCaption(const QString& Value);
     TAlignment Alignment() const { return fAlignment; }
     void SetAlignment(TAlignment Value);
 
@@ -85,7 +87,7 @@ private:
     int fBevelWidth = 1;
     int fBorderWidth = 0;
     TColor fColor = clBtnFace;
-    std::string fCaption;
+    QString fCaption;
     TAlignment fAlignment = taCenter;
 };
 

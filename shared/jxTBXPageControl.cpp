@@ -442,7 +442,7 @@ void TjxTBXPageControl::InsertPage(TjxTBXTabSheet* Page, int Index)
     fSettingPage = true;
     fPages.insert(fPages.begin() + Index, Page);
     fStack->addWidget(Page);
-    fTabBar->insertTab(Index, QString::fromStdString(Page->fCaption));
+    fTabBar->insertTab(Index, Page->fCaption);
     fTabBar->setTabVisible(Index, Page->fTabVisible);
     if (first) fStack->setCurrentWidget(Page);
     else if (ActivePage()) fStack->setCurrentWidget(ActivePage());
@@ -482,7 +482,7 @@ void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
     const int index = IndexOf(Page);
     if (index < 0) return;
     fSettingPage = true;
-    fTabBar->setTabText(index, QString::fromStdString(Page->fCaption));
+    fTabBar->setTabText(index, Page->fCaption);
     fTabBar->setTabVisible(index, Page->fTabVisible);
     if (ActivePage()) fStack->setCurrentWidget(ActivePage());
     fSettingPage = false;
@@ -517,7 +517,7 @@ void TjxTBXTabSheet::SetPageIndex(int Value)
     if (fPageControl) fPageControl->MovePage(this, Value);
 }
 
-void TjxTBXTabSheet::SetCaption(const std::string& Value)
+void TjxTBXTabSheet::SetCaption(const QString& Value)
 {
     if (Value == fCaption) return;
     fCaption = Value;

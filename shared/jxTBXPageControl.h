@@ -1,4 +1,5 @@
 // Themed page control that paints its whole face, tabs included, and the tab sheet that blends with it.
+// Tab captions are QStrings.
 #pragma once
 #include "platform/Color.h"
 #include "platform/Keys.h"
@@ -149,8 +150,8 @@ public:
     void SetPageControl(TjxTBXPageControl* Value);
     int PageIndex() const;
     void SetPageIndex(int Value);
-    std::string Caption() const { return fCaption; }
-    void SetCaption(const std::string& Value);
+    QString Caption() const { return fCaption; }
+    void SetCaption(const QString& Value);
     int ImageIndex() const { return fImageIndex; }
     void SetImageIndex(int Value);
     bool TabVisible() const { return fTabVisible; }
@@ -166,7 +167,7 @@ protected:
 private:
     friend class TjxTBXPageControl;
     QPointer<TjxTBXPageControl> fPageControl;
-    std::string fCaption;
+    QString fCaption;
     int fImageIndex = -1;
     bool fTabVisible = true;
     TColor fColor = clBtnFace;

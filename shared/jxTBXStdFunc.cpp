@@ -238,7 +238,7 @@ void DrawButtonEdge(QPainter* Canvas, const QRect& R, bool Sunken, const TTabEdg
                   Sunken ? TTabEdgeColors{C.Dark, C.Dark3D, C.Light, C.Light3D} : C);
 }
 
-void DrawTabCaption(QPainter* Canvas, const QRect& R, const std::string& Text, bool Horizontal,
+void DrawTabCaption(QPainter* Canvas, const QRect& R, const QString& Text, bool Horizontal,
                     const std::vector<QPixmap>* Images, int ImageIndex, bool Enabled, bool Active)
 {
     Canvas->save();
@@ -256,7 +256,7 @@ void DrawTabCaption(QPainter* Canvas, const QRect& R, const std::string& Text, b
         }
     }
     Canvas->setPen(pal.color(Enabled ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    const QString text = QString::fromStdString(Text);
+    const QString& text = Text;
     if (Horizontal) {
         Canvas->drawText(r, Qt::AlignCenter | Qt::TextSingleLine, text);
     } else {

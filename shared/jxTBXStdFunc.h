@@ -1,6 +1,8 @@
 // Drawing routines of the themed page control: colour arithmetic, gradients, tab edges, tab captions.
+// Captions are shown, so they are QStrings.
 #pragma once
 #include "platform/Color.h"
+#include <QString>
 #include <string>
 #include <vector>
 
@@ -50,5 +52,5 @@ void DrawPageFrame(QPainter* Canvas, const QRect& Frame, const QRect& Gap, TTabP
 void DrawButtonEdge(QPainter* Canvas, const QRect& R, bool Sunken, const TTabEdgeColors& C);
 
 // A tab's image and one line of text in the palette's button text colour (greyed when not Enabled).
-void DrawTabCaption(QPainter* Canvas, const QRect& R, const std::string& Text, bool Horizontal,
+void DrawTabCaption(QPainter* Canvas, const QRect& R, const QString& Text, bool Horizontal,
                     const std::vector<QPixmap>* Images, int ImageIndex, bool Enabled, bool Active);

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ TwKelvraAboutV2::TwKelvraAboutV2(QWidget* owner) : TKvAboutBox(owner)
     disconnect(txProperties, &QLabel::linkActivated, nullptr, nullptr);
     connect(txProperties, &QLabel::linkActivated, this, [this]() {
         ShowMessageBox("Eigenschaften der Programmdatei",
-                       ProgramFileProperties(QCoreApplication::applicationFilePath().toStdString()),
+                       ProgramFileProperties(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()),
                        mkInformation, {bnOk});
     });
 
@@ -38,19 +39,19 @@ void TwKelvraAboutV2::Fill(const TKvProjectInfo& info)
     TKvAboutBox::Fill(info);
     ShowPicture(imLogo, info.ProjectLogo);
     ShowPicture(imIcon, info.ProjectIcon);
-    txName->setText(QString::fromStdString(info.ProjectName()));
-    setWindowTitle(QString::fromStdString(Translator()->Text("About") + " " + info.ProjectName()));
+    txName->setText(info.ProjectName());
+    setWindowTitle(Translator()->Text("About") + " " + info.ProjectName());
     ShowUpdateLink(info);
 }
 
-std::string TwKelvraAboutV2::ProgramFileProperties(const std::string& fileName)
+QString TwKelvraAboutV2::ProgramFileProperties(const std::string& fileName)
 {
-    const QFileInfo fi(QString::fromStdString(fileName));
+    const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
+    const QFileInfo fi(name);
     if (!fi.exists())
-        return "Die Programmdatei " + fileName + " wurde nicht gefunden.";
+        return "Die Programmdatei " + name + " wurde nicht gefunden.";
     const QLocale de(QLocale::German, QLocale::Germany);
     return QString("Datei: %1\nOrdner: %2\nGröße: %3 Bytes\nGeändert: %4")
         .arg(fi.fileName(), fi.absolutePath(), de.toString(fi.size()),
-             de.toString(fi.lastModified(), "dd.MM.yyyy HH:mm"))
-        .toStdString();
+             de.toString(fi.lastModified(), "dd.MM.yyyy HH:mm"));
 }

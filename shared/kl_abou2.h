@@ -15,5 +15,5 @@ public:
     QLabel* txProperties = nullptr;
 
     // The program file's name, size and date, as the box shows them.
-    static std::string ProgramFileProperties(const std::string& fileName);
+    static QString ProgramFileProperties(const std::string& fileName);
 };

@@ -36,9 +36,9 @@ protected:
 
 } // namespace
 
-std::string TwKelvraAboutV3::ProductPart(const std::string& projectName)
+QString TwKelvraAboutV3::ProductPart(const QString& projectName)
 {
-    return projectName.compare(0, 6, "kelvra") == 0 ? projectName.substr(6) : projectName;
+    return projectName.startsWith(QLatin1String("kelvra")) ? projectName.mid(6) : projectName;
 }
 
 TwKelvraAboutV3::TwKelvraAboutV3(QWidget* owner) : TKvAboutBox(owner)
@@ -103,10 +103,10 @@ TwKelvraAboutV3::TwKelvraAboutV3(QWidget* owner) : TKvAboutBox(owner)
 void TwKelvraAboutV3::Fill(const TKvProjectInfo& info)
 {
     TKvAboutBox::Fill(info);
-    const std::string& name = info.ProjectName();
-    if (!name.empty())
-        setWindowTitle(QString::fromUtf8("Info über ") + QString::fromStdString(name));
-    txName2->setText(QString::fromStdString(ProductPart(name)));
+    const QString& name = info.ProjectName();
+    if (!name.isEmpty())
+        setWindowTitle(QString::fromUtf8("Info über ") + name);
+    txName2->setText(ProductPart(name));
     ShowPicture(imIcon, info.ProjectIcon);
     ShowUpdateLink(info);
 }

@@ -10,7 +10,7 @@ public:
     void Fill(const TKvProjectInfo& info) override;
 
     // The product part of a name: without a leading brand word "kelvra".
-    static std::string ProductPart(const std::string& projectName);
+    static QString ProductPart(const QString& projectName);
 
     QWidget* imBanner = nullptr;
     QLabel* txName1 = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,16 +47,16 @@ namespace {
 
 const char* const kNotAvailable = "<info not available>";
 
-std::string TwoDigits(int v)
+QString TwoDigits(int v)
 {
-    return (v < 10 ? "0" : "") + std::to_string(v);
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
 // The number in a text, or the old value when the text is none (or too large).
-uint16_t NumberOr(const std::string& text, uint16_t old)
+uint16_t NumberOr(const QString& text, uint16_t old)
 {
     bool ok = false;
-    const int v = QString::fromStdString(text).trimmed().toInt(&ok);
+    const int v = text.trimmed().toInt(&ok);
     return ok && v >= 0 && v <= 0xFFFF ? static_cast<uint16_t>(v) : old;
 }
 
@@ -63,59 +64,51 @@ uint16_t NumberOr(const std::string& text, uint16_t old)
 
 TkvVersionInfo::TkvVersionInfo(QObject* owner) : QObject(owner)
 {
-    ReadVersionInfo(QCoreApplication::applicationFilePath().toStdString());
+    ReadVersionInfo(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString());
 }
 
 void TkvVersionInfo::ReadVersionInfo(const std::string& fileName)
 {
     const QString program = QCoreApplication::applicationFilePath();
     const bool own = !program.isEmpty() &&
-                     QFileInfo(QString::fromStdString(fileName)).canonicalFilePath() ==
+                     QFileInfo(QFile::decodeName(QByteArray::fromStdString(fileName))).canonicalFilePath() ==
                          QFileInfo(program).canonicalFilePath();
     if (!own) {
-        for (std::string* s : {&CompanyName, &FileDescription, &FileVersion, &Internalname, &LegalCopyright,
+        for (QString* s : {&CompanyName, &FileDescription, &FileVersion, &Internalname, &LegalCopyright,
                                &LegalTradeMarks, &OriginalFilename, &ProductName, &ProductVersion, &Comments,
                                &MajorVersion, &MinorVersion, &Release, &Build})
             *s = kNotAvailable;
         return;
     }
     // The build's values stand in for the version resource.
-    std::string version = TX_PROJECT_VERSION;
-    for (int dots = int(std::count(version.begin(), version.end(), '.')); dots < 3; ++dots)
+    QString version = QStringLiteral(TX_PROJECT_VERSION);
+    for (int dots = int(version.count('.')); dots < 3; ++dots)
         version += ".0";
     CompanyName = "kelvra";
     FileDescription = "tessivo Text- und Quelltexteditor";
     Internalname = "tsvo";
-    LegalCopyright = KelvraLegalNotice;
+    LegalCopyright = QString::fromUtf8(KelvraLegalNotice);
     LegalTradeMarks.clear();
-    OriginalFilename = QFileInfo(program).fileName().toStdString();
-    ProductName = TX_PROJECT_NAME;
-    ProductVersion = TX_PROJECT_VERSION;
+    OriginalFilename = QFileInfo(program).fileName();
+    ProductName = QStringLiteral(TX_PROJECT_NAME);
+    ProductVersion = QStringLiteral(TX_PROJECT_VERSION);
     Comments.clear();
     SetFileVersion(version);
 }
 
-void TkvVersionInfo::SetFileVersion(const std::string& fileVersion)
+void TkvVersionInfo::SetFileVersion(const QString& fileVersion)
 {
     FileVersion = fileVersion;
-    const char sep = fileVersion.find('.') != std::string::npos ? '.'
-                     : fileVersion.find(',') != std::string::npos ? ','
-                                                                 : '\0';
-    if (sep == '\0') {
+    const QChar sep = fileVersion.contains('.') ? QChar('.') : fileVersion.contains(',') ? QChar(',') : QChar();
+    if (sep.isNull()) {
         MajorVersion = MinorVersion = Release = Build = kNotAvailable;
         return;
     }
-    std::string* parts[] = {&MajorVersion, &MinorVersion, &Release, &Build};
-    for (std::string* p : parts)
-        p->clear();
-    std::size_t start = 0;
-    for (std::string* p : parts) {
-        if (start > fileVersion.size())
-            break;
-        std::size_t end = fileVersion.find(sep, start);
-        *p = fileVersion.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        start = end == std::string::npos ? fileVersion.size() + 1 : end + 1;
-    }
+    // Parts past the fourth separator are dropped; missing ones stay empty.
+    const QStringList split = fileVersion.split(sep);
+    QString* parts[] = {&MajorVersion, &MinorVersion, &Release, &Build};
+    for (int i = 0; i < 4; ++i)
+        *parts[i] = i < split.size() ? split[i] : QString();
 }
 
 TKvProjectInfo::TKvProjectInfo(QObject* owner)
@@ -124,7 +117,7 @@ TKvProjectInfo::TKvProjectInfo(QObject* owner)
 {
 }
 
-void TKvProjectInfo::SetProjectName(const std::string& name)
+void TKvProjectInfo::SetProjectName(const QString& name)
 {
     if (name == projectName_)
         return;
@@ -146,39 +139,39 @@ void TKvProjectInfo::LoadedFrom(const TkvVersionInfo& info)
     VersionMajor = NumberOr(info.MajorVersion, VersionMajor);
     VersionMinor = NumberOr(info.MinorVersion, VersionMinor);
     VersionBuild = NumberOr(info.Release, VersionBuild);
-    if (!info.ProductName.empty() && info.ProductName != kNotAvailable)
+    if (!info.ProductName.isEmpty() && info.ProductName != QLatin1String(kNotAvailable))
         SetProjectName(info.ProductName);
     MessageBoxTitle = projectName_;
 }
 
-std::string TKvProjectInfo::VersionText() const
+QString TKvProjectInfo::VersionText() const
 {
-    std::string s = std::to_string(VersionMajor) + "." + TwoDigits(VersionMinor);
-    const std::string build = VersionBuild != 0 ? std::to_string(VersionBuild) : std::string();
+    const QString s = QString::number(VersionMajor) + "." + TwoDigits(VersionMinor);
+    const QString build = VersionBuild != 0 ? QString::number(VersionBuild) : QString();
     switch (VersionRelease) {
-    case rtFinalRelease: return build.empty() ? s : s + "." + build;
-    case rtAlphaRelease: return (build.empty() ? s : s + "." + build) + " alpha";
-    case rtBetaRelease: return (build.empty() ? s : s + "." + build) + " beta";
+    case rtFinalRelease: return build.isEmpty() ? s : s + "." + build;
+    case rtAlphaRelease: return (build.isEmpty() ? s : s + "." + build) + " alpha";
+    case rtBetaRelease: return (build.isEmpty() ? s : s + "." + build) + " beta";
     case rtReleaseCandidate: return s + " RC" + build;
     }
     return s;
 }
 
-std::string TKvProjectInfo::UpdateCheckUrl() const
+QString TKvProjectInfo::UpdateCheckUrl() const
 {
-    const QByteArray ident = QUrl::toPercentEncoding(QString::fromStdString(ProjectIdent));
-    return ProjectHomepage + "/vercheck.php?product=" + ident.toStdString() + "&version=" +
-           std::to_string(VersionMajor) + "." + TwoDigits(VersionMinor);
+    const QString ident = QString::fromLatin1(QUrl::toPercentEncoding(ProjectIdent));
+    return ProjectHomepage + "/vercheck.php?product=" + ident + "&version=" + QString::number(VersionMajor) +
+           "." + TwoDigits(VersionMinor);
 }
 
 void TKvProjectInfo::OpenHomepage() const
 {
-    KvOpenUrl(QString::fromStdString("https://" + ProjectHomepage));
+    KvOpenUrl("https://" + ProjectHomepage);
 }
 
 void TKvProjectInfo::OpenUpdateCheck() const
 {
-    KvOpenUrl(QString::fromStdString("https://" + UpdateCheckUrl()));
+    KvOpenUrl("https://" + UpdateCheckUrl());
 }
 
 void TKvProjectInfo::ShowAbout()
@@ -214,7 +207,7 @@ TKvAboutBox::TKvAboutBox(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     translator_ = new TkvTranslator(this);
-    translator_->AddText("About", {"Info über", "About"});
+    translator_->AddText("About", {QString::fromUtf8("Info über"), QStringLiteral("About")});
     translator_->Loaded();
 
     txVersion = new QLabel(this);
@@ -252,11 +245,11 @@ void TKvAboutBox::SetLink(QLabel* link, const QString& text, const QString& url)
 
 void TKvAboutBox::Fill(const TKvProjectInfo& info)
 {
-    txVersion->setText(QString::fromStdString("Version " + info.VersionText()));
-    const QString mail = QString::fromStdString(info.SupportEMail);
+    txVersion->setText("Version " + info.VersionText());
+    const QString& mail = info.SupportEMail;
     SetLink(txEMail, mail, "mailto:" + mail);
     txEMailLabel->setVisible(!mail.isEmpty());
-    const QString home = QString::fromStdString(info.SupportHomepage);
+    const QString& home = info.SupportHomepage;
     SetLink(txUrl, home, "https://" + home);
     txUrlLabel->setVisible(!home.isEmpty());
     txLegal->setText(QString::fromUtf8(KelvraLegalNotice));
@@ -325,9 +318,9 @@ void TKvAboutBox::ShowPicture(QLabel* image, const QPixmap& picture)
 
 void TKvAboutBox::ShowUpdateLink(const TKvProjectInfo& info)
 {
-    const bool offered = !info.ProjectIdent.empty();
+    const bool offered = !info.ProjectIdent.isEmpty();
     SetLink(txCheckUpdate, offered ? QString::fromUtf8("prüfen ob eine neuere Version vorliegt") : QString(),
-            QString::fromStdString("https://" + info.UpdateCheckUrl()));
+            "https://" + info.UpdateCheckUrl());
     txCheckUpdateLabel->setVisible(offered);
 }
 
@@ -355,6 +348,6 @@ void TwKelvraAbout::Fill(const TKvProjectInfo& info)
     ShowPicture(imLogo, info.ProjectLogo);
     const QIcon icon = QApplication::windowIcon();
     imAppIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
-    txName->setText(QString::fromStdString(info.ProjectName()));
-    setWindowTitle(QString::fromStdString(Translator()->Text("About") + " " + info.ProjectName()));
+    txName->setText(info.ProjectName());
+    setWindowTitle(Translator()->Text("About") + " " + info.ProjectName());
 }

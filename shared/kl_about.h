@@ -1,10 +1,12 @@
 // TKvProjectInfo: a product's about data, its version text and update-check address, and the
 // three about boxes; TkvVersionInfo: the running program's version information;
 // TwKelvraAbout: the first about box, and the base the other two share.
+// Everything these show is a QString; only file names are std::string (file-system bytes).
 #pragma once
 #include <QDialog>
 #include <QObject>
 #include <QPixmap>
+#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,9 +41,9 @@ public:
     // and then every text is "<info not available>".
     void ReadVersionInfo(const std::string& fileName);
     // Splits at "." (at "," when there is no ".") into the four version parts.
-    void SetFileVersion(const std::string& fileVersion);
+    void SetFileVersion(const QString& fileVersion);
 
-    std::string CompanyName, FileDescription, FileVersion, Internalname, LegalCopyright,
+    QString CompanyName, FileDescription, FileVersion, Internalname, LegalCopyright,
         LegalTradeMarks, OriginalFilename, ProductName, ProductVersion, Comments, MajorVersion,
         MinorVersion, Release, Build;
 };
@@ -51,19 +53,19 @@ class TKvProjectInfo : public QObject {
 public:
     explicit TKvProjectInfo(QObject* owner = nullptr);
 
-    const std::string& ProjectName() const { return projectName_; }
+    const QString& ProjectName() const { return projectName_; }
     // Also the caption of the message boxes.
-    void SetProjectName(const std::string& name);
-    std::string ProjectIdent;
+    void SetProjectName(const QString& name);
+    QString ProjectIdent;
     QPixmap ProjectLogo;
     QPixmap ProjectIcon;
-    std::string ProjectHomepage;   // a host name without scheme
+    QString ProjectHomepage;       // a host name without scheme
     uint16_t VersionMajor = 0;
     uint16_t VersionMinor = 0;
     uint16_t VersionBuild = 0;
     TKelvraReleaseType VersionRelease = rtFinalRelease;
-    std::string SupportEMail;
-    std::string SupportHomepage;
+    QString SupportEMail;
+    QString SupportHomepage;
     TKvProjectInfoAboutDialogStyle AboutDialogStyle = adVersion1;
     bool UseVersionInfo = false;
 
@@ -72,14 +74,14 @@ public:
     void Loaded();
     void LoadedFrom(const TkvVersionInfo& info);
 
-    std::string VersionText() const;        // "2.05", "1.05.3 beta", "3.00 RC2"
-    std::string UpdateCheckUrl() const;     // without scheme
+    QString VersionText() const;        // "2.05", "1.05.3 beta", "3.00 RC2"
+    QString UpdateCheckUrl() const;     // without scheme
     void OpenHomepage() const;
     void OpenUpdateCheck() const;
     void ShowAbout();
 
 private:
-    std::string projectName_;
+    QString projectName_;
 };
 
 // What the three about boxes share: caption, placement, the links and the "Ok" button.

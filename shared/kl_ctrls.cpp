@@ -11,9 +11,9 @@
 
 namespace {
 
-int FindName(const QComboBox* box, const std::string& name)
+int FindName(const QComboBox* box, const QString& name)
 {
-    return box->findText(QString::fromStdString(name), Qt::MatchFixedString);
+    return box->findText(name, Qt::MatchFixedString);
 }
 
 QPixmap MakeGlyph(int type)
@@ -67,7 +67,7 @@ std::vector<TkvFontInfo> InstalledFonts(bool)
     for (const QString& family : QFontDatabase::families()) {
         if (QFontDatabase::isPrivateFamily(family)) continue;
         TkvFontInfo f;
-        f.Name = family.toStdString();
+        f.Name = family;
         f.FixedPitch = QFontDatabase::isFixedPitch(family);
         f.FontType = QFontDatabase::isSmoothlyScalable(family) ? TRUETYPE_FONTTYPE : RASTER_FONTTYPE;
         const auto systems = QFontDatabase::writingSystems(family);
@@ -129,9 +129,9 @@ void TkvFontComboBox::SetSorted(bool Value)
     if (Value == fSorted) return;
     fSorted = Value;
     if (fSorted) {
-        const std::string name = GetFontName();
+        const QString name = GetFontName();
         SortEntries();
-        if (!name.empty()) setCurrentIndex(FindName(this, name));
+        if (!name.isEmpty()) setCurrentIndex(FindName(this, name));
     }
 }
 
@@ -141,18 +141,18 @@ void TkvFontComboBox::SetFontEnumerator(TkvFontEnumerator Enumerator)
     Refill();
 }
 
-std::string TkvFontComboBox::GetFontName() const { return currentText().toStdString(); }
+QString TkvFontComboBox::GetFontName() const { return currentText(); }
 
-void TkvFontComboBox::SetFontName(const std::string& Name)
+void TkvFontComboBox::SetFontName(const QString& Name)
 {
-    int i = Name.empty() ? -1 : FindName(this, Name);
-    if (i < 0 && !Name.empty() && fOptions.Contains(foDisableVerify)) {
+    int i = Name.isEmpty() ? -1 : FindName(this, Name);
+    if (i < 0 && !Name.isEmpty() && fOptions.Contains(foDisableVerify)) {
         AddEntry(Name, TRUETYPE_FONTTYPE);
         i = FindName(this, Name);
     }
     // A fixed-pitch box never ends up empty for a missing face: the editor shows the fallback too.
     if (i < 0 && fOptions.Contains(foFixedPitchOnly)) {
-        i = findText(ResolveFixedPitchFamily(QString::fromStdString(Name)), Qt::MatchFixedString);
+        i = findText(ResolveFixedPitchFamily(Name), Qt::MatchFixedString);
         if (i < 0 && count() > 0) i = 0;
     }
     setCurrentIndex(i);
@@ -163,9 +163,9 @@ int TkvFontComboBox::FontType(int Index) const
     return itemData(Index).toInt();
 }
 
-void TkvFontComboBox::AddEntry(const std::string& Name, int Type)
+void TkvFontComboBox::AddEntry(const QString& Name, int Type)
 {
-    addItem(QString::fromStdString(Name), Type);
+    addItem(Name, Type);
 }
 
 void TkvFontComboBox::SortEntries()
@@ -186,7 +186,7 @@ void TkvFontComboBox::FillFontList()
     clear();
     auto add = [this](bool printer) {
         for (const TkvFontInfo& f : fEnumerator(printer))
-            if (!f.Name.empty() && FontPassesFilter(f, fOptions) && FindName(this, f.Name) < 0) AddEntry(f.Name, f.FontType);
+            if (!f.Name.isEmpty() && FontPassesFilter(f, fOptions) && FindName(this, f.Name) < 0) AddEntry(f.Name, f.FontType);
     };
     if (fDevice == fdScreen || fDevice == fdBoth) add(false);
     if (fDevice == fdPrinter || fDevice == fdBoth) {
@@ -202,10 +202,10 @@ void TkvFontComboBox::FillFontList()
 
 void TkvFontComboBox::Refill()
 {
-    const std::string name = GetFontName();
+    const QString name = GetFontName();
     FillFontList();
     // A name the new list lacks leaves the first entry chosen rather than none.
-    if (!name.empty() && (FindName(this, name) >= 0 || fOptions.Contains(foDisableVerify))) SetFontName(name);
+    if (!name.isEmpty() && (FindName(this, name) >= 0 || fOptions.Contains(foDisableVerify))) SetFontName(name);
 }
 
 void TkvFontComboBox::UpdateItemHeight()

@@ -1,10 +1,12 @@
 // Font combo box: the installed fonts of the screen and/or printer, filtered, drawn with a type glyph.
+// Font names are family names as Qt knows them (QString); TFont keeps its face name in ANSI bytes.
 #pragma once
 #include "platform/Fonts.h"
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <QComboBox>
 #include <QPixmap>
+#include <QString>
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +26,7 @@ constexpr int TRUETYPE_FONTTYPE = 4;
 constexpr int SYMBOL_CHARSET = 2;
 
 struct TkvFontInfo {
-    std::string Name;
+    QString Name;
     int CharSet = ANSI_CHARSET;
     bool FixedPitch = false;
     int FontType = TRUETYPE_FONTTYPE;
@@ -54,10 +56,10 @@ public:
     bool Sorted() const { return fSorted; }
     void SetSorted(bool Value);
 
-    std::string GetFontName() const;
+    QString GetFontName() const;
     // Selects the entry of that name, ignoring case. An unknown name is added with foDisableVerify;
     // in a fixed-pitch box it falls back to the face the editor shows for it.
-    void SetFontName(const std::string& Name);
+    void SetFontName(const QString& Name);
 
     // Replaces the font source (tests give a fixed list) and refills.
     void SetFontEnumerator(TkvFontEnumerator Enumerator);
@@ -78,7 +80,7 @@ protected:
 private:
     void Refill();
     void UpdateItemHeight();
-    void AddEntry(const std::string& Name, int Type);
+    void AddEntry(const QString& Name, int Type);
     void SortEntries();
     const QPixmap& GlyphFor(int Type) const;
 

@@ -12,9 +12,9 @@
 #include <QUrl>
 #include <QTranslator>
 
-QStringList KvQtNameFilters(const std::string& filter)
+QStringList KvQtNameFilters(const QString& filter)
 {
-    const QStringList parts = QString::fromStdString(filter).split('|');
+    const QStringList parts = filter.split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
@@ -94,6 +94,18 @@ public:
     }
 };
 
+// The German texts for as long as one dialog runs.
+class GermanFileDialogTexts {
+public:
+    GermanFileDialogTexts() { QCoreApplication::installTranslator(&translator_); }
+    ~GermanFileDialogTexts() { QCoreApplication::removeTranslator(&translator_); }
+    GermanFileDialogTexts(const GermanFileDialogTexts&) = delete;
+    GermanFileDialogTexts& operator=(const GermanFileDialogTexts&) = delete;
+
+private:
+    FileDialogTranslator translator_;
+};
+
 QList<QUrl> DefaultPlaces()
 {
     QList<QUrl> places{QUrl("file:"), QUrl::fromLocalFile(QDir::homePath())};
@@ -145,12 +157,7 @@ void TkvOpenDialog::AddExtensionsPanel(QFileDialog& dialog, QWidget* panel)
 
 bool TkvOpenDialog::Execute()
 {
-    FileDialogTranslator german;
-    QCoreApplication::installTranslator(&german);
-    struct Uninstall {
-        QTranslator* t;
-        ~Uninstall() { QCoreApplication::removeTranslator(t); }
-    } uninstall{&german};
+    const GermanFileDialogTexts german;
 
     QFileDialog dialog(KvMainWindow());
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
@@ -166,8 +173,7 @@ bool TkvOpenDialog::Execute()
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
     if (Options.Contains(ofForceShowHidden))
         dialog.setFilter(dialog.filter() | QDir::Hidden);
-    dialog.setWindowTitle(Title.empty() ? (save ? QString("Speichern unter") : QString("Öffnen"))
-                                        : QString::fromStdString(Title));
+    dialog.setWindowTitle(Title.isEmpty() ? (save ? QString("Speichern unter") : QString("Öffnen")) : Title);
     dialog.setViewMode(DefaultView == ovReport ? QFileDialog::Detail : QFileDialog::List);
     // Always set: Qt keeps the last sidebar in its own settings, so one dialog without places
     // would otherwise empty it for every later one.
@@ -178,8 +184,8 @@ bool TkvOpenDialog::Execute()
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters[FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0]);
     }
-    if (!DefaultExt.empty())
-        dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
+    if (!DefaultExt.isEmpty())
+        dialog.setDefaultSuffix(DefaultExt);
 
     QString dir = ToQtPath(InitialDir);
     QString name = ToQtPath(FileName);
@@ -206,3 +212,4 @@ bool TkvOpenDialog::Execute()
     }
     return true;
 }
+

@@ -1,14 +1,17 @@
 // TkvOpenDialog and TkvSaveDialog: the file dialogs of every form, over Qt's own file dialog,
 // with the start view and the places bar (sidebar) that can be switched off.
+// What the dialogs show (title, filter, default extension) is a QString; file and folder names
+// are std::string in the bytes of the file system (QFile::encodeName).
 #pragma once
 #include "platform/Set.h"
 #include "platform/Strings.h"
 
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <string>
 
 class QFileDialog;
-#include <QStringList>
 class QWidget;
 
 enum TOpenOption {
@@ -23,17 +26,17 @@ using TOpenOptions = TSet<TOpenOption, 32>;
 enum TkvOpenDialogView { ovLargeIcon, ovSmallIcon, ovList, ovReport, ovThumbnails, ovTile };
 
 // "Desc|*.a;*.b|..." as Qt name filters, in order; "*.*" also matches names without a dot.
-QStringList KvQtNameFilters(const std::string& filter);
+QStringList KvQtNameFilters(const QString& filter);
 
 class TkvOpenDialog : public QObject {
     Q_OBJECT
 public:
     explicit TkvOpenDialog(QObject* owner = nullptr);
 
-    std::string Filter;
+    QString Filter;
     int FilterIndex = 1;               // from 1
-    std::string DefaultExt;            // without the dot
-    std::string Title;
+    QString DefaultExt;                // without the dot
+    QString Title;
     std::string InitialDir;
     std::string FileName;
     TOpenOptions Options{ofHideReadOnly, ofEnableSizing};

@@ -1,5 +1,6 @@
 // TKelvraDialog: the base of the modal dialogs with the shared look (white headline panel,
 // content between two bevel lines, button row), their placement and the modal runner.
+// Every text these take is shown, so it is a QString.
 #pragma once
 #include <QDialog>
 #include <functional>

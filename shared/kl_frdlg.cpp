@@ -57,13 +57,13 @@ QPixmap SearchIcon()
     return pm;
 }
 
-void FillCombo(QComboBox* combo, const TStrings& history, const std::string& text)
+void FillCombo(QComboBox* combo, const TStrings& history, const std::string& text, bool oem)
 {
     // Items first: adding to an empty editable combo would replace its text.
     for (int i = 0; i < history.Count(); ++i)
-        combo->addItem(AnsiToQString(history[i]));
+        combo->addItem(BytesToQString(history[i], oem));
     combo->setCurrentIndex(-1);
-    combo->setEditText(AnsiToQString(text));
+    combo->setEditText(BytesToQString(text, oem));
 }
 
 } // namespace
@@ -163,6 +163,13 @@ void TwKvSearchReplace::SetVariant(int variant)
     cbPrompt->setVisible(replace);
 }
 
+void TwKvSearchReplace::showEvent(QShowEvent* e)
+{
+    TKelvraDialog::showEvent(e);
+    cbFindText->setFocus(Qt::OtherFocusReason);
+    cbFindText->lineEdit()->selectAll();
+}
+
 void TwKvSearchReplace::SetOptions(TKvFindReplaceOptions options, TKvFindReplaceOptions disabled)
 {
     cbMatchCase->setChecked(options.Contains(froMatchCase));
@@ -202,7 +209,7 @@ TKvFindReplaceOptions TwKvSearchReplace::ControlOptions() const
     return o;
 }
 
-TKvFindReplaceDialog::TKvFindReplaceDialog(QObject* owner, int variant, std::string headline)
+TKvFindReplaceDialog::TKvFindReplaceDialog(QObject* owner, int variant, QString headline)
     : QObject(owner), headline_(std::move(headline)), variant_(variant)
 {
 }
@@ -210,11 +217,11 @@ TKvFindReplaceDialog::TKvFindReplaceDialog(QObject* owner, int variant, std::str
 bool TKvFindReplaceDialog::Execute()
 {
     TwKvSearchReplace form(KvMainWindow());
-    form.SetHeadline(QString::fromStdString(headline_));
+    form.SetHeadline(headline_);
     form.SetVariant(variant_);
-    FillCombo(form.cbFindText, findHistory_, findText_);
+    FillCombo(form.cbFindText, findHistory_, findText_, oem_);
     if (variant_ == 1)
-        FillCombo(form.cbReplaceText, replaceHistory_, replaceText_);
+        FillCombo(form.cbReplaceText, replaceHistory_, replaceText_, oem_);
     form.SetOptions(options_, disabledOptions_);
     form.PlaceOverMainWindow();
 
@@ -230,9 +237,10 @@ bool TKvFindReplaceDialog::Execute()
         chosen.Include(froMacros);
     options_ = chosen;
 
-    findText_ = QStringToAnsi(form.cbFindText->currentText());
+    auto toBytes = [this](const QString& s) { return oem_ ? QStringToOem(s) : QStringToAnsi(s); };
+    findText_ = toBytes(form.cbFindText->currentText());
     AddToSearchHistory(findHistory_, findText_);
-    replaceText_ = variant_ == 1 ? QStringToAnsi(form.cbReplaceText->currentText()) : std::string();
+    replaceText_ = variant_ == 1 ? toBytes(form.cbReplaceText->currentText()) : std::string();
     AddToSearchHistory(replaceHistory_, replaceText_);
     if (form.cbMacros->isChecked()) {
         // The histories keep what the user typed.
@@ -243,11 +251,11 @@ bool TKvFindReplaceDialog::Execute()
 }
 
 TKvFindDialog::TKvFindDialog(QObject* owner)
-    : TKvFindReplaceDialog(owner, 0, "Geben Sie das gewünschte Suchmuster ein.")
+    : TKvFindReplaceDialog(owner, 0, QStringLiteral("Geben Sie das gewünschte Suchmuster ein."))
 {
 }
 
 TKvReplaceDialog::TKvReplaceDialog(QObject* owner)
-    : TKvFindReplaceDialog(owner, 1, "Geben Sie das gewünschte Suchmuster und den Ersetzungstext ein.")
+    : TKvFindReplaceDialog(owner, 1, QStringLiteral("Geben Sie das gewünschte Suchmuster und den Ersetzungstext ein."))
 {
 }

@@ -1,11 +1,14 @@
 // The find and replace dialog: the components TKvFindDialog and TKvReplaceDialog that keep the
 // texts, options and histories, and the form TwKvSearchReplace they show for one call.
+// The search and replace texts and the histories are document text: bytes in the code page of
+// the document being searched (Windows-1252, or CP850 with SetOem). The headline is a QString.
 #pragma once
 #include "platform/Set.h"
 #include "platform/Strings.h"
 #include "shared/kl_forms.h"
 
 #include <QObject>
+#include <QString>
 #include <string>
 
 class QCheckBox;
@@ -19,7 +22,7 @@ enum TKvFindReplaceOption {
 };
 using TKvFindReplaceOptions = TSet<TKvFindReplaceOption, 8>;
 
-// Every "\n" (backslash, n) becomes CR LF.
+// Every "\n" (backslash, n) becomes CR LF. Bytes in, bytes out.
 std::string ExpandLineBreakMacro(const std::string& text);
 // Newest first: an entry equal to the text without regard to case goes, the text comes to the top.
 // An empty text leaves the history alone.
@@ -61,6 +64,10 @@ public:
     QPushButton* btOk = nullptr;
     QPushButton* btReplaceAll = nullptr;
     QPushButton* btCancel = nullptr;
+
+protected:
+    // The search text takes the focus selected, so typing replaces the old one.
+    void showEvent(QShowEvent* e) override;
 };
 
 class TKvFindReplaceDialog : public QObject {
@@ -68,8 +75,8 @@ class TKvFindReplaceDialog : public QObject {
 public:
     const std::string& FindText() const { return findText_; }
     void SetFindText(const std::string& s) { findText_ = s; }
-    const std::string& Headline() const { return headline_; }
-    void SetHeadline(const std::string& s) { headline_ = s; }
+    const QString& Headline() const { return headline_; }
+    void SetHeadline(const QString& s) { headline_ = s; }
     const std::string& ReplaceText() const { return replaceText_; }
     void SetReplaceText(const std::string& s) { replaceText_ = s; }
     TKvFindReplaceOptions Options() const { return options_; }
@@ -79,19 +86,23 @@ public:
     TStringList& FindHistory() { return findHistory_; }
     TStringList& ReplaceHistory() { return replaceHistory_; }
     int Variant() const { return variant_; }
+    // The code page the texts are in: the OEM one (CP850) for an OEM document.
+    bool Oem() const { return oem_; }
+    void SetOem(bool oem) { oem_ = oem; }
 
     // Shows the dialog; true when the user confirmed, and then texts, options and histories
     // hold the answer. Cancel changes nothing.
     bool Execute();
 
 protected:
-    TKvFindReplaceDialog(QObject* owner, int variant, std::string headline);
+    TKvFindReplaceDialog(QObject* owner, int variant, QString headline);
 
 private:
     std::string findText_;
-    std::string headline_;
+    QString headline_;
     std::string replaceText_;
     int variant_;
+    bool oem_ = false;
     TKvFindReplaceOptions options_{froPrompt};
     TKvFindReplaceOptions disabledOptions_;
     TStringList findHistory_;

@@ -4,6 +4,7 @@
 #include "shared/kl_utils.h"
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdlib>
 #include <unistd.h>
@@ -78,9 +79,10 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
     // Starting without settings would be worse than keeping them elsewhere.
     if (::access(FolderPart(loc.fileName).c_str(), W_OK) != 0)
         loc.fileName = JoinPath(QDir::tempPath().toStdString(), FileNamePart(loc.fileName));
-    loc.message = Format("Der Ordner \"%s\" für die Einstellungen kann nicht angelegt werden. "
-                         "Die Einstellungen werden in \"%s\" gespeichert.",
-                         folder.c_str(), loc.fileName.c_str());
+    loc.message = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden. "
+                                    "Die Einstellungen werden in \"%2\" gespeichert.")
+                      .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
+                           QFile::decodeName(QByteArray::fromStdString(loc.fileName)));
     return loc;
 }
 

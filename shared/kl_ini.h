@@ -1,9 +1,11 @@
 // TkvIniFile: the settings file. It finds its place (beside the program or in the per-user folder
 // "kelvra"), keeps every value intact across a write and a read, and writes each change through
 // to the file at once. Objects on one file share one store, so their writes never overwrite
-// each other's.
+// each other's. Sections, keys and values are bytes as the file holds them: file names in their
+// file-system bytes, document-derived texts (histories) in the document code page.
 #pragma once
 #include "platform/IniFile.h"
+#include <QString>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,7 +31,7 @@ public:
 
     // Non-empty when the per-user folder could not be created and another place was taken;
     // the caller shows it to the user.
-    const std::string& LocationMessage() const { return locationMessage_; }
+    const QString& LocationMessage() const { return locationMessage_; }
 
     // The running program's file; tests may set another.
     static std::string ProgramPath();
@@ -40,9 +42,9 @@ public:
 private:
     struct Location {
         std::string fileName;
-        std::string message;
+        QString message;
     };
     explicit TkvIniFile(Location location);
     static Location Locate(const std::string& fileName, int flags);
-    std::string locationMessage_;
+    QString locationMessage_;
 };

@@ -48,16 +48,16 @@ void TkvTranslator::Loaded()
     language_ = TkvTranslatorList::LanguageName(TranslatorList().LanguageIndex());
 }
 
-void TkvTranslator::AddText(const std::string& key, const std::vector<std::string>& perLanguage)
+void TkvTranslator::AddText(const std::string& key, const std::vector<QString>& perLanguage)
 {
     texts_[key] = perLanguage;
 }
 
-std::string TkvTranslator::Text(const std::string& key) const
+QString TkvTranslator::Text(const std::string& key) const
 {
     auto it = texts_.find(key);
     int lang = TkvTranslatorList::IndexOfLanguage(language_);
     if (it == texts_.end() || lang < 0 || static_cast<std::size_t>(lang) >= it->second.size())
-        return key;
+        return QString::fromStdString(key);
     return it->second[static_cast<std::size_t>(lang)];
 }

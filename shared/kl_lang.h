@@ -1,7 +1,9 @@
 // TkvTranslator, the text table of the first two about boxes, and TranslatorList, the live
 // translators with the language index that also picks the message boxes' headlines.
+// Keys and language names are ASCII identifiers; the texts are shown, so they are QStrings.
 #pragma once
 #include <QObject>
+#include <QString>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,13 +20,13 @@ public:
     void SetLanguage(const std::string& name) { language_ = name; }
 
     // One text per language, in the order of the list's languages.
-    void AddText(const std::string& key, const std::vector<std::string>& perLanguage);
+    void AddText(const std::string& key, const std::vector<QString>& perLanguage);
     // The text for the current language; the key itself when there is none.
-    std::string Text(const std::string& key) const;
+    QString Text(const std::string& key) const;
 
 private:
     std::string language_ = "Deutsch";
-    std::map<std::string, std::vector<std::string>> texts_;
+    std::map<std::string, std::vector<QString>> texts_;
 };
 
 class TkvTranslatorList {

@@ -1,7 +1,6 @@
 // Message and input boxes.
 #include "shared/kl_msgbx.h"
 
-#include "platform/Strings.h"
 #include "shared/kl_lang.h"
 
 #include <QApplication>
@@ -17,7 +16,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-std::string MessageBoxTitle;
+QString MessageBoxTitle;
 uint8_t MessageBoxButtonAlign = 1;
 
 namespace {
@@ -107,7 +106,7 @@ QPixmap MessageIcon(int index)
 
 } // namespace
 
-std::string MessageBoxDefaultHeadline(TMessageBoxKind kind)
+QString MessageBoxDefaultHeadline(TMessageBoxKind kind)
 {
     static const char* const headlines[][2] = {
         {"Warnung", "Warning"},         {"Fehler", "Error"},
@@ -115,9 +114,9 @@ std::string MessageBoxDefaultHeadline(TMessageBoxKind kind)
         {"Nachricht", "Message"},
     };
     if (kind > mkCustom)
-        return "Information";
+        return QStringLiteral("Information");
     int lang = TranslatorList().LanguageIndex() == 1 ? 1 : 0;
-    return headlines[kind][lang];
+    return QString::fromUtf8(headlines[kind][lang]);
 }
 
 int MessageBoxIconIndex(TMessageBoxKind kind, TMessageBoxMode mode)
@@ -132,8 +131,7 @@ int MessageBoxIconIndex(TMessageBoxKind kind, TMessageBoxMode mode)
 TwKvMessage::TwKvMessage(QWidget* owner) : TKelvraDialog(owner)
 {
     setObjectName("wKvMessage");
-    QString title = QString::fromStdString(MessageBoxTitle);
-    setWindowTitle(title.isEmpty() ? QGuiApplication::applicationDisplayName() : title);
+    setWindowTitle(MessageBoxTitle.isEmpty() ? QGuiApplication::applicationDisplayName() : MessageBoxTitle);
     SetHeadline("Information");
     setMinimumSize(416, 226);
 
@@ -302,7 +300,7 @@ void TwKvMessage::showEvent(QShowEvent* e)
     }
 }
 
-std::unique_ptr<TwKvMessage> CreateMessageBox(const std::string& headline, const std::string& text,
+std::unique_ptr<TwKvMessage> CreateMessageBox(const QString& headline, const QString& text,
                                               TMessageBoxMode mode, TMessageBoxKind kind,
                                               TMessageBoxButtons buttons, int helpContext, int x, int y)
 {
@@ -310,10 +308,10 @@ std::unique_ptr<TwKvMessage> CreateMessageBox(const std::string& headline, const
     box->SetHelpContext(helpContext);
     box->SetKind(kind);
     box->SetButtons(buttons);
-    box->SetMessageText(QString::fromStdString(text));
+    box->SetMessageText(text);
     box->SetButtonAlign(MessageBoxButtonAlign);
     box->SetMode(mode);
-    box->SetHeadline(QString::fromStdString(headline.empty() ? MessageBoxDefaultHeadline(kind) : headline));
+    box->SetHeadline(headline.isEmpty() ? MessageBoxDefaultHeadline(kind) : headline);
     if (x >= 0 && y >= 0)
         box->PlaceAt(QPoint(x, y));
     else
@@ -321,30 +319,30 @@ std::unique_ptr<TwKvMessage> CreateMessageBox(const std::string& headline, const
     return box;
 }
 
-int ShowMessageBoxEx(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+int ShowMessageBoxEx(const QString& headline, const QString& text, TMessageBoxKind kind,
                      TMessageBoxButtons buttons, int helpContext, int x, int y)
 {
     auto box = CreateMessageBox(headline, text, mmMessage, kind, buttons, helpContext, x, y);
     return KvShowModal(*box);
 }
 
-int ShowMessageBox(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+int ShowMessageBox(const QString& headline, const QString& text, TMessageBoxKind kind,
                    TMessageBoxButtons buttons, int helpContext)
 {
     return ShowMessageBoxEx(headline, text, kind, buttons, helpContext, -1, -1);
 }
 
-int ShowMessageBoxAt(const std::string& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
+int ShowMessageBoxAt(const QString& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
                      int helpContext, int x, int y)
 {
     return ShowMessageBoxEx({}, text, kind, buttons, helpContext, x, y);
 }
 
-bool AskIntegerBox(const std::string& headline, const std::string& text, const std::string& caption,
+bool AskIntegerBox(const QString& headline, const QString& text, const QString& caption,
                    int& value, int helpContext)
 {
     auto box = CreateMessageBox(headline, text, mmInteger, mkCustom, {bnOk, bnCancel}, helpContext);
-    box->txParameter->setText(QString::fromStdString(caption));
+    box->txParameter->setText(caption);
     box->edParameter->setText(QString::number(value));
     if (KvShowModal(*box) != mrOk)
         return false;
@@ -354,14 +352,13 @@ bool AskIntegerBox(const std::string& headline, const std::string& text, const s
     return true;
 }
 
-bool ChooseFromListBox(const std::string& headline, const std::string& text,
-                       const std::string& caption, const TStrings& items, int& index, int helpContext)
+bool ChooseFromListBox(const QString& headline, const QString& text,
+                       const QString& caption, const QStringList& items, int& index, int helpContext)
 {
     auto box = CreateMessageBox(headline, text, mmList, mkCustom, {bnOk, bnCancel}, helpContext);
-    box->txParameter->setText(QString::fromStdString(caption));
-    for (int i = 0; i < items.Count(); ++i)
-        box->cbParameterList->addItem(QString::fromStdString(items[i]));
-    box->cbParameterList->setCurrentIndex(index >= 0 && index < items.Count() ? index : -1);
+    box->txParameter->setText(caption);
+    box->cbParameterList->addItems(items);
+    box->cbParameterList->setCurrentIndex(index >= 0 && index < items.size() ? index : -1);
     if (KvShowModal(*box) != mrOk)
         return false;
     index = box->cbParameterList->currentIndex();

@@ -1,19 +1,21 @@
 // The program's own message box TwKvMessage and the entry points that ask the user something:
 // a message with a set of buttons, the same at a screen position, a number, a choice from a list.
+// Every text here is shown, so it is a QString; a caller showing document text converts it
+// from its code page first (AnsiToQString / BytesToQString).
 #pragma once
 #include "platform/Set.h"
 #include "shared/kl_forms.h"
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class TStrings;
 
 enum TMessageBoxKind : uint8_t { mkWarning, mkError, mkInformation, mkConfirmation, mkCustom };
 
@@ -28,12 +30,12 @@ enum TMessageBoxMode : uint8_t {
 };
 
 // Caption of every box; empty means the application's display name.
-extern std::string MessageBoxTitle;
+extern QString MessageBoxTitle;
 // 1: buttons aligned to the right.
 extern uint8_t MessageBoxButtonAlign;
 
 // The kind's default headline in the language of TranslatorList.
-std::string MessageBoxDefaultHeadline(TMessageBoxKind kind);
+QString MessageBoxDefaultHeadline(TMessageBoxKind kind);
 // Icon index 0-4 for kind and mode, -1 for none.
 int MessageBoxIconIndex(TMessageBoxKind kind, TMessageBoxMode mode);
 
@@ -83,22 +85,22 @@ private:
 };
 
 // Builds a box without showing it; X and Y both at least 0 place it there, else centred.
-std::unique_ptr<TwKvMessage> CreateMessageBox(const std::string& headline, const std::string& text,
+std::unique_ptr<TwKvMessage> CreateMessageBox(const QString& headline, const QString& text,
                                               TMessageBoxMode mode, TMessageBoxKind kind,
                                               TMessageBoxButtons buttons, int helpContext,
                                               int x = -1, int y = -1);
 
-int ShowMessageBox(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+int ShowMessageBox(const QString& headline, const QString& text, TMessageBoxKind kind,
                    TMessageBoxButtons buttons, int helpContext = 0);
-int ShowMessageBoxAt(const std::string& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
+int ShowMessageBoxAt(const QString& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
                      int helpContext, int x, int y);
-int ShowMessageBoxEx(const std::string& headline, const std::string& text, TMessageBoxKind kind,
+int ShowMessageBoxEx(const QString& headline, const QString& text, TMessageBoxKind kind,
                      TMessageBoxButtons buttons, int helpContext, int x, int y);
 
 // On "Ok" Value becomes the trimmed edit text as a number (0 when it is none).
-bool AskIntegerBox(const std::string& headline, const std::string& text, const std::string& caption,
+bool AskIntegerBox(const QString& headline, const QString& text, const QString& caption,
                    int& value, int helpContext = 0);
 // On "Ok" Index becomes the selected item's index (-1 when none).
-bool ChooseFromListBox(const std::string& headline, const std::string& text,
-                       const std::string& caption, const TStrings& items, int& index,
+bool ChooseFromListBox(const QString& headline, const QString& text,
+                       const QString& caption, const QStringList& items, int& index,
                        int helpContext = 0);

@@ -1,5 +1,6 @@
 // General routines: the process runner, command-line placeholders, code-page conversion, HTML
 // entities, trims and parts of texts, and date routines. Texts are bytes; positions count from 1.
+// Command lines and paths are file-system bytes; captured output is the tool's bytes unchanged.
 #pragma once
 #include <functional>
 #include <string>

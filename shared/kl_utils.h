@@ -1,4 +1,5 @@
-// String and path routines. Texts are bytes; positions count from 1; the path delimiter is "/".
+// String and path routines. Texts are bytes (document code page or file-system bytes, as the
+// caller has them); positions count from 1; the path delimiter is "/".
 #pragma once
 #include <string>
 #include <string_view>

@@ -18,7 +18,7 @@ struct Control {
         pc->resize(400, 300);
         for (int i = 0; i < pages; ++i) {
             auto* s = new TjxTBXTabSheet;
-            s->SetCaption("Seite " + std::to_string(i));
+            s->SetCaption("Seite " + QString::number(i));
             s->SetPageControl(pc.get());
             sheets.push_back(s);
         }

@@ -7,6 +7,7 @@
 #include "tests/shared/test_kl_forms.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -56,7 +57,7 @@ TEST(ProjectInfo, HomepageAndUpdateCheckOpenOverHttps)
     p.VersionMajor = 2;
     p.VersionMinor = 5;
     p.VersionBuild = 9;
-    EXPECT_EQ(p.UpdateCheckUrl(), std::string(KelvraWebHost) + "/vercheck.php?product=tsvo&version=2.05");
+    EXPECT_EQ(p.UpdateCheckUrl(), QString(KelvraWebHost) + "/vercheck.php?product=tsvo&version=2.05");
     p.OpenUpdateCheck();
     p.OpenHomepage();
     EXPECT_EQ(links.urls, (std::vector<std::string>{
@@ -66,10 +67,10 @@ TEST(ProjectInfo, HomepageAndUpdateCheckOpenOverHttps)
 
 TEST(VersionInfo, FileVersionSplitsAtDotsOrCommas)
 {
-    const std::string na = "<info not available>";
+    const QString na = "<info not available>";
     struct Case {
         const char* fileVersion;
-        std::string major, minor, release, build;
+        QString major, minor, release, build;
     } cases[] = {
         {"2.35.0.0", "2", "35", "0", "0"}, {"2,35,1,7", "2", "35", "1", "7"},
         {"2.35", "2", "35", "", ""},       {"235", na, na, na, na},
@@ -89,8 +90,8 @@ TEST(VersionInfo, OwnProgramHasTheBuildsVersionOtherFilesNone)
 {
     TkvVersionInfo own;
     EXPECT_EQ(own.ProductName, "tessivo");
-    EXPECT_EQ(std::count(own.FileVersion.begin(), own.FileVersion.end(), '.'), 3);
-    EXPECT_EQ(own.FileVersion.rfind(own.ProductVersion, 0), 0u);   // "1.0" -> "1.0.0.0"
+    EXPECT_EQ(own.FileVersion.count('.'), 3);
+    EXPECT_TRUE(own.FileVersion.startsWith(own.ProductVersion));   // "1.0" -> "1.0.0.0"
     TkvVersionInfo other;
     other.ReadVersionInfo("/bin/sh");
     EXPECT_EQ(other.ProductName, "<info not available>");
@@ -210,9 +211,9 @@ TEST(AboutBox, FirstAndSecondBoxCaptionsAndUpdateLink)
 
 TEST(AboutBox, ProgramFileProperties)
 {
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    const std::string text = TwKelvraAboutV2::ProgramFileProperties(self);
-    EXPECT_NE(text.find("Datei: tests_shared"), std::string::npos) << text;
-    EXPECT_NE(text.find("Bytes"), std::string::npos);
-    EXPECT_NE(TwKelvraAboutV2::ProgramFileProperties("/gibt/es/nicht").find("nicht gefunden"), std::string::npos);
+    const std::string self = QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    const QString text = TwKelvraAboutV2::ProgramFileProperties(self);
+    EXPECT_TRUE(text.contains("Datei: tests_shared")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Bytes"));
+    EXPECT_TRUE(TwKelvraAboutV2::ProgramFileProperties("/gibt/es/nicht").contains("nicht gefunden"));
 }

@@ -102,9 +102,9 @@ TEST(FontComboBox, FixedPitchBoxResolvesAMissingFace)
                                         {"Liberation Mono", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}};
     });
     box.SetOptions({foFixedPitchOnly});
-    const std::string shown = ResolveFixedPitchFamily("Lucida Console").toStdString();
+    const QString shown = ResolveFixedPitchFamily("Lucida Console");
     box.SetFontName("Lucida Console");
-    EXPECT_EQ(box.GetFontName(), box.findText(QString::fromStdString(shown)) >= 0 ? shown : "Hack");
+    EXPECT_EQ(box.GetFontName(), box.findText(shown) >= 0 ? shown : QString("Hack"));
     box.SetFontEnumerator([](bool) { return std::vector<TkvFontInfo>{{"Hack", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}}; });
     box.SetFontName("Nicht Installiert");
     EXPECT_EQ(box.GetFontName(), "Hack");
@@ -155,7 +155,7 @@ TEST(FontComboBox, ClickFiresChangeAndEntriesDrawTheirGlyph)
 TEST(FontComboBox, InstalledFontsReportPitchFromTheFont)
 {
     const auto fonts = InstalledFonts(false);
-    auto find = [&](const std::string& name) -> const TkvFontInfo* {
+    auto find = [&](const QString& name) -> const TkvFontInfo* {
         for (const auto& f : fonts)
             if (f.Name == name) return &f;
         return nullptr;

@@ -4,7 +4,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QString>
 #include <QWidget>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Installs a modal hook for the lifetime of the object.
 class ScriptedModal {
@@ -21,6 +26,21 @@ inline void PressKey(QDialog& d, int key, const QString& text = {})
     QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(target, &press);
+}
+
+// Types the text into the dialog's focused control, one key press and release per character.
+inline void TypeText(QDialog& d, const QString& text)
+{
+    for (QChar c : text) {
+        QWidget* target = d.focusWidget() ? d.focusWidget() : &d;
+        const int key = c.isLetterOrNumber() && c.unicode() < 128 ? c.toUpper().unicode()
+                        : c == ' '                              ? int(Qt::Key_Space)
+                                                                : int(Qt::Key_unknown);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(target, &release);
+    }
 }
 
 // Shows the dialog, presses the key and returns what the dialog ended with (mrNone: still open).

@@ -1,11 +1,15 @@
 // Find and replace dialog: options to and from the controls, Replace All, histories, "\n".
 #include "shared/kl_frdlg.h"
 
+#include "platform/CodePage.h"
+#include "shared/kl_msgbx.h"
+
 #include "tests/shared/test_kl_forms.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -188,5 +192,46 @@ TEST(FindReplaceDialog, CancelChangesNothing)
         EXPECT_EQ(dlg.Options(), TKvFindReplaceOptions({froMatchCase}));
         EXPECT_EQ(dlg.FindHistory().ToVector(), std::vector<std::string>{"h"});
         EXPECT_EQ(dlg.ReplaceHistory().Count(), 0);
+    }
+}
+
+// The old text is selected on opening, so typing replaces it; what was typed reaches the caller
+// as bytes of the document's code page and shows unchanged when the caller quotes it back.
+TEST(FindReplaceDialog, TypedTextReplacesTheOldOneAndArrivesInTheDocumentCodePage)
+{
+    struct Case {
+        const char* name;
+        bool oem;
+        std::string oldText;
+        QString typed;
+        std::string bytes;
+    } cases[] = {
+        {"ansi", false, "Gr\xFC\xDF" "e", QString::fromUtf8("Größe 5 €"), "Gr\xF6\xDF" "e 5 \x80"},
+        {"ansi-plain", false, "Gr\xFC\xDF" "e", "Hallo Welt", "Hallo Welt"},
+        {"oem", true, "Gr\x81\xE1" "e", QString::fromUtf8("Größe"), "Gr\x94\xE1" "e"},
+    };
+    for (const auto& c : cases) {
+        TKvFindDialog dlg;
+        dlg.SetOem(c.oem);
+        dlg.SetFindText(c.oldText);
+        QString shownOld, selected;
+        ScriptedModal script([&](QDialog& d) {
+            auto& f = Form(d);
+            d.show();
+            shownOld = f.cbFindText->currentText();
+            EXPECT_TRUE(d.focusWidget() == f.cbFindText || d.focusWidget() == f.cbFindText->lineEdit()) << c.name;
+            selected = f.cbFindText->lineEdit()->selectedText();
+            TypeText(d, c.typed);
+            return AnswerWithKey(d, Qt::Key_Return);
+        });
+        ASSERT_TRUE(dlg.Execute()) << c.name;
+        EXPECT_EQ(shownOld, QString::fromUtf8("Grüße")) << c.name;
+        EXPECT_EQ(selected, shownOld) << c.name;
+        EXPECT_EQ(dlg.FindText(), c.bytes) << c.name;
+        EXPECT_EQ(dlg.FindHistory()[0], c.bytes) << c.name;
+
+        auto box = CreateMessageBox({}, "\"" + BytesToQString(dlg.FindText(), c.oem) + "\" wurde nicht gefunden.",
+                                    mmMessage, mkInformation, {bnOk}, 0);
+        EXPECT_EQ(box->txMessage->text(), "\"" + c.typed + "\" wurde nicht gefunden.") << c.name;
     }
 }

@@ -69,7 +69,7 @@ TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
     dir.Write("config/kelvra", "a file in the way");
     auto ini = TkvIniFile::Create(true);
     EXPECT_EQ(ini->FileName(), dir.File("bin/tessivo.ini"));
-    EXPECT_NE(ini->LocationMessage().find("kann nicht angelegt werden"), std::string::npos);
+    EXPECT_TRUE(ini->LocationMessage().contains("kann nicht angelegt werden"));
     ini.reset();
 
     // Beside a program whose folder cannot be written either: a temporary file.

@@ -159,7 +159,7 @@ TEST(AskIntegerBox, TypedLettersAreDropped)
 
 TEST(ChooseFromListBox, OkGivesSelectionCancelKeepsIndex)
 {
-    TStringList items{"eins", "zwei", "drei"};
+    const QStringList items{"eins", "zwei", "drei"};
     int shownIndex = -2;
     ScriptedModal script([&](QDialog& d) {
         auto& box = dynamic_cast<TwKvMessage&>(d);
