@@ -47,6 +47,7 @@ public:
             {"QFileDialog", "Look in:", "Suchen in:"},
             {"QFileDialog", "File &name:", "Datei&name:"},
             {"QFileDialog", "File name:", "Dateiname:"},
+            {"QFileDialog", "Directory:", "Ordner:"},
             {"QFileDialog", "Files of type:", "Dateityp:"},
             {"QFileDialog", "&Open", "Ö&ffnen"},
             {"QFileDialog", "&Save", "&Speichern"},
@@ -213,3 +214,24 @@ bool TkvOpenDialog::Execute()
     return true;
 }
 
+bool BrowseForFolder(const QString& title, std::string& folder, QWidget* owner)
+{
+    const GermanFileDialogTexts german;
+
+    QFileDialog dialog(owner ? owner : KvMainWindow());
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Ordner auswählen") : title);
+    dialog.setSidebarUrls(DefaultPlaces());
+    const QString start = ToQtPath(folder);
+    dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath());
+    if (KvShowModal(dialog) != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    folder = FromQtPath(QDir::cleanPath(chosen.first()));
+    return true;
+}

@@ -1,5 +1,5 @@
 // TkvOpenDialog and TkvSaveDialog: the file dialogs of every form, over Qt's own file dialog,
-// with the start view and the places bar (sidebar) that can be switched off.
+// with the start view and the places bar (sidebar) that can be switched off; BrowseForFolder.
 // What the dialogs show (title, filter, default extension) is a QString; file and folder names
 // are std::string in the bytes of the file system (QFile::encodeName).
 #pragma once
@@ -27,6 +27,10 @@ enum TkvOpenDialogView { ovLargeIcon, ovSmallIcon, ovList, ovReport, ovThumbnail
 
 // "Desc|*.a;*.b|..." as Qt name filters, in order; "*.*" also matches names without a dot.
 QStringList KvQtNameFilters(const QString& filter);
+
+// Lets the user pick a folder, starting in Folder (or the home folder when it is empty or gone);
+// true when one was chosen, and then Folder holds it. Owner defaults to the main window.
+bool BrowseForFolder(const QString& title, std::string& folder, QWidget* owner = nullptr);
 
 class TkvOpenDialog : public QObject {
     Q_OBJECT

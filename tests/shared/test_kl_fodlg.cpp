@@ -137,3 +137,39 @@ TEST(OpenDialog, SubclassAddsItsOwnControl)
     ASSERT_TRUE(dlg.Execute());
     EXPECT_TRUE(dlg.Hex);
 }
+
+TEST(BrowseForFolder, StartsInTheFolderAndHandsBackTheChosenOne)
+{
+    TempDir tmp;
+    const std::string sub = tmp.File("unter");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(sub)));
+    std::string folder = tmp.Path();
+    ScriptedModal script([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        EXPECT_EQ(fd.fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(fd.testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_EQ(fd.directory().absolutePath().toStdString(), tmp.Path());
+        EXPECT_EQ(fd.windowTitle(), "Projektordner");
+        fd.selectFile(QString::fromStdString(sub));
+        d.accept();
+        return d.result();
+    });
+    ASSERT_TRUE(BrowseForFolder("Projektordner", folder));
+    EXPECT_EQ(folder, sub);
+}
+
+TEST(BrowseForFolder, CancelKeepsTheFolderAndAMissingOneStartsAtHome)
+{
+    std::string folder = "/gibt/es/nicht";
+    QString start, title;
+    ScriptedModal script([&](QDialog& d) {
+        start = dynamic_cast<QFileDialog&>(d).directory().absolutePath();
+        title = d.windowTitle();
+        d.reject();
+        return d.result();
+    });
+    EXPECT_FALSE(BrowseForFolder({}, folder));
+    EXPECT_EQ(folder, "/gibt/es/nicht");
+    EXPECT_EQ(start, QDir::homePath());
+    EXPECT_EQ(title, "Ordner auswählen");
+}
