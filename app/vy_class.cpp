@@ -510,9 +510,9 @@ TEditorTool* TEditorToolList::FindByExtension(const std::string& fileName, bool 
         return nullptr;
     if (!choose || matches.size() == 1)
         return matches.front();
-    TStringList titles;
+    QStringList titles;
     for (TEditorTool* t : matches)
-        titles.Add(t->Title());
+        titles << AnsiToQString(t->Title());
     int index = 0;
     if (!ChooseFromListBox("Compiler auswählen", "Mit welchem Compiler wollen Sie die Datei compilieren?",
                            "Compiler", titles, index))

@@ -3,10 +3,10 @@
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
+#include "shared/kl_fodlg.h"
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,11 +15,8 @@
 
 std::string ChooseFolder(QWidget* parent, const std::string& start)
 {
-    QString dir = QFile::decodeName(start.c_str());
-    if (!QFileInfo(dir).isDir())
-        dir.clear();
-    QString chosen = QFileDialog::getExistingDirectory(parent, QString(), dir, QFileDialog::ShowDirsOnly);
-    return chosen.isEmpty() ? std::string() : QFile::encodeName(chosen).toStdString();
+    std::string folder = QFileInfo(QFile::decodeName(start.c_str())).isDir() ? start : std::string();
+    return BrowseForFolder(QString(), folder, parent) ? folder : std::string();
 }
 
 void FillFilterList(QComboBox& box, const TStrings& filterNames, int index)

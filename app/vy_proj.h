@@ -20,7 +20,7 @@ public:
     // The file-type filter list (descriptions of the enabled highlighters' filters) and the
     // open dialog's filter; set before NewProject or EditProject.
     TStringList FilterNames;
-    std::string DialogFilter;
+    QString DialogFilter;
 
     // Fill, show, store what changed through the project's setters (each change marks it
     // modified); true on "Ok".

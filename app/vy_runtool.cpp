@@ -280,10 +280,10 @@ bool TProjectToolTrust::Confirm(const TEditorTool& tool)
     std::string key = Key(tool);
     if (trusted_.count(key))
         return true;
-    std::string text = "Das Projekt führt folgende Befehle aus:\n\n";
+    QString text = "Das Projekt führt folgende Befehle aus:\n\n";
     for (int i = 0; i < tool.CommandLines().Count(); ++i)
         if (!tool.CommandLines()[i].empty())
-            text += AnsiToQString(tool.CommandLines()[i]).toStdString() + "\n";
+            text += AnsiToQString(tool.CommandLines()[i]) + "\n";
     text += "\nWollen Sie sie ausführen?";
     if (ShowMessageBox("Werkzeug des Projektes ausführen?", text, mkConfirmation, {bnYes, bnNo}) != mrYes)
         return false;
