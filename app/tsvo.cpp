@@ -1,13 +1,19 @@
-// Program entry: the application object and a plain window with one editor on the file given.
+// Program entry: the application object, the single-instance channel, and the application.
 #include "app/tsvo.h"
+#include "app/vy_settings.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "platform/Exception.h"
+#include "platform/SingleInstance.h"
+#include "shared/kl_ini.h"
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
-#include <cstring>
+#include <QPointer>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -16,14 +22,33 @@ void ShowException(const std::string& message)
     QMessageBox::critical(QApplication::activeWindow(), "tessivo", QString::fromUtf8(message.c_str()));
 }
 
-} // namespace
+void Warn(const std::string& message) { std::fprintf(stderr, "tessivo: %s\n", message.c_str()); }
 
-int ProgramMain(int argc, char** argv)
+QPointer<QMainWindow> mainWindow;
+
+void RaiseMainWindow()
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("tessivo");
-    SetApplicationExceptionHandler(ShowException);
+    if (!mainWindow)
+        return;
+    mainWindow->setWindowState((mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    mainWindow->show();
+    mainWindow->raise();
+    mainWindow->activateWindow();
+}
+
+// Names handed over by a later start: the window comes to the front, the names open.
+void ReceiveNames(const std::vector<std::string>& names)
+{
+    (void)names;
+    RaiseMainWindow();
+}
+
+int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* server)
+{
+    if (server)
+        server->OnNames = ReceiveNames;
     QMainWindow window;
+    mainWindow = &window;
     window.setWindowTitle("tessivo");
     window.resize(900, 640);
     TTxURISyntax highlighter;
@@ -32,17 +57,17 @@ int ProgramMain(int argc, char** argv)
     edit->Gutter()->SetAutoSize(true);
     edit->SetHighlighter(&highlighter);
     bool wrap = false;
-    const char* file = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--wrap") == 0)
+    const std::string* file = nullptr;
+    for (const auto& arg : args) {
+        if (arg == "--wrap")
             wrap = true;
         else if (!file)
-            file = argv[i];
+            file = &arg;
     }
     if (file) {
         try {
-            edit->Lines()->LoadFromFile(file);
-            window.setWindowTitle(QString::fromLocal8Bit(file) + " - tessivo");
+            edit->Lines()->LoadFromFile(*file);
+            window.setWindowTitle(QString::fromLocal8Bit(file->c_str()) + " - tessivo");
         } catch (const std::exception& e) {
             ShowException(e.what());
         }
@@ -51,5 +76,121 @@ int ProgramMain(int argc, char** argv)
     window.setCentralWidget(edit);
     window.show();
     edit->setFocus();
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    if (server)
+        server->OnNames = nullptr;
+    return result;
+}
+
+} // namespace
+
+std::string CurrentFolder()
+{
+    std::string buf(4096, '\0');
+    while (!getcwd(buf.data(), buf.size())) {
+        if (errno != ERANGE)
+            return "/";
+        buf.resize(buf.size() * 2);
+    }
+    buf.resize(std::char_traits<char>::length(buf.c_str()));
+    return buf;
+}
+
+std::string ExpandFileName(const std::string& name, const std::string& folder)
+{
+    if (name.empty())
+        return {};
+    const std::string path = name[0] == '/' ? name : folder + "/" + name;
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= path.size()) {
+        size_t end = path.find('/', pos);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(pos, end - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(std::move(part));
+        }
+        pos = end + 1;
+    }
+    std::string result;
+    for (const auto& part : parts)
+        result += "/" + part;
+    return result.empty() ? "/" : result;
+}
+
+std::vector<std::string> CommandLineNames(const std::vector<std::string>& args)
+{
+    std::vector<std::string> names;
+    bool switches = true;
+    for (const auto& arg : args) {
+        if (switches && arg == "--")
+            switches = false;
+        else if (!arg.empty() && !(switches && arg.size() > 1 && arg[0] == '-'))
+            names.push_back(arg);
+    }
+    return names;
+}
+
+std::vector<std::string> HandedOverNames(const std::vector<std::string>& args, const std::string& folder)
+{
+    std::vector<std::string> names = CommandLineNames(args);
+    for (auto& name : names)
+        name = ExpandFileName(name, folder);
+    return names;
+}
+
+bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
+{
+    exitCode = 0;
+    {
+        auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
+                                               vy_settings::settings::Userspecific.ident,
+                                               vy_settings::settings::Userspecific.def);
+        if (!vy_settings::ReadSetting(*ini, vy_settings::options::SingleInstance))
+            return true;
+    }
+    std::string error;
+    const std::string folder = SingleInstance::ChannelFolder(&error);
+    if (folder.empty()) {
+        Warn(error);
+        return true;
+    }
+    TSingleInstanceServer server(folder);
+    if (!server.Lock()) {
+        switch (SingleInstance::SendNames(folder, HandedOverNames(args, CurrentFolder()))) {
+        case SingleInstance::TSendResult::Delivered:
+            return false;
+        case SingleInstance::TSendResult::NoAnswer:
+            Warn("Die laufende Instanz hat nicht geantwortet.");
+            exitCode = 1;
+            return false;
+        case SingleInstance::TSendResult::NoServer:
+            // The holder of the lock never listened (or is ending): become the first if it is
+            // gone, else run beside it rather than lose the files.
+            if (!server.Lock())
+                return true;
+            break;
+        }
+    }
+    if (!server.Listen())
+        Warn("Der Kanal für weitere Programmstarts kann nicht geöffnet werden.");
+    exitCode = RunApplication(args, &server);
+    return false;
+}
+
+int ProgramMain(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tessivo");
+    SetApplicationExceptionHandler(ShowException);
+    // QApplication took its own options out of argv; the rest are ours, byte for byte.
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int exitCode = 0;
+    if (!StartSingleInstance(args, exitCode))
+        return exitCode;
+    return RunApplication(args, nullptr);
 }

@@ -1,0 +1,70 @@
+// Single-instance channel: a lock file and a local socket in a folder only this user can enter.
+// The first start holds the lock and listens; a later start hands its file names over the socket
+// and ends. File names are bytes (std::string), as the command line gave them.
+#pragma once
+#include <QObject>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace SingleInstance {
+
+inline constexpr const char* ChannelName = "tessivoOnly1";
+// Limits of one message; a larger one is dropped unread.
+inline constexpr int MaxNames = 4096;
+inline constexpr int MaxMessageBytes = 1 << 20;
+
+// The folder of the lock and the socket: $XDG_RUNTIME_DIR when it is a private folder of this
+// user, else "tessivo-<uid>" made in the system's temporary folder. Empty, with the reason in
+// error, when the folder is missing or another user could enter it.
+std::string ChannelFolder(std::string* error = nullptr);
+// A real folder (no link) owned by uid that nobody else may read, write or enter.
+bool IsPrivateFolder(const std::string& folder, unsigned uid);
+
+// The message of a later start: magic, count, then each name with its length in front
+// (big-endian 32-bit numbers). Names must be absolute and free of NUL bytes.
+std::string EncodeMessage(const std::vector<std::string>& names);
+enum class TDecodeResult { Incomplete, Complete, Malformed };
+// Complete fills names; Malformed covers wrong magic, limits passed, relative or NUL-holding
+// names and bytes after the last name.
+TDecodeResult DecodeMessage(const std::string& bytes, std::vector<std::string>& names);
+// What the first instance answers once it has read a message.
+inline constexpr char Acknowledgement[] = "TSVA";
+
+enum class TSendResult { Delivered, NoServer, NoAnswer };
+// A later start: connects to the socket of folder, retrying for retryMs while nobody listens
+// (the first instance may still be starting), sends the names and waits up to ackMs for the
+// acknowledgement.
+TSendResult SendNames(const std::string& folder, const std::vector<std::string>& names, int retryMs = 2000,
+                      int ackMs = 10000);
+
+} // namespace SingleInstance
+
+// The first instance's side of the channel.
+class TSingleInstanceServer : public QObject {
+public:
+    explicit TSingleInstanceServer(std::string folder, QObject* parent = nullptr);
+    ~TSingleInstanceServer() override;
+
+    // Takes the lock without waiting; false while another process holds it.
+    bool Lock();
+    // With the lock held: removes a socket left by an instance that died and listens.
+    bool Listen();
+    bool IsListening() const;
+    std::string SocketPath() const;
+
+    // Each message a peer of this user handed over, on the user-interface thread, after the
+    // peer got its acknowledgement; an empty list comes from a start without names.
+    std::function<void(const std::vector<std::string>& names)> OnNames;
+
+private:
+    void Accept();
+    void Read(QLocalSocket* socket, std::string& buffer);
+
+    std::string folder_;
+    int lockFd_ = -1;
+    QLocalServer* server_ = nullptr;
+};

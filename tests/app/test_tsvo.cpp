@@ -1,0 +1,141 @@
+// Program entry: the names a later start hands over, and the program itself as a later start
+// against a first instance served by this process.
+#include "app/tsvo.h"
+#include "platform/SingleInstance.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Folders of one run: the settings ("config"), the channel ("run", private) and the working folder.
+struct StartFixture {
+    TempDir dir;
+    std::string config = dir.File("config");
+    std::string run = dir.File("run");
+    std::string work = dir.File("work");
+
+    explicit StartFixture(bool singleInstance, const std::string& program)
+    {
+        QDir().mkpath(QString::fromStdString(config + "/kelvra"));
+        mkdir(run.c_str(), 0700);
+        mkdir(work.c_str(), 0700);
+        dir.Write("config/kelvra/" + program + ".ini",
+                  std::string("[Options]\nSingleInstance=") + (singleInstance ? "1" : "0") + "\n");
+    }
+
+    // A start of the real program with args; this process serves meanwhile.
+    QProcess* Start(const QStringList& args, QObject* parent)
+    {
+        auto* p = new QProcess(parent);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", QString::fromStdString(config));
+        env.insert("XDG_RUNTIME_DIR", QString::fromStdString(run));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(QString::fromStdString(work));
+        p->start(TX_TESSIVO_PROGRAM, args);
+        return p;
+    }
+};
+
+bool Finish(QProcess* p, int ms = 60000)
+{
+    return SpinUntil([p] { return p->state() == QProcess::NotRunning; }, ms);
+}
+
+} // namespace
+
+TEST(ProgramEntry, NamesHandedOverAreAbsoluteAndSwitchesStayBehind)
+{
+    const struct {
+        Names args;
+        Names names;
+    } cases[] = {
+        {{"a.txt", "/abs/b.txt", "sub/../c d.txt", "./e"}, {"/w/a.txt", "/abs/b.txt", "/w/c d.txt", "/w/e"}},
+        {{"-x", "f", "--geometry", "-"}, {"/w/f", "/w/-"}},
+        {{"-x", "--", "-y", "--"}, {"/w/-y", "/w/--"}},
+        {{"../../../up", "", "\"q\""}, {"/up", "/w/\"q\""}},
+        {{"/a//b/./c/", "\xe4.txt"}, {"/a/b/c", "/w/\xe4.txt"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HandedOverNames(c.args, "/w"), c.names) << c.args.front();
+}
+
+TEST(ProgramEntry, ALaterStartHandsItsNamesToTheFirstInOrderAndAbsolute)
+{
+    StartFixture f(true, "tessivo");
+    TSingleInstanceServer first(f.run);
+    std::vector<Names> received;
+    first.OnNames = [&](const Names& names) { received.push_back(names); };
+    ASSERT_TRUE(first.Lock());
+    ASSERT_TRUE(first.Listen());
+
+    QObject owner;
+    QProcess* p = f.Start({"with blanks.txt", "/abs/\"quoted\" name.txt", "-x", "sub/rel.txt", " edge "}, &owner);
+    ASSERT_TRUE(Finish(p));
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], (Names{f.work + "/with blanks.txt", "/abs/\"quoted\" name.txt", f.work + "/sub/rel.txt",
+                                  f.work + "/ edge "}));
+
+    // Without names the first is only brought to the front.
+    p = f.Start({}, &owner);
+    ASSERT_TRUE(Finish(p));
+    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_TRUE(received[1].empty());
+}
+
+TEST(ProgramEntry, ALaterStartWaitsForAFirstThatIsStillStartingThenRunsOnItsOwn)
+{
+    StartFixture f(true, "tessivo");
+    TSingleInstanceServer first(f.run);
+    std::vector<Names> received;
+    first.OnNames = [&](const Names& names) { received.push_back(names); };
+    ASSERT_TRUE(first.Lock());
+
+    QObject owner;
+    QProcess* p = f.Start({"late.txt"}, &owner);
+    QTimer::singleShot(700, [&] { first.Listen(); });
+    ASSERT_TRUE(Finish(p));
+    EXPECT_EQ(p->exitCode(), 0);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], Names{f.work + "/late.txt"});
+
+    // A first instance that never listens: after its retries the later start runs as an
+    // instance of its own instead of ending with its files lost.
+    StartFixture g(true, "tessivo");
+    TSingleInstanceServer silent(g.run);
+    ASSERT_TRUE(silent.Lock());
+    p = g.Start({"own.txt"}, &owner);
+    EXPECT_FALSE(Finish(p, 5000)) << "ended at once with exit code " << p->exitCode();
+    p->kill();
+    Finish(p);
+}
+
+TEST(ProgramEntry, WithTheOptionOffThereIsNoChannel)
+{
+    const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    StartFixture f(false, program);
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedConfig = config ? config : "", savedRuntime = runtime ? runtime : "";
+    setenv("XDG_CONFIG_HOME", f.config.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", f.run.c_str(), 1);
+    int exitCode = -1;
+    EXPECT_TRUE(StartSingleInstance({"a.txt"}, exitCode));
+    EXPECT_TRUE(QDir(QString::fromStdString(f.run)).isEmpty()) << "neither lock nor socket";
+    config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    runtime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}

@@ -1,0 +1,261 @@
+// The single-instance channel: message codec, lock, peers of this and of another user, retries.
+#include "platform/SingleInstance.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace SingleInstance;
+
+namespace {
+
+std::string U32(uint32_t v)
+{
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        s.push_back(static_cast<char>(v >> shift));
+    return s;
+}
+
+std::string Private(const TempDir& dir, const std::string& name)
+{
+    std::string folder = dir.File(name);
+    mkdir(folder.c_str(), 0700);
+    return folder;
+}
+
+// A peer in a forked child: connects to path (as uid when given), writes bytes and waits for the
+// acknowledgement while this process serves. The child runs only system calls, as a fork of a
+// threaded process must. Exit code: 0 acknowledged, 1 not, 2 no connection, 3 uid not changed.
+int ForkedPeer(const std::string& path, const std::string& bytes, int uid = -1)
+{
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (uid >= 0 && (setgid(static_cast<gid_t>(uid)) != 0 || setuid(static_cast<uid_t>(uid)) != 0))
+            _exit(3);
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+            _exit(2);
+        size_t sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0)
+                _exit(1);
+            sent += static_cast<size_t>(n);
+        }
+        char reply[8];
+        size_t got = 0;
+        pollfd p{fd, POLLIN, 0};
+        while (got < 4 && poll(&p, 1, 5000) > 0) {
+            const ssize_t n = read(fd, reply + got, sizeof reply - got);
+            if (n <= 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        _exit(got >= 4 && std::memcmp(reply, Acknowledgement, 4) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    QElapsedTimer t;
+    t.start();
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (t.elapsed() > 20000)
+            kill(pid, SIGKILL);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Server {
+    explicit Server(const std::string& folder) : server(folder)
+    {
+        server.OnNames = [this](const std::vector<std::string>& names) { received.push_back(names); };
+    }
+    TSingleInstanceServer server;
+    std::vector<std::vector<std::string>> received;
+};
+
+} // namespace
+
+TEST(SingleInstanceMessage, NamesSurviveTheRoundTripAndEveryShortReadWaitsForMore)
+{
+    std::vector<std::string> names = {"/home/a b/file.txt", "/q\"uoted\".txt", "/ edge blanks ", "/\xe4\xf6\xfc.txt"};
+    for (int i = 0; i < 300; ++i)
+        names.push_back("/many/name" + std::to_string(i)); // far past the 255 characters of the old way
+    const std::string bytes = EncodeMessage(names);
+    std::vector<std::string> out;
+    ASSERT_EQ(DecodeMessage(bytes, out), TDecodeResult::Complete);
+    EXPECT_EQ(out, names);
+    for (size_t n = 0; n < bytes.size(); n += 7)
+        ASSERT_EQ(DecodeMessage(bytes.substr(0, n), out), TDecodeResult::Incomplete) << n;
+    ASSERT_EQ(DecodeMessage(EncodeMessage({}), out), TDecodeResult::Complete);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(SingleInstanceMessage, MalformedMessagesAreRefused)
+{
+    const std::string head = "TSV1";
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"wrong magic", "XSV1" + U32(0)},
+        {"too many names", head + U32(MaxNames + 1)},
+        {"a name longer than the limit", head + U32(1) + U32(MaxMessageBytes)},
+        {"a relative name", head + U32(1) + U32(3) + "a/b"},
+        {"an empty name", head + U32(1) + U32(0)},
+        {"a NUL byte in a name", head + U32(1) + U32(3) + std::string("/a\0", 3)},
+        {"bytes after the last name", head + U32(1) + U32(2) + "/a" + "x"},
+        {"more than 1 MiB in all", head + U32(2) + U32(MaxMessageBytes / 2) + "/" + std::string(MaxMessageBytes / 2 - 1, 'x') +
+                                       U32(MaxMessageBytes / 2) + "/" + std::string(MaxMessageBytes / 2 - 1, 'y')},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> out{"kept?"};
+        EXPECT_EQ(DecodeMessage(c.bytes, out), TDecodeResult::Malformed) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+}
+
+TEST(SingleInstanceServer, OnlyOneHolderOfTheLockAndAStaleSocketIsReplaced)
+{
+    TempDir dir;
+    const std::string folder = Private(dir, "run");
+    dir.Write("run/tessivoOnly1", "left by an instance that died");
+    {
+        TSingleInstanceServer first(folder);
+        ASSERT_TRUE(first.Lock());
+        TSingleInstanceServer second(folder);
+        EXPECT_FALSE(second.Lock());
+        EXPECT_FALSE(second.Listen());
+        ASSERT_TRUE(first.Listen());
+        EXPECT_TRUE(first.IsListening());
+        struct stat st {};
+        ASSERT_EQ(stat(first.SocketPath().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    }
+    TSingleInstanceServer later(folder);
+    EXPECT_TRUE(later.Lock());
+}
+
+TEST(SingleInstanceServer, APeerOfThisUserIsAnsweredAndMalformedMessagesAreDropped)
+{
+    TempDir dir;
+    Server s(Private(dir, "run"));
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    const std::string path = s.server.SocketPath();
+
+    EXPECT_EQ(ForkedPeer(path, EncodeMessage({"/a b", "/c"})), 0);
+    EXPECT_EQ(ForkedPeer(path, EncodeMessage({})), 0);
+    ASSERT_EQ(s.received.size(), 2u);
+    EXPECT_EQ(s.received[0], (std::vector<std::string>{"/a b", "/c"}));
+    EXPECT_TRUE(s.received[1].empty());
+
+    EXPECT_EQ(ForkedPeer(path, "GET / HTTP/1.0\r\n\r\n"), 1);
+    EXPECT_EQ(ForkedPeer(path, "TSV1" + U32(MaxNames + 1)), 1);
+    EXPECT_EQ(ForkedPeer(path, "TSV1" + U32(1) + U32(2) + "/a" + "trailing"), 1);
+    EXPECT_EQ(s.received.size(), 2u);
+}
+
+TEST(SingleInstanceServer, APeerOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing the user id needs root";
+    TempDir dir;
+    // Open the folder and the socket to everybody, so that only the server's own check stands
+    // between the other user and the names.
+    const std::string folder = Private(dir, "run");
+    chmod(dir.Path().c_str(), 0711);
+    chmod(folder.c_str(), 0711);
+    Server s(folder);
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    chmod(s.server.SocketPath().c_str(), 0777);
+
+    EXPECT_EQ(ForkedPeer(s.server.SocketPath(), EncodeMessage({"/etc/shadow"}), 65534), 1);
+    EXPECT_TRUE(s.received.empty());
+    EXPECT_EQ(ForkedPeer(s.server.SocketPath(), EncodeMessage({"/mine"})), 0);
+    EXPECT_EQ(s.received.size(), 1u);
+}
+
+TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsNotYetListening)
+{
+    TempDir dir;
+    const std::string folder = Private(dir, "run");
+    Server s(folder);
+    ASSERT_TRUE(s.server.Lock());
+
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(SendNames(folder, {"/x"}, 300, 1000), TSendResult::NoServer);
+    EXPECT_GE(t.elapsed(), 300);
+
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = static_cast<int>(SendNames(folder, {"/late"}, 2000, 5000)); });
+    QTimer::singleShot(500, [&] { s.server.Listen(); });
+    SpinUntil([&] { return result != -1; });
+    client.join();
+    EXPECT_EQ(result, static_cast<int>(TSendResult::Delivered));
+    ASSERT_EQ(s.received.size(), 1u);
+    EXPECT_EQ(s.received[0], std::vector<std::string>{"/late"});
+}
+
+TEST(SingleInstanceFolder, OnlyAFolderOfThisUserAloneIsUsed)
+{
+    TempDir dir;
+    const unsigned uid = geteuid();
+    const std::string tmp = Private(dir, "tmp");
+    const std::string fallback = tmp + "/tessivo-" + std::to_string(uid);
+    const std::string runtime = Private(dir, "runtime");
+    const std::string saved = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    const char* savedRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntimeValue = savedRuntime ? savedRuntime : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+
+    const struct {
+        const char* what;
+        std::function<void()> setup;
+        std::string expected;
+    } cases[] = {
+        {"private runtime folder", [&] { setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1); }, runtime},
+        {"runtime folder open to others: one of our own in the temporary folder",
+         [&] { chmod(runtime.c_str(), 0755); }, fallback},
+        {"no runtime folder: the one made before", [&] { unsetenv("XDG_RUNTIME_DIR"); }, fallback},
+        {"the temporary one opened to others", [&] { chmod(fallback.c_str(), 0777); }, ""},
+        {"a link in its place", [&] { rmdir(fallback.c_str()); symlink(runtime.c_str(), fallback.c_str()); }, ""},
+    };
+    for (const auto& c : cases) {
+        c.setup();
+        std::string error;
+        const std::string folder = ChannelFolder(&error);
+        EXPECT_EQ(folder, c.expected) << c.what;
+        EXPECT_EQ(error.empty(), !c.expected.empty()) << c.what << ": " << error;
+        if (!folder.empty()) {
+            EXPECT_TRUE(IsPrivateFolder(folder, uid)) << c.what;
+        }
+    }
+    if (geteuid() == 0) {
+        unlink(fallback.c_str());
+        mkdir(fallback.c_str(), 0700);
+        ASSERT_EQ(chown(fallback.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(ChannelFolder(), "") << "owned by another user";
+    }
+    saved.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", saved.c_str(), 1);
+    savedRuntime ? setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
