@@ -1,0 +1,705 @@
+// Shell folder views: folder tree, file list, path bar.
+#include "platform/ShellViews.h"
+#include "platform/Exception.h"
+#include "platform/ShellClipboard.h"
+#include "platform/ShellThumbnails.h"
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string B(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// path itself when it is a folder, else the nearest existing folder above it.
+std::string NearestFolder(std::string path)
+{
+    path = WithoutTrailingSlash(path.empty() ? std::string("/") : path);
+    while (path != "/" && !IsFolder(path))
+        path = ParentOf(path);
+    return path;
+}
+
+bool DefaultMatch(const QString& typed, const QString& caption) { return caption.startsWith(typed, Qt::CaseInsensitive); }
+
+// Incremental search over a view's items in order (next gives the following item, wrapping): a
+// first character searches from the item after the current one, more characters from the
+// current one, so that typing on refines the same match.
+template <typename Next>
+void IncrementalSearch(QAbstractItemView* view, const TShellViewEvents& events, QString& typed, qint64& typedAt,
+                       const QString& search, QModelIndex first, Next next)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - typedAt > QApplication::keyboardInputInterval())
+        typed.clear();
+    typedAt = now;
+    typed += search;
+    if (typed.isEmpty() || !first.isValid())
+        return;
+    QModelIndex start = view->currentIndex().isValid() ? view->currentIndex() : first;
+    QModelIndex index = typed.size() == 1 ? next(start) : start;
+    const auto& match = events.OnIncrementalSearch ? events.OnIncrementalSearch : DefaultMatch;
+    for (int guard = 0; index.isValid() && guard < 100000; ++guard) {
+        if (match(typed, index.data(Qt::DisplayRole).toString())) {
+            view->setCurrentIndex(index);
+            view->scrollTo(index);
+            return;
+        }
+        index = next(index);
+        if (index == start)
+            break;
+    }
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button)
+{
+    return button == Qt::RightButton ? mbRight : button == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+// Fires OnKeyDown; true when the handler consumed the key.
+bool FireKeyDown(const TShellViewEvents& events, TObject* sender, QKeyEvent* e)
+{
+    if (!events.OnKeyDown)
+        return false;
+    uint16_t key = VirtualKeyOf(*e);
+    if (key == 0)
+        return false;
+    RunReportingFailures([&] { events.OnKeyDown(sender, key, ShiftStateOf(*e)); });
+    return key == 0;
+}
+
+void FireMouseDown(const TShellViewEvents& events, TObject* sender, QMouseEvent* e, bool dbl)
+{
+    if (!events.OnMouseDown)
+        return;
+    TShiftState shift = ShiftStateOf(*e);
+    if (dbl)
+        shift.Include(ssDouble);
+    const QPoint p = e->position().toPoint();
+    RunReportingFailures([&] { events.OnMouseDown(sender, ButtonOf(e->button()), shift, p.x(), p.y()); });
+}
+
+} // namespace
+
+// ---- filter model
+
+TShellFilterModel::TShellFilterModel(QFileSystemModel* source, const TShellViewEvents& events, QObject* parent)
+    : QSortFilterProxyModel(parent), source_(source), events_(events)
+{
+    setSourceModel(source);
+}
+
+bool TShellFilterModel::filterAcceptsRow(int row, const QModelIndex& parent) const
+{
+    const QModelIndex index = source_->index(row, 0, parent);
+    const bool isFolder = source_->isDir(index);
+    if (foldersOnly_ && !isFolder)
+        return false;
+    if (!root_.isEmpty()) {
+        const QString path = source_->filePath(index);
+        if (path == root_ || root_.startsWith(path.endsWith('/') ? path : path + '/'))
+            return true;
+        if (source_->filePath(parent) != root_)
+            return true; // not shown: outside the folder of the view
+    }
+    if (!events_.OnEnumFolder)
+        return true;
+    bool accept = true;
+    RunReportingFailures([&] { accept = events_.OnEnumFolder(isFolder, B(source_->filePath(index))); });
+    return accept;
+}
+
+QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
+{
+    if (thumbnails_ && role == Qt::DecorationRole && index.column() == 0) {
+        const std::string path = B(source_->filePath(mapToSource(index)));
+        if (ShellThumbnails::IsPicture(path)) {
+            const QImage image = thumbnails_->Thumbnail(path);
+            if (!image.isNull())
+                return QIcon(QPixmap::fromImage(image));
+        }
+    }
+    return QSortFilterProxyModel::data(index, role);
+}
+
+// ---- folder tree
+
+TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent)
+{
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Build();
+}
+
+void TShellTreeView::Build()
+{
+    QFileSystemModel* oldModel = model_;
+    TShellFilterModel* oldProxy = proxy_;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | (showHidden_ ? QDir::Hidden : QDir::Filters()));
+    model_->setRootPath("/");
+    proxy_ = new TShellFilterModel(model_, *this, this);
+    proxy_->SetFoldersOnly(true);
+    QItemSelectionModel* oldSelection = selectionModel();
+    setModel(proxy_);
+    delete oldSelection;
+    for (int column = 1; column < proxy_->columnCount(); ++column)
+        hideColumn(column);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        if (OnChange)
+            RunReportingFailures([&] { OnChange(this); });
+    });
+    delete oldProxy;
+    delete oldModel;
+}
+
+void TShellTreeView::BrowseTo(const std::string& path)
+{
+    QModelIndex source = model_->index(Q(NearestFolder(path)));
+    QModelIndex index = proxy_->mapFromSource(source);
+    while (!index.isValid() && source.isValid()) {
+        source = source.parent();
+        index = proxy_->mapFromSource(source);
+    }
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index);
+}
+
+std::string TShellTreeView::SelectedPath() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? B(model_->filePath(proxy_->mapToSource(index))) : std::string();
+}
+
+void TShellTreeView::ScrollSelectedToTop()
+{
+    if (currentIndex().isValid())
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+}
+
+void TShellTreeView::Refresh()
+{
+    const std::string path = SelectedPath();
+    Build();
+    if (!path.empty())
+        BrowseTo(path);
+}
+
+void TShellTreeView::SetShowHidden(bool value)
+{
+    if (value == showHidden_)
+        return;
+    showHidden_ = value;
+    Refresh();
+}
+
+void TShellTreeView::keyboardSearch(const QString& search)
+{
+    IncrementalSearch(this, *this, typed_, typedAt_, search, model()->index(0, 0, rootIndex()), [this](const QModelIndex& i) {
+        const QModelIndex below = indexBelow(i);
+        return below.isValid() ? below : model()->index(0, 0, rootIndex());
+    });
+}
+
+void TShellTreeView::keyPressEvent(QKeyEvent* e)
+{
+    if (FireKeyDown(*this, this, e))
+        return;
+    QTreeView::keyPressEvent(e);
+}
+
+void TShellTreeView::mousePressEvent(QMouseEvent* e)
+{
+    FireMouseDown(*this, this, e, false);
+    QTreeView::mousePressEvent(e);
+}
+
+void TShellTreeView::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    FireMouseDown(*this, this, e, true);
+    QTreeView::mouseDoubleClickEvent(e);
+}
+
+// ---- file list
+
+// The two item views of the list hand their input to the owner.
+template <class Base>
+class TShellListView::Input : public Base {
+public:
+    explicit Input(TShellListView* owner) : Base(owner), owner_(owner) {}
+    void keyboardSearch(const QString& search) override { owner_->KeyboardSearch(this, search); }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (!owner_->KeyDown(e))
+            Base::keyPressEvent(e);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        owner_->MouseDown(this, e, false);
+        Base::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
+        owner_->MouseDown(this, e, true);
+        Base::mouseDoubleClickEvent(e);
+    }
+
+private:
+    TShellListView* owner_;
+};
+
+TShellListView::TShellListView(QWidget* parent) : QWidget(parent)
+{
+    ShellExecute = [](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); };
+    thumbnails_ = new TShellThumbnailCache(96, this);
+    thumbnails_->OnReady = [this](const std::string& fileName) { ThumbnailReady(fileName); };
+    stack_ = new QStackedLayout(this);
+    stack_->setContentsMargins(0, 0, 0, 0);
+    list_ = new Input<QListView>(this);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMovement(QListView::Static);
+    details_ = new Input<QTreeView>(this);
+    details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    details_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    details_->setRootIsDecorated(false);
+    details_->setItemsExpandable(false);
+    details_->setUniformRowHeights(true);
+    details_->header()->setSectionsClickable(true);
+    details_->header()->setSortIndicatorShown(true);
+    details_->header()->setSortIndicator(0, Qt::AscendingOrder);
+    // QFileSystemModel sorts itself (folders first); the proxy keeps its order.
+    connect(details_->header(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) { model_->sort(column, order); });
+    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(details_)})
+        connect(view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+            if (dblClickMode_ == dmShellExecute)
+                Activate(index);
+        });
+    stack_->addWidget(list_);
+    stack_->addWidget(details_);
+    folder_ = NearestFolder(QFile::encodeName(QDir::homePath()).toStdString());
+    Build();
+    SetViewStyle(vsReport);
+}
+
+TShellListView::~TShellListView() = default;
+
+void TShellListView::Build()
+{
+    QFileSystemModel* oldModel = model_;
+    TShellFilterModel* oldProxy = proxy_;
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System |
+                      (showHidden_ ? QDir::Hidden : QDir::Filters()));
+    model_->setRootPath(Q(folder_));
+    proxy_ = new TShellFilterModel(model_, *this, this);
+    proxy_->SetRootFolder(Q(folder_));
+    proxy_->SetThumbnails(style_ == vsThumbnail ? thumbnails_ : nullptr);
+    // Both views show the same items with one selection.
+    QItemSelectionModel* oldSelection = list_->selectionModel();
+    list_->setModel(proxy_);
+    details_->setModel(proxy_);
+    QItemSelectionModel* own = details_->selectionModel();
+    details_->setSelectionModel(list_->selectionModel());
+    delete own;
+    delete oldSelection;
+    SetRoots();
+    delete oldProxy;
+    delete oldModel;
+}
+
+void TShellListView::SetRoots()
+{
+    const QModelIndex root = proxy_->mapFromSource(model_->index(Q(folder_)));
+    list_->setRootIndex(root);
+    details_->setRootIndex(root);
+}
+
+QAbstractItemView* TShellListView::View() const
+{
+    return style_ == vsReport ? static_cast<QAbstractItemView*>(details_) : static_cast<QAbstractItemView*>(list_);
+}
+
+void TShellListView::BrowseTo(const std::string& path)
+{
+    const std::string folder = NearestFolder(path);
+    if (folder != folder_) {
+        folder_ = folder;
+        model_->setRootPath(Q(folder_));
+        proxy_->SetRootFolder(Q(folder_));
+        proxy_->invalidate();
+        SetRoots();
+    }
+    const std::string file = WithoutTrailingSlash(path);
+    if (file != folder_ && ParentOf(file) == folder_)
+        SelectWhenLoaded(Q(file));
+}
+
+void TShellListView::SelectWhenLoaded(const QString& file)
+{
+    const QModelIndex index = proxy_->mapFromSource(model_->index(file));
+    if (!index.isValid())
+        return;
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    View()->scrollTo(index);
+}
+
+std::string TShellListView::PathOf(const QModelIndex& proxyIndex) const
+{
+    return proxyIndex.isValid() ? B(model_->filePath(proxy_->mapToSource(proxyIndex))) : std::string();
+}
+
+std::string TShellListView::SelectedPath() const { return PathOf(list_->selectionModel()->currentIndex()); }
+
+std::vector<std::string> TShellListView::SelectedPaths() const
+{
+    QModelIndexList rows = list_->selectionModel()->selectedRows(0);
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> paths;
+    for (const QModelIndex& index : rows)
+        paths.push_back(PathOf(index));
+    return paths;
+}
+
+std::vector<std::string> TShellListView::SelectedNames() const
+{
+    std::vector<std::string> names = SelectedPaths();
+    for (auto& name : names)
+        name = name.substr(name.rfind('/') + 1);
+    return names;
+}
+
+void TShellListView::Refresh()
+{
+    const std::vector<std::string> selected = SelectedPaths();
+    thumbnails_->Clear();
+    Build();
+    for (const auto& path : selected) {
+        const QModelIndex index = proxy_->mapFromSource(model_->index(Q(path)));
+        if (index.isValid())
+            list_->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void TShellListView::SetShowHidden(bool value)
+{
+    if (value == showHidden_)
+        return;
+    showHidden_ = value;
+    Refresh();
+}
+
+void TShellListView::SetViewStyle(TShellViewStyle style)
+{
+    style_ = style;
+    proxy_->SetThumbnails(style == vsThumbnail ? thumbnails_ : nullptr);
+    if (style == vsReport) {
+        stack_->setCurrentWidget(details_);
+        return;
+    }
+    switch (style) {
+    case vsIcon:
+        list_->setViewMode(QListView::IconMode);
+        list_->setIconSize(QSize(32, 32));
+        list_->setGridSize(QSize(100, 72));
+        break;
+    case vsThumbnail: {
+        const int size = thumbnails_->Size();
+        list_->setViewMode(QListView::IconMode);
+        list_->setIconSize(QSize(size, size));
+        list_->setGridSize(QSize(size + 28, size + 44));
+        break;
+    }
+    default:
+        list_->setViewMode(QListView::ListMode);
+        list_->setFlow(QListView::TopToBottom);
+        list_->setIconSize(QSize(16, 16));
+        list_->setGridSize(QSize());
+        break;
+    }
+    list_->setWrapping(true);
+    list_->setWordWrap(style != vsList);
+    list_->setResizeMode(QListView::Adjust);
+    list_->setMovement(QListView::Static);
+    stack_->setCurrentWidget(list_);
+    list_->viewport()->update();
+}
+
+void TShellListView::ThumbnailReady(const std::string& fileName)
+{
+    const QModelIndex index = proxy_->mapFromSource(model_->index(Q(fileName)));
+    if (index.isValid())
+        list_->update(index);
+}
+
+void TShellListView::Activate(const QModelIndex& proxyIndex)
+{
+    const std::string path = PathOf(proxyIndex);
+    if (path.empty())
+        return;
+    if (IsFolder(path)) {
+        BrowseTo(path);
+        if (OnFolderChange)
+            RunReportingFailures([&] { OnFolderChange(this); });
+    } else if (ShellExecute) {
+        RunReportingFailures([&] { ShellExecute(path); });
+    }
+}
+
+bool TShellListView::KeyDown(QKeyEvent* e)
+{
+    if (FireKeyDown(*this, this, e))
+        return true;
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && dblClickMode_ == dmShellExecute) {
+        Activate(list_->selectionModel()->currentIndex());
+        return true;
+    }
+    return false;
+}
+
+void TShellListView::MouseDown(QAbstractItemView*, QMouseEvent* e, bool dbl) { FireMouseDown(*this, this, e, dbl); }
+
+void TShellListView::KeyboardSearch(QAbstractItemView* view, const QString& search)
+{
+    const QModelIndex root = view->rootIndex();
+    IncrementalSearch(view, *this, typed_, typedAt_, search, proxy_->index(0, 0, root), [this, root](const QModelIndex& i) {
+        const int rows = proxy_->rowCount(root);
+        return rows == 0 ? QModelIndex() : proxy_->index((i.row() + 1) % rows, 0, root);
+    });
+}
+
+void TShellListView::CopyToClipboard()
+{
+    const auto paths = SelectedPaths();
+    if (!paths.empty())
+        ShellClipboard::SetFiles(paths, false);
+}
+
+void TShellListView::CutToClipboard()
+{
+    const auto paths = SelectedPaths();
+    if (!paths.empty())
+        ShellClipboard::SetFiles(paths, true);
+}
+
+void TShellListView::PasteFromClipboard()
+{
+    bool cut = false;
+    const std::vector<std::string> files = ShellClipboard::Files(cut);
+    if (files.empty())
+        return;
+    // Copies may be large: they run beside the user-interface thread, which only hears the end.
+    QPointer<TShellListView> self(this);
+    const std::string folder = folder_;
+    QThreadPool::globalInstance()->start([self, files, cut, folder] {
+        std::vector<QString> errors = ShellClipboard::PasteFiles(files, cut, folder);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, cut, errors] {
+                if (cut && errors.empty())
+                    QApplication::clipboard()->clear(); // the files are no longer where it says
+                if (!self)
+                    return;
+                if (!errors.empty()) {
+                    QStringList lines;
+                    for (const QString& e : errors)
+                        lines << e;
+                    QMessageBox::warning(self, QApplication::applicationName(), lines.join('\n'));
+                }
+                if (self->OnPasted)
+                    RunReportingFailures([&] { self->OnPasted(self); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+// ---- path bar
+
+TShellPathBar::TShellPathBar(QWidget* parent) : QWidget(parent)
+{
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* holder = new QWidget(this);
+    stack_ = new QStackedLayout(holder);
+    crumbs_ = new QWidget(holder);
+    crumbLayout_ = new QHBoxLayout(crumbs_);
+    crumbLayout_->setContentsMargins(2, 0, 2, 0);
+    crumbLayout_->setSpacing(0);
+    crumbs_->installEventFilter(this);
+    edit_ = new QLineEdit(holder);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::returnPressed, this, [this] { FinishEditing(true); });
+    stack_->addWidget(crumbs_);
+    stack_->addWidget(edit_);
+    favButton_ = new QToolButton(this);
+    favButton_->setPopupMode(QToolButton::InstantPopup);
+    favButton_->setArrowType(Qt::DownArrow);
+    favButton_->setAutoRaise(true);
+    favButton_->setMenu(new QMenu(favButton_));
+    favButton_->setEnabled(false);
+    outer->addWidget(holder, 1);
+    outer->addWidget(favButton_);
+    Rebuild();
+}
+
+bool TShellPathBar::SetPath(const std::string& path)
+{
+    const std::string folder = WithoutTrailingSlash(path.empty() ? std::string("/") : path);
+    if (folder[0] != '/' || !IsFolder(folder))
+        return false;
+    if (folder == path_)
+        return true;
+    path_ = folder;
+    Rebuild();
+    if (OnPathChange)
+        RunReportingFailures([&] { OnPathChange(this); });
+    return true;
+}
+
+void TShellPathBar::Rebuild()
+{
+    while (QLayoutItem* item = crumbLayout_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto addPart = [this](const QString& caption, const std::string& folder) {
+        auto* button = new QToolButton(crumbs_);
+        button->setAutoRaise(true);
+        button->setText(caption);
+        connect(button, &QToolButton::clicked, this, [this, folder] {
+            SetPath(folder);
+            if (OnPartClick)
+                RunReportingFailures([&] { OnPartClick(this, folder); });
+        });
+        crumbLayout_->addWidget(button);
+    };
+    addPart(QString::fromUtf8(RootText), "/");
+    std::string so_far;
+    size_t pos = 1;
+    while (path_ != "/" && pos <= path_.size()) {
+        size_t end = path_.find('/', pos);
+        if (end == std::string::npos)
+            end = path_.size();
+        so_far = path_.substr(0, end);
+        crumbLayout_->addWidget(new QLabel(QStringLiteral("›"), crumbs_));
+        addPart(Q(path_.substr(pos, end - pos)), so_far);
+        pos = end + 1;
+    }
+    crumbLayout_->addStretch(1);
+}
+
+void TShellPathBar::SetFavorites(const std::vector<std::string>& folders)
+{
+    favorites_ = folders;
+    QMenu* menu = favButton_->menu();
+    menu->clear();
+    for (const auto& folder : folders)
+        menu->addAction(Q(folder), this, [this, folder] {
+            if (SetPath(folder) && OnPartClick)
+                RunReportingFailures([&] { OnPartClick(this, path_); });
+        });
+    favButton_->setEnabled(!folders.empty());
+}
+
+std::string TShellPathBar::NewFolder()
+{
+    const std::string base = (path_ == "/" ? std::string() : path_) + "/" + NewFolderName;
+    std::string name = base;
+    for (int n = 2; access(name.c_str(), F_OK) == 0; ++n)
+        name = base + " (" + std::to_string(n) + ")";
+    return mkdir(name.c_str(), 0777) == 0 ? name : std::string();
+}
+
+void TShellPathBar::StartEditing()
+{
+    edit_->setText(Q(path_));
+    stack_->setCurrentWidget(edit_);
+    edit_->setFocus();
+    edit_->selectAll();
+}
+
+void TShellPathBar::FinishEditing(bool apply)
+{
+    if (apply && !SetPath(B(edit_->text().trimmed()))) {
+        // Only existing folders: the typed path stays for correcting.
+        QApplication::beep();
+        edit_->selectAll();
+        return;
+    }
+    stack_->setCurrentWidget(crumbs_);
+}
+
+bool TShellPathBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == crumbs_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        StartEditing();
+        return true;
+    }
+    if (watched == crumbs_ && event->type() == QEvent::ContextMenu) {
+        QMenu menu;
+        menu.addAction(QString::fromUtf8(NewFolderName), this, [this] { NewFolder(); });
+        menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (watched == edit_ && event->type() == QEvent::FocusOut && stack_->currentWidget() == edit_) {
+        stack_->setCurrentWidget(crumbs_);
+    } else if (watched == edit_ && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        FinishEditing(false);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

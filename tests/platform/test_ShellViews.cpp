@@ -1,0 +1,357 @@
+// Shell folder views: browsing, the watcher, double clicks, incremental search, the path bar,
+// the file clipboard and thumbnails.
+#include "platform/ShellClipboard.h"
+#include "platform/ShellThumbnails.h"
+#include "platform/ShellViews.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLinearGradient>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A small tree: root/alpha.txt, root/beta.txt, root/sub/deep/gamma.pas
+struct Tree {
+    TempDir dir;
+    std::string root = dir.Path();
+    Tree()
+    {
+        dir.Write("alpha.txt", "a");
+        dir.Write("beta.txt", "b");
+        QDir().mkpath(QString::fromStdString(root + "/sub/deep"));
+        dir.Write("sub/deep/gamma.pas", "g");
+    }
+};
+
+std::vector<std::string> Shown(TShellListView& list)
+{
+    QAbstractItemView* view = list.View();
+    std::vector<std::string> names;
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
+        names.push_back(view->model()->index(row, 0, view->rootIndex()).data().toString().toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool Loaded(TShellListView& list, size_t count) { return Shown(list).size() == count; }
+
+void DoubleClick(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    const QPoint p = view->visualRect(index).center();
+    const QPointF global = view->viewport()->mapToGlobal(QPointF(p));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(p), global, Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
+        QApplication::sendEvent(view->viewport(), &e);
+    }
+}
+
+QModelIndex Item(TShellListView& list, const std::string& name)
+{
+    QAbstractItemView* view = list.View();
+    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
+        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
+        if (index.data().toString().toStdString() == name)
+            return index;
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(ShellTreeView, BrowsingToAPathSelectsItsFolder)
+{
+    Tree t;
+    TShellTreeView tree;
+    int changes = 0;
+    tree.OnChange = [&](TObject*) { ++changes; };
+    const struct {
+        std::string path, selected;
+    } cases[] = {
+        {t.root + "/sub/deep/gamma.pas", t.root + "/sub/deep"},
+        {t.root + "/sub/", t.root + "/sub"},
+        {t.root + "/sub/gone/never.txt", t.root + "/sub"},
+        {t.root + "/alpha.txt", t.root},
+        {"", "/"},
+    };
+    for (const auto& c : cases) {
+        tree.BrowseTo(c.path);
+        EXPECT_EQ(tree.SelectedPath(), c.selected) << c.path;
+    }
+    EXPECT_EQ(changes, 4) << "the same folder twice is no change";
+    tree.Refresh();
+    EXPECT_EQ(tree.SelectedPath(), "/");
+}
+
+TEST(ShellListView, BrowsingToAFileShowsItsFolderWithTheFileSelected)
+{
+    Tree t;
+    TShellListView list;
+    list.BrowseTo(t.root + "/beta.txt");
+    EXPECT_EQ(list.RootFolder(), t.root);
+    EXPECT_EQ(list.SelectedPath(), t.root + "/beta.txt");
+    EXPECT_EQ(list.SelectedPaths(), std::vector<std::string>{t.root + "/beta.txt"});
+    EXPECT_EQ(list.SelectedNames(), std::vector<std::string>{"beta.txt"});
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "sub"}));
+}
+
+TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventFilters)
+{
+    Tree t;
+    TShellListView list;
+    list.OnEnumFolder = [](bool isFolder, const std::string& name) {
+        return !isFolder && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
+    };
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    t.dir.Write("new.txt", "n");
+    t.dir.Write("hidden.pas", "p");
+    EXPECT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "new.txt"}));
+    // The filter applies to the folder shown only; browsing deeper still works.
+    list.BrowseTo(t.root + "/sub/deep");
+    EXPECT_EQ(list.RootFolder(), t.root + "/sub/deep");
+    EXPECT_TRUE(list.View()->rootIndex().isValid());
+}
+
+TEST(ShellListView, DoubleClicksInBothModes)
+{
+    Tree t;
+    TShellListView list;
+    list.resize(500, 400);
+    list.show();
+    std::vector<std::string> started;
+    list.ShellExecute = [&](const std::string& path) { started.push_back(path); };
+    std::vector<TShiftState> presses;
+    list.OnMouseDown = [&](TObject*, TMouseButton, TShiftState shift, int, int) { presses.push_back(shift); };
+    int folderChanges = 0;
+    list.OnFolderChange = [&](TObject*) { ++folderChanges; };
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+
+    for (TShellViewStyle style : {vsReport, vsList}) {
+        list.SetViewStyle(style);
+        list.SetDblClickMode(dmApplication);
+        presses.clear();
+        DoubleClick(list.View(), Item(list, "alpha.txt"), Qt::ShiftModifier);
+        EXPECT_TRUE(started.empty()) << "the application answers";
+        ASSERT_EQ(presses.size(), 2u);
+        EXPECT_FALSE(presses[0].Contains(ssDouble));
+        EXPECT_TRUE(presses[1].Contains(ssDouble) && presses[1].Contains(ssShift));
+
+        list.SetDblClickMode(dmShellExecute);
+        DoubleClick(list.View(), Item(list, "alpha.txt"));
+        EXPECT_EQ(started, std::vector<std::string>{t.root + "/alpha.txt"});
+        started.clear();
+    }
+    DoubleClick(list.View(), Item(list, "sub"));
+    EXPECT_EQ(list.RootFolder(), t.root + "/sub");
+    EXPECT_EQ(folderChanges, 1);
+}
+
+TEST(ShellListView, IncrementalSearchAndKeys)
+{
+    Tree t;
+    TShellListView list;
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    list.View()->keyboardSearch("B");
+    EXPECT_EQ(list.SelectedPath(), t.root + "/beta.txt");
+    list.View()->keyboardSearch("x"); // "bx" matches nothing: the selection stays
+    EXPECT_EQ(list.SelectedPath(), t.root + "/beta.txt");
+
+    std::vector<std::pair<QString, QString>> asked;
+    list.OnIncrementalSearch = [&](const QString& typed, const QString& caption) {
+        asked.emplace_back(typed, caption);
+        return caption.endsWith(typed);
+    };
+    SpinUntil([] { return false; }, QApplication::keyboardInputInterval() + 50); // a new search
+    list.View()->keyboardSearch("b");
+    EXPECT_EQ(list.SelectedPath(), t.root + "/sub");
+    EXPECT_FALSE(asked.empty());
+
+    int keys = 0;
+    list.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        if (key == VK_RETURN) {
+            ++keys;
+            key = 0;
+        }
+    };
+    std::vector<std::string> started;
+    list.ShellExecute = [&](const std::string& path) { started.push_back(path); };
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list.View(), &enter);
+    EXPECT_EQ(keys, 1);
+    EXPECT_TRUE(started.empty()) << "a consumed key does nothing more";
+}
+
+TEST(ShellPathBar, PartsFavouritesAndNewFolders)
+{
+    Tree t;
+    TShellPathBar bar;
+    int changes = 0;
+    std::vector<std::string> clicked;
+    bar.OnPathChange = [&](TObject*) { ++changes; };
+    bar.OnPartClick = [&](TObject*, const std::string& folder) { clicked.push_back(folder); };
+
+    EXPECT_EQ(bar.Path(), "/");
+    EXPECT_TRUE(bar.SetPath(t.root + "/sub/deep/"));
+    EXPECT_EQ(bar.Path(), t.root + "/sub/deep");
+    EXPECT_FALSE(bar.SetPath(t.root + "/missing"));
+    EXPECT_FALSE(bar.SetPath(t.root + "/alpha.txt"));
+    EXPECT_FALSE(bar.SetPath("relative"));
+    EXPECT_EQ(bar.Path(), t.root + "/sub/deep");
+    EXPECT_EQ(changes, 1);
+
+    QList<QToolButton*> parts;
+    for (QToolButton* b : bar.findChildren<QToolButton*>())
+        if (!b->menu())
+            parts << b;
+    ASSERT_FALSE(parts.empty());
+    EXPECT_EQ(parts.front()->text(), "Arbeitsplatz");
+    parts[parts.size() - 2]->click(); // ".../sub"
+    EXPECT_EQ(clicked, std::vector<std::string>{t.root + "/sub"});
+    EXPECT_EQ(bar.Path(), t.root + "/sub");
+
+    EXPECT_TRUE(bar.SetPath(""));
+    EXPECT_EQ(bar.Path(), "/");
+
+    bar.SetPath(t.root);
+    EXPECT_EQ(bar.NewFolder(), t.root + "/Neuer Ordner");
+    EXPECT_EQ(bar.NewFolder(), t.root + "/Neuer Ordner (2)");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(t.root + "/Neuer Ordner (2)")).isDir());
+}
+
+TEST(ShellClipboard, CopiedAndCutFilesInBothFormats)
+{
+    const std::vector<std::string> files = {"/tmp/a b.txt", "/tmp/\xc3\xa4.txt"};
+    for (bool cut : {false, true}) {
+        std::unique_ptr<QMimeData> data(ShellClipboard::FilesMimeData(files, cut));
+        EXPECT_EQ(data->urls().size(), 2);
+        EXPECT_TRUE(data->data("x-special/gnome-copied-files").startsWith(cut ? "cut\nfile:///tmp/a%20b.txt" : "copy\n"));
+        bool readCut = !cut;
+        EXPECT_EQ(ShellClipboard::FilesOf(data.get(), readCut), files);
+        EXPECT_EQ(readCut, cut);
+    }
+    QMimeData plain; // only a uri list, as other programs offer it: copied
+    plain.setUrls({QUrl::fromLocalFile("/x"), QUrl("https://example.org/y")});
+    bool cut = true;
+    EXPECT_EQ(ShellClipboard::FilesOf(&plain, cut), std::vector<std::string>{"/x"});
+    EXPECT_FALSE(cut);
+}
+
+TEST(ShellClipboard, PastingNeverOverwrites)
+{
+    Tree t;
+    const std::string r = t.root;
+    QDir().mkpath(QString::fromStdString(r + "/target"));
+    auto exists = [](const std::string& p) { return QFileInfo::exists(QString::fromStdString(p)); };
+
+    EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/alpha.txt"}, false, r).empty());
+    EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/alpha.txt"}, false, r + "/").empty());
+    EXPECT_EQ(TempDir::Read(r + "/alpha - Kopie.txt"), "a");
+    EXPECT_TRUE(exists(r + "/alpha - Kopie (2).txt"));
+
+    EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/sub"}, false, r + "/target").empty());
+    EXPECT_EQ(TempDir::Read(r + "/target/sub/deep/gamma.pas"), "g");
+
+    EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/beta.txt"}, true, r).empty()) << "cut into its own folder";
+    EXPECT_TRUE(exists(r + "/beta.txt"));
+    EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/beta.txt"}, true, r + "/target").empty());
+    EXPECT_FALSE(exists(r + "/beta.txt"));
+    EXPECT_TRUE(exists(r + "/target/beta.txt"));
+
+    EXPECT_EQ(ShellClipboard::PasteFiles({r + "/sub"}, false, r + "/sub/deep").size(), 1u) << "into itself";
+    EXPECT_EQ(ShellClipboard::PasteFiles({r + "/gone.txt"}, false, r).size(), 1u);
+}
+
+namespace {
+
+// A picture with gradients and edges, saved by Qt as a JPEG.
+std::string JpegFixture(const TempDir& dir, const std::string& name, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, size.width(), size.height());
+    g.setColorAt(0, QColor(20, 40, 200));
+    g.setColorAt(0.5, QColor(240, 220, 30));
+    g.setColorAt(1, QColor(180, 10, 60));
+    p.fillRect(image.rect(), g);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(size.width() / 4, size.height() / 4, size.width() / 2, size.height() / 2));
+    p.end();
+    const std::string file = dir.File(name);
+    image.save(QString::fromStdString(file), "JPG", 92);
+    return file;
+}
+
+double MeanDifference(const QImage& a, const QImage& b)
+{
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+} // namespace
+
+TEST(ShellThumbnails, ThumbnailThroughLibjpegMatchesQtsDecode)
+{
+    TempDir dir;
+    const std::string file = JpegFixture(dir, "photo.jpg", QSize(800, 600));
+    const QImage ours = ShellThumbnails::Decompress(ShellThumbnails::Compress(ShellThumbnails::MakeThumbnail(file, 96)));
+    ASSERT_EQ(ours.size(), QSize(96, 72));
+    const QImage qts = QImage(QString::fromStdString(file)).scaled(ours.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(MeanDifference(ours.convertToFormat(QImage::Format_RGB32), qts.convertToFormat(QImage::Format_RGB32)), 4.0);
+
+    // Broken files give no thumbnail and leave the process running.
+    const std::string whole = TempDir::Read(file);
+    for (const std::string& bytes : {whole.substr(0, 200), std::string("not a picture"), std::string()}) {
+        dir.Write("broken.jpg", bytes);
+        EXPECT_TRUE(ShellThumbnails::MakeThumbnail(dir.File("broken.jpg"), 96).isNull()) << bytes.size();
+    }
+}
+
+TEST(ShellThumbnails, TheCacheMakesThemOnItsThreadsAndKeepsThemCompressed)
+{
+    TempDir dir;
+    const std::string jpeg = JpegFixture(dir, "a.jpg", QSize(400, 400));
+    QImage png(50, 30, QImage::Format_ARGB32);
+    png.fill(QColor(0, 128, 0, 128));
+    png.save(QString::fromStdString(dir.File("b.png")));
+    dir.Write("c.jpg", "broken");
+
+    TShellThumbnailCache cache(64);
+    std::vector<std::string> ready;
+    cache.OnReady = [&](const std::string& f) { ready.push_back(f); };
+    for (const auto& f : {jpeg, dir.File("b.png"), dir.File("c.jpg")})
+        EXPECT_TRUE(cache.Thumbnail(f).isNull()) << "not made yet";
+    ASSERT_TRUE(SpinUntil([&] { return ready.size() == 3; }));
+    EXPECT_EQ(cache.Thumbnail(jpeg).size(), QSize(64, 64));
+    EXPECT_EQ(cache.Thumbnail(dir.File("b.png")).size(), QSize(50, 30));
+    EXPECT_TRUE(cache.Thumbnail(dir.File("c.jpg")).isNull());
+    const std::string kept = cache.Compressed(jpeg);
+    EXPECT_EQ(kept.substr(0, 2), "\xff\xd8");
+    EXPECT_LT(kept.size(), 64u * 64u * 3u / 2u);
+    EXPECT_EQ(ready.size(), 3u) << "nothing is made twice";
+}
