@@ -20,8 +20,10 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
@@ -79,7 +81,8 @@ void IncrementalSearch(QAbstractItemView* view, const TShellViewEvents& events, 
     if (typed.isEmpty() || !first.isValid())
         return;
     QModelIndex start = view->currentIndex().isValid() ? view->currentIndex() : first;
-    QModelIndex index = typed.size() == 1 ? next(start) : start;
+    const bool fresh = typed.size() == 1;
+    QModelIndex index = fresh ? next(start) : start;
     const auto& match = events.OnIncrementalSearch ? events.OnIncrementalSearch : DefaultMatch;
     for (int guard = 0; index.isValid() && guard < 100000; ++guard) {
         if (match(typed, index.data(Qt::DisplayRole).toString())) {
@@ -87,8 +90,10 @@ void IncrementalSearch(QAbstractItemView* view, const TShellViewEvents& events, 
             view->scrollTo(index);
             return;
         }
+        if (fresh && index == start)
+            break; // the current item was the last to try
         index = next(index);
-        if (index == start)
+        if (!fresh && index == start)
             break;
     }
 }
@@ -151,17 +156,36 @@ bool TShellFilterModel::filterAcceptsRow(int row, const QModelIndex& parent) con
     return accept;
 }
 
+// The icon in a square of size, so that every item of the thumbnail grid has the same size
+// before and after its thumbnail arrives.
+QIcon Squared(const QPixmap& pixmap, int size)
+{
+    QPixmap square(size, size);
+    square.fill(Qt::transparent);
+    QPainter p(&square);
+    p.drawPixmap((size - pixmap.width()) / 2, (size - pixmap.height()) / 2, pixmap);
+    p.end();
+    return QIcon(square);
+}
+
 QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
 {
-    if (thumbnails_ && role == Qt::DecorationRole && index.column() == 0) {
-        const std::string path = B(source_->filePath(mapToSource(index)));
-        if (ShellThumbnails::IsPicture(path)) {
-            const QImage image = thumbnails_->Thumbnail(path);
-            if (!image.isNull())
-                return QIcon(QPixmap::fromImage(image));
-        }
+    if (role != Qt::DecorationRole || index.column() != 0)
+        return QSortFilterProxyModel::data(index, role);
+    const QModelIndex source = mapToSource(index);
+    QIcon icon = qvariant_cast<QIcon>(QSortFilterProxyModel::data(index, role));
+    if (icon.isNull()) // no icon theme: the style's own
+        icon = QApplication::style()->standardIcon(source_->isDir(source) ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    if (!thumbnails_)
+        return icon;
+    const int size = thumbnails_->Size();
+    const std::string path = B(source_->filePath(source));
+    if (ShellThumbnails::IsPicture(path)) {
+        const QImage image = thumbnails_->Thumbnail(path);
+        if (!image.isNull())
+            return Squared(QPixmap::fromImage(image), size);
     }
-    return QSortFilterProxyModel::data(index, role);
+    return Squared(icon.pixmap(size / 2), size);
 }
 
 // ---- folder tree
@@ -188,6 +212,11 @@ void TShellTreeView::Build()
     delete oldSelection;
     for (int column = 1; column < proxy_->columnCount(); ++column)
         hideColumn(column);
+    // Folders above the one browsed to fill in and sort later, which moves it out of sight.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (browsed_.isValid() && browsed_.elapsed() < 3000 && currentIndex().isValid())
+            scrollTo(currentIndex(), scrollHint_);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (OnChange)
             RunReportingFailures([&] { OnChange(this); });
@@ -209,7 +238,9 @@ void TShellTreeView::BrowseTo(const std::string& path)
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
+    scrollHint_ = QAbstractItemView::EnsureVisible;
     scrollTo(index);
+    browsed_.start();
 }
 
 std::string TShellTreeView::SelectedPath() const
@@ -220,8 +251,9 @@ std::string TShellTreeView::SelectedPath() const
 
 void TShellTreeView::ScrollSelectedToTop()
 {
+    scrollHint_ = QAbstractItemView::PositionAtTop;
     if (currentIndex().isValid())
-        scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        scrollTo(currentIndex(), scrollHint_);
 }
 
 void TShellTreeView::Refresh()

@@ -6,6 +6,7 @@
 #pragma once
 #include "platform/Keys.h"
 #include "platform/Object.h"
+#include <QElapsedTimer>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -87,6 +88,8 @@ private:
     bool showHidden_ = false;
     QString typed_;
     qint64 typedAt_ = 0;
+    QElapsedTimer browsed_;
+    QAbstractItemView::ScrollHint scrollHint_ = QAbstractItemView::EnsureVisible;
 };
 
 enum TShellViewStyle { vsIcon, vsList, vsReport, vsThumbnail };

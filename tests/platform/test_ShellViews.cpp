@@ -355,3 +355,24 @@ TEST(ShellThumbnails, TheCacheMakesThemOnItsThreadsAndKeepsThemCompressed)
     EXPECT_LT(kept.size(), 64u * 64u * 3u / 2u);
     EXPECT_EQ(ready.size(), 3u) << "nothing is made twice";
 }
+
+TEST(ShellListView, ThumbnailItemsKeepTheirSizeWhenTheThumbnailArrives)
+{
+    TempDir dir;
+    JpegFixture(dir, "wide.jpg", QSize(300, 100));
+    dir.Write("plain.txt", "t");
+    TShellListView list;
+    list.BrowseTo(dir.Path());
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
+    list.SetViewStyle(vsThumbnail);
+    auto iconSize = [&](const std::string& name) {
+        const QIcon icon = qvariant_cast<QIcon>(Item(list, name).data(Qt::DecorationRole));
+        return icon.isNull() ? QSize() : icon.actualSize(QSize(500, 500));
+    };
+    EXPECT_EQ(iconSize("wide.jpg"), QSize(96, 96)) << "before";
+    EXPECT_EQ(iconSize("plain.txt"), QSize(96, 96));
+    SpinUntil([] { return false; }, 500);
+    EXPECT_EQ(iconSize("wide.jpg"), QSize(96, 96)) << "after";
+    list.SetViewStyle(vsReport);
+    EXPECT_FALSE(iconSize("plain.txt").isEmpty()) << "an icon even without an icon theme";
+}
