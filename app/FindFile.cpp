@@ -189,6 +189,7 @@ struct DirEntry {
     unsigned char type;
     int stat = 0; // 0 not yet, 1 done, -1 gone
     TSearchRec rec;
+    uint64_t dev = 0, ino = 0;
 };
 
 std::vector<DirEntry> ListFolder(const std::string& folder)
@@ -200,7 +201,7 @@ std::vector<DirEntry> ListFolder(const std::string& folder)
     while (const dirent* d = readdir(dir)) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)
             continue;
-        entries.push_back({d->d_name, d->d_type, 0, {}});
+        entries.push_back({d->d_name, d->d_type, 0, {}, {}});
     }
     closedir(dir);
     return entries;
@@ -222,10 +223,11 @@ private:
     int fd_;
 };
 
-// Finds the next position at or after `from` whose mapped byte equals `first`.
+// Finds, left to right, the positions whose mapped byte equals `first`, remembering where each
+// case variant occurs next so that no stretch of the buffer is searched twice.
 class FirstByteFinder {
 public:
-    FirstByteFinder(const unsigned char* map, unsigned char first)
+    FirstByteFinder(const unsigned char* map, unsigned char first) : map_(map), first_(first)
     {
         for (int b = 0; b < 256; ++b) {
             if (map[b] != first)
@@ -234,31 +236,38 @@ public:
                 variants_[count_] = static_cast<unsigned char>(b);
             ++count_;
         }
-        map_ = map;
-        first_ = first;
     }
-    const unsigned char* Next(const unsigned char* from, const unsigned char* end) const
+    // Call once per buffer before the first Next.
+    void Reset() { next_[0] = next_[1] = nullptr, scanned_[0] = scanned_[1] = nullptr; }
+    const unsigned char* Next(const unsigned char* from, const unsigned char* end)
     {
         if (from >= end)
             return nullptr;
-        if (count_ == 1)
-            return static_cast<const unsigned char*>(std::memchr(from, variants_[0], end - from));
-        if (count_ == 2) {
-            auto* a = static_cast<const unsigned char*>(std::memchr(from, variants_[0], end - from));
-            auto* b = static_cast<const unsigned char*>(std::memchr(from, variants_[1], (a ? a : end) - from));
-            return b ? b : a;
+        if (count_ > 2) {
+            for (const unsigned char* p = from; p < end; ++p)
+                if (map_[*p] == first_)
+                    return p;
+            return nullptr;
         }
-        for (const unsigned char* p = from; p < end; ++p)
-            if (map_[*p] == first_)
-                return p;
-        return nullptr;
+        const unsigned char* best = nullptr;
+        for (int v = 0; v < count_; ++v) {
+            if (!scanned_[v] || (next_[v] && next_[v] < from)) {
+                next_[v] = static_cast<const unsigned char*>(std::memchr(from, variants_[v], end - from));
+                scanned_[v] = from;
+            }
+            if (next_[v] && (!best || next_[v] < best))
+                best = next_[v];
+        }
+        return best;
     }
 
 private:
+    const unsigned char* map_;
+    unsigned char first_;
     unsigned char variants_[2] = {};
     int count_ = 0;
-    const unsigned char* map_ = nullptr;
-    unsigned char first_ = 0;
+    const unsigned char* next_[2] = {};
+    const unsigned char* scanned_[2] = {};
 };
 
 constexpr size_t kChunk = 61440;
@@ -365,7 +374,7 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
     unsigned char* buf = storage.data();
     const unsigned char* map = content.ByteMap();
     const auto* want = reinterpret_cast<const unsigned char*>(phrase.data());
-    const FirstByteFinder finder(map, want[0]);
+    FirstByteFinder finder(map, want[0]);
     const bool identity = map[static_cast<unsigned char>('A')] == 'A';
     bool atStart = true; // the byte before the buffer is the file's start
     unsigned char before = 0;
@@ -395,6 +404,7 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
         // it is checked in the next round, from the carried-over tail.
         const size_t limit = eof ? filled - len + 1 : filled - len;
         const unsigned char* end = buf + limit;
+        finder.Reset();
         for (const unsigned char* p = buf; p < end; ++p) {
             if (identity) {
                 p = static_cast<const unsigned char*>(memmem(p, (end - p) + len - 1, want, len));
@@ -653,28 +663,27 @@ void TFindFile::SearchTargets()
         level_ = 0;
         currentTarget_ = &target;
         std::vector<FolderId> path;
-        SearchFolder(target.Path, path);
+        TSearchRec root;
+        FolderId id{};
+        if (StatEntry(target.Path, "", root, &id.dev, &id.ino))
+            SearchFolder(target.Path, id, path);
     }
 }
 
-void TFindFile::SearchFolder(const std::string& folder, std::vector<FolderId>& path)
+void TFindFile::SearchFolder(const std::string& folder, FolderId id, std::vector<FolderId>& path)
 {
-    TSearchRec self;
-    uint64_t dev = 0, ino = 0;
-    if (!StatEntry(folder, "", self, &dev, &ino))
-        return;
     // A link back to a folder on the way down would be walked for ever.
-    for (const FolderId& id : path)
-        if (id.dev == dev && id.ino == ino)
+    for (const FolderId& on : path)
+        if (on.dev == id.dev && on.ino == id.ino)
             return;
-    path.push_back({dev, ino});
+    path.push_back(id);
     ++level_;
     const TTargetFolder& target = *currentTarget_;
     const TFolderIgnore ignore = DoFolderChange(folder);
     std::vector<DirEntry> entries = ListFolder(folder);
     auto stat = [&](DirEntry& e) {
         if (e.stat == 0)
-            e.stat = StatEntry(folder + e.name, e.name, e.rec) ? 1 : -1;
+            e.stat = StatEntry(folder + e.name, e.name, e.rec, &e.dev, &e.ino) ? 1 : -1;
         return e.stat == 1;
     };
     if ((ignore == fiNone || ignore == fiSubfolders) && level_ >= target.MinLevel) {
@@ -693,7 +702,7 @@ void TFindFile::SearchFolder(const std::string& folder, std::vector<FolderId>& p
                 break;
             const bool maybeFolder = e.type == DT_DIR || e.type == DT_LNK || e.type == DT_UNKNOWN;
             if (maybeFolder && stat(e) && (e.rec.Attr & faDirectory))
-                SearchFolder(folder + e.name + "/", path);
+                SearchFolder(folder + e.name + "/", {e.dev, e.ino}, path);
         }
     }
     --level_;

@@ -191,7 +191,7 @@ private:
         uint64_t dev, ino;
     };
     void SearchTargets();
-    void SearchFolder(const std::string& folder, std::vector<FolderId>& path);
+    void SearchFolder(const std::string& folder, FolderId id, std::vector<FolderId>& path);
     void Finish();
     void ThreadTerminated(unsigned serial);
 
