@@ -2,6 +2,7 @@
 // editor control of the document tabs. Texts of the documents are bytes in the ANSI code page;
 // their XML files are UTF-8.
 #pragma once
+#include "editor/TxEdit.h"
 #include "platform/Keys.h"
 #include "platform/Strings.h"
 
@@ -273,3 +274,64 @@ private:
 void SplitFavFolder(const std::string& entry, std::string& title, std::string& folder, int& filterIndex);
 void GetFavFolderPaths(const TStrings& entries, TStrings& list);
 // ---- End of the persistent documents -------------------------------------------------------
+
+class TCustomImageList;
+class TCustomTxMacroRecorder;
+
+// ---- Editor control and main-window services ----------------------------------------------
+
+// What tabs and editors need of the main window. The main window derives from it and sets
+// MainHost; until it exists (and in tests) the calls that reach it do nothing.
+class TkvMainHost {
+public:
+    virtual ~TkvMainHost() = default;
+    virtual void UpdateActionStates() {}
+    virtual void SetFormatOemChecked(bool) {}
+    // Check marks of the selection-mode actions.
+    virtual void SetSelectionChecks(bool normal, bool column) { (void)normal, (void)column; }
+    virtual bool MainWindowVisible() const { return false; }
+    virtual void OpenFile(const std::string&) {}
+    virtual void ShowOpenDialog() {}
+    // The save dialog with fileName proposed; false when cancelled, else fileName is the choice.
+    virtual bool ExecuteSaveDialog(std::string& fileName) { (void)fileName; return false; }
+    virtual TCustomTxMacroRecorder* MacroRecorder() const { return nullptr; }
+    virtual TCustomImageList* BookmarkImages() const { return nullptr; }
+    // The load/save plug-in library that claims the file, empty when none does.
+    virtual std::string PlugInForFile(const std::string&) const { return std::string(); }
+};
+extern TkvMainHost* MainHost;
+
+// The program's settings: the registry's settings file, or a store of defaults without one.
+TIniFile& ApplicationSettings();
+
+// Applies [Editor] of the settings file to any editor, in a fixed order.
+void ApplyEditorSettings(TCustomTxEdit* editor);
+
+class TKelvraTxEdit : public TCustomTxEdit {
+public:
+    explicit TKelvraTxEdit(QWidget* owner = nullptr);
+    ~TKelvraTxEdit() override;
+
+    void ApplySettings();
+    bool ShowLineNumbersMod5() const { return showLineNumbersMod5_; }
+    void SetShowLineNumbersMod5(bool value) { showLineNumbersMod5_ = value; }
+
+    // Fires OnChangeHighlighter only on a real change.
+    TTxCustomHighlighter* GetHighlighter() const { return Highlighter(); }
+    void SetHighlighter(TTxCustomHighlighter* value);
+
+    void GutterGetText(TObject* sender, int line, std::string& text);
+
+    TNotifyEvent OnChangeHighlighter;
+
+protected:
+    void NotifyPaintTransientEx(TCanvas* canvas, TTransientType type) override;
+    void NotifyPaintTransient(TTransientType type) override;
+    void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, const TTxCommandData& data) override;
+
+private:
+    // Outside a paint: the bracket cells to repaint, so the next paint restores or reddens them.
+    void InvalidateBrackets();
+    bool showLineNumbersMod5_ = false;
+};
+// ---- End of the editor control ---------------------------------------------------------------

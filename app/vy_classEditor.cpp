@@ -1,0 +1,202 @@
+// The application's editor control: fixed options, the user's [Editor] settings, the macro
+// recorder, the shared search engine, the gutter's every-fifth numbering and red brackets.
+#include "app/vy_class.h"
+#include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditMiscClasses.h"
+#include "editor/TxEditSearch.h"
+#include "editor/TxMacroRecorder.h"
+#include "editor/TxTextDrawer.h"
+#include "platform/IniFile.h"
+#include <memory>
+
+TkvMainHost* MainHost = nullptr;
+
+TIniFile& ApplicationSettings()
+{
+    if (dmEditModule)
+        return *dmEditModule->Settings();
+    static TIniFile defaults{std::string()};
+    return defaults;
+}
+
+namespace {
+
+constexpr TColor kBracketColor = 0x0000FF; // red
+constexpr int kSymbolAttribute = 5;        // the standard attribute index of symbols
+
+const char kBracketPairs[3][2] = {{'{', '}'}, {'[', ']'}, {'(', ')'}};
+
+} // namespace
+
+void ApplyEditorSettings(TCustomTxEdit* editor)
+{
+    using namespace vy_settings;
+    if (!editor)
+        return;
+    const TIniFile& ini = ApplicationSettings();
+    editor->SetColor(ReadSetting(ini, editor::Background));
+    editor->Font().SetColor(ReadSetting(ini, editor::Foreground));
+    if (editor->Font().Charset() == ANSI_CHARSET)
+        editor->Font().SetName(ReadSetting(ini, editor::AnsiFont));
+    else if (editor->Font().Charset() == OEM_CHARSET)
+        editor->Font().SetName(ReadSetting(ini, editor::OemFont));
+    editor->SetTabWidth(ReadSetting(ini, editor::TabWidth));
+    editor->SetWordWrap(ReadSetting(ini, editor::WordWrap));
+    editor->Gutter()->SetVisible(ReadSetting(ini, editor::Gutter));
+    editor->Gutter()->SetColor(ReadSetting(ini, editor::GutterColor));
+    editor->Gutter()->SetShowLineNumbers(ReadSetting(ini, editor::ShowLineNumbers));
+    editor->SetRightEdge(ReadSetting(ini, editor::RightEdge));
+    editor->SetRightEdgeColor(ReadSetting(ini, editor::RightEdgeColor));
+    editor->SetActiveLineColor(ReadSetting(ini, editor::ActiveLine));
+}
+
+TKelvraTxEdit::TKelvraTxEdit(QWidget* owner) : TCustomTxEdit(owner)
+{
+    SetOptions(TTxEditorOptions{eoAutoIndent, eoDragDropEditing, eoGroupUndo, eoScrollPastEol, eoShowScrollHint,
+                                eoTabsToSpaces, eoTrimTrailingSpaces});
+    if (MainHost)
+        BookMarkOptions()->SetBookmarkImages(MainHost->BookmarkImages());
+    SetWantTabs(true);
+    Gutter()->SetDigitCount(4);
+    ApplySettings();
+    if (MainHost && MainHost->MacroRecorder())
+        MainHost->MacroRecorder()->AttachEditor(this);
+    if (dmEditModule)
+        SetSearchEngine(dmEditModule->SearchEngine());
+    OnGutterGetText = [this](TObject* sender, int line, std::string& text) { GutterGetText(sender, line, text); };
+}
+
+TKelvraTxEdit::~TKelvraTxEdit()
+{
+    if (MainHost && MainHost->MacroRecorder())
+        MainHost->MacroRecorder()->RemoveEditorFromList(this);
+}
+
+void TKelvraTxEdit::ApplySettings()
+{
+    ApplyEditorSettings(this);
+    showLineNumbersMod5_ = vy_settings::ReadSetting(ApplicationSettings(), vy_settings::editor::ShowLineNumbersMod5);
+    Invalidate();
+}
+
+void TKelvraTxEdit::GutterGetText(TObject*, int line, std::string& text)
+{
+    if (showLineNumbersMod5_ && line != 1 && line % 5 != 0)
+        text = "\x95";
+    else
+        text = std::to_string(line);
+}
+
+void TKelvraTxEdit::SetHighlighter(TTxCustomHighlighter* value)
+{
+    if (value == Highlighter())
+        return;
+    TCustomTxEdit::SetHighlighter(value);
+    if (OnChangeHighlighter)
+        OnChangeHighlighter(this);
+}
+
+void TKelvraTxEdit::NotifyProcessCommand(TTxEditorCommand& command, char& aChar, const TTxCommandData& data)
+{
+    TCustomTxEdit::NotifyProcessCommand(command, aChar, data);
+}
+
+void TKelvraTxEdit::NotifyPaintTransient(TTransientType type)
+{
+    TCustomTxEdit::NotifyPaintTransient(type);
+    // Without a canvas the cells are repainted instead, which draws them red or normal.
+    InvalidateBrackets();
+}
+
+namespace {
+
+// The bracket token at the caret and its pair, when the token is a symbol bracket.
+struct TBracketAtCaret {
+    std::string token;
+    TTxHighlighterAttributes* attri = nullptr;
+    char partner = 0;
+};
+
+bool BracketAtCaret(TCustomTxEdit& edit, TBracketAtCaret& out)
+{
+    TTxCustomHighlighter* highlighter = edit.Highlighter();
+    if (!highlighter)
+        return false;
+    const TBufferCoord caret = edit.CaretPosition();
+    if (caret.CharPos > static_cast<int>(edit.CaretLineText().size()) + 1)
+        return false;
+    if (!edit.TokenAt(caret, out.token, out.attri) || !out.attri)
+        return false;
+    if (out.attri != highlighter->StandardAttribute(kSymbolAttribute))
+        return false;
+    for (const auto& pair : kBracketPairs) {
+        if (out.token.size() == 1 && out.token[0] == pair[0]) {
+            out.partner = pair[1];
+            return true;
+        }
+        if (out.token.size() == 1 && out.token[0] == pair[1]) {
+            out.partner = pair[0];
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void TKelvraTxEdit::InvalidateBrackets()
+{
+    TBracketAtCaret bracket;
+    if (!BracketAtCaret(*this, bracket))
+        return;
+    auto invalidateCell = [this](const TBufferCoord& p) {
+        const QPoint at = ViewCoordToPixels(BufferToView(p));
+        InvalidateArea(QRect(at.x(), at.y(), std::max(CharWidth(), 1), std::max(LineHeight(), 1)), false);
+    };
+    const TBufferCoord caret = CaretPosition();
+    invalidateCell(caret);
+    const TBufferCoord match = MatchingBracketAt(caret);
+    if (match.CharPos >= 1 && match.LineNo >= 1)
+        invalidateCell(match);
+}
+
+void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
+{
+    TCustomTxEdit::NotifyPaintTransientEx(canvas, type);
+    if (!canvas)
+        return;
+    TBracketAtCaret bracket;
+    if (!BracketAtCaret(*this, bracket))
+        return;
+    TColor color = kBracketColor;
+    if (type != ttpAfterPaint) {
+        color = bracket.attri->Foreground();
+        if (color == clNone)
+            color = Font().Color();
+    }
+    TheTextDrawer* drawer = TextDrawer();
+    const int textLeft = GutterWidth() + 2;
+    const int cw = std::max(CharWidth(), 1);
+    const int lh = std::max(LineHeight(), 1);
+    const TBkMode oldMode = canvas->BkMode();
+    canvas->SetBkMode(bkTransparent);
+    drawer->BeginDrawing(canvas);
+    drawer->SetStyle(bracket.attri->Style());
+    drawer->SetForeColor(color);
+    auto drawAt = [&](const TBufferCoord& p, char ch) {
+        const QPoint at = ViewCoordToPixels(BufferToView(p));
+        if (at.x() + cw <= textLeft)
+            return;
+        const TRect cell{std::max(at.x(), textLeft), at.y(), at.x() + cw, at.y() + lh};
+        drawer->ExtTextOut(at.x(), at.y(), ETO_CLIPPED, &cell, std::string_view(&ch, 1));
+    };
+    const TBufferCoord caret = CaretPosition();
+    drawAt(caret, bracket.token[0]);
+    const TBufferCoord match = MatchingBracketAt(caret);
+    if (match.CharPos >= 1 && match.LineNo >= 1)
+        drawAt(match, bracket.partner);
+    drawer->EndDrawing();
+    canvas->SetBkMode(oldMode);
+}

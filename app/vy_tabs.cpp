@@ -1,0 +1,102 @@
+// The tab base classes and the status bar.
+#include "app/vy_tabs.h"
+#include "app/vy_class.h"
+#include "app/vy_syn.h"
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+TkvStatusBar::TkvStatusBar(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("sbStatus");
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(2);
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* panel = new QLabel(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        if (i < kPanelCount - 1) {
+            panel->setAlignment(Qt::AlignCenter);
+            panel->setFixedWidth(kFixedPanelWidth);
+            layout->addWidget(panel);
+        } else {
+            panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            panel->setMinimumWidth(0);
+            panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            layout->addWidget(panel, 1);
+        }
+        panels_[static_cast<std::size_t>(i)] = panel;
+    }
+}
+
+QLabel* TkvStatusBar::Panel(int index) const
+{
+    if (index < 0 || index >= kPanelCount)
+        return nullptr;
+    return panels_[static_cast<std::size_t>(index)];
+}
+
+QString TkvStatusBar::PanelText(int index) const
+{
+    QLabel* panel = Panel(index);
+    return panel ? panel->text() : QString();
+}
+
+void TkvStatusBar::SetPanelText(int index, const QString& text)
+{
+    if (QLabel* panel = Panel(index))
+        panel->setText(text);
+}
+
+TkvTabSheet::TkvTabSheet(QWidget* owner) : TjxTBXTabSheet(owner) {}
+
+void TkvTabSheet::UpdateStatus(int) {}
+
+void TkvTabSheet::SetPanel(int index, const QString& text)
+{
+    if (statusBar_)
+        statusBar_->SetPanelText(index, text);
+}
+
+void TkvTabSheet::FinishStatus(int part)
+{
+    if (StatusPartRunsActionStates(part) && MainHost)
+        MainHost->UpdateActionStates();
+}
+
+void TkvTabSheet::SheetShown()
+{
+    UpdateStatus(uspAll);
+}
+
+void TkvTabSheet::showEvent(QShowEvent* event)
+{
+    TjxTBXTabSheet::showEvent(event);
+    SheetShown();
+}
+
+TkvEditorSheet::TkvEditorSheet(QWidget* owner) : TkvTabSheet(owner) {}
+
+void TkvEditorSheet::SetOem(bool value)
+{
+    oem_ = value;
+}
+
+void TkvEditorSheet::ShowHighlighterInCombo(const TTxCustomHighlighter* highlighter)
+{
+    if (!highlighterCombo_)
+        return;
+    const int index = dmEditModule ? dmEditModule->IndexOfHighlighter(highlighter) : -1;
+    int entry = 0;
+    for (int i = 0; i < highlighterCombo_->count(); ++i) {
+        if (highlighterCombo_->itemData(i).toInt() == index) {
+            entry = i;
+            break;
+        }
+    }
+    if (index < 0)
+        entry = 0;
+    if (highlighterCombo_->count() > 0)
+        highlighterCombo_->setCurrentIndex(entry);
+}
