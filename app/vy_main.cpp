@@ -1,0 +1,865 @@
+// The main window: its components, menus, toolbars, panels, the key dispatch, start-up and shut-down.
+#include "app/vy_main.h"
+#include "app/vy_settings.h"
+#include "editor/TxMacroRecorder.h"
+#include "platform/Exception.h"
+#include "platform/Themes.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_about.h"
+#include "shared/kl_fodlg.h"
+#include "shared/kl_ini.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace vy_settings;
+
+TwTessivoMain* wTessivoMain = nullptr;
+
+// ---- status bar ------------------------------------------------------------------------
+
+TTsvoStatusBar::TTsvoStatusBar(QWidget* parent) : QStatusBar(parent)
+{
+    setObjectName("sbStatus");
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString("sbStatusPanel%1").arg(i));
+        if (i < 3) {
+            label->setFixedWidth(80);
+            label->setAlignment(Qt::AlignCenter);
+            addWidget(label);
+        } else {
+            addWidget(label, 1);
+        }
+        panels_[i] = label;
+    }
+}
+
+QString TTsvoStatusBar::PanelText(int index) const
+{
+    return index >= 0 && index < kPanelCount ? panels_[index]->text() : QString();
+}
+
+void TTsvoStatusBar::SetPanelText(int index, const QString& text)
+{
+    if (index >= 0 && index < kPanelCount)
+        panels_[index]->setText(text);
+}
+
+// ---- construction ----------------------------------------------------------------------
+
+namespace {
+
+QWidget* NewPage(QTabWidget* owner, const char* name, const QString& caption)
+{
+    auto* page = new QWidget(owner);
+    page->setObjectName(name);
+    new QVBoxLayout(page);
+    page->layout()->setContentsMargins(0, 0, 0, 0);
+    owner->addTab(page, caption);
+    return page;
+}
+
+QToolBar* NewPageToolbar(QWidget* page, const char* name, const QString& title)
+{
+    auto* bar = new QToolBar(title, page);
+    bar->setObjectName(name);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    page->layout()->addWidget(bar);
+    return bar;
+}
+
+QString MRUCaption(int index, const std::string& fileName)
+{
+    const QChar number = index < 9 ? QChar('1' + index) : QChar('A' + index - 9);
+    return QString("&%1 %2").arg(number).arg(QFile::decodeName(fileName.c_str()));
+}
+
+} // namespace
+
+TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
+{
+    wTessivoMain = this;
+    setObjectName("TwTessivoMain");
+    setWindowTitle("tessivo");
+    resize(900, 640);
+    smRecorder = new TTxMacroRecorder(this);
+    dOpen = new TkvOpenDialog(this);
+    dOpen->Options.Include(ofAllowMultiSelect);
+    dSave = new TkvSaveDialog(this);
+    dSave->Options.Include(ofOverwritePrompt);
+    dImportFile = new TkvOpenDialog(this);
+    dExportFile = new TkvSaveDialog(this);
+    dExportFile->Options.Include(ofOverwritePrompt);
+    CreateActions();
+    CreatePanels();
+    CreateMenus();
+    CreateToolbars();
+    ConnectHandlers();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TwTessivoMain::~TwTessivoMain()
+{
+    qApp->removeEventFilter(this);
+    if (!fDestroyed)
+        FormDestroy();
+    // Nothing may call back into this window while its parts go.
+    pcEditor->OnChange = nullptr;
+    pcEditor->OnDrawTab = nullptr;
+    pcEditor->OnMouseDown = nullptr;
+    dpFileManager->disconnect(this);
+    dpMessages->disconnect(this);
+    while (pcEditor->PageCount() > 0)
+        delete pcEditor->Pages(pcEditor->PageCount() - 1);
+    if (wTessivoMain == this)
+        wTessivoMain = nullptr;
+}
+
+void TwTessivoMain::CreateActions()
+{
+#define TSVO_CREATE_ACTION(name, category, caption, key, hint, tag)        \
+    name = new TAction(this, #name, category, caption, key, hint, tag); \
+    fActions.push_back(name);
+    TSVO_ACTIONS(TSVO_CREATE_ACTION)
+#undef TSVO_CREATE_ACTION
+    acHelpHomepage->setText(QString("&") + KelvraWebHost + "-Homepage...");
+    acHelpHomepage->setIconText(QString(KelvraWebHost) + "-Homepage");
+    for (TAction* a : {acViewFileManager, acViewMultiPanel, acViewHex, acViewWordwrap, acFormatOem,
+                       acEditSelectionNormal, acEditSelectionColumn, acFormatDos, acFormatUnix, acFormatMac})
+        a->setCheckable(true);
+}
+
+void TwTessivoMain::CreatePanels()
+{
+    nbMain = new QStackedWidget(this);
+    nbMain->setObjectName("nbMain");
+    tsEditorPage = new QWidget(nbMain);
+    tsEditorPage->setObjectName("Editor");
+    auto* editorLayout = new QVBoxLayout(tsEditorPage);
+    editorLayout->setContentsMargins(0, 0, 0, 0);
+    pcEditor = new TjxTBXPageControl(tsEditorPage);
+    pcEditor->setObjectName("pcEditor");
+    pcEditor->setAcceptDrops(true);
+    editorLayout->addWidget(pcEditor);
+    nbMain->addWidget(tsEditorPage);
+    tsPreviewPage = new QWidget(nbMain);
+    tsPreviewPage->setObjectName("Vorschau");
+    new QVBoxLayout(tsPreviewPage);
+    tsPreviewPage->layout()->setContentsMargins(0, 0, 0, 0);
+    nbMain->addWidget(tsPreviewPage);
+    setCentralWidget(nbMain);
+
+    sbStatus = new TTsvoStatusBar(this);
+    setStatusBar(sbStatus);
+
+    dpFileManager = new QDockWidget("Datei-Manager", this);
+    dpFileManager->setObjectName("dpFileManager");
+    pcFileManager = new QTabWidget(dpFileManager);
+    pcFileManager->setObjectName("pcFileManager");
+    tsFileManager = NewPage(pcFileManager, "tsFileManager", "Dateimanager");
+    tsFavFolders = NewPage(pcFileManager, "tsFavFolders", "Verzeichnisfavoriten");
+    tsFavFiles = NewPage(pcFileManager, "tsFavFiles", "Dateifavoriten");
+    tsFavTools = NewPage(pcFileManager, "tsFavTools", "Tools");
+    tsProject = NewPage(pcFileManager, "tsProject", "Projekt");
+    tsClipboard = NewPage(pcFileManager, "tsClipboard", "Zwischenablage");
+    tbFileManager = NewPageToolbar(tsFileManager, "tbFileManager", "Dateimanager");
+    cbFileManagerFilters = new QComboBox(tbFileManager);
+    cbFileManagerFilters->setObjectName("cbFileManagerFilters");
+    cbFileManagerFilters->setMinimumWidth(128);
+    tbFileManager->addWidget(cbFileManagerFilters);
+    tbFavFolders = NewPageToolbar(tsFavFolders, "tbFavFolders", "Verzeichnisfavoriten");
+    tbFavFiles = NewPageToolbar(tsFavFiles, "tbFavFiles", "Dateifavoriten");
+    tbFavTools = NewPageToolbar(tsFavTools, "tbFavTools", "Tools");
+    tbProject = NewPageToolbar(tsProject, "tbProject", "Projekt");
+    tbClipboard = NewPageToolbar(tsClipboard, "tbClipboard", "Zwischenablage");
+    dpFileManager->setWidget(pcFileManager);
+    addDockWidget(Qt::LeftDockWidgetArea, dpFileManager);
+    resizeDocks({dpFileManager}, {185}, Qt::Horizontal);
+
+    dpMessages = new QDockWidget("Multipanel", this);
+    dpMessages->setObjectName("dpMessages");
+    pcMessages = new QTabWidget(dpMessages);
+    pcMessages->setObjectName("pcMessages");
+    tsMessagesOutput = NewPage(pcMessages, "tsMessagesOutput", "Mitteilungen");
+    tsMessagesSearch = NewPage(pcMessages, "tsMessagesSearch", "Suche");
+    tsFilePanel = NewPage(pcMessages, "tsFilePanel", "Dateiablage");
+    tsMessagesCharMap = NewPage(pcMessages, "tsMessagesCharMap", "Zeichentabelle");
+    tsCalendar = NewPage(pcMessages, "tsCalendar", "Kalender");
+    tsScriptEditor = NewPage(pcMessages, "tsScriptEditor", "Skript-Editor");
+    tbSearch = NewPageToolbar(tsMessagesSearch, "tbSearch", "Suche");
+    lbMessages = new QListWidget(tsMessagesOutput);
+    lbMessages->setObjectName("lbMessages");
+    tsMessagesOutput->layout()->addWidget(lbMessages);
+    dpMessages->setWidget(pcMessages);
+    addDockWidget(Qt::BottomDockWidgetArea, dpMessages);
+    resizeDocks({dpMessages}, {127}, Qt::Vertical);
+    connect(dpFileManager, &QDockWidget::visibilityChanged, this, [this] { UpdateFileManagerMenu(); });
+    connect(dpMessages, &QDockWidget::visibilityChanged, this, [this] { UpdateMultipanelMenu(); });
+}
+
+void TwTessivoMain::CreateMenus()
+{
+    tbMenuBar = new QToolBar("Menü", this);
+    tbMenuBar->setObjectName("tbMenuBar");
+    mbMain = new QMenuBar(tbMenuBar);
+    mbMain->setNativeMenuBar(false);
+    tbMenuBar->addWidget(mbMain);
+    addToolBar(Qt::TopToolBarArea, tbMenuBar);
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    QMenu* m = mbMain->addMenu("&Datei");
+    m->addActions({acFileNew, acFileNewHex, acFileOpen});
+    miMRU = m->addMenu("Neu ö&ffnen");
+    m->addActions({acFileOpenFromUrl, acFileSave, acFileSaveAs, acFileClose, acFileReload});
+    m->addSeparator();
+    m->addActions({acFileSaveAll, acFileCloseAll});
+    m->addSeparator();
+    m->addActions({acFileFindFiles, acFileDiff, acFileNewFileManager});
+    m->addSeparator();
+    m->addActions({acFilePrint, acFilePrintPreview, acFilePageSetup, acFilePrintSettings});
+    m->addSeparator();
+    QMenu* exportMenu = m->addMenu("Ex&portieren");
+    exportMenu->addActions({acFileSendAsAttachment, acFileSendAsText});
+    exportMenu->addSeparator();
+    exportMenu->addActions({acFileExportAsHTML, acFileExportAsRTF});
+    m->addSeparator();
+    m->addAction(acTerminate);
+
+    auto addCopyMenu = [this](QMenu* into) {
+        QMenu* copy = into->addMenu("Erwe&itertes Kopieren");
+        copy->addActions({acEditCopyAsHTML, acEditCopyAsRTF});
+        copy->addSeparator();
+        copy->addActions({acEditCopyAsHTMLText, acEditCopyAsRTFText});
+        return copy;
+    };
+    m = mbMain->addMenu("&Bearbeiten");
+    m->addActions({acEditUndo, acEditRedo});
+    m->addSeparator();
+    m->addActions({acEditCut, acEditCopy, acEditPaste});
+    m->addSeparator();
+    addCopyMenu(m);
+    m->addMenu("In&halte einfügen")->addAction(acEditInsertGUID);
+    m->addSeparator();
+    m->addAction(acEditSelectAll);
+    m->addMenu("A&uswahlmodus")->addActions({acEditSelectionNormal, acEditSelectionColumn});
+    m->addSeparator();
+    m->addAction(acEditSortLines);
+
+    m = mbMain->addMenu("&Suchen");
+    m->addActions({acEditFind, acEditReplace, acEditFindAgain, acEditFindBackwards});
+    m->addSeparator();
+    m->addActions({acEditFindWord, acEditFindWordBackwards});
+    m->addSeparator();
+    m->addAction(acEditGoto);
+    m->addSeparator();
+    QMenu* gotoBookmarks = m->addMenu("&Lesezeichen aktivieren");
+    QMenu* setBookmarks = m->addMenu("Lesezeichen set&zen");
+    for (TAction* a : fActions) {
+        if (a->Name().rfind("acGotoBookmark", 0) == 0)
+            gotoBookmarks->addAction(a);
+        else if (a->Name().rfind("acSetBookmark", 0) == 0)
+            setBookmarks->addAction(a);
+    }
+
+    m = mbMain->addMenu("&Ansicht");
+    m->addAction(acViewFileManager);
+    QMenu* sizes = new QMenu(m);
+    sizes->addActions({acViewExpandFilemanager, acViewSetFilemanagerMinWidth, acViewSetFilemanagerMaxWidth,
+                       acViewRestoreFilemanagerWidths});
+    acViewFileManager->setMenu(sizes);
+    m->addAction(acViewMultiPanel);
+    sizes = new QMenu(m);
+    sizes->addActions({acViewExpandMultipanel, acViewSetMultipanelMinHeight, acViewSetMultipanelMaxHeight,
+                       acViewRestoreMultipanelHeights});
+    acViewMultiPanel->setMenu(sizes);
+    miToolbars = m->addMenu("&Symbolleisten");
+    miThemes = m->addMenu("&Thema");
+    m->addSeparator();
+    m->addActions({acViewHex, acViewWordwrap});
+    m->addSeparator();
+    m->addActions({acViewSaveSession, acViewLoadSession});
+    m->addSeparator();
+    m->addAction(acViewRefresh);
+
+    m = mbMain->addMenu("&Format");
+    m->addAction(acFormatOem);
+    m->addSeparator();
+    m->addActions({acFormatDos, acFormatUnix, acFormatMac});
+    m->addSeparator();
+    m->addActions({acFormatIndent, acFormatUndent});
+    m->addSeparator();
+    QMenu* convert = m->addMenu("Kon&vertieren");
+    convert->addActions({acFormatUppercase, acFormatLowercase});
+    convert->addSeparator();
+    convert->addActions({acFormatConvertToAnsi, acFormatConvertToOem, acFormatConvertToHTML,
+                         acFormatConvertHTMLToAnsi});
+
+    m = mbMain->addMenu("&Projekt");
+    m->addActions({acProjectNew, acProjectOpen});
+    miProjectMRU = m->addMenu("Projekt neu ö&ffnen");
+    m->addActions({acProjectSave, acProjectSaveAs, acProjectClose, acProjectProperties, acProjectSyncFilemanager});
+
+    m = mbMain->addMenu("&Tools");
+    m->addAction(acToolsCompile);
+    m->addSeparator();
+    m->addAction(acToolsSelect);
+
+    m = mbMain->addMenu("E&xtras");
+    m->addActions({acMacroRecord, acMacroStop, acMacroPlay});
+    m->addSeparator();
+    const char* scriptCaptions[] = {"Skript &ausführen", "&Neues Skript beginnen", "Skript &öffnen",
+                                    "Skript &speichern"};
+    const char* scriptNames[] = {"biScriptExecute", "biScriptNew", "biScriptOpen", "biScriptSave"};
+    for (int i = 0; i < 4; ++i) {
+        biScript[i] = new QAction(QString::fromUtf8(scriptCaptions[i]), this);
+        biScript[i]->setObjectName(scriptNames[i]);
+        biScript[i]->setEnabled(false);
+        m->addAction(biScript[i]);
+    }
+    m->addSeparator();
+    m->addAction(acExtrasOptions);
+
+    m = mbMain->addMenu("&Hilfe");
+    m->addActions({acHelpHomepage, acHelpUpdateCheck, acHelpAbout});
+
+    pmEditor = new QMenu(this);
+    pmEditor->setObjectName("pmEditor");
+    pmEditor->addActions({acEditCut, acEditCopy});
+    addCopyMenu(pmEditor);
+    pmEditor->addAction(acEditPaste);
+    pmEditor->addSeparator();
+    pmEditor->addAction(acFileClose);
+    pmEditor->addSeparator();
+    pmEditor->addActions({acEditSelectAll, acEditSelectionNormal, acEditSelectionColumn});
+    pmEditor->addSeparator();
+    pmEditor->addMenu("&Sonderfunktionen")
+        ->addActions({acEditSortLines, acFormatUppercase, acFormatLowercase, acFormatIndent, acFormatUndent});
+    pmEditor->addMenu(gotoBookmarks);
+    pmEditor->addMenu(setBookmarks);
+
+    connect(miMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
+    connect(miProjectMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
+}
+
+void TwTessivoMain::CreateToolbars()
+{
+    auto newBar = [this](const char* name, const QString& title) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(name);
+        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(bar, &QWidget::customContextMenuRequested, this,
+                [this, bar](const QPoint& p) { miToolbars->popup(bar->mapToGlobal(p)); });
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    auto withMenu = [](QToolBar* bar, QAction* action, QMenu* menu) {
+        bar->addAction(action);
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+            button->setMenu(menu);
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+        }
+    };
+
+    tbFileToolbar = newBar("tbFileToolbar", "Standard");
+    tbFileToolbar->addAction(acFileNew);
+    pmOpenMRU = new QMenu(this);
+    withMenu(tbFileToolbar, acFileOpen, pmOpenMRU);
+    auto* saveMenu = new QMenu(this);
+    saveMenu->addActions({acFileSave, acFileSaveAs, acFileSaveAll, acFileExportAsHTML, acFileExportAsRTF});
+    withMenu(tbFileToolbar, acFileSave, saveMenu);
+    tbFileToolbar->addAction(acFileNewFileManager);
+    tbFileToolbar->addSeparator();
+    tbFileToolbar->addActions({acFilePrint, acFilePrintPreview});
+    tbFileToolbar->addSeparator();
+    tbFileToolbar->addAction(acEditCut);
+    auto* copyMenu = new QMenu(this);
+    copyMenu->addActions({acEditCopyAsHTML, acEditCopyAsRTF, acEditCopyAsHTMLText, acEditCopyAsRTFText});
+    withMenu(tbFileToolbar, acEditCopy, copyMenu);
+    tbFileToolbar->addAction(acEditPaste);
+    tbFileToolbar->addSeparator();
+    tbFileToolbar->addActions({acEditUndo, acEditRedo});
+    tbFileToolbar->addSeparator();
+    tbFileToolbar->addActions({acFormatOem, acViewHex, acViewWordwrap});
+
+    tbHighlighterToolbar = newBar("tbHighlighterToolbar", "Syntaxhighlighter");
+    cbHighlighters = new QComboBox(tbHighlighterToolbar);
+    cbHighlighters->setObjectName("cbHighlighters");
+    cbHighlighters->setMinimumWidth(150);
+    tbHighlighterToolbar->addWidget(cbHighlighters);
+
+    tbFindToolbar = newBar("tbFindToolbar", "Suchen & ersetzen");
+    tbFindToolbar->addActions({acFileFindFiles, acEditFind, acEditReplace, acEditFindAgain});
+    eiEditGoto = new QLineEdit(tbFindToolbar);
+    eiEditGoto->setObjectName("eiEditGoto");
+    eiEditGoto->setMaximumWidth(60);
+    tbFindToolbar->addWidget(eiEditGoto);
+    tbEditGoto = new QToolButton(tbFindToolbar);
+    tbEditGoto->setObjectName("tbEditGoto");
+    tbEditGoto->setText(acEditGoto->iconText());
+    connect(tbEditGoto, &QToolButton::clicked, this, [this] { acEditGoto->Execute(); });
+    tbFindToolbar->addWidget(tbEditGoto);
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    tbMacroToolbar = newBar("tbMacroToolbar", "Makrorecorder");
+    tbMacroToolbar->addActions({acMacroRecord, acMacroStop, acMacroPlay});
+    tbMacroToolbar->addSeparator();
+    for (QAction* a : biScript)
+        tbMacroToolbar->addAction(a);
+
+    tbProjectToolbar = newBar("tbProjectToolbar", "Projekt");
+    pmProjectMRU = new QMenu(this);
+    withMenu(tbProjectToolbar, acProjectOpen, pmProjectMRU);
+    tbProjectToolbar->addActions({acProjectProperties, acToolsCompile});
+
+    addToolBarBreak(Qt::TopToolBarArea);
+    tbPreviewBar = newBar("tbPreviewBar", "Druckvorschau");
+    tbPreviewBar->addActions({acFileClose, acFilePrint});
+    tbPreviewBar->addSeparator();
+    const char* zoomCaptions[] = {"&Aktuelle Größe", "&Ganze Seite", "&Seitenbreite"};
+    for (int i = 0; i < 3; ++i) {
+        biPreviewZoom[i] = new QAction(QString::fromUtf8(zoomCaptions[i]), this);
+        biPreviewZoom[i]->setEnabled(false);
+        tbPreviewBar->addAction(biPreviewZoom[i]);
+    }
+    tbPreviewBar->addSeparator();
+    tbPreviewBar->addActions({acPreviewFirstPage, acPreviewPrevPage, acPreviewNextPage, acPreviewLastPage});
+    tbPreviewBar->hide();
+    connect(pmOpenMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
+    connect(pmProjectMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
+
+    const std::pair<const char*, QToolBar*> toggles[] = {
+        {"&Standard", tbFileToolbar},       {"S&uche", tbFindToolbar},
+        {"Syntax&highlighting", tbHighlighterToolbar}, {"&Makrorecorder", tbMacroToolbar},
+        {"&Projekt", tbProjectToolbar}};
+    for (const auto& [caption, bar] : toggles) {
+        QAction* item = miToolbars->addAction(QString::fromUtf8(caption));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, bar, [bar](bool on) { bar->setVisible(on); });
+        connect(miToolbars, &QMenu::aboutToShow, item, [item, bar] { item->setChecked(bar->isVisible()); });
+    }
+    for (const std::string& name : ThemeNames()) {
+        QAction* item = miThemes->addAction(QString::fromStdString(name));
+        connect(item, &QAction::triggered, this, [this, name] {
+            ApplyTheme(name);
+            WriteSetting(*fSettings, options::Theme, name);
+        });
+    }
+}
+
+void TwTessivoMain::SetScriptActions(QAction* execute, QAction* newScript, QAction* open, QAction* save)
+{
+    const std::array<QAction*, 4> actions{execute, newScript, open, save};
+    for (int i = 0; i < 4; ++i) {
+        QAction* old = biScript[i];
+        for (QObject* o : old->associatedObjects())
+            if (auto* w = qobject_cast<QWidget*>(o)) {
+                w->insertAction(old, actions[i]);
+                w->removeAction(old);
+            }
+        biScript[i] = actions[i];
+        if (old->parent() == this)
+            delete old;
+    }
+}
+
+void TwTessivoMain::UpdateMRUMenus()
+{
+    auto fill = [](QMenu* menu, const std::vector<std::string>& list, const std::function<void(int)>& open) {
+        menu->clear();
+        for (int i = 0; i < static_cast<int>(list.size()); ++i)
+            menu->addAction(MRUCaption(i, list[i]), menu, [open, i] { open(i); });
+    };
+    fill(miMRU, fMRUList, [this](int i) { OpenMRUEntry(i); });
+    fill(pmOpenMRU, fMRUList, [this](int i) { OpenMRUEntry(i); });
+    auto openProject = [this](int i) {
+        if (i < static_cast<int>(fProjectMRUList.size()))
+            OpenProjectFile(fProjectMRUList[i]);
+    };
+    fill(miProjectMRU, fProjectMRUList, openProject);
+    fill(pmProjectMRU, fProjectMRUList, openProject);
+}
+
+TAction* TwTessivoMain::ActionByName(const std::string& name) const
+{
+    for (TAction* a : fActions)
+        if (a->Name() == name)
+            return a;
+    return nullptr;
+}
+
+void TwTessivoMain::ApplyTheme(const std::string& name)
+{
+    ::ApplyTheme(name);
+    if (pcEditor)
+        pcEditor->update();
+}
+
+// ---- key dispatch ----------------------------------------------------------------------
+
+bool TwTessivoMain::DispatchShortCut(TShortCut key)
+{
+    if (!key)
+        return false;
+    for (TAction* a : fActions)
+        if (a->ShortCut() == key)
+            return a->Execute();
+    return false;
+}
+
+bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !QApplication::activeModalWidget() &&
+        static_cast<QWidget*>(watched)->window() == this) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        TShiftState shift = ShiftStateOf(*key);
+        shift.Exclude(ssLeft);
+        shift.Exclude(ssRight);
+        shift.Exclude(ssMiddle);
+        shift.Exclude(ssDouble);
+        const uint16_t vk = VirtualKeyOf(*key);
+        if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU && DispatchShortCut(ShortCut(vk, shift)))
+            return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- panels ----------------------------------------------------------------------------
+
+void TwTessivoMain::ShowMultipanelPage(QWidget* sheet)
+{
+    if (!dpMessages->isVisible()) {
+        dpMessages->show();
+        UpdateMultipanelMenu();
+    }
+    const int index = pcMessages->indexOf(sheet);
+    if (index < 0)
+        return;
+    pcMessages->setTabVisible(index, true);
+    if (pcMessages->currentIndex() != index)
+        pcMessages->setCurrentIndex(index);
+}
+
+void TwTessivoMain::ShowSidePanelPage(QWidget* sheet)
+{
+    if (!dpFileManager->isVisible())
+        dpFileManager->show();
+    const int index = pcFileManager->indexOf(sheet);
+    if (index >= 0)
+        pcFileManager->setCurrentIndex(index);
+    UpdateFileManagerMenu();
+}
+
+void TwTessivoMain::AddMessage(const QString& line)
+{
+    lbMessages->addItem(line);
+    lbMessages->setCurrentRow(lbMessages->count() - 1);
+    ShowMultipanelPage(tsMessagesOutput);
+}
+
+void TwTessivoMain::BrowseFolderTree(const std::string& folder)
+{
+    fFolderTreePath = folder;
+}
+
+void TwTessivoMain::UpdateFileManagerMenu()
+{
+    const bool visible = dpFileManager->isVisible();
+    acViewFileManager->setChecked(visible);
+    for (TAction* a : {acViewExpandFilemanager, acViewSetFilemanagerMinWidth, acViewSetFilemanagerMaxWidth,
+                       acViewRestoreFilemanagerWidths})
+        a->SetEnabled(visible);
+}
+
+void TwTessivoMain::UpdateMultipanelMenu()
+{
+    const bool visible = dpMessages->isVisible();
+    acViewMultiPanel->setChecked(visible);
+    for (TAction* a : {acViewExpandMultipanel, acViewSetMultipanelMinHeight, acViewSetMultipanelMaxHeight,
+                       acViewRestoreMultipanelHeights})
+        a->SetEnabled(visible);
+}
+
+// ---- start-up and shut-down -------------------------------------------------------------
+
+void TwTessivoMain::FormCreate()
+{
+    fSettings = TkvIniFile::CreateBySetting(secSettings, settings::Userspecific.ident, settings::Userspecific.def);
+    const TkvIniFile& ini = *fSettings;
+    if (ReadSetting(ini, options::SaveWindowPos))
+        RestoreWindowBounds();
+    ApplyTheme(ReadSetting(ini, options::Theme));
+    ReadToolbarLayouts();
+    SavedBarVisibility = {!dpFileManager->isHidden(), !tbFileToolbar->isHidden(), !tbHighlighterToolbar->isHidden(),
+                          !tbFindToolbar->isHidden(), !dpMessages->isHidden(), !tbMacroToolbar->isHidden(),
+                          !tbProjectToolbar->isHidden()};
+    FileManagerMinWidth = ReadSetting(ini, editor::FileManagerMin);
+    FileManagerMaxWidth = ReadSetting(ini, editor::FileManagerMax);
+    MultiPanelMinHeight = ReadSetting(ini, editor::MultiPanelMin);
+    MultiPanelMaxHeight = ReadSetting(ini, editor::MultiPanelMax);
+
+    const std::string programFolder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(TkvIniFile::ProgramPath().c_str())).absolutePath())
+            .toStdString();
+    dOpen->InitialDir = ReadFolderSetting(ini, editor::LastDir, programFolder);
+    SetupDialogFilters();
+    dSave->InitialDir = dOpen->InitialDir;
+
+    LastSearchText.clear();
+    LastReplaceText.clear();
+    nbMain->setCurrentIndex(0);
+    SetupHighlighterLists();
+    fMRUList = ReadRecentFiles(ini, secHistory);
+    fProjectMRUList = ReadRecentFiles(ini, secProjectHistory);
+
+    fUntitledCount = 0;
+    NewDocument();
+    BrowseFolderTree(dOpen->InitialDir);
+    pcFileManager->setCurrentWidget(tsFileManager);
+    UpdateFileManagerMenu();
+    UpdateMultipanelMenu();
+}
+
+// Each step is guarded: one failure must not lose the others' settings.
+void TwTessivoMain::FormDestroy()
+{
+    fDestroyed = true;
+    if (!fSettings)
+        return;
+    TkvIniFile& ini = *fSettings;
+    ini.BeginUpdate();
+    auto step = [](auto&& f) { RunReportingFailures(f); };
+    step([&] {
+        if (ReadSetting(ini, options::SaveWindowPos))
+            SaveWindowBounds();
+    });
+    step([&] {
+        if (ReadSetting(ini, options::SaveDesktop))
+            SaveSession("");
+        else
+            ini.EraseSection(secTabs);
+    });
+    step([&] {
+        WriteSetting(ini, editor::FileManagerMin, FileManagerMinWidth);
+        WriteSetting(ini, editor::FileManagerMax, FileManagerMaxWidth);
+        WriteSetting(ini, editor::MultiPanelMin, MultiPanelMinHeight);
+        WriteSetting(ini, editor::MultiPanelMax, MultiPanelMaxHeight);
+    });
+    step([&] { WriteToolbarLayouts(); });
+    step([&] {
+        WriteRecentFiles(ini, secHistory, fMRUList);
+        WriteRecentFiles(ini, secProjectHistory, fProjectMRUList);
+    });
+    step([&] {
+        WriteSetting(ini, editor::LastDir, fFolderTreePath);
+        WriteSetting(ini, editor::LastFilter, std::max(0, cbFileManagerFilters->currentIndex()));
+    });
+    step([&] { ini.EndUpdate(); });
+}
+
+void TwTessivoMain::RestoreWindowBounds()
+{
+    const TkvIniFile& ini = *fSettings;
+    QRect r(ReadSetting(ini, editor::Left, x()), ReadSetting(ini, editor::Top, y()),
+            ReadSetting(ini, editor::Width, width()), ReadSetting(ini, editor::Height, height()));
+    if (r.width() < 100 || r.height() < 100)
+        r.setSize(size());
+    // Bounds saved on a screen that is gone are moved onto the one nearest to them.
+    QScreen* screen = QGuiApplication::screenAt(r.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        r.setWidth(std::min(r.width(), area.width()));
+        r.setHeight(std::min(r.height(), area.height()));
+        r.moveLeft(std::clamp(r.left(), area.left(), area.right() - r.width() + 1));
+        r.moveTop(std::clamp(r.top(), area.top(), area.bottom() - r.height() + 1));
+    }
+    move(r.topLeft());
+    resize(r.size());
+    fNormalGeometry = r;
+    if (ReadSetting(ini, editor::Maximized))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TwTessivoMain::SaveWindowBounds()
+{
+    TkvIniFile& ini = *fSettings;
+    const bool maximized = isMaximized();
+    // A maximised window keeps its normal bounds for the next start.
+    const QRect r = maximized && normalGeometry().isValid() ? normalGeometry() : QRect(pos(), size());
+    WriteSetting(ini, editor::Left, r.left());
+    WriteSetting(ini, editor::Top, r.top());
+    WriteSetting(ini, editor::Width, r.width());
+    WriteSetting(ini, editor::Height, r.height());
+    WriteSetting(ini, editor::Maximized, maximized);
+}
+
+namespace {
+
+QWidget* LayoutWindow(TwTessivoMain& w, const std::string& name)
+{
+    return w.findChild<QWidget*>(QString::fromStdString(name));
+}
+
+const std::pair<Qt::ToolBarArea, const char*> kToolbarDocks[] = {
+    {Qt::TopToolBarArea, "tbDockTop"}, {Qt::BottomToolBarArea, "tbDockBottom"},
+    {Qt::LeftToolBarArea, "tbDockLeft"}, {Qt::RightToolBarArea, "tbDockRight"}};
+const std::pair<Qt::DockWidgetArea, const char*> kPanelDocks[] = {
+    {Qt::TopDockWidgetArea, "tbDockTop"}, {Qt::BottomDockWidgetArea, "tbDockBottom"},
+    {Qt::LeftDockWidgetArea, "tbDockLeft"}, {Qt::RightDockWidgetArea, "tbDockRight"}};
+
+} // namespace
+
+// The layout is kept through a plain INI object on the settings file (no quoting rule).
+void TwTessivoMain::ReadToolbarLayouts()
+{
+    std::unique_ptr<TIniFile> shared = TIniFile::OpenShared(fSettings->FileName());
+    TIniFile& ini = *shared;
+    for (const TLayoutWindow& window : kLayoutWindows) {
+        QWidget* w = LayoutWindow(*this, window.name);
+        if (!w)
+            continue;
+        TToolbarLayout layout;
+        if (!ReadToolbarLayout(ini, window, !w->isHidden(), layout))
+            continue;
+        if (auto* bar = qobject_cast<QToolBar*>(w); bar && bar->parentWidget() == this) {
+            for (const auto& [area, dock] : kToolbarDocks)
+                if (layout.dockedTo == dock && toolBarArea(bar) != area)
+                    addToolBar(area, bar);
+        } else if (auto* panel = qobject_cast<QDockWidget*>(w)) {
+            for (const auto& [area, dock] : kPanelDocks)
+                if (layout.dockedTo == dock && dockWidgetArea(panel) != area)
+                    addDockWidget(area, panel);
+            if (layout.dockedTo == "+") {
+                panel->setFloating(true);
+                panel->move(layout.floatLeft, layout.floatTop);
+                if (layout.dpFloatingWidth > 0 && layout.dpFloatingHeight > 0)
+                    panel->resize(layout.dpFloatingWidth, layout.dpFloatingHeight);
+            } else if (panel == dpFileManager && layout.dpDockedWidth > 0) {
+                resizeDocks({panel}, {layout.dpDockedWidth}, Qt::Horizontal);
+            } else if (panel == dpMessages && layout.dpDockedHeight > 0) {
+                resizeDocks({panel}, {layout.dpDockedHeight}, Qt::Vertical);
+            }
+        }
+        w->setVisible(layout.visible);
+    }
+}
+
+void TwTessivoMain::WriteToolbarLayouts()
+{
+    std::unique_ptr<TIniFile> shared = TIniFile::OpenShared(fSettings->FileName());
+    TIniFile& ini = *shared;
+    ini.BeginUpdate();
+    for (const TLayoutWindow& window : kLayoutWindows) {
+        QWidget* w = LayoutWindow(*this, window.name);
+        if (!w)
+            continue;
+        TToolbarLayout layout;
+        // Bars hidden by the preview are stored as the user left them.
+        layout.visible = !w->isHidden();
+        const std::pair<QWidget*, bool> saved[] = {{dpFileManager, SavedBarVisibility[0]},
+                                                   {tbFileToolbar, SavedBarVisibility[1]},
+                                                   {tbHighlighterToolbar, SavedBarVisibility[2]},
+                                                   {tbFindToolbar, SavedBarVisibility[3]},
+                                                   {dpMessages, SavedBarVisibility[4]},
+                                                   {tbMacroToolbar, SavedBarVisibility[5]},
+                                                   {tbProjectToolbar, SavedBarVisibility[6]}};
+        if (nbMain->currentIndex() == 1) {
+            for (const auto& [bar, visible] : saved)
+                if (bar == w)
+                    layout.visible = visible;
+            if (w == tbPreviewBar)
+                layout.visible = false;
+            if (w == tbMenuBar)
+                layout.visible = true;
+        }
+        if (auto* bar = qobject_cast<QToolBar*>(w); bar && bar->parentWidget() == this) {
+            for (const auto& [area, dock] : kToolbarDocks)
+                if (toolBarArea(bar) == area)
+                    layout.dockedTo = layout.lastDock = dock;
+            layout.dockPos = bar->x();
+            layout.dockRow = bar->y() / std::max(1, bar->height());
+        } else if (auto* panel = qobject_cast<QDockWidget*>(w)) {
+            if (panel->isFloating()) {
+                layout.dockedTo = "+";
+                layout.floatLeft = panel->x();
+                layout.floatTop = panel->y();
+                layout.dpFloatingWidth = panel->width();
+                layout.dpFloatingHeight = panel->height();
+            } else {
+                for (const auto& [area, dock] : kPanelDocks)
+                    if (dockWidgetArea(panel) == area)
+                        layout.dockedTo = layout.lastDock = dock;
+                layout.dpDockedWidth = panel->width();
+                layout.dpDockedHeight = panel->height();
+            }
+        }
+        // Page toolbars sit in their page, docked to a dock that is not stored by name.
+        WriteToolbarLayout(ini, window, layout);
+    }
+    ini.EndUpdate();
+}
+
+void TwTessivoMain::closeEvent(QCloseEvent* event)
+{
+    bool canClose = false;
+    RunReportingFailures([&] { canClose = FormCloseQuery(); });
+    if (canClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TwTessivoMain::FormCloseQuery()
+{
+    if (!QuerySaveModified("Programmende"))
+        return false;
+    if (nbMain->currentIndex() == 1) {
+        nbMain->setCurrentIndex(0);
+        ApplyMainPageLayout();
+    }
+    return true;
+}
+
+void TwTessivoMain::ApplyMainPageLayout()
+{
+    QWidget* bars[] = {dpFileManager, tbFileToolbar, tbHighlighterToolbar, tbFindToolbar,
+                       dpMessages,    tbMacroToolbar, tbProjectToolbar};
+    if (nbMain->currentIndex() == 0) {
+        tbPreviewBar->hide();
+        tbMenuBar->show();
+        for (int i = 0; i < 7; ++i)
+            bars[i]->setVisible(SavedBarVisibility[i]);
+    } else {
+        for (int i = 0; i < 7; ++i)
+            SavedBarVisibility[i] = !bars[i]->isHidden();
+        tbPreviewBar->show();
+        tbMenuBar->hide();
+        for (QWidget* bar : bars)
+            bar->hide();
+    }
+    UpdateActionStates();
+}

@@ -1,0 +1,294 @@
+// TwTessivoMain, the main window: document tabs, panels, toolbars, menus and the action list, and
+// the hub through which frames and dialogs open documents and reach the settings. File names are
+// std::string bytes (QFile::encodeName form); captions and messages shown to the user are UTF-8.
+//
+// Other units add their members in a block of their own below and their code in
+// app/vy_main<Topic>.cpp.
+#pragma once
+#include "app/vy_mainActions.h"
+#include "shared/kl_fodlg.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QStackedWidget;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TCustomTxEdit;
+class TCustomTxMacroRecorder;
+class TEditorTabSheet;
+class TjxTBXPageControl;
+class TjxTBXTabSheet;
+class TkvIniFile;
+class QFileDialog;
+class TkvTabSheet;
+class TKvProjectInfo;
+class TMPHexEditor;
+class TObject;
+
+// The status bar's four panels: position, modified mark, insert mode (80 pixels, centred) and
+// the file name or the frame's text.
+class TTsvoStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit TTsvoStatusBar(QWidget* parent = nullptr);
+    static constexpr int kPanelCount = 4;
+    QString PanelText(int index) const;
+    void SetPanelText(int index, const QString& text);
+
+private:
+    std::array<QLabel*, kPanelCount> panels_{};
+};
+
+// The open dialog of File > Open: the highlighters' filters plus dBase, and a check box that
+// opens the chosen files in the hex view.
+class TTsvoOpenDialog : public TkvOpenDialog {
+    Q_OBJECT
+public:
+    explicit TTsvoOpenDialog(QObject* owner = nullptr);
+    bool HexEdit = false; // the check box "HexEdit", "im He&xeditor öffnen"
+
+protected:
+    void DoShow(QFileDialog& dialog) override;
+    void DoClose(QFileDialog& dialog, bool accepted) override;
+
+private:
+    QPointer<QCheckBox> hexEdit_;
+};
+
+// Tab kinds of TkvTabSheet::Kind.
+enum TTabKind : int { tkEditor = 0, tkFileFinder = 1, tkDBase = 2, tkTextDiff = 3, tkFileBrowser = 4 };
+
+class TwTessivoMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TwTessivoMain(QWidget* parent = nullptr);
+    ~TwTessivoMain() override;
+
+    // ---- settings and state ------------------------------------------------------------
+    TkvIniFile* Settings() const { return fSettings.get(); }
+    int UntitledCount() const { return fUntitledCount; }
+    std::array<bool, 7> SavedBarVisibility{}; // dpFileManager, file, highlighter, find, dpMessages, macro, project
+    int FileManagerMinWidth = 190, FileManagerMaxWidth = 444;
+    int MultiPanelMinHeight = 100, MultiPanelMaxHeight = 250;
+    std::string LastSearchText, LastReplaceText;
+    TkvTabSheet* SearchResultSheet = nullptr;
+
+    // ---- the active document (none of these creates anything) -------------------------
+    TkvTabSheet* ActiveSheet() const;
+    TEditorTabSheet* ActiveEditorSheet() const;
+    TkvTabSheet* ActiveEditorOrDiffSheet() const;
+    // The editor of the active editor tab, or the focused side of a comparison tab.
+    TCustomTxEdit* ActiveTxEdit() const;
+    TMPHexEditor* ActiveHexEditor() const;
+    bool ActiveIsHex() const;
+    TEditorTabSheet* EditorSheet(int pageIndex) const; // nullptr for other kinds
+
+    // ---- opening, closing, saving ------------------------------------------------------
+    void ShowOpenDialog(bool hex);
+    void OpenFile(const std::string& fileName, bool hex = false);
+    void OpenDocument(const std::string& fileName, bool hex = false);
+    TEditorTabSheet* OpenInEditorTab(const std::string& fileName, bool hex = false);
+    void OpenDBaseTab(const std::string& fileName);
+    void NewDocument();
+    // Refused below 0 and above what a text may hold.
+    void NewHexDocument(int size);
+    static constexpr int kMaxNewHexSize = 256 * 1024 * 1024;
+    void NewDiffTab(const std::string& file1, const std::string& file2);
+    void NewFindFilesTab(const std::string& folder, int filterIndex);
+    void FindFilesInSelectedFolder();
+    void OpenFileBrowserTab(const std::string& folder, int filterIndex);
+    void OpenProjectFile(const std::string& fileName);
+    bool QueryCloseProject();
+    void AddToFileMRU(const std::string& fileName);
+    void AddToProjectMRU(const std::string& fileName);
+    const std::vector<std::string>& MRUList() const { return fMRUList; }
+    const std::vector<std::string>& ProjectMRUList() const { return fProjectMRUList; }
+    void OpenMRUEntry(int index);
+    void SaveActive();
+    void SaveActiveAs();
+    void SaveAll();
+    void CloseActive();
+    bool CloseAll();
+    void WMCloseTab(); // posted (queued) by the close glyph and acTabsClose
+    void PostCloseTab();
+    // Yes/No/Cancel for one modified tab, the check list for several; false stops.
+    bool QuerySaveModified(const std::string& caption);
+    void CheckActiveFileChanged();
+    void ReloadActiveFile();
+
+    // ---- command line and second start -------------------------------------------------
+    // The arguments as the shell passed them; switches begin with "-", all after "--" are names.
+    void OpenStartupFiles(const std::vector<std::string>& args);
+    void OpenFileList(const std::vector<std::string>& names, bool atStartup);
+    // Names a second start handed over: opened at once, or queued until no modal dialog shows.
+    void OpenParams(const std::vector<std::string>& names);
+
+    // ---- sessions ----------------------------------------------------------------------
+    // An empty name is the settings file, else a ".vyd" session file.
+    void SaveSession(const std::string& fileName);
+    void LoadSession(const std::string& fileName, bool closeAll);
+
+    // ---- search hub (the search unit fills it in) --------------------------------------
+    void FindTextWithOptions(const std::string& text, int options);
+
+    // ---- panels ------------------------------------------------------------------------
+    void ShowMultipanelPage(QWidget* sheet);
+    void ShowSidePanelPage(QWidget* sheet);
+    void AddToFilePanel(const std::string& fileName);
+    // A line of the message list, selected, with the page "Mitteilungen" shown.
+    void AddMessage(const QString& line);
+    // The side panel's folder tree; the folder it shows.
+    virtual void BrowseFolderTree(const std::string& folder);
+    std::string FolderTreePath() const { return fFolderTreePath; }
+    void UpdateFileManagerMenu();
+    void UpdateMultipanelMenu();
+
+    // ---- action states and page layout -------------------------------------------------
+    void UpdateActionStates();
+    void UpdateMacroActions();
+    void ApplyMainPageLayout();
+    TAction* ActionByName(const std::string& name) const;
+    const std::vector<TAction*>& Actions() const { return fActions; }
+    // The first action in list order with the key runs when enabled; true when it ran.
+    bool DispatchShortCut(TShortCut key);
+    // Puts the script editor's four actions into the menu and toolbar in place of the stand-ins.
+    void SetScriptActions(QAction* execute, QAction* newScript, QAction* open, QAction* save);
+    void ApplyTheme(const std::string& name);
+    // The print preview's page and page count (the print unit fills them in).
+    int PreviewPage() const;
+    int PreviewPageCount() const;
+
+    // ---- components --------------------------------------------------------------------
+#define TSVO_DECLARE_ACTION(name, ...) TAction* name = nullptr;
+    TSVO_ACTIONS(TSVO_DECLARE_ACTION)
+#undef TSVO_DECLARE_ACTION
+    QStackedWidget* nbMain = nullptr;
+    QWidget* tsEditorPage = nullptr;  // "Editor"
+    QWidget* tsPreviewPage = nullptr; // "Vorschau"
+    TjxTBXPageControl* pcEditor = nullptr;
+    TTsvoStatusBar* sbStatus = nullptr;
+    QToolBar* tbMenuBar = nullptr;
+    QMenuBar* mbMain = nullptr;
+    QToolBar* tbFileToolbar = nullptr;
+    QToolBar* tbHighlighterToolbar = nullptr;
+    QToolBar* tbFindToolbar = nullptr;
+    QToolBar* tbMacroToolbar = nullptr;
+    QToolBar* tbProjectToolbar = nullptr;
+    QToolBar* tbPreviewBar = nullptr;
+    QComboBox* cbHighlighters = nullptr;
+    QLineEdit* eiEditGoto = nullptr;
+    QToolButton* tbEditGoto = nullptr;
+    QMenu* miMRU = nullptr;        // "Neu ö&ffnen"
+    QMenu* miProjectMRU = nullptr; // "Projekt neu ö&ffnen"
+    QMenu* miToolbars = nullptr;   // "&Symbolleisten", also pmToolbars
+    QMenu* miThemes = nullptr;
+    QMenu* pmEditor = nullptr;
+    QMenu* pmOpenMRU = nullptr;    // drop-down of the open button
+    QMenu* pmProjectMRU = nullptr;
+    std::array<QAction*, 4> biScript{}; // execute, new, open, save
+    std::array<QAction*, 3> biPreviewZoom{}; // actual size, whole page, page width
+
+    QDockWidget* dpFileManager = nullptr;
+    QTabWidget* pcFileManager = nullptr;
+    QWidget* tsFileManager = nullptr;
+    QWidget* tsFavFolders = nullptr;
+    QWidget* tsFavFiles = nullptr;
+    QWidget* tsFavTools = nullptr;
+    QWidget* tsProject = nullptr;
+    QWidget* tsClipboard = nullptr;
+    QToolBar* tbFileManager = nullptr;
+    QToolBar* tbFavFolders = nullptr;
+    QToolBar* tbFavFiles = nullptr;
+    QToolBar* tbFavTools = nullptr;
+    QToolBar* tbProject = nullptr;
+    QToolBar* tbClipboard = nullptr;
+    QComboBox* cbFileManagerFilters = nullptr;
+
+    QDockWidget* dpMessages = nullptr;
+    QTabWidget* pcMessages = nullptr;
+    QWidget* tsMessagesOutput = nullptr;
+    QWidget* tsMessagesSearch = nullptr;
+    QWidget* tsFilePanel = nullptr;
+    QWidget* tsMessagesCharMap = nullptr;
+    QWidget* tsCalendar = nullptr;
+    QWidget* tsScriptEditor = nullptr;
+    QToolBar* tbSearch = nullptr;
+    QListWidget* lbMessages = nullptr;
+
+    TkvOpenDialog* dOpen = nullptr;
+    TkvSaveDialog* dSave = nullptr;
+    TkvOpenDialog* dImportFile = nullptr;
+    TkvSaveDialog* dExportFile = nullptr;
+    TCustomTxMacroRecorder* smRecorder = nullptr;
+    TKvProjectInfo* piTessivo = nullptr;
+    bool MacroRecorded = false; // the recorder's Tag
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    bool FormCloseQuery();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolbars();
+    void CreatePanels();
+    void ConnectHandlers();
+    void SetupDialogFilters();
+    void SetupHighlighterLists();
+    void UpdateMRUMenus();
+    void PcEditorChange();
+    void PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, const QRect& rect, bool active);
+    void PcEditorMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    void ClosePage(TjxTBXTabSheet* page);
+    void ResetToUntitled(TEditorTabSheet* sheet);
+    void InsertAfterActive(TjxTBXTabSheet* page);
+    void FlushPendingParams();
+    void RestoreWindowBounds();
+    void SaveWindowBounds();
+    void ReadToolbarLayouts();
+    void WriteToolbarLayouts();
+    void NewHexDocumentCommand();
+    void SaveSessionCommand();
+    void LoadSessionCommand();
+    enum { ecmCopy, ecmCut, ecmPaste, ecmSelectAll, ecmUndo, ecmRedo };
+    void EditCommand(int which);
+    void HexEditCommand(int which);
+    void BookmarkCommand(bool set, int number);
+    void MacroCommand(int which);
+
+    std::unique_ptr<TkvIniFile> fSettings;
+    std::vector<TAction*> fActions;
+    int fUntitledCount = 0;
+    std::vector<std::string> fMRUList, fProjectMRUList;
+    std::string fFolderTreePath;
+    std::vector<std::string> fPendingParams;
+    bool fAskingFileChanged = false;
+    bool fSkipNextActivation = false;
+    bool fCloseTabPosted = false;
+    bool fDestroyed = false;
+    QRect fNormalGeometry;
+
+    // ---- other units' members go below, each in a block of its own ---------------------
+};
+
+extern TwTessivoMain* wTessivoMain;

@@ -1,0 +1,158 @@
+// The main window's own command handlers: files, edit commands, bookmarks, macro recorder, help.
+#include "app/vy_main.h"
+#include "editor/TxEdit.h"
+#include "editor/TxMacroRecorder.h"
+#include "platform/Exception.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_about.h"
+#include "shared/kl_fodlg.h"
+
+#include <QFileInfo>
+
+void TwTessivoMain::ConnectHandlers()
+{
+    acTerminate->SetOnExecute([this] { close(); });
+    acFileOpen->SetOnExecute([this] { ShowOpenDialog(false); });
+    acFileHexOpen->SetOnExecute([this] { ShowOpenDialog(true); });
+    acFileNew->SetOnExecute([this] { NewDocument(); });
+    acFileNewHex->SetOnExecute([this] { NewHexDocumentCommand(); });
+    acFileSave->SetOnExecute([this] { SaveActive(); });
+    acFileSaveAs->SetOnExecute([this] { SaveActiveAs(); });
+    acFileSaveAll->SetOnExecute([this] { SaveAll(); });
+    acFileClose->SetOnExecute([this] { CloseActive(); });
+    acFileCloseAll->SetOnExecute([this] { CloseAll(); });
+    acTabsClose->SetOnExecute([this] { PostCloseTab(); });
+    acFileReload->SetOnExecute([this] { ReloadActiveFile(); });
+    acViewSaveSession->SetOnExecute([this] { SaveSessionCommand(); });
+    acViewLoadSession->SetOnExecute([this] { LoadSessionCommand(); });
+    acEditCopy->SetOnExecute([this] { EditCommand(ecmCopy); });
+    acEditCut->SetOnExecute([this] { EditCommand(ecmCut); });
+    acEditPaste->SetOnExecute([this] { EditCommand(ecmPaste); });
+    acEditSelectAll->SetOnExecute([this] { EditCommand(ecmSelectAll); });
+    acEditUndo->SetOnExecute([this] { EditCommand(ecmUndo); });
+    acEditRedo->SetOnExecute([this] { EditCommand(ecmRedo); });
+    for (TAction* a : fActions) {
+        if (a->Name().rfind("acGotoBookmark", 0) == 0)
+            a->SetOnExecute([this, a] { BookmarkCommand(false, a->Tag()); });
+        else if (a->Name().rfind("acSetBookmark", 0) == 0)
+            a->SetOnExecute([this, a] { BookmarkCommand(true, a->Tag()); });
+    }
+    acMacroRecord->SetOnExecute([this] { MacroCommand(0); });
+    acMacroStop->SetOnExecute([this] { MacroCommand(1); });
+    acMacroPlay->SetOnExecute([this] { MacroCommand(2); });
+    smRecorder->OnStateChange = [this](TObject*) { UpdateMacroActions(); };
+    piTessivo = new TKvProjectInfo(this);
+    acHelpAbout->SetOnExecute([this] { piTessivo->ShowAbout(); });
+    acHelpHomepage->SetOnExecute([this] { piTessivo->OpenHomepage(); });
+    acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });
+    for (TAction* a : {acTerminate, acFileOpen, acFileHexOpen, acFileNew, acFileNewHex, acFileSaveAll,
+                       acFileCloseAll, acFileClose, acTabsClose, acViewSaveSession, acViewLoadSession,
+                       acHelpAbout, acHelpHomepage, acHelpUpdateCheck})
+        a->SetEnabled(true);
+
+    pcEditor->OnChange = [this](TObject*) { RunReportingFailures([this] { PcEditorChange(); }); };
+    pcEditor->OnDrawTab = [this](TjxTBXPageControl* control, int tabIndex, const QRect& rect, bool active) {
+        RunReportingFailures([&] { PcEditorDrawTab(control, tabIndex, rect, active); });
+    };
+    pcEditor->OnMouseDown = [this](TObject*, Qt::MouseButton button, TShiftState shift, int x, int y) {
+        RunReportingFailures([&] { PcEditorMouseDown(button, shift, x, y); });
+    };
+}
+
+// Copy, cut and paste act on an editor tab's text view only; undo, redo and select all also
+// on its hex view and on a comparison tab's focused side.
+void TwTessivoMain::EditCommand(int which)
+{
+    if (ActiveIsHex()) {
+        HexEditCommand(which);
+        return;
+    }
+    TCustomTxEdit* edit = ActiveTxEdit();
+    if (!edit)
+        return;
+    const bool editorTab = ActiveEditorSheet() != nullptr;
+    switch (which) {
+    case ecmCopy:
+        if (editorTab)
+            edit->CopySelectionToClipboard();
+        break;
+    case ecmCut:
+        if (editorTab && !edit->ReadOnly())
+            edit->CutSelectionToClipboard();
+        break;
+    case ecmPaste:
+        if (editorTab && !edit->ReadOnly())
+            edit->PasteClipboardText();
+        break;
+    case ecmSelectAll:
+        edit->SelectAllText();
+        break;
+    case ecmUndo:
+        if (!edit->ReadOnly())
+            edit->UndoLastChange();
+        break;
+    case ecmRedo:
+        if (!edit->ReadOnly())
+            edit->RedoLastChange();
+        break;
+    }
+    UpdateActionStates();
+}
+
+// Setting a bookmark where it already stands removes it.
+void TwTessivoMain::BookmarkCommand(bool set, int number)
+{
+    TCustomTxEdit* edit = ActiveTxEdit();
+    if (!edit)
+        return;
+    if (!set) {
+        edit->JumpToBookmark(number);
+        return;
+    }
+    const TBufferCoord caret = edit->CaretPosition();
+    int charPos = 0, line = 0;
+    if (edit->FindBookmark(number, charPos, line) && charPos == caret.CharPos && line == caret.LineNo)
+        edit->RemoveBookmark(number);
+    else
+        edit->PlaceBookmark(number, caret.CharPos, caret.LineNo);
+}
+
+void TwTessivoMain::MacroCommand(int which)
+{
+    TCustomTxEdit* edit = ActiveTxEdit();
+    if (!edit || ActiveIsHex())
+        return;
+    if (which == 0)
+        smRecorder->StartRecording(edit);
+    else if (which == 1)
+        smRecorder->StopMacro();
+    else
+        smRecorder->PlayMacro(edit);
+    UpdateMacroActions();
+}
+
+namespace {
+
+void PrepareSessionDialog(TkvOpenDialog& dialog, const char* title)
+{
+    dialog.DefaultExt = "vyd";
+    dialog.Filter = "Sitzungsdateien (*.vyd)|*.vyd";
+    dialog.Title = title;
+    dialog.FileName.clear();
+}
+
+} // namespace
+
+void TwTessivoMain::SaveSessionCommand()
+{
+    PrepareSessionDialog(*dExportFile, "Sitzung speichern");
+    if (dExportFile->Execute())
+        SaveSession(dExportFile->FileName);
+}
+
+void TwTessivoMain::LoadSessionCommand()
+{
+    PrepareSessionDialog(*dImportFile, "Sitzung wiederherstellen");
+    if (dImportFile->Execute())
+        LoadSession(dImportFile->FileName, true);
+}

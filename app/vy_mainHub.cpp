@@ -1,0 +1,39 @@
+// Entry points of the main window that other units fill in with their tabs, panels and search.
+#include "app/vy_main.h"
+
+void TwTessivoMain::NewDiffTab(const std::string&, const std::string&) {}
+
+void TwTessivoMain::NewFindFilesTab(const std::string&, int) {}
+
+void TwTessivoMain::FindFilesInSelectedFolder()
+{
+    NewFindFilesTab(FolderTreePath(), 0);
+}
+
+void TwTessivoMain::OpenFileBrowserTab(const std::string&, int) {}
+
+void TwTessivoMain::OpenDBaseTab(const std::string&) {}
+
+void TwTessivoMain::OpenProjectFile(const std::string&) {}
+
+bool TwTessivoMain::QueryCloseProject()
+{
+    return true;
+}
+
+void TwTessivoMain::FindTextWithOptions(const std::string&, int) {}
+
+void TwTessivoMain::AddToFilePanel(const std::string&)
+{
+    ShowMultipanelPage(tsFilePanel);
+}
+
+int TwTessivoMain::PreviewPage() const
+{
+    return 1;
+}
+
+int TwTessivoMain::PreviewPageCount() const
+{
+    return 1;
+}

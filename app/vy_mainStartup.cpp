@@ -1,0 +1,84 @@
+// Opening the names of the command line and of a second start.
+#include "app/vy_main.h"
+#include "app/vy_settings.h"
+#include "platform/Exception.h"
+#include "shared/kl_ini.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+using namespace vy_settings;
+
+void TwTessivoMain::OpenStartupFiles(const std::vector<std::string>& args)
+{
+    // Switches begin with "-" here, since "/" begins every absolute path; after "--" all are names.
+    std::vector<std::string> names;
+    bool switches = true;
+    for (const std::string& arg : args) {
+        if (switches && arg == "--")
+            switches = false;
+        else if (!(switches && arg.size() > 1 && arg[0] == '-'))
+            names.push_back(arg);
+    }
+    OpenFileList(names, true);
+    if (ReadSetting(*fSettings, options::SaveDesktop))
+        LoadSession("", false);
+}
+
+void TwTessivoMain::OpenFileList(const std::vector<std::string>& names, bool atStartup)
+{
+    std::string startFolder;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty())
+            continue;
+        const QFileInfo info(QDir::current().absoluteFilePath(QFile::decodeName(names[i].c_str())));
+        const QString absolute = QDir::cleanPath(info.absoluteFilePath());
+        const std::string name = QFile::encodeName(absolute).toStdString();
+        if (info.isFile()) {
+            if (info.suffix().toLower() == "vyj")
+                OpenProjectFile(name);
+            else
+                OpenFile(name, false);
+        } else if (info.isDir() && i == 0) {
+            startFolder = name;
+        } else if (info.exists() && !info.isDir()) {
+            // A pipe or device would block the whole-file read.
+            AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(absolute));
+        } else {
+            AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(absolute));
+        }
+    }
+    if (atStartup && startFolder.empty())
+        startFolder = QFile::encodeName(QDir::currentPath()).toStdString();
+    if (!startFolder.empty()) {
+        dOpen->InitialDir = startFolder;
+        BrowseFolderTree(startFolder);
+    }
+}
+
+// Names opened inside a modal dialog's loop would open behind it, and its caller may still
+// hold pointers to the tabs; they wait until it closes.
+void TwTessivoMain::OpenParams(const std::vector<std::string>& names)
+{
+    if (isMinimized())
+        showNormal();
+    raise();
+    activateWindow();
+    fPendingParams.insert(fPendingParams.end(), names.begin(), names.end());
+    FlushPendingParams();
+}
+
+void TwTessivoMain::FlushPendingParams()
+{
+    if (fPendingParams.empty())
+        return;
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(200, this, [this] { FlushPendingParams(); });
+        return;
+    }
+    std::vector<std::string> names;
+    names.swap(fPendingParams);
+    RunReportingFailures([&] { OpenFileList(names, false); });
+}

@@ -1,0 +1,152 @@
+// The main window's frame: the action list, the key dispatch, start-up defaults and what exit writes.
+#include "app/vy_settings.h"
+#include "tests/app/test_vy_mainFixture.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <set>
+
+using namespace vy_settings;
+
+TEST_F(MainWindowTest, ActionListHoldsEveryCommandOnceInItsOrder)
+{
+    TwTessivoMain& w = Open();
+    const auto& actions = w.Actions();
+    ASSERT_EQ(actions.size(), 148u);
+    EXPECT_EQ(actions[0]->Name(), "acMacroRecord");
+    EXPECT_EQ(actions[1]->Name(), "acMacroStop");
+    std::set<std::string> names;
+    const std::set<std::string> categories = {"Datei", "Bearbeiten", "Lesezeichen", "Ansicht", "Format",
+                                              "Projekt", "Tools", "Makro", "Extras", "Hilfe", "Vorschau",
+                                              "Verzeichnisse", "Dateien", "Mitteilungen", "Zwischenablage", "Tabs"};
+    for (TAction* a : actions) {
+        EXPECT_TRUE(names.insert(a->Name()).second) << a->Name();
+        EXPECT_TRUE(categories.count(a->Category())) << a->Name() << " " << a->Category();
+        EXPECT_EQ(w.ActionByName(a->Name()), a);
+    }
+    EXPECT_EQ(w.acSetBookmark7->Tag(), 7);
+    EXPECT_EQ(w.acSetBookmark7->ShortCut(), scCtrl | scShift | '7');
+    // The key is shown after a tab in menus, never handed to Qt.
+    EXPECT_EQ(w.acFileNew->text().toStdString(), "&Neu\tStrg+N");
+    EXPECT_TRUE(w.acFileNew->shortcut().isEmpty());
+}
+
+TEST_F(MainWindowTest, SharedKeyRunsOnlyTheFirstActionAndStopsThereWhenItIsDisabled)
+{
+    TwTessivoMain& w = Open();
+    std::vector<std::string> ran;
+    for (TAction* a : {w.acMacroRecord, w.acMacroStop, w.acFormatUppercase})
+        a->SetOnExecute([&ran, a] { ran.push_back(a->Name()); });
+    w.acMacroRecord->SetEnabled(true);
+    w.acMacroStop->SetEnabled(true);
+    w.acFormatUppercase->SetEnabled(true);
+    const TShortCut key = scCtrl | scShift | 'R';
+    EXPECT_TRUE(w.DispatchShortCut(key));
+    w.acMacroRecord->SetEnabled(false);
+    EXPECT_FALSE(w.DispatchShortCut(key)); // goes on to the focused control
+    EXPECT_EQ(ran, std::vector<std::string>{"acMacroRecord"});
+    EXPECT_FALSE(w.DispatchShortCut(scCtrl | scShift | 'Q'));
+}
+
+TEST_F(MainWindowTest, ActionWithoutHandlerStaysDisabled)
+{
+    TwTessivoMain& w = Open();
+    w.acExtrasOptions->SetEnabled(true);
+    EXPECT_FALSE(w.acExtrasOptions->Enabled());
+    bool ran = false;
+    w.acExtrasOptions->SetOnExecute([&] { ran = true; });
+    EXPECT_TRUE(w.acExtrasOptions->Enabled()); // the wanted state comes back with the handler
+    EXPECT_TRUE(w.DispatchShortCut(0) == false);
+    w.acExtrasOptions->trigger();
+    EXPECT_TRUE(ran);
+}
+
+TEST_F(MainWindowTest, RealKeyEventReachesTheActionBeforeTheFocusedWidget)
+{
+    TwTessivoMain& w = Open();
+    int runs = 0;
+    w.acEditGoto->SetOnExecute([&] { ++runs; });
+    w.acEditGoto->SetEnabled(true);
+    w.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier, "\x07");
+    QApplication::sendEvent(w.lbMessages, &press);
+    EXPECT_EQ(runs, 1);
+    w.acEditGoto->SetEnabled(false);
+    QApplication::sendEvent(w.lbMessages, &press);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(MainWindowTest, FrameHasItsNamedPartsAndMenus)
+{
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.objectName(), "TwTessivoMain");
+    EXPECT_EQ(w.windowTitle(), "tessivo");
+    EXPECT_EQ(w.dpFileManager->windowTitle(), "Datei-Manager");
+    EXPECT_EQ(w.dpMessages->windowTitle(), "Multipanel");
+    ASSERT_EQ(w.pcMessages->count(), 6);
+    EXPECT_EQ(w.pcMessages->tabText(0), "Mitteilungen");
+    EXPECT_EQ(w.pcMessages->tabText(5), "Skript-Editor");
+    EXPECT_EQ(w.pcFileManager->count(), 6);
+    QStringList menus;
+    for (QAction* m : w.mbMain->actions())
+        menus << m->text();
+    EXPECT_EQ(menus.join(","), "&Datei,&Bearbeiten,&Suchen,&Ansicht,&Format,&Projekt,&Tools,E&xtras,&Hilfe");
+    EXPECT_TRUE(w.tbPreviewBar->isHidden());
+}
+
+TEST_F(MainWindowTest, MessageLineIsSelectedAndItsPageShown)
+{
+    TwTessivoMain& w = Open();
+    w.pcMessages->setCurrentWidget(w.tsCalendar);
+    w.AddMessage("eins");
+    w.AddMessage("zwei");
+    EXPECT_EQ(w.lbMessages->count(), 2);
+    EXPECT_EQ(w.lbMessages->currentRow(), 1);
+    EXPECT_EQ(w.pcMessages->currentWidget(), w.tsMessagesOutput);
+}
+
+TEST_F(MainWindowTest, PreviewPageHidesTheBarsAndGivesThemBackAsTheyWere)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    w.tbFindToolbar->hide();
+    w.nbMain->setCurrentIndex(1);
+    w.ApplyMainPageLayout();
+    EXPECT_TRUE(w.tbMenuBar->isHidden());
+    EXPECT_FALSE(w.tbPreviewBar->isHidden());
+    EXPECT_TRUE(w.tbFileToolbar->isHidden());
+    EXPECT_TRUE(w.dpFileManager->isHidden());
+    w.nbMain->setCurrentIndex(0);
+    w.ApplyMainPageLayout();
+    EXPECT_FALSE(w.tbMenuBar->isHidden());
+    EXPECT_TRUE(w.tbPreviewBar->isHidden());
+    EXPECT_FALSE(w.tbFileToolbar->isHidden());
+    EXPECT_TRUE(w.tbFindToolbar->isHidden());
+    EXPECT_FALSE(w.dpFileManager->isHidden());
+}
+
+TEST_F(MainWindowTest, ExitWritesItsKeysAndAFilterBeyondTheListIsClamped)
+{
+    WriteSettings("[Editor]\nLastFilter=99\nFileManagerMin=200\n[History]\nMRU1=/a.txt\nMRU3=/c.txt\n");
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.FileManagerMinWidth, 200);
+    EXPECT_EQ(w.MRUList(), (std::vector<std::string>{"/a.txt", "/c.txt"}));
+    EXPECT_EQ(w.dOpen->FilterIndex, static_cast<int>(KvQtNameFilters(w.dOpen->Filter).size()));
+    Close();
+    TIniFile ini(SettingsFile());
+    EXPECT_EQ(ini.ReadInteger("Editor", "FileManagerMin", 0), 200);
+    EXPECT_EQ(ini.ReadInteger("Editor", "FileManagerMax", 0), 444);
+    EXPECT_EQ(ini.ReadInteger("Editor", "MultiPanelMin", 0), 100);
+    EXPECT_EQ(ini.ReadInteger("Editor", "MultiPanelMax", 0), 250);
+    EXPECT_GE(ini.ReadInteger("Editor", "LastFilter", -1), 0);
+    EXPECT_EQ(ini.ReadString("History", "MRU2", ""), "/c.txt");
+    EXPECT_FALSE(ini.ValueExists("History", "MRU3"));
+    EXPECT_TRUE(ini.ValueExists("Editor", "Width"));
+    EXPECT_EQ(ini.ReadInteger("Toolbar_tbFileToolbar", "Rev", 0), 2000);
+}
