@@ -1,5 +1,6 @@
 // The main window: its components, menus, toolbars, panels, the key dispatch, start-up and shut-down.
 #include "app/vy_main.h"
+#include "app/vy_class.h"
 #include "app/vy_settings.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
@@ -638,6 +639,7 @@ void TwTessivoMain::FormCreate()
     NewDocument();
     BrowseFolderTree(dOpen->InitialDir);
     pcFileManager->setCurrentWidget(tsFileManager);
+    LoadFavourites();
     UpdateFileManagerMenu();
     UpdateMultipanelMenu();
 }
@@ -651,6 +653,7 @@ void TwTessivoMain::FormDestroy()
     TkvIniFile& ini = *fSettings;
     ini.BeginUpdate();
     auto step = [](auto&& f) { RunReportingFailures(f); };
+    step([&] { SaveFavourites(); });
     step([&] {
         if (ReadSetting(ini, options::SaveWindowPos))
             SaveWindowBounds();
@@ -677,6 +680,31 @@ void TwTessivoMain::FormDestroy()
         WriteSetting(ini, editor::LastFilter, std::max(0, cbFileManagerFilters->currentIndex()));
     });
     step([&] { ini.EndUpdate(); });
+}
+
+void TwTessivoMain::LoadFavourites()
+{
+    fFavourites = std::make_unique<TFavFiles>();
+    const std::string fileName = FavFilesName(fSettings->FileName());
+    try {
+        fFavourites->LoadFromFile(fileName);
+    } catch (const std::exception& e) {
+        HandleApplicationException(e);
+    }
+    fFavouritesAtLoad = fFavourites->ToXml();
+    if (fFavourites->Tools().ImportLegacyTools(*fSettings)) {
+        fFavourites->SaveToFile(fileName);
+        fFavouritesAtLoad = fFavourites->ToXml();
+        fSettings->EraseSection(secTools);
+    }
+}
+
+// A file that failed to parse left the lists empty; writing them back would lose its tools,
+// favourites and plug-ins, so nothing is written unless the lists changed.
+void TwTessivoMain::SaveFavourites()
+{
+    if (fFavourites && fFavourites->ToXml() != fFavouritesAtLoad)
+        fFavourites->SaveToFile(FavFilesName(fSettings->FileName()));
 }
 
 void TwTessivoMain::RestoreWindowBounds()

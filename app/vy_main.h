@@ -31,6 +31,7 @@ class QToolButton;
 class TCustomTxEdit;
 class TCustomTxMacroRecorder;
 class TEditorTabSheet;
+class TFavFiles;
 class TjxTBXPageControl;
 class TjxTBXTabSheet;
 class TkvIniFile;
@@ -70,9 +71,6 @@ private:
     QPointer<QCheckBox> hexEdit_;
 };
 
-// Tab kinds of TkvTabSheet::Kind.
-enum TTabKind : int { tkEditor = 0, tkFileFinder = 1, tkDBase = 2, tkTextDiff = 3, tkFileBrowser = 4 };
-
 class TwTessivoMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -81,6 +79,8 @@ public:
 
     // ---- settings and state ------------------------------------------------------------
     TkvIniFile* Settings() const { return fSettings.get(); }
+    // Favourite files and folders, tools and load/save plug-ins, kept in the favourites file.
+    TFavFiles* Favourites() const { return fFavourites.get(); }
     int UntitledCount() const { return fUntitledCount; }
     std::array<bool, 7> SavedBarVisibility{}; // dpFileManager, file, highlighter, find, dpMessages, macro, project
     int FileManagerMinWidth = 190, FileManagerMaxWidth = 444;
@@ -276,7 +276,12 @@ private:
     void BookmarkCommand(bool set, int number);
     void MacroCommand(int which);
 
+    void LoadFavourites();
+    void SaveFavourites();
+
     std::unique_ptr<TkvIniFile> fSettings;
+    std::unique_ptr<TFavFiles> fFavourites;
+    std::string fFavouritesAtLoad; // what the file held, to write it only when it changed
     std::vector<TAction*> fActions;
     int fUntitledCount = 0;
     std::vector<std::string> fMRUList, fProjectMRUList;

@@ -1,4 +1,5 @@
 // The main window's frame: the action list, the key dispatch, start-up defaults and what exit writes.
+#include "app/vy_class.h"
 #include "app/vy_settings.h"
 #include "tests/app/test_vy_mainFixture.h"
 
@@ -149,4 +150,23 @@ TEST_F(MainWindowTest, ExitWritesItsKeysAndAFilterBeyondTheListIsClamped)
     EXPECT_FALSE(ini.ValueExists("History", "MRU3"));
     EXPECT_TRUE(ini.ValueExists("Editor", "Width"));
     EXPECT_EQ(ini.ReadInteger("Toolbar_tbFileToolbar", "Rev", 0), 2000);
+}
+
+TEST_F(MainWindowTest, FavouritesFileThatFailedToParseIsNotWrittenBackEmpty)
+{
+    const std::string broken = "<?xml version=\"1.0\"?><favourites><tools><tool";
+    WriteSettings("[Options]\n");
+    const std::string xml = dir.Write("config/kelvra/tessivo.xml", broken);
+    Open();
+    Close();
+    EXPECT_EQ(TempDir::Read(xml), broken);
+}
+
+TEST_F(MainWindowTest, OldToolsSectionIsImportedIntoTheFavouritesFileOnce)
+{
+    WriteSettings("[Tools]\n.pas=dcc32 %s\n");
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.Favourites()->Tools().Count(), 1);
+    EXPECT_FALSE(w.Settings()->SectionExists("Tools"));
+    EXPECT_NE(TempDir::Read(dir.File("config/kelvra/tessivo.xml")).find("dcc32"), std::string::npos);
 }

@@ -28,12 +28,14 @@ protected:
             oldXdg = old;
         ::setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
         KvModalHook = [this](QDialog& dialog) { return Answer(dialog); };
+        oldCwd = QDir::currentPath();
     }
 
     void TearDown() override
     {
         window.reset();
         KvModalHook = nullptr;
+        QDir::setCurrent(oldCwd);
         TkvIniFile::SetProgramPathForTest("");
         if (hadXdg)
             ::setenv("XDG_CONFIG_HOME", oldXdg.c_str(), 1);
@@ -85,4 +87,5 @@ protected:
 private:
     bool hadXdg = false;
     std::string oldXdg;
+    QString oldCwd;
 };
