@@ -1,18 +1,17 @@
-// Program entry: the application object, the single-instance channel, and the application.
+// Program entry: the application object, the single-instance channel, the highlighter registry and
+// the main window.
 #include "app/tsvo.h"
+#include "app/vy_main.h"
 #include "app/vy_settings.h"
-#include "editor/TxEdit.h"
-#include "editor/TxEditTextBuffer.h"
-#include "highlighters/TxHighlighterURI.h"
+#include "app/vy_syn.h"
 #include "platform/Exception.h"
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"
 #include <QApplication>
-#include <QMainWindow>
 #include <QMessageBox>
-#include <QPointer>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -24,59 +23,39 @@ void ShowException(const std::string& message)
 
 void Warn(const std::string& message) { std::fprintf(stderr, "tessivo: %s\n", message.c_str()); }
 
-QPointer<QMainWindow> mainWindow;
+// Names handed over before the main window exists wait for it.
+std::vector<std::vector<std::string>> earlyNames;
 
-void RaiseMainWindow()
-{
-    if (!mainWindow)
-        return;
-    mainWindow->setWindowState((mainWindow->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-    mainWindow->show();
-    mainWindow->raise();
-    mainWindow->activateWindow();
-}
-
-// Names handed over by a later start: the window comes to the front, the names open.
 void ReceiveNames(const std::vector<std::string>& names)
 {
-    (void)names;
-    RaiseMainWindow();
+    if (wTessivoMain)
+        wTessivoMain->OpenParams(names);
+    else
+        earlyNames.push_back(names);
 }
 
 int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* server)
 {
     if (server)
         server->OnNames = ReceiveNames;
-    QMainWindow window;
-    mainWindow = &window;
-    window.setWindowTitle("tessivo");
-    window.resize(900, 640);
-    TTxURISyntax highlighter;
-    auto* edit = new TTxEdit(&window);
-    edit->Gutter()->SetShowLineNumbers(true);
-    edit->Gutter()->SetAutoSize(true);
-    edit->SetHighlighter(&highlighter);
-    bool wrap = false;
-    const std::string* file = nullptr;
-    for (const auto& arg : args) {
-        if (arg == "--wrap")
-            wrap = true;
-        else if (!file)
-            file = &arg;
+    int result = 1;
+    try {
+        // The registry first: creating the main window reads its lists.
+        std::unique_ptr<TdmEditModule> module = std::make_unique<TdmEditModule>();
+        std::unique_ptr<TwTessivoMain> window = std::make_unique<TwTessivoMain>();
+        window->show();
+        window->OpenStartupFiles(args);
+        for (const auto& names : earlyNames)
+            window->OpenParams(names);
+        earlyNames.clear();
+        result = QApplication::exec();
+        if (server)
+            server->OnNames = nullptr;
+        window.reset();
+        module.reset();
+    } catch (const std::exception& e) {
+        ShowException(e.what());
     }
-    if (file) {
-        try {
-            edit->Lines()->LoadFromFile(*file);
-            window.setWindowTitle(QString::fromLocal8Bit(file->c_str()) + " - tessivo");
-        } catch (const std::exception& e) {
-            ShowException(e.what());
-        }
-    }
-    edit->SetWordWrap(wrap);
-    window.setCentralWidget(edit);
-    window.show();
-    edit->setFocus();
-    const int result = QApplication::exec();
     if (server)
         server->OnNames = nullptr;
     return result;
