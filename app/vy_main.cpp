@@ -2,6 +2,8 @@
 #include "app/vy_main.h"
 #include "app/vy_class.h"
 #include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/vy_tabs.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
 #include "platform/Themes.h"
@@ -35,36 +37,6 @@
 using namespace vy_settings;
 
 TwTessivoMain* wTessivoMain = nullptr;
-
-// ---- status bar ------------------------------------------------------------------------
-
-TTsvoStatusBar::TTsvoStatusBar(QWidget* parent) : QStatusBar(parent)
-{
-    setObjectName("sbStatus");
-    for (int i = 0; i < kPanelCount; ++i) {
-        auto* label = new QLabel(this);
-        label->setObjectName(QString("sbStatusPanel%1").arg(i));
-        if (i < 3) {
-            label->setFixedWidth(80);
-            label->setAlignment(Qt::AlignCenter);
-            addWidget(label);
-        } else {
-            addWidget(label, 1);
-        }
-        panels_[i] = label;
-    }
-}
-
-QString TTsvoStatusBar::PanelText(int index) const
-{
-    return index >= 0 && index < kPanelCount ? panels_[index]->text() : QString();
-}
-
-void TTsvoStatusBar::SetPanelText(int index, const QString& text)
-{
-    if (index >= 0 && index < kPanelCount)
-        panels_[index]->setText(text);
-}
 
 // ---- construction ----------------------------------------------------------------------
 
@@ -101,6 +73,7 @@ QString MRUCaption(int index, const std::string& fileName)
 TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
 {
     wTessivoMain = this;
+    MainHost = this;
     setObjectName("TwTessivoMain");
     setWindowTitle("tessivo");
     resize(900, 640);
@@ -136,6 +109,10 @@ TwTessivoMain::~TwTessivoMain()
         delete pcEditor->Pages(pcEditor->PageCount() - 1);
     if (wTessivoMain == this)
         wTessivoMain = nullptr;
+    if (MainHost == this)
+        MainHost = nullptr;
+    if (dmEditModule)
+        dmEditModule->SetSettings(nullptr);
 }
 
 void TwTessivoMain::CreateActions()
@@ -172,8 +149,9 @@ void TwTessivoMain::CreatePanels()
     nbMain->addWidget(tsPreviewPage);
     setCentralWidget(nbMain);
 
-    sbStatus = new TTsvoStatusBar(this);
-    setStatusBar(sbStatus);
+    sbStatus = new TkvStatusBar(statusBar());
+    sbStatus->setObjectName("sbStatus");
+    statusBar()->addWidget(sbStatus, 1);
 
     dpFileManager = new QDockWidget("Datei-Manager", this);
     dpFileManager->setObjectName("dpFileManager");
@@ -608,6 +586,10 @@ void TwTessivoMain::UpdateMultipanelMenu()
 void TwTessivoMain::FormCreate()
 {
     fSettings = TkvIniFile::CreateBySetting(secSettings, settings::Userspecific.ident, settings::Userspecific.def);
+    // The registry reads its filters and colours through the window's settings object.
+    if (!dmEditModule)
+        new TdmEditModule(this, fSettings.get());
+    dmEditModule->SetSettings(fSettings.get());
     const TkvIniFile& ini = *fSettings;
     if (ReadSetting(ini, options::SaveWindowPos))
         RestoreWindowBounds();

@@ -5,6 +5,7 @@
 // Other units add their members in a block of their own below and their code in
 // app/vy_main<Topic>.cpp.
 #pragma once
+#include "app/vy_class.h"
 #include "app/vy_mainActions.h"
 #include "shared/kl_fodlg.h"
 
@@ -39,21 +40,8 @@ class QFileDialog;
 class TkvTabSheet;
 class TKvProjectInfo;
 class TMPHexEditor;
+class TkvStatusBar;
 class TObject;
-
-// The status bar's four panels: position, modified mark, insert mode (80 pixels, centred) and
-// the file name or the frame's text.
-class TTsvoStatusBar : public QStatusBar {
-    Q_OBJECT
-public:
-    explicit TTsvoStatusBar(QWidget* parent = nullptr);
-    static constexpr int kPanelCount = 4;
-    QString PanelText(int index) const;
-    void SetPanelText(int index, const QString& text);
-
-private:
-    std::array<QLabel*, kPanelCount> panels_{};
-};
 
 // The open dialog of File > Open: the highlighters' filters plus dBase, and a check box that
 // opens the chosen files in the hex view.
@@ -71,7 +59,7 @@ private:
     QPointer<QCheckBox> hexEdit_;
 };
 
-class TwTessivoMain : public QMainWindow {
+class TwTessivoMain : public QMainWindow, public TkvMainHost {
     Q_OBJECT
 public:
     explicit TwTessivoMain(QWidget* parent = nullptr);
@@ -100,7 +88,7 @@ public:
 
     // ---- opening, closing, saving ------------------------------------------------------
     void ShowOpenDialog(bool hex);
-    void OpenFile(const std::string& fileName, bool hex = false);
+    void OpenFile(const std::string& fileName, bool hex);
     void OpenDocument(const std::string& fileName, bool hex = false);
     TEditorTabSheet* OpenInEditorTab(const std::string& fileName, bool hex = false);
     void OpenDBaseTab(const std::string& fileName);
@@ -159,7 +147,7 @@ public:
     void UpdateMultipanelMenu();
 
     // ---- action states and page layout -------------------------------------------------
-    void UpdateActionStates();
+    void UpdateActionStates() override;
     void UpdateMacroActions();
     void ApplyMainPageLayout();
     TAction* ActionByName(const std::string& name) const;
@@ -173,6 +161,16 @@ public:
     int PreviewPage() const;
     int PreviewPageCount() const;
 
+    // ---- what the tabs and editors ask of the window -----------------------------------
+    void SetFormatOemChecked(bool value) override;
+    void SetSelectionChecks(bool normal, bool column) override;
+    bool MainWindowVisible() const override { return isVisible(); }
+    void OpenFile(const std::string& fileName) override { OpenFile(fileName, false); }
+    void ShowOpenDialog() override { ShowOpenDialog(false); }
+    bool ExecuteSaveDialog(std::string& fileName) override;
+    TCustomTxMacroRecorder* MacroRecorder() const override { return smRecorder; }
+    std::string PlugInForFile(const std::string& fileName) const override;
+
     // ---- components --------------------------------------------------------------------
 #define TSVO_DECLARE_ACTION(name, ...) TAction* name = nullptr;
     TSVO_ACTIONS(TSVO_DECLARE_ACTION)
@@ -181,7 +179,7 @@ public:
     QWidget* tsEditorPage = nullptr;  // "Editor"
     QWidget* tsPreviewPage = nullptr; // "Vorschau"
     TjxTBXPageControl* pcEditor = nullptr;
-    TTsvoStatusBar* sbStatus = nullptr;
+    TkvStatusBar* sbStatus = nullptr;
     QToolBar* tbMenuBar = nullptr;
     QMenuBar* mbMain = nullptr;
     QToolBar* tbFileToolbar = nullptr;

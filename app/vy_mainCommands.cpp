@@ -1,13 +1,20 @@
 // The main window's own command handlers: files, edit commands, bookmarks, macro recorder, help.
 #include "app/vy_main.h"
+#include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "platform/Strings.h"
 #include "editor/TxEdit.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_about.h"
 #include "shared/kl_fodlg.h"
+#include "shared/kl_ini.h"
 
+#include <QComboBox>
 #include <QFileInfo>
+
+using namespace vy_settings;
 
 void TwTessivoMain::ConnectHandlers()
 {
@@ -155,4 +162,74 @@ void TwTessivoMain::LoadSessionCommand()
     PrepareSessionDialog(*dImportFile, "Sitzung wiederherstellen");
     if (dImportFile->Execute())
         LoadSession(dImportFile->FileName, true);
+}
+
+// ---- lists the registry fills ----------------------------------------------------------
+
+void TwTessivoMain::SetupDialogFilters()
+{
+    std::string filter;
+    dmEditModule->GetFilter(filter);
+    dOpen->Filter = QString::fromStdString(filter);
+    const int filters = static_cast<int>(KvQtNameFilters(dOpen->Filter).size());
+    // A stored filter beyond the list would select nothing.
+    dOpen->FilterIndex = std::clamp(ReadSetting(*fSettings, editor::LastFilter), 0, std::max(0, filters - 1)) + 1;
+    dSave->Filter = dOpen->Filter;
+    dSave->FilterIndex = dOpen->FilterIndex;
+}
+
+namespace {
+
+// Entries with their display index as item data.
+void FillCombo(QComboBox& combo, const TStringList& names)
+{
+    combo.clear();
+    for (int i = 0; i < names.Count(); ++i)
+        combo.addItem(QString::fromStdString(names[i]), ObjectDisplayIndex(names.GetObject(i)));
+}
+
+} // namespace
+
+void TwTessivoMain::SetupHighlighterLists()
+{
+    TStringList names;
+    dmEditModule->GetHighlighterNames(names);
+    FillCombo(*cbHighlighters, names);
+    cbHighlighters->setCurrentIndex(cbHighlighters->count() > 0 ? 0 : -1);
+    dmEditModule->LoadHighlighterSettings();
+    TStringList filters;
+    dmEditModule->GetFilterNames(filters);
+    FillCombo(*cbFileManagerFilters, filters);
+    const int index = dOpen->FilterIndex - 1;
+    cbFileManagerFilters->setCurrentIndex(index < cbFileManagerFilters->count() ? index : 0);
+}
+
+// ---- what the tabs ask of the window ---------------------------------------------------
+
+void TwTessivoMain::SetFormatOemChecked(bool value)
+{
+    acFormatOem->setChecked(value);
+}
+
+void TwTessivoMain::SetSelectionChecks(bool normal, bool column)
+{
+    acEditSelectionNormal->setChecked(normal);
+    acEditSelectionColumn->setChecked(column);
+}
+
+bool TwTessivoMain::ExecuteSaveDialog(std::string& fileName)
+{
+    dSave->FileName = fileName;
+    if (!dSave->Execute())
+        return false;
+    fileName = dSave->FileName;
+    return true;
+}
+
+std::string TwTessivoMain::PlugInForFile(const std::string& fileName) const
+{
+    if (!fFavourites)
+        return std::string();
+    const TLoadSavePlugin* plugin = fFavourites->LoadSavePlugIns().FindForFile(fileName);
+    return plugin ? plugin->Filename() : std::string();
 }

@@ -11,8 +11,6 @@ TCustomTxEdit* TwTessivoMain::ActiveTxEdit() const { return nullptr; }
 TMPHexEditor* TwTessivoMain::ActiveHexEditor() const { return nullptr; }
 bool TwTessivoMain::ActiveIsHex() const { return false; }
 TEditorTabSheet* TwTessivoMain::EditorSheet(int) const { return nullptr; }
-void TwTessivoMain::SetupDialogFilters() { dOpen->Filter = "Alle Dateien (*.*)|*.*"; dSave->Filter = dOpen->Filter; }
-void TwTessivoMain::SetupHighlighterLists() {}
 void TwTessivoMain::ShowOpenDialog(bool) {}
 void TwTessivoMain::OpenFile(const std::string& fileName, bool hex) { OpenDocument(fileName, hex); AddToFileMRU(fileName); }
 void TwTessivoMain::OpenDocument(const std::string&, bool) {}
