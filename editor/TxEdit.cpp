@@ -48,7 +48,8 @@ TCustomTxEdit::TCustomTxEdit(QWidget* parent) : QAbstractScrollArea(parent)
     font_->SetName("Courier New");
     font_->SetSize(10);
     font_->SetCharset(DEFAULT_CHARSET);
-    textDrawer_ = std::make_unique<TheTextDrawer>(TFontStyles{}, font_.get());
+    // Cells as wide as bold text, so bold tokens fit their columns.
+    textDrawer_ = std::make_unique<TheTextDrawer>(TFontStyles{fsBold}, font_.get());
     font_->OnChange = [this](TObject* s) { FontObjectChanged(s); };
     // Clicks give the focus in the press handling, which leaves it alone for a right click.
     setFocusPolicy(Qt::TabFocus);
@@ -402,7 +403,8 @@ void TCustomTxEdit::FontChanged()
             continue;
         textDrawer_->SetStyle(kCombos[i]);
         height = std::max(height, textDrawer_->FontStock().CharHeight());
-        width = std::max(width, textDrawer_->FontStock().CharAdvance());
+        // The drawer's cells, sized by its bold metric style, whatever the style drawn.
+        width = std::max(width, textDrawer_->CharWidth());
     }
     textDrawer_->SetStyle(font_->Style());
     lineHeight_ = height + extraLineSpacing_;
@@ -585,21 +587,29 @@ void TCustomTxEdit::NotifyGutterClick(TMouseButton button, int x, int y)
     OnGutterClick(this, button, x, y, line, clicked);
 }
 
-void TCustomTxEdit::RefreshMouseCursor()
+void TCustomTxEdit::RefreshMouseCursor() { ShowMouseCursorAt(viewport()->mapFromGlobal(QCursor::pos())); }
+
+TCursor TCustomTxEdit::MouseCursorAt(QPoint p)
 {
-    const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
-    TCursor cursor = crIBeam;
     if (p.x() < gutterWidth_)
-        cursor = gutter_->Cursor();
-    const TViewCoord v = PixelsToViewCoord(p.x(), p.y());
-    const TBufferCoord b = ViewToBuffer(v);
-    kbdHandler_.ExecuteMouseCursor(this, b, cursor);
+        return gutter_->Cursor();
+    const TBufferCoord b = ViewToBuffer(PixelsToViewCoord(p.x(), p.y()));
+    // Over a selection that can be dragged the arrow says so.
+    TCursor cursor = cursor_;
+    if (options_.Contains(eoDragDropEditing) && !mouseCaptured_ && IsInSelection(b))
+        cursor = crArrow;
     if (OnMouseCursor)
         OnMouseCursor(this, b, cursor);
-    switch (cursor) {
-    case crArrow:
-    case crDefault: viewport()->setCursor(p.x() < gutterWidth_ ? Qt::ArrowCursor : Qt::IBeamCursor); break;
-    case crHandPoint: viewport()->setCursor(Qt::PointingHandCursor); break;
-    default: viewport()->setCursor(Qt::IBeamCursor); break;
-    }
+    kbdHandler_.ExecuteMouseCursor(this, b, cursor);
+    return cursor;
+}
+
+void TCustomTxEdit::ShowMouseCursorAt(QPoint p) { viewport()->setCursor(CursorShapeOf(MouseCursorAt(p))); }
+
+void TCustomTxEdit::SetCursor(TCursor value)
+{
+    if (cursor_ == value)
+        return;
+    cursor_ = value;
+    RefreshMouseCursor();
 }

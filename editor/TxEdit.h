@@ -26,6 +26,7 @@
 class QTimer;
 class QMenu;
 class QLabel;
+class QPainter;
 class TTxCustomHighlighter;
 class TTxEditSearchCustom;
 class TStrings;
@@ -500,16 +501,50 @@ public:
     TDropFilesEvent OnDropFiles;
     TContextHelpEvent OnContextHelp;
     TScrollEvent OnScroll;
+    // Before the handler chains and the key map; a key set to 0 produces no command. Key
+    // presses carry control characters too.
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+    // Focus moving to or from the editor inside its window, not window activation.
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+    // A left press and release inside the editor, not part of a double click.
+    TNotifyEvent OnClick;
+
+    // Outside components hook into the input here, newest first; `id` identifies the method
+    // for unregistering.
+    void RegisterKeyDownHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyDownHandler(id, std::move(handler)); }
+    void UnregisterKeyDownHandler(TMethodId id) { kbdHandler_.RemoveKeyDownHandler(id); }
+    void RegisterKeyUpHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyUpHandler(id, std::move(handler)); }
+    void UnregisterKeyUpHandler(TMethodId id) { kbdHandler_.RemoveKeyUpHandler(id); }
+    void RegisterMouseDownHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseDownHandler(id, std::move(handler)); }
+    void UnregisterMouseDownHandler(TMethodId id) { kbdHandler_.RemoveMouseDownHandler(id); }
+    void RegisterMouseUpHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseUpHandler(id, std::move(handler)); }
+    void UnregisterMouseUpHandler(TMethodId id) { kbdHandler_.RemoveMouseUpHandler(id); }
+    void RegisterMouseCursorHandler(TMethodId id, TMouseCursorEvent handler)
+    {
+        kbdHandler_.AddMouseCursorHandler(id, std::move(handler));
+    }
+    void UnregisterMouseCursorHandler(TMethodId id) { kbdHandler_.RemoveMouseCursorHandler(id); }
 
     // ---- scrolling ----
     void ScrollToColumn(int column);
     void ScrollToRow(int row);
     void UpdateScrollBars();
+    // Moves what is painted in the area by (dx, dy) pixels; only what it uncovers is repainted.
+    void ScrollContent(int dx, int dy, const QRect& area);
     // The hint all editors share while a vertical thumb is dragged; nil before its first use.
     static QLabel* ScrollHintWindow();
 
     // Chooses the pointer shape for where the mouse is, asking the cursor handler chain.
     virtual void RefreshMouseCursor();
+    // The pointer for a point of the viewport: the gutter's over the gutter, else the editor's
+    // own as the cursor event and handler chain leave it.
+    TCursor MouseCursorAt(QPoint p);
+    // The editor's pointer over the text; the I-beam by default.
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor value);
 
     // ---- caret shape (the control draws its own caret) ----
     bool CaretShown() const; // the caret is on screen and inside the text area
@@ -672,8 +707,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+public:
+    // The caret rectangle, the font and the caret line with the caret in it, for the candidate window.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The text an input method is composing, shown at the caret; empty when none.
+    const QString& PreeditText() const { return preedit_; }
+protected:
     // Tab stays in the editor when it wants tabs.
     bool focusNextPrevChild(bool next) override;
+
+private:
+    // Without WantReturns: lets the parents (a dialog's buttons) take the key; answers whether one did.
+    bool OfferDialogKey(QKeyEvent* event);
+    void InvalidatePreedit();
+    void PaintPreedit(QPainter& painter);
+    // UpdateCaret; after a paint only when the caret's spot moved.
+    void PlaceCaret(bool afterPaint);
+    QString preedit_;
     // ---- end editing: keyboard input ----
 
     // ---- editing: internals ----
@@ -684,6 +734,8 @@ public:
 
 private:
     void DeleteSelectionPrimitive();
+    // Set while an indent block goes in: by chars, not display columns.
+    bool columnByChars_ = false;
     int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
                             bool overwriteLines, std::string* overwritten);
     int InsertNormal(const std::string& text);
@@ -710,6 +762,17 @@ private:
     void InsertImeString(const std::string& s);
     // Joins the next line onto line, filling up to caret char with spaces; records both changes.
     void JoinNextLineRecorded(int line, int caretChar);
+    // The caret's row as chars of its line (the whole line without word wrap): first char,
+    // the char after the row, the row and its length in columns, whether it starts or ends the line.
+    struct TCaretRowSpan {
+        int first = 1;
+        int end = 1;
+        int row = 0;
+        int length = 0;
+        bool firstOfLine = true;
+        bool lastOfLine = true;
+    };
+    TCaretRowSpan CaretRowSpan() const;
     void MoveToLineStart(bool select);
     void MoveToLineEnd(bool select);
     void UndoItem();
@@ -824,6 +887,10 @@ protected:
 
 private:
     bool InGutter(int x) const { return x < gutterWidth_ + 2; }
+    void ShowMouseCursorAt(QPoint p);
+    TCursor cursor_ = crIBeam;
+    // A left press that a release inside the editor turns into OnClick.
+    bool clickPending_ = false;
     // Wires the drag-scroll timer and the pointer tracking; called once by the constructor.
     void ConnectMouse();
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y);

@@ -246,35 +246,73 @@ void TCustomTxEdit::RunEditCommandBody(TTxEditorCommand command, char aChar, con
     }
 }
 
-// Home: with eoEnhanceHomeKey it toggles between the first non-blank and char 1.
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+} // namespace
+
+TCustomTxEdit::TCaretRowSpan TCustomTxEdit::CaretRowSpan() const
+{
+    TCaretRowSpan span;
+    const int len = static_cast<int>(CaretLineText().size());
+    span.end = len + 1;
+    if (!wordWrapper_)
+        return span;
+    span.row = CaretRow();
+    span.length = wordWrapper_->GetRowLength(span.row);
+    span.first = ViewToBuffer(ViewCoord(1, span.row)).CharPos;
+    span.firstOfLine = span.row == LineToRow(caretLine_);
+    span.lastOfLine = span.row >= RowCount() || RowToLine(span.row + 1) != caretLine_;
+    if (!span.lastOfLine)
+        span.end = ViewToBuffer(ViewCoord(1, span.row + 1)).CharPos;
+    return span;
+}
+
+// Home: with eoEnhanceHomeKey it toggles between the first non-blank and char 1. Under word
+// wrap it stays on the caret's row.
 void TCustomTxEdit::MoveToLineStart(bool select)
 {
-    int target = 1;
-    if (options_.Contains(eoEnhanceHomeKey) && CaretRow() == LineToRow(caretLine_)) {
+    const TCaretRowSpan span = CaretRowSpan();
+    int target = span.first;
+    if (options_.Contains(eoEnhanceHomeKey) && span.firstOfLine) {
         const std::string s = CaretLineText();
+        const int rowEnd = std::min(span.end, static_cast<int>(s.size()) + 1);
         int first = 1;
-        while (first <= static_cast<int>(s.size()) && (s[static_cast<std::size_t>(first - 1)] == ' ' ||
-                                                        s[static_cast<std::size_t>(first - 1)] == '\t'))
+        while (first < rowEnd && IsBlank(s[static_cast<std::size_t>(first - 1)]))
             ++first;
-        if (first > static_cast<int>(s.size()))
+        if (first >= rowEnd)
             first = 1;
         target = caretChar_ <= first && caretChar_ != 1 ? 1 : first;
     }
     MoveCaretAndSelection(CaretPosition(), BufferCoord(target, caretLine_), select);
 }
 
-// End: with eoEnhanceEndKey it goes after the last non-blank, then to the true end.
+// End: with eoEnhanceEndKey it goes after the last non-blank, then to the true end. Under word
+// wrap it stays on the caret's row; the enhanced key acts on the line's last row.
 void TCustomTxEdit::MoveToLineEnd(bool select)
 {
+    const TCaretRowSpan span = CaretRowSpan();
+    if (!span.lastOfLine) {
+        const TViewCoord v = ViewCoord(std::min(span.length + 1, CharsInWindow() + 1), span.row);
+        const TBufferCoord target = ViewToBuffer(v);
+        Locked([&] {
+            MoveCaretAndSelection(CaretPosition(), target, select);
+            caretAtRowEnd_ = BufferToView(target).ViewRow != span.row;
+            UpdateGoalColumn();
+        });
+        return;
+    }
     const std::string s = CaretLineText();
     const int len = static_cast<int>(s.size());
     int target = len + 1;
     if (options_.Contains(eoEnhanceEndKey)) {
         int last = len;
-        while (last > 0 && (s[static_cast<std::size_t>(last - 1)] == ' ' || s[static_cast<std::size_t>(last - 1)] == '\t'))
+        while (last > 0 && IsBlank(s[static_cast<std::size_t>(last - 1)]))
             --last;
-        if (caretChar_ != last + 1)
-            target = last + 1;
+        const int afterLast = std::max(last + 1, span.first);
+        if (caretChar_ != afterLast)
+            target = afterLast;
     }
     MoveCaretAndSelection(CaretPosition(), BufferCoord(target, caretLine_), select);
 }

@@ -287,14 +287,15 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         SetLineText(line - 1, lastRaw);
     } else {
         SetLineText(line - 1, left + pieces[0]);
-        lines_->InsertEmptyLines(line, added);
-        for (int i = 1; i <= added; ++i) {
-            std::string t = pieces[static_cast<std::size_t>(i)];
-            if (i == added)
-                t += right;
-            SetLineText(line - 1 + i, t);
-            lastRaw = t;
-        }
+        // The new lines go in with their texts in one step, so that the wrap map, the range
+        // scan and the line array each take the block once.
+        std::vector<std::string> block(pieces.begin() + 1, pieces.end());
+        block.back() += right;
+        lastRaw = block.back();
+        if (options_.Contains(eoTrimTrailingSpaces))
+            for (std::string& t : block)
+                t = TrimTrailingBlanks(t);
+        lines_->InsertTexts(line, block);
         MarksLinesInserted(caret > 1 ? line + 1 : line, added);
     }
     const int lastLine = line + added;
@@ -310,10 +311,14 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
 
 int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
 {
-    const int column = caretChar_;
+    // A pasted or typed block keeps the caret's display column on every line, as a column
+    // delete and copy take it; indent blocks go in at the same char on every line.
+    const int column = CharIndexToColumn(caretChar_, tabWidth_, LineText(caretLine_));
+    auto charAt = [&](const std::string& s) { return columnByChars_ ? caretChar_ : ColumnToChar(s, column, tabWidth_); };
     int line = caretLine_;
     const std::vector<std::string> pieces = SplitAtLineBreaks(text);
     int appended = 0;
+    int at = caretChar_;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::string& piece = pieces[i];
         if (i > 0)
@@ -325,27 +330,29 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
                 undoList_->AddChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), smColumn,
                                      std::string(), BufferCoord(prevLen + 1, line - 1));
             }
-            SetLineText(lines_->Count(), Spaces(column - 1) + piece);
+            at = charAt(std::string());
+            SetLineText(lines_->Count(), Spaces(at - 1) + piece);
             ++appended;
             if (record && width > 0)
-                undoList_->AddChange(urPaste, BufferCoord(column, line), smColumn, std::string(),
-                                     BufferCoord(column + width, line));
+                undoList_->AddChange(urPaste, BufferCoord(at, line), smColumn, std::string(),
+                                     BufferCoord(at + width, line));
             continue;
         }
+        std::string s = lines_->Get(line - 1);
+        at = charAt(s);
         if (piece.empty())
             continue;
-        std::string s = lines_->Get(line - 1);
         // The padding of a short line belongs to the insertion, so undo removes it as well.
-        const int start = std::min(column, Len(s) + 1);
-        if (Len(s) < column - 1)
-            s += Spaces(column - 1 - Len(s));
-        s.insert(static_cast<std::size_t>(column - 1), piece);
+        const int start = std::min(at, Len(s) + 1);
+        if (Len(s) < at - 1)
+            s += Spaces(at - 1 - Len(s));
+        s.insert(static_cast<std::size_t>(at - 1), piece);
         SetLineText(line - 1, s);
         if (record)
             undoList_->AddChange(urPaste, BufferCoord(start, line), smColumn, std::string(),
-                                 BufferCoord(column + width, line));
+                                 BufferCoord(at + width, line));
     }
-    PutCaretForced(BufferCoord(column + Len(pieces.back()), line));
+    PutCaretForced(BufferCoord(at + Len(pieces.back()), line));
     return appended;
 }
 
@@ -497,7 +504,14 @@ void TCustomTxEdit::InsertBlock(const TBufferCoord& start, const TBufferCoord& e
     Locked([&] {
         SetCaretAndSelection(start, start, end);
         activeSelectionMode_ = smColumn;
-        SetSelTextPrimitive(smColumn, text, recordUndo);
+        columnByChars_ = true;
+        try {
+            SetSelTextPrimitive(smColumn, text, recordUndo);
+        } catch (...) {
+            columnByChars_ = false;
+            throw;
+        }
+        columnByChars_ = false;
         StatusChanged({stcSelection});
     });
 }
@@ -796,9 +810,10 @@ void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
     const TBufferCoord oldCaret = CaretPosition();
     Locked([&] {
         if (wordForm) {
-            for (int attempt = 0; attempt < 3 && !HasSelection(); ++attempt) {
-                if (attempt > 0)
-                    MoveCaretTo(PreviousWordStart());
+            // The word at the caret, also when a selection exists; failing that the word before.
+            SelectWordAtCaret();
+            for (int attempt = 1; attempt < 3 && !HasSelection(); ++attempt) {
+                MoveCaretTo(PreviousWordStart());
                 SelectWordAtCaret();
             }
         } else if (!hadSelection) {

@@ -108,6 +108,7 @@ void TCustomTxEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void TCustomTxEdit::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
+    clickPending_ = button == mbLeft && !shift.Contains(ssDouble);
     if (OnMouseDown)
         OnMouseDown(this, button, shift, x, y);
     if (button == mbLeft && shift.Contains(ssDouble))
@@ -187,13 +188,18 @@ void TCustomTxEdit::MouseMoved(TShiftState shift, int x, int y)
             ExtendSelectionTo(CaretPosition());
         });
     }
-    RefreshMouseCursor();
+    ShowMouseCursorAt(QPoint(x, y));
 }
 
 void TCustomTxEdit::DragThresholdPassed() { StartSelectionDrag(); }
 
 void TCustomTxEdit::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
+    if (button == mbLeft && clickPending_) {
+        clickPending_ = false;
+        if (OnClick && viewport()->rect().contains(x, y))
+            OnClick(this);
+    }
     if (OnMouseUp)
         OnMouseUp(this, button, shift, x, y);
     kbdHandler_.ExecuteMouseUp(this, button, shift, x, y);

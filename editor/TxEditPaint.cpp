@@ -47,6 +47,9 @@ void TCustomTxEdit::paintEvent(QPaintEvent* event)
     } catch (const std::exception& e) {
         HandleApplicationException(e);
     }
+    // Scrolling moves the text under the caret: it follows its character to the new spot.
+    PlaceCaret(true);
+    PaintPreedit(painter);
     if (CaretShown()) {
         const QRect c = CaretRect();
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -862,17 +865,24 @@ void TCustomTxEdit::InitializeCaret()
     }
 }
 
-void TCustomTxEdit::UpdateCaret()
+void TCustomTxEdit::UpdateCaret() { PlaceCaret(false); }
+
+void TCustomTxEdit::PlaceCaret(bool afterPaint)
 {
     if (paintLock_ > 0 || !hasFocus()) {
-        SetState(esCaretChanged, true);
+        if (!afterPaint)
+            SetState(esCaretChanged, true);
         return;
     }
-    SetState(esCaretChanged, false);
     TViewCoord v = CaretViewPosition();
     if (wordWrapper_ && v.ViewColumn > charsInWindow_ + 1)
         v.ViewColumn = charsInWindow_ + 1;
     const QPoint p = ViewCoordToPixels(v) + caretOffset_ + QPoint(0, 1);
+    // After a paint only a view that moved under the caret moves it; anything else would
+    // repaint the caret for ever.
+    if (afterPaint && p == caretPixel_)
+        return;
+    SetState(esCaretChanged, false);
     const QRect old = CaretRect();
     caretPixel_ = p;
     const bool inside = p.x() >= gutterWidth_ && p.x() < ClientWidth() && p.y() >= 0 && p.y() < ClientHeight();
@@ -916,9 +926,21 @@ void TCustomTxEdit::BlinkCaret()
     viewport()->update(CaretRect());
 }
 
+namespace {
+
+// Switching to another window or opening a menu keeps the focus where it is inside the window.
+bool FocusMovedInsideWindow(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
 void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    if (OnEnter && FocusMovedInsideWindow(event->reason()))
+        RunReportingFailures([&] { OnEnter(this); });
     ProcessCommand(ecFocusGained);
     InitializeCaret();
     UpdateCaret();
@@ -929,6 +951,8 @@ void TCustomTxEdit::focusInEvent(QFocusEvent* event)
 void TCustomTxEdit::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    if (OnExit && FocusMovedInsideWindow(event->reason()))
+        RunReportingFailures([&] { OnExit(this); });
     ProcessCommand(ecFocusLost);
     if (!hasFocus()) {
         HideSystemCaret();

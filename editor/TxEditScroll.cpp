@@ -54,9 +54,15 @@ void TCustomTxEdit::ScrollToColumn(int column)
     column = std::clamp(column, 1, std::max(1, limit));
     if (column == firstColumn_)
         return;
+    const int delta = column - firstColumn_;
     firstColumn_ = column;
     textOffset_ = gutterWidth_ + 2 - (firstColumn_ - 1) * charWidth_;
-    InvalidateLines(-1, -1);
+    // The two pixels between the gutter and the text stay where they are.
+    const int textLeft = gutterWidth_ + 2;
+    if (std::abs(delta) < charsInWindow_)
+        ScrollContent(-delta * charWidth_, 0, QRect(textLeft, 0, ClientWidth() - textLeft, ClientHeight()));
+    else
+        InvalidateLines(-1, -1);
     if (options_.Contains(eoAutoSizeMaxScrollWidth) && options_.Contains(eoScrollPastEol) &&
         maxScrollWidth_ < firstColumn_ + charsInWindow_)
         SetMaxScrollWidth(firstColumn_ + charsInWindow_);
@@ -71,10 +77,32 @@ void TCustomTxEdit::ScrollToRow(int row)
     row = std::clamp(row, 1, std::max(1, limit));
     if (row == topRow_)
         return;
+    const int delta = row - topRow_;
     topRow_ = row;
-    Invalidate();
+    if (std::abs(delta) < linesInWindow_)
+        ScrollContent(0, -delta * lineHeight_, QRect(0, 0, ClientWidth(), ClientHeight()));
+    else
+        Invalidate();
     UpdateScrollBars();
     StatusChanged({stcTopRow});
+}
+
+void TCustomTxEdit::ScrollContent(int dx, int dy, const QRect& area)
+{
+    // While the lines are updating the collected area is repainted as a whole anyway.
+    if (stateFlags_.Contains(esLinesUpdating) || !handleAllocated_ || !isVisible()) {
+        InvalidateArea(area, false);
+        return;
+    }
+    // The caret and a composition are drawn over the text: what moves with the pixels must go.
+    if (CaretShown()) {
+        viewport()->update(CaretRect());
+        viewport()->update(CaretRect().translated(dx, dy));
+    }
+    if (!preedit_.isEmpty())
+        Invalidate();
+    // Qt moves the pixels and the pending update region, and repaints the band uncovered.
+    viewport()->scroll(dx, dy, area);
 }
 
 void TCustomTxEdit::UpdateScrollBars()

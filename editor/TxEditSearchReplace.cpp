@@ -155,6 +155,42 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
             scope.Bounds(original, lo, hi);
             // Forwards, a char of the original text now stands at char + shift on line.
             int shift = 0;
+            if (replaceAll && !prompt && !backwards && n > 1) {
+                // Every match of the line in one edit, so that a long line with many matches
+                // costs one pass and not one copy of the line per match.
+                std::string middle;
+                int from = 0;
+                int to = 0;
+                int count = 0;
+                for (int i = 0; i < n; ++i) {
+                    const int pos = engine.MatchPosition(i);
+                    const int length = engine.PatternLength(i);
+                    if (pos < 1 || length < 0 || pos - 1 + length > Len(text) || pos < lo || pos + length > hi ||
+                        (count > 0 && pos < to))
+                        continue;
+                    if (count == 0)
+                        from = to = pos;
+                    middle.append(text, static_cast<std::size_t>(to - 1), static_cast<std::size_t>(pos - to));
+                    middle += engine.ReplacementFor(text.substr(static_cast<std::size_t>(pos - 1),
+                                                                static_cast<std::size_t>(length)),
+                                                    replace);
+                    to = pos + length;
+                    ++count;
+                }
+                if (count > 0) {
+                    found += count;
+                    SelectSearchMatch(line, from, to - from, false);
+                    ReplaceSelectedText(middle);
+                    const TInsertedExtent e = ExtentOf(middle);
+                    shift = e.Breaks == 0 ? Len(middle) - (to - from) : e.LastLength + 1 - to;
+                    line += e.Breaks;
+                    added += e.Breaks;
+                    MoveCaretTo(BufferCoord(to + shift, line));
+                    if (original == scope.End.LineNo && !scope.Columns && (shift != 0 || e.Breaks > 0))
+                        ExtendSelectionTo(BufferCoord(scope.End.CharPos + shift, line));
+                }
+                continue;
+            }
             const int lastIndex = backwards && n > 0 ? engine.MatchCount() - 1 : n - 1;
             for (int k = 0; k <= lastIndex; ++k) {
                 const int i = backwards ? lastIndex - k : k;

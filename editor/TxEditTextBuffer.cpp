@@ -315,6 +315,26 @@ void TTxEditStringList::InsertEmptyLines(int index, int count)
     });
 }
 
+void TTxEditStringList::InsertTexts(int index, const std::vector<std::string>& texts)
+{
+    CheckIndex(index, count_);
+    const int count = static_cast<int>(texts.size());
+    if (count == 0)
+        return;
+    Updating(*this, [&] {
+        if (count_ + count > capacity_)
+            Reallocate(std::max(count_ + count, capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4)));
+        std::vector<TTxEditStringRec> recs(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            recs[static_cast<std::size_t>(i)].Text = Owned(texts[static_cast<std::size_t>(i)]);
+        lines_.insert(lines_.begin() + index, std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
+        count_ += count;
+        longestIndex_ = -1;
+        // One notice for the block, with every text in place.
+        Fire(OnLinesInserted, index, count);
+    });
+}
+
 void TTxEditStringList::AddStrings(const TStrings& other)
 {
     const int n = other.Count();
@@ -494,12 +514,50 @@ int TTxEditStringList::LongestLineLength() const
 
 // ---- Files and streams ----
 
+namespace {
+
+// Pipes, sockets and devices would block the load or never end, a folder holds no text.
+void RequireRegularFile(const struct stat& st, const std::string& fileName)
+{
+    if (S_ISDIR(st.st_mode))
+        throw EFileError(Format("\"%s\" ist ein Ordner und keine Datei", fileName.c_str()));
+    if (!S_ISREG(st.st_mode))
+        throw EFileError(Format("\"%s\" ist keine reguläre Datei und kann nicht geladen werden", fileName.c_str()));
+}
+
+} // namespace
+
 void TTxEditStringList::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
-    LoadStream(in, fileName);
+    const std::string cantOpen = Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str());
+    // Checked before opening, so that not even the open touches a device; links are followed.
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0)
+        throw EFileError(cantOpen);
+    RequireRegularFile(st, fileName);
+    // Not blocking, and checked again: the name may have been replaced in between.
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFileError(cantOpen);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &st) != 0)
+        throw EFileError(Format("Fehler beim Lesen von %s", LoadName(fileName).c_str()));
+    RequireRegularFile(st, fileName);
+    LoadBytes(static_cast<long long>(st.st_size), fileName, [fd](char* p, std::size_t n) {
+        while (n > 0) {
+            const ssize_t got = read(fd, p, n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            p += got;
+            n -= static_cast<std::size_t>(got);
+        }
+        return true;
+    });
 }
 
 void TTxEditStringList::LoadFromStream(std::istream& stream) { LoadStream(stream, std::string()); }
@@ -510,6 +568,15 @@ void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name
     const long long size = static_cast<long long>(stream.tellg());
     if (size < 0 || !stream.seekg(0, std::ios::beg))
         throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+    LoadBytes(size, name, [&stream](char* p, std::size_t n) {
+        stream.read(p, static_cast<std::streamsize>(n));
+        return !stream.bad() && stream.gcount() == static_cast<std::streamsize>(n);
+    });
+}
+
+void TTxEditStringList::LoadBytes(long long size, const std::string& name,
+                                  const std::function<bool(char*, std::size_t)>& readAll)
+{
     if (size > kMaxFileSize)
         throw EFileError(Format("%s ist zu groß (%lld Bytes): es können nur Dateien bis 2 GiB geladen werden",
                                 LoadName(name).c_str(), size));
@@ -522,8 +589,7 @@ void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name
         } catch (const std::bad_alloc&) {
             throw EFileError(Format("Nicht genug Speicher, um %s zu laden", LoadName(name).c_str()));
         }
-        stream.read(block.get(), static_cast<std::streamsize>(size));
-        if (stream.bad() || stream.gcount() != size)
+        if (!readAll(block.get(), static_cast<std::size_t>(size)))
             throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
         Clear();
         ReadLines(std::move(block), static_cast<std::size_t>(size), sawCr, sawLf);

@@ -106,6 +106,8 @@ public:
     void AddStrings(const TStrings& other) override;
     void RemoveLines(int index, int count);
     void InsertEmptyLines(int index, int count);
+    // Inserts the texts as lines before index with one change notice for them all.
+    void InsertTexts(int index, const std::vector<std::string>& texts);
 
     // Lines joined by CR LF with no break after the last; the setter is its inverse, so a
     // break at the very end starts an empty last line.
@@ -149,6 +151,8 @@ private:
     std::string ExpandLine(int index) const;
     void Fire(const TStringListChangeEvent& event, int index, int count);
     void LoadStream(std::istream& stream, const std::string& name);
+    // Reads size bytes through readAll (false: a read failed) and splits them into the lines.
+    void LoadBytes(long long size, const std::string& name, const std::function<bool(char*, std::size_t)>& readAll);
     std::string Join(std::string_view separator) const;
 
     std::vector<TTxEditStringRec> lines_;

@@ -121,13 +121,22 @@ int TTxWordWrapPlugin::LinesInserted(int index, int count)
     assert(index >= 0 && index <= lineCount_ && count > 0);
     if (index < 0 || index > lineCount_ || count <= 0)
         return 0;
+    // The block's rows are wrapped apart and go in with one move of the arrays behind them.
     const int before = FirstRowIndex(index);
-    lineOffsets_.insert(lineOffsets_.begin() + index, static_cast<std::size_t>(count), before);
+    std::vector<int> rows;
+    std::vector<int> offsets(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        WrapText(editor_->Lines()->TabExpandedText(index + i), minRowLength_, maxRowLength_, breakChars_, scratch_);
+        rows.insert(rows.end(), scratch_.begin(), scratch_.end());
+        offsets[static_cast<std::size_t>(i)] = before + static_cast<int>(rows.size());
+    }
+    rowLengths_.insert(rowLengths_.begin() + before, rows.begin(), rows.end());
+    lineOffsets_.insert(lineOffsets_.begin() + index, offsets.begin(), offsets.end());
+    const int added = static_cast<int>(rows.size());
+    for (std::size_t i = static_cast<std::size_t>(index + count); i < lineOffsets_.size(); ++i)
+        lineOffsets_[i] += added;
     lineCount_ += count;
-    int rows = 0;
-    for (int i = index; i < index + count; ++i)
-        rows += RewrapLine(i);
-    return rows;
+    return added;
 }
 
 int TTxWordWrapPlugin::LinesDeleted(int index, int count)

@@ -85,25 +85,25 @@ void TTxURIOpener::Hook(bool on)
 {
     if (!editor_)
         return;
-    TTxEditKbdHandler& k = editor_->KbdHandler();
+    TCustomTxEdit& e = *editor_;
     auto id = [this](int code) { return TMethodId{this, code}; };
     if (!on) {
-        k.RemoveKeyDownHandler(id(hcKeyDown));
-        k.RemoveKeyUpHandler(id(hcKeyUp));
-        k.RemoveMouseCursorHandler(id(hcMouseCursor));
-        k.RemoveMouseDownHandler(id(hcMouseDown));
-        k.RemoveMouseUpHandler(id(hcMouseUp));
+        e.UnregisterKeyDownHandler(id(hcKeyDown));
+        e.UnregisterKeyUpHandler(id(hcKeyUp));
+        e.UnregisterMouseCursorHandler(id(hcMouseCursor));
+        e.UnregisterMouseDownHandler(id(hcMouseDown));
+        e.UnregisterMouseUpHandler(id(hcMouseUp));
         editor_->viewport()->removeEventFilter(this);
         return;
     }
-    k.AddKeyDownHandler(id(hcKeyDown), [this](TObject*, uint16_t& key, TShiftState) { KeyDown(key); });
-    k.AddKeyUpHandler(id(hcKeyUp), [this](TObject*, uint16_t& key, TShiftState) { KeyUp(key); });
-    k.AddMouseCursorHandler(id(hcMouseCursor),
-                            [this](TObject*, const TBufferCoord& p, TCursor& c) { MouseCursor(p, c); });
-    k.AddMouseDownHandler(id(hcMouseDown), [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    e.RegisterKeyDownHandler(id(hcKeyDown), [this](TObject*, uint16_t& key, TShiftState) { KeyDown(key); });
+    e.RegisterKeyUpHandler(id(hcKeyUp), [this](TObject*, uint16_t& key, TShiftState) { KeyUp(key); });
+    e.RegisterMouseCursorHandler(id(hcMouseCursor),
+                                 [this](TObject*, const TBufferCoord& p, TCursor& c) { MouseCursor(p, c); });
+    e.RegisterMouseDownHandler(id(hcMouseDown), [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         MouseDown(b, s, x, y);
     });
-    k.AddMouseUpHandler(id(hcMouseUp), [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    e.RegisterMouseUpHandler(id(hcMouseUp), [this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
         MouseUp(b, s, x, y);
     });
     // Double clicks and drags reach no chain, so they are watched here to disarm a press.

@@ -136,16 +136,19 @@ TEST_F(Commands, KeysBecomeCommandsAndCharactersAreTyped)
     EXPECT_EQ(edit.BufferText(), "abcx\r\n");
     EXPECT_EQ(seen, (std::vector<TTxEditorCommand>{ecLineEnd, ecChar, ecLineBreak}));
 
-    // A key-down handler that consumes the key leaves no command.
-    edit.KbdHandler().AddKeyDownHandler(TMethodId{this, 7}, [](TObject*, uint16_t& key, TShiftState) { key = 0; });
-    QApplication::sendEvent(&edit, &x);
+    // A key-down handler that consumes the key leaves no command; the key's character still
+    // comes, and a control character is not typed.
+    edit.RegisterKeyDownHandler(TMethodId{this, 7}, [](TObject*, uint16_t& key, TShiftState) { key = 0; });
+    QApplication::sendEvent(&edit, &enter);
     EXPECT_EQ(edit.BufferText(), "abcx\r\n");
-    edit.KbdHandler().RemoveKeyDownHandler(TMethodId{this, 7});
+    QApplication::sendEvent(&edit, &x);
+    EXPECT_EQ(edit.BufferText(), "abcx\r\nx");
+    edit.UnregisterKeyDownHandler(TMethodId{this, 7});
 
     QInputMethodEvent ime;
     ime.setCommitString(QString::fromUtf8("äb"));
     QApplication::sendEvent(&edit, &ime);
-    EXPECT_EQ(edit.LineText(2), "\xE4" "b");
+    EXPECT_EQ(edit.LineText(2), "x\xE4" "b");
 }
 
 } // namespace

@@ -100,6 +100,43 @@ TEST_F(Editing, CommandsChangeTheTextAsTheTableSaysAndUndoRestoresItExactly)
     }
 }
 
+TEST_F(Editing, WordCaseFormsTakeTheWordAtTheCaretBlockFormsTheSelection)
+{
+    struct {
+        TTxEditorCommand command;
+        const char* want;
+    } const cases[] = {
+        {ecUpperCase, "one TWO three"},
+        {ecTitleCase, "one Two three"},
+        {ecUpperCaseBlock, "ONE TWO three"},
+        {ecToggleCaseBlock, "ONE TWO three"},
+    };
+    for (const auto& c : cases) {
+        Load("one two three", {6, 1});
+        edit.SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(1, 1), BufferCoord(8, 1));
+        edit.ProcessCommand(c.command);
+        EXPECT_EQ(edit.BufferText(), c.want) << c.command;
+        EXPECT_EQ(edit.CaretPosition(), BufferCoord(6, 1)) << c.command;
+        EXPECT_FALSE(edit.HasSelection()) << c.command;
+    }
+}
+
+TEST_F(Editing, AColumnBlockGoesInAtTheCaretsDisplayColumnOnEveryLine)
+{
+    // Column 9 is char 9 on the first line, the 'b' after a tab on the second, beyond the third's end.
+    Load("abcdefghij\r\n\tb\r\nab", {9, 1});
+    edit.UndoList()->Clear();
+    edit.InsertTextAsBlock("X\r\nY\r\nZ", smColumn);
+    EXPECT_EQ(edit.BufferText(), "abcdefghXij\r\n\tYb\r\nab      Z");
+    // The same columns copy back what went in.
+    edit.SetSelectionMode(smColumn);
+    edit.SetCaretAndSelection(BufferCoord(10, 3), BufferCoord(9, 1), BufferCoord(10, 3));
+    EXPECT_EQ(edit.SelectedText(), "X\r\nY\r\nZ");
+    UndoAll();
+    EXPECT_EQ(edit.BufferText(), "abcdefghij\r\n\tb\r\nab");
+    edit.SetSelectionMode(smNormal);
+}
+
 TEST_F(Editing, InsertingInTheThreeModes)
 {
     Load("abcd", {3, 1});

@@ -350,3 +350,47 @@ TEST(EditKeys, AltBackspaceUndoes)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditMouse, PointerArrowOverADraggableSelectionHandlersAfterTheEventNoneOverTheGutter)
+{
+    edit.SetCaretAndSelection(BufferCoord(11, 2), BufferCoord(7, 2), BufferCoord(11, 2)); // "beta"
+    std::string log;
+    edit.OnMouseCursor = [&](TObject*, const TBufferCoord& p, TCursor& c) {
+        log += "event:" + std::to_string(c) + " ";
+        if (p.LineNo == 4)
+            c = crSizeAll;
+    };
+    edit.RegisterMouseCursorHandler({this, 1}, [&](TObject*, const TBufferCoord& p, TCursor& c) {
+        log += "chain:" + std::to_string(c) + " ";
+        if (p.LineNo == 5)
+            c = crHandPoint;
+    });
+    struct {
+        const char* name;
+        QPoint at;
+        Qt::CursorShape want;
+        const char* wantLog;
+    } const cases[] = {
+        {"over the selection", At(8, 2), Qt::ArrowCursor, "event:-2 chain:-2 "},
+        {"beside it", At(3, 2), Qt::IBeamCursor, "event:-4 chain:-4 "},
+        {"the event's choice reaches the chain", At(3, 4), Qt::SizeAllCursor, "event:-4 chain:-22 "},
+        {"the chain has the last word", At(3, 5), Qt::PointingHandCursor, "event:-4 chain:-4 "},
+        {"over the gutter", QPoint(1, At(3, 5).y()), Qt::ArrowCursor, ""},
+    };
+    for (const auto& c : cases) {
+        log.clear();
+        Move(edit, c.at, Qt::NoModifier);
+        EXPECT_EQ(edit.viewport()->cursor().shape(), c.want) << c.name;
+        EXPECT_EQ(log, c.wantLog) << c.name;
+    }
+
+    // Without drag-and-drop editing the selection keeps the editor's own pointer.
+    edit.SetOptions(edit.Options() - TTxEditorOptions{eoDragDropEditing});
+    Move(edit, At(8, 2));
+    EXPECT_EQ(edit.viewport()->cursor().shape(), Qt::IBeamCursor);
+    edit.UnregisterMouseCursorHandler({this, 1});
+}
+
+} // namespace

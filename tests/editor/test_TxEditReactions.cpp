@@ -2,7 +2,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
-#include "tests/support/RecordingCanvas.h"
+#include "tests/support/EditorFixture.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -127,10 +127,19 @@ TEST_F(Rescan, DeletingRescansInsideOneUpdate)
     EXPECT_EQ(edit.linesChanged, 2);
 }
 
-TEST_F(Rescan, AnAttributeChangeRemeasuresTheFont)
+TEST_F(Rescan, FontAndAttributeChangesRemeasureTheCell)
 {
     TTxEdit plain;
-    const int width = plain.CharWidth();
+    TFont f;
+    f.SetName(TestFontFamily().toStdString());
+    f.SetSize(10);
+    plain.SetFont(f);
+    EXPECT_EQ(QSize(plain.CharWidth(), plain.LineHeight()), ExpectedTestFontCell(10));
+    f.SetSize(20);
+    plain.SetFont(f);
+    EXPECT_EQ(QSize(plain.CharWidth(), plain.LineHeight()), ExpectedTestFontCell(20));
+
+    // A highlighter's styles count instead of the font's: italic text gets its height.
     TCountingSyntax styled;
     auto* attr = new TTxHighlighterAttributes("Keyword");
     struct Expose : TCountingSyntax {
@@ -138,9 +147,10 @@ TEST_F(Rescan, AnAttributeChangeRemeasuresTheFont)
     };
     static_cast<Expose&>(styled).RegisterAttribute(attr);
     plain.SetHighlighter(&styled);
-    attr->SetStyle(TFontStyles{fsBold});
-    EXPECT_GE(plain.CharWidth(), width);
-    EXPECT_GT(plain.LineHeight(), 0);
+    attr->SetStyle(TFontStyles{fsItalic});
+    EXPECT_EQ(QSize(plain.CharWidth(), plain.LineHeight()), ExpectedTestFontCell(20, true));
+    plain.SetExtraLineSpacing(3);
+    EXPECT_EQ(plain.LineHeight(), ExpectedTestFontCell(20, true).height() + 3);
     plain.SetHighlighter(nullptr);
 }
 

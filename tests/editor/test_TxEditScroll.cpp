@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QWindow>
+#include <functional>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -63,7 +68,10 @@ TEST(EditScroll, ThumbOfALongTextReachesItsEndAndShowsTheHint)
     v->setSliderDown(true);
     v->setSliderPosition(v->maximum());
     EXPECT_EQ(edit.TopRow() + edit.LinesInWindow() - 1, edit.RowCount()) << "the last line is at the bottom";
-    EXPECT_GE(edit.RowCount(), 40000);
+    // The bar's positions are scaled above 32767 rows; the bottom rows are still the text's last
+    // line and the empty line after its final break.
+    EXPECT_EQ(edit.RowCount(), 40001);
+    EXPECT_EQ(edit.LineText(edit.RowToLine(edit.RowCount() - 1)), "line 40000");
     EXPECT_EQ(v->value(), edit.TopRow());
     EXPECT_EQ(scrolls, 1);
     QLabel* hint = TCustomTxEdit::ScrollHintWindow();
@@ -158,6 +166,134 @@ TEST(EditScroll, BarActionsScrollByLinesPagesAndToTheEnds)
     h->triggerAction(QAbstractSlider::SliderToMaximum);
     EXPECT_EQ(edit.FirstColumn(), edit.MaxScrollWidth() - edit.CharsInWindow() + 1);
     EXPECT_EQ(h->value(), edit.FirstColumn());
+}
+
+} // namespace
+
+namespace {
+
+// The caret follows its character when the view scrolls under it, and typing goes there.
+TEST(EditScroll, TheCaretIsPaintedAtItsCharacterAfterAWheelScroll)
+{
+    QWidget window;
+    auto* edit = new TTxEdit(&window);
+    TFont f;
+    f.SetName(TestFontFamily().toStdString());
+    f.SetSize(10);
+    edit->SetFont(f);
+    edit->resize(400, 300);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QApplication::processEvents();
+    if (!edit->hasFocus())
+        GTEST_SKIP() << "no focus on this platform";
+    edit->Lines()->SetText(Rows(100));
+    edit->SetCaretPosition(BufferCoord(1, 10));
+    edit->viewport()->repaint();
+    const int lh = ExpectedTestFontCell(10).height();
+    const int before = edit->CaretRect().top();
+    EXPECT_EQ(before / lh, 9);
+    Wheel(*edit, -120);
+    const int step = QApplication::wheelScrollLines();
+    ASSERT_EQ(edit->TopRow(), 1 + step);
+    EXPECT_EQ(edit->CaretRect().top(), before - step * lh);
+    EXPECT_TRUE(edit->CaretShown());
+    // The caret's spot is where the next character lands.
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(edit, &x);
+    EXPECT_EQ(edit->LineText(10), "xline 10");
+
+    // Scrolled out of the window, the caret is not shown; scrolled back it is again.
+    edit->verticalScrollBar()->setValue(50);
+    edit->viewport()->repaint();
+    EXPECT_FALSE(edit->CaretShown());
+    edit->verticalScrollBar()->setValue(5);
+    edit->viewport()->repaint();
+    EXPECT_TRUE(edit->CaretShown());
+    EXPECT_EQ(edit->CaretRect().top() / lh, 10 - 5);
+}
+
+} // namespace
+
+namespace {
+
+// Records what the viewport is asked to paint.
+struct PaintSpy : QObject {
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+// Scrolling by rows or columns moves the pixels: only the uncovered band is painted, and the
+// window then looks exactly as a full repaint would draw it, also over a pending change.
+TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
+{
+    QWidget window;
+    auto* edit = new TTxEdit(&window);
+    TFont f;
+    f.SetName(TestFontFamily().toStdString());
+    f.SetSize(10);
+    edit->SetFont(f);
+    edit->resize(400, 300);
+    window.resize(400, 300);
+    std::string text;
+    for (int i = 1; i <= 200; ++i)
+        text += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 70), 'x') + "\r\n";
+    edit->Lines()->SetText(text);
+    window.show();
+    QApplication::processEvents();
+    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+        GTEST_SKIP() << "no exposed window on this platform";
+    PaintSpy spy;
+    edit->viewport()->installEventFilter(&spy);
+    const int lh = edit->LineHeight();
+    const int cw = edit->CharWidth();
+
+    // The band: the rows or columns scrolled in, plus the part-cell at the window's edge.
+    struct {
+        const char* name;
+        std::function<void()> scroll;
+        int maxWidth;
+        int maxHeight;
+    } const cases[] = {
+        {"one row down", [&] { edit->SetTopRow(edit->TopRow() + 1); }, edit->ClientWidth(), 2 * lh},
+        {"two rows up", [&] { edit->SetTopRow(edit->TopRow() - 2); }, edit->ClientWidth(), 2 * lh},
+        {"three columns right", [&] { edit->ScrollToColumn(edit->FirstColumn() + 3); }, 4 * cw, edit->ClientHeight()},
+    };
+    edit->SetTopRow(10);
+    QApplication::processEvents();
+    for (const auto& c : cases) {
+        spy.painted = QRegion();
+        c.scroll();
+        QApplication::processEvents();
+        // The caret's old and new cells are painted too.
+        int area = 0;
+        for (const QRect& r : spy.painted)
+            area += r.width() * r.height();
+        EXPECT_GT(area, 0) << c.name;
+        EXPECT_LE(area, c.maxWidth * c.maxHeight + 2 * cw * lh) << c.name;
+    }
+
+    // A line changed but not yet painted, then a scroll: the moved pixels must not be stale.
+    edit->Lines()->Put(14, "changed before the scroll");
+    edit->SetTopRow(edit->TopRow() + 2);
+    QApplication::processEvents();
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(
+        QRect(edit->viewport()->mapTo(&window, QPoint(0, 0)), edit->viewport()->size()));
+    const QImage fresh = edit->viewport()->grab().toImage();
+    ASSERT_EQ(shown.size(), fresh.size());
+    QRect diff;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) != fresh.pixel(x, y))
+                diff |= QRect(x, y, 1, 1);
+    EXPECT_TRUE(diff.isEmpty()) << "differs in " << diff.x() << "," << diff.y() << " " << diff.width() << "x"
+                                << diff.height();
 }
 
 } // namespace

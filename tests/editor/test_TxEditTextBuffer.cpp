@@ -393,6 +393,44 @@ TEST(TxEditStringList, OversizedFileIsRefused)
     EXPECT_EQ(LinesOf(l), (Lines{"kept"}));
 }
 
+TEST(TxEditStringList, OnlyRegularFilesLoadLinksAreFollowed)
+{
+    TempDir dir;
+    const std::string text = dir.Write("real.txt", "one\ntwo");
+    const std::string link = dir.File("link.txt");
+    ASSERT_EQ(symlink(text.c_str(), link.c_str()), 0);
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = dir.File("pipe-link");
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    const std::string folder = dir.File("sub");
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(folder)));
+
+    TTxEditStringList l;
+    l.LoadFromFile(link);
+    EXPECT_EQ(LinesOf(l), (Lines{"one", "two"}));
+
+    // A pipe without a writer would block the load for ever; none of these is read.
+    struct {
+        std::string name;
+        const char* says;
+    } const refused[] = {
+        {fifo, "ist keine reguläre Datei"},
+        {fifoLink, "ist keine reguläre Datei"},
+        {"/dev/null", "ist keine reguläre Datei"},
+        {folder, "ist ein Ordner"},
+    };
+    for (const auto& r : refused) {
+        try {
+            l.LoadFromFile(r.name);
+            ADD_FAILURE() << r.name << ": no error";
+        } catch (const EFileError& e) {
+            EXPECT_NE(e.Message().find("\"" + r.name + "\" " + r.says), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(LinesOf(l), (Lines{"one", "two"})) << r.name;
+    }
+}
+
 TEST(TxEditStringList, LongestLineFollowsReplacedLines)
 {
     TTxEditStringList l;

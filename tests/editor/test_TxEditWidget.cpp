@@ -48,8 +48,9 @@ TEST(EditWidget, ResizingRecountsTheCells)
     const int chars = edit.CharsInWindow();
     const int rows = edit.LinesInWindow();
     ASSERT_GT(chars, 0);
-    EXPECT_EQ(chars, (edit.ClientWidth() - edit.GutterWidth() - 2) / edit.CharWidth());
-    EXPECT_EQ(rows, edit.ClientHeight() / edit.LineHeight());
+    const QSize cell = ExpectedTestFontCell(10);
+    EXPECT_EQ(chars, (edit.viewport()->width() - edit.GutterWidth() - 2) / cell.width());
+    EXPECT_EQ(rows, edit.viewport()->height() / cell.height());
     edit.resize(600, 500);
     QApplication::processEvents();
     EXPECT_GT(edit.CharsInWindow(), chars);

@@ -154,3 +154,42 @@ TEST_F(WrapEditor, ChangingTheWidthRewrapsAndAWideWindowShowsEverything)
 }
 
 } // namespace
+
+// Home and End stay on the caret's row; the enhanced keys act on the line's first and last row.
+TEST_F(WrapEditor, HomeAndEndStayOnTheCaretsRow)
+{
+    // Rows of 12 columns: "abcd efgh" (chars 1-9), " ijkl mnop" (10-19), " qrst  " (20-26).
+    edit.Lines()->SetText("abcd efgh ijkl mnop qrst  ");
+    edit.SetWordWrap(true);
+    ASSERT_EQ(edit.RowCount(), 3);
+    TTxEditorOptions o = edit.Options();
+    o.Include(eoEnhanceHomeKey);
+    o.Include(eoEnhanceEndKey);
+    edit.SetOptions(o);
+    struct {
+        const char* name;
+        TBufferCoord from;
+        TTxEditorCommand command;
+        TBufferCoord wantChar;
+        TViewCoord wantView;
+    } const cases[] = {
+        {"End on the first row", {3, 1}, ecLineEnd, {10, 1}, {10, 1}},
+        {"End on a middle row", {14, 1}, ecLineEnd, {20, 1}, {11, 2}},
+        {"Home on a middle row goes to its start", {14, 1}, ecLineStart, {10, 1}, {1, 2}},
+        {"End on the last row: after the last non-blank", {21, 1}, ecLineEnd, {25, 1}, {6, 3}},
+        {"End there again: the true end", {25, 1}, ecLineEnd, {27, 1}, {8, 3}},
+        {"Home on the last row", {24, 1}, ecLineStart, {20, 1}, {1, 3}},
+        {"Home on the first row toggles to char 1", {5, 1}, ecLineStart, {1, 1}, {1, 1}},
+    };
+    for (const auto& c : cases) {
+        edit.SetCaretPosition(c.from);
+        edit.ProcessCommand(c.command);
+        EXPECT_EQ(edit.CaretPosition(), c.wantChar) << c.name;
+        EXPECT_EQ(edit.CaretViewPosition(), c.wantView) << c.name;
+    }
+
+    // Shift+End from the middle of the first row selects to that row's end only.
+    edit.SetCaretPosition(BufferCoord(3, 1));
+    edit.ProcessCommand(ecSelLineEnd);
+    EXPECT_EQ(edit.SelectedText(), "cd efgh");
+}

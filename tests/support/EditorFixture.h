@@ -2,6 +2,10 @@
 #pragma once
 #include "editor/TxEdit.h"
 #include "tests/support/RecordingCanvas.h"
+#include <QFont>
+#include <QFontMetrics>
+#include <QSize>
+#include <algorithm>
 
 inline void ShowWithTestFont(TCustomTxEdit& edit, int width = 400, int height = 300)
 {
@@ -11,4 +15,23 @@ inline void ShowWithTestFont(TCustomTxEdit& edit, int width = 400, int height = 
     edit.SetFont(f);
     edit.resize(width, height);
     edit.show();
+}
+
+// The cell an editor must use for the test font at this size, straight from Qt's metrics:
+// as wide as a bold "M" (bold text fits its columns), as high as the tallest style in use.
+inline QSize ExpectedTestFontCell(int points, bool italicInUse = false)
+{
+    QFont f(TestFontFamily());
+    f.setPixelSize((points * 96 + 36) / 72);
+    f.setKerning(false);
+    QFont bold = f;
+    bold.setBold(true);
+    auto height = [](const QFont& font) { return QFontMetrics(font).ascent() + QFontMetrics(font).descent(); };
+    int h = height(f);
+    if (italicInUse) {
+        QFont italic = f;
+        italic.setItalic(true);
+        h = std::max(h, height(italic));
+    }
+    return QSize(QFontMetrics(bold).horizontalAdvance(QChar('M')), h);
 }
