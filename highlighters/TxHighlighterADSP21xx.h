@@ -14,7 +14,6 @@ public:
     explicit TTxADSP21xxSyntax(QObject* owner = nullptr);
 
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
-    TTxHighlighterFeatures SupportedFeatures() const override { return {hfRegistry, hfUserSettings}; }
 
     TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
     TTxHighlighterAttributes* RegisterAttri() const { return registerAttri_; }

@@ -88,6 +88,7 @@ void TTxCPMSyntax::RestoreRange(std::uintptr_t value)
 void TTxCPMSyntax::ClearRange()
 {
     range_ = rsNone;
+    braceDepth_ = 0;
 }
 
 bool TTxCPMSyntax::IsKnownRange(std::uintptr_t value) const

@@ -144,13 +144,6 @@ TTxCharSet TTxCppSyntax::IdentifierCharSet() const
     return LatinIdentChars();
 }
 
-TTxHighlighterFeatures TTxCppSyntax::SupportedFeatures() const
-{
-    TTxHighlighterFeatures f = TTxFamilyHighlighter::SupportedFeatures();
-    f.Include(hfUserSettings);
-    return f;
-}
-
 bool TTxCppSyntax::IsKnownRange(std::uintptr_t value) const
 {
     return InfoOf(value).construct != cxUnknown;

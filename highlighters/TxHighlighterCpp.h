@@ -47,7 +47,6 @@ public:
     int CurrentTokenKind() const override;
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
-    TTxHighlighterFeatures SupportedFeatures() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
 
     TTxHighlighterAttributes* AsmAttri() const { return asmAttri_; }

@@ -12,7 +12,7 @@ const char* const kSample =
     "  Left = 273\r\n"
     "  Top = 103\r\n"
     "  Caption = 'TxEdit sample source'\r\n"
-    "end\r\n";
+    "end";
 
 // Whether the bytes at p spell word (lower case) in either case and no word byte follows.
 bool IsWordAt(const char* p, const char* word)

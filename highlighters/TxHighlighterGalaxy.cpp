@@ -105,3 +105,22 @@ void TTxGalaxySyntax::ContinueMessage()
     }
     SkipToLineEnd();
 }
+
+bool TTxGalaxySyntax::ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath)
+{
+    TTxRegistry reg(root);
+    if (!reg.OpenKeyReadOnly(keyPath))
+        return false;
+    if (reg.ValueExists("KeyWords"))
+        keyWords_.SetText(reg.ReadString("KeyWords"));
+    return TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
+}
+
+bool TTxGalaxySyntax::WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath)
+{
+    TTxRegistry reg(root);
+    if (!reg.OpenKey(keyPath, true))
+        return false;
+    reg.WriteString("KeyWords", keyWords_.Text());
+    return TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
+}

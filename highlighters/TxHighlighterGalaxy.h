@@ -12,6 +12,9 @@ public:
     explicit TTxGalaxySyntax(QObject* owner = nullptr);
 
     bool IsReservedWord(const std::string& word) const override;
+    // The keyword list goes with the attributes, as the value "KeyWords" of the key.
+    bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
+    bool WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
 
     const TStringList& KeyWords() const { return keyWords_; }
     // Takes the words upper-cased; the given list is left as it was.

@@ -207,3 +207,22 @@ void TTxGeneralSyntax::ContinueComment()
     if (SkipPast(Closer(range_)))
         range_ = rsNone;
 }
+
+bool TTxGeneralSyntax::ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath)
+{
+    TTxRegistry reg(root);
+    if (!reg.OpenKeyReadOnly(keyPath))
+        return false;
+    if (reg.ValueExists("KeyWords"))
+        keyWords_.SetText(reg.ReadString("KeyWords"));
+    return TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
+}
+
+bool TTxGeneralSyntax::WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath)
+{
+    TTxRegistry reg(root);
+    if (!reg.OpenKey(keyPath, true))
+        return false;
+    reg.WriteString("KeyWords", keyWords_.Text());
+    return TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
+}

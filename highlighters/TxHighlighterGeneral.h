@@ -29,6 +29,9 @@ public:
 
     TTxCharSet IdentifierCharSet() const override { return identChars_; }
     bool IsReservedWord(const std::string& word) const override;
+    // The keyword list goes with the attributes, as the value "KeyWords" of the key.
+    bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
+    bool WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
     // No filter of its own: whatever the owner sets is stored.
     bool StoresDefaultFilter() const override { return true; }
 

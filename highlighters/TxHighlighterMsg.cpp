@@ -38,7 +38,7 @@ const char* const kSample =
     "KEYS\r\n"
     "Sample\r\n"
     "Source\r\n"
-    "|><|\r\n";
+    "|><|";
 
 }  // namespace
 

@@ -59,7 +59,6 @@ public:
     int CurrentTokenKind() const override;
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
     std::string SampleSourceText() const override;
-    TTxHighlighterFeatures SupportedFeatures() const override { return {hfRegistry, hfUserSettings}; }
 
     TDelphiVersion DelphiVersion() const { return version_; }
     void SetDelphiVersion(TDelphiVersion value);

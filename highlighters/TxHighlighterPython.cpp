@@ -1,6 +1,7 @@
 // The Python highlighter: tables, the word lookup, and the string and number scanners.
 #include "highlighters/TxHighlighterPython.h"
 #include "editor/TxEditStrConst.h"
+#include <cstdint>
 
 namespace {
 
@@ -29,6 +30,22 @@ const TTxKeywordTable& Words()
         return t;
     }();
     return table;
+}
+
+void AddWords(TStringList& list, const char* words, int kind)
+{
+    std::string w;
+    for (const char* p = words;; ++p) {
+        if (*p == ' ' || *p == 0) {
+            if (!w.empty())
+                list.AddObject(w, reinterpret_cast<TObject*>(static_cast<std::intptr_t>(kind)));
+            w.clear();
+            if (*p == 0)
+                return;
+        } else {
+            w += *p;
+        }
+    }
 }
 
 bool IsDigit(unsigned char c)
@@ -387,4 +404,17 @@ void TTxPythonSyntax::ScanNumber()
             break;
         }
     }
+}
+
+const TStringList& TTxPythonSyntax::KeywordList() const
+{
+    static const TStringList list = [] {
+        TStringList l;
+        l.SetSorted(true);
+        l.Duplicates = dupAccept;
+        AddWords(l, kKeywords, K::tkKeyword);
+        AddWords(l, kNonKeywords, K::tkNonKeyword);
+        return l;
+    }();
+    return list;
 }

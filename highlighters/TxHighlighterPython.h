@@ -2,6 +2,7 @@
 // a validating number scanner, prefixed and triple-quoted strings, strings continued by a backslash.
 #pragma once
 #include "highlighters/TxHighlighterFamily.h"
+#include "platform/Strings.h"
 
 class TTxPythonSyntax : public TTxFamilyHighlighter {
 public:
@@ -39,6 +40,9 @@ public:
 
     // The kind of the word at p; len gets its length.
     virtual int WordKind(const char* p, int& len) const;
+    // Every instance's words, sorted without regard to case: the keywords and then the
+    // non-reserved words, each with its token kind as the object.
+    virtual const TStringList& KeywordList() const;
 
     TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
     TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }

@@ -72,6 +72,43 @@ TEST_P(AllHighlighters, RandomBytesKeepInvariants)
         EXPECT_EQ(CheckRandomInput(*h, seed, 150), "");
 }
 
+// Lines scanned one after another with the state kept in the instance, as exporters do.
+std::vector<HlScan> ScanCarried(TTxCustomHighlighter& x, const std::vector<std::string>& doc)
+{
+    std::vector<HlScan> out;
+    for (std::size_t i = 0; i < doc.size(); ++i) {
+        x.BeginLine(doc[i], static_cast<int>(i));
+        HlScan s;
+        for (int guard = 0; !x.AtLineEnd() && guard < 10000; ++guard) {
+            s.tokens.push_back({x.CurrentTokenKind(), x.CurrentTokenText()});
+            x.ScanNextToken();
+        }
+        s.range = x.RangeState();
+        out.push_back(s);
+    }
+    return out;
+}
+
+TEST_P(AllHighlighters, ClearRangeLeavesNothingOfTheLastDocument)
+{
+    // Every line ends inside something a language may carry to the next line.
+    const std::vector<std::string> open = {
+        "{ { {", "(* (*", "/* /*", "\"open", "'open", "<!-- x", "<a href=", "<?php $a = \"", "\"\"\"doc",
+        "'''doc", "print <<EOF", "[[ [", "#if 1", "=pod", "%{", "begin begin", "x = \\", "@\"", "`cmd",
+        "{ (* /* \" ' <!-- <?php \"\"\" [[ #if", "S_x = { V_y"};
+    const std::vector<std::string> doc = {"begin x = 1; } *) */ end", "\" ' --> ?> ]] \"\"\" ''' #endif", "=cut",
+                                          "EOF", "y := 'a' + \"b\"; { c } (* d *) /* e */"};
+    std::unique_ptr<TTxCustomHighlighter> fresh(GetParam().create(nullptr));
+    fresh->ClearRange();
+    const std::uintptr_t cleared = fresh->RangeState();
+    const std::vector<HlScan> want = ScanCarried(*fresh, doc);
+    h->ClearRange();
+    ScanCarried(*h, open);
+    h->ClearRange();
+    EXPECT_EQ(h->RangeState(), cleared);
+    EXPECT_EQ(ScanCarried(*h, doc), want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Registered, AllHighlighters, ::testing::ValuesIn(AllHighlighterClasses()), ParamName);
 
 // One test for all languages, so the folders are walked once per run rather than once per language.

@@ -138,7 +138,8 @@ TEST(CppSyntax, AsmTokensUseTheAssemblerAttribute)
     h.ScanNextToken();
     h.ScanNextToken();
     EXPECT_EQ(h.CurrentTokenAttribute(), h.CommentAttri());
-    EXPECT_TRUE(h.SupportedFeatures().Contains(hfUserSettings));
+    // No other program's settings exist here to import colours from.
+    EXPECT_FALSE(h.SupportedFeatures().Contains(hfUserSettings));
 }
 
 }  // namespace

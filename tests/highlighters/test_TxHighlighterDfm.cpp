@@ -69,6 +69,9 @@ TEST(DfmSyntax, BinaryBlockOverLines)
     EXPECT_EQ(scans[5].tokens, HlTokens({{D::tkSpace, "  "}, {D::tkIdentifier, "Left"}, {D::tkSpace, " "},
                                          {D::tkSymbol, "="}, {D::tkSpace, " "}, {D::tkNumber, "8"}}));
     EXPECT_EQ(scans[6].range, std::uintptr_t(D::rsNone));
+    // The sample's lines are separated, not ended, by line breaks.
+    EXPECT_EQ(h.SampleSourceText(), "{ Delphi/C++ Builder Form Definitions }\r\nobject TestForm: TTestForm\r\n"
+                                    "  Left = 273\r\n  Top = 103\r\n  Caption = 'TxEdit sample source'\r\nend");
 }
 
 }  // namespace

@@ -77,4 +77,23 @@ TEST(GalaxySyntax, MessageBlockFixture)
     EXPECT_EQ(scans[6].tokens.front(), (HlToken{G::tkKeyword, "send"}));
 }
 
+TEST(GalaxySyntax, KeywordListTravelsWithTheSettings)
+{
+    TTxRegistry::ClearAll();
+    TTxGalaxySyntax a;
+    TStringList words{"WARPTO", "ZULU"};
+    a.SetKeyWords(&words);
+    a.KeyAttri()->SetForeground(clRed);
+    ASSERT_TRUE(a.WriteToRegistry(rkCurrentUser, "Software\\tessivo\\Galaxy"));
+    TTxGalaxySyntax b;
+    EXPECT_FALSE(b.IsReservedWord("ZULU"));
+    EXPECT_FALSE(b.ReadFromRegistry(rkCurrentUser, "Software\\tessivo\\missing"));
+    EXPECT_FALSE(b.IsReservedWord("ZULU")) << "a missing key changes nothing";
+    ASSERT_TRUE(b.ReadFromRegistry(rkCurrentUser, "Software\\tessivo\\Galaxy"));
+    EXPECT_EQ(b.KeyWords().Text(), a.KeyWords().Text());
+    EXPECT_TRUE(b.IsReservedWord("ZULU"));
+    EXPECT_EQ(b.KeyAttri()->Foreground(), clRed);
+    TTxRegistry::ClearAll();
+}
+
 }  // namespace

@@ -139,4 +139,23 @@ TEST(GeneralSyntax, FixtureKeepsInvariants)
     EXPECT_EQ(scans[5].range, std::uintptr_t(G::rsNone));
 }
 
+TEST(GeneralSyntax, KeywordListTravelsWithTheSettings)
+{
+    TTxRegistry::ClearAll();
+    TTxGeneralSyntax a;
+    TStringList words{"BEGIN", "ZULU"};
+    a.SetKeyWords(&words);
+    a.KeyAttri()->SetForeground(clRed);
+    ASSERT_TRUE(a.WriteToRegistry(rkCurrentUser, "Software\\tessivo\\General"));
+    TTxGeneralSyntax b;
+    EXPECT_FALSE(b.IsReservedWord("ZULU"));
+    EXPECT_FALSE(b.ReadFromRegistry(rkCurrentUser, "Software\\tessivo\\missing"));
+    EXPECT_FALSE(b.IsReservedWord("ZULU")) << "a missing key changes nothing";
+    ASSERT_TRUE(b.ReadFromRegistry(rkCurrentUser, "Software\\tessivo\\General"));
+    EXPECT_EQ(b.KeyWords().Text(), a.KeyWords().Text());
+    EXPECT_TRUE(b.IsReservedWord("ZULU"));
+    EXPECT_EQ(b.KeyAttri()->Foreground(), clRed);
+    TTxRegistry::ClearAll();
+}
+
 }  // namespace

@@ -48,6 +48,10 @@ TEST(MsgSyntax, CommentOverLinesAndFixture)
     EXPECT_EQ(scans[1].range, std::uintptr_t(M::rsComment));
     EXPECT_EQ(scans[2].tokens, HlTokens({{M::tkComment, "  name}"}, {M::tkSpace, " "}, {M::tkIdentifier, "tk"}}));
     EXPECT_EQ(scans[5].tokens, HlTokens({{M::tkTerminator, "|><|"}}));
+    // The sample's lines are separated, not ended, by line breaks.
+    EXPECT_EQ(h.SampleSourceText(), "TTxSampleSyntax   {first identifier is the class name }\r\n"
+                                    "tk              {second identifier is the prefix }\r\n"
+                                    "IdentStart 'a'..'z':: 'a'..'z'::\r\nKEYS\r\nSample\r\nSource\r\n|><|");
 }
 
 }  // namespace

@@ -145,7 +145,8 @@ TEST(PasSyntax, Attributes)
     EXPECT_EQ(h.StandardAttribute(0), h.CommentAttri());
     EXPECT_EQ(h.StandardAttribute(2), h.KeyAttri());
     EXPECT_EQ(h.StandardAttribute(6), nullptr);
-    EXPECT_TRUE(h.SupportedFeatures().Contains(hfUserSettings));
+    // No other program's settings exist here to import colours from.
+    EXPECT_FALSE(h.SupportedFeatures().Contains(hfUserSettings));
     EXPECT_TRUE(h.IdentifierCharSet()[0xC4]);
 }
 

@@ -113,4 +113,21 @@ TEST(PythonSyntax, Attributes)
     EXPECT_EQ(h.RangeState(), static_cast<std::uintptr_t>(P::rsNone));
 }
 
+TEST(PythonSyntax, TheSharedKeywordListHoldsEveryWordWithItsKind)
+{
+    TTxPythonSyntax a;
+    TTxPythonSyntax b;
+    const TStringList& words = a.KeywordList();
+    EXPECT_EQ(&words, &b.KeywordList());
+    EXPECT_EQ(words.Count(), 29 + 66);
+    auto kindOf = [&](const char* w) {
+        int i = -1;
+        return words.Find(w, i) ? static_cast<int>(reinterpret_cast<std::intptr_t>(words.GetObject(i))) : -1;
+    };
+    EXPECT_EQ(kindOf("yield"), TTxPythonSyntax::tkKeyword);
+    EXPECT_EQ(kindOf("NotImplemented"), TTxPythonSyntax::tkNonKeyword);
+    EXPECT_EQ(kindOf("notimplemented"), TTxPythonSyntax::tkNonKeyword) << "the search ignores case";
+    EXPECT_EQ(kindOf("spam"), -1);
+}
+
 }  // namespace
