@@ -21,7 +21,7 @@ public:
     using Exception::Exception;
 };
 
-// printf-style formatting into a std::string (the Parts give messages as "%d" patterns).
+// printf-style formatting into a std::string; the messages are written as "%d" patterns.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // A failure no caller handled (inside an event handler, which no exception may leave): passed to

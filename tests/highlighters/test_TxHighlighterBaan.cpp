@@ -13,7 +13,7 @@ TEST(BaanTokens, Table)
         {0, "brp.open sql.close db.x", {{B::tkVariable, "brp.open"}, {B::tkSpace, " "}, {B::tkKeyword, "sql.close"},
                                         {B::tkSpace, " "}, {B::tkIdentifier, "db.x"}}, 0},
         {0, "strip$ STRIP$", {{B::tkKeyword, "strip$"}, {B::tkSpace, " "}, {B::tkKeyword, "STRIP$"}}, 0},
-        // Digits weigh nothing and match any digit: a stored quirk users of the original saw.
+        // Digits weigh nothing in the keyword hash and match any digit, so "__int99" is a keyword too.
         {0, "__int99 __declspe __declspec", {{B::tkKeyword, "__int99"}, {B::tkSpace, " "}, {B::tkKeyword, "__declspe"},
                                              {B::tkSpace, " "}, {B::tkIdentifier, "__declspec"}}, 0},
         {0, "0x1F 1.5e3L 1abc", {{B::tkNumber, "0x1F"}, {B::tkSpace, " "}, {B::tkNumber, "1.5e3L"}, {B::tkSpace, " "},
