@@ -1,0 +1,468 @@
+// TDbfTable: dBase III reading on demand, field-wise writing under record locks.
+#include "platform/DbfTable.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cctype>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+
+namespace {
+
+constexpr int kBufferSize = 4096;
+constexpr int kMemoBlock = 512;
+constexpr int kMemoShownMax = 64 * 1024;   // only the first line is shown; stop looking after this
+
+int U16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+uint32_t U32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// pread until count bytes or the end of the file; returns the bytes read, -1 on error.
+ssize_t ReadAt(int fd, char* dst, size_t count, off_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, dst + done, count - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+bool WriteAt(int fd, const char* src, size_t count, off_t offset)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd, src + done, count - done, offset + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
+    return s;
+}
+
+std::string Trim(const std::string& s)
+{
+    size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return {};
+    return TrimRight(s.substr(b));
+}
+
+bool AllDigits(const std::string& s)
+{
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool ValidDate(int y, int m, int d)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1)
+        return false;
+    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+// "dd.MM.yyyy" (day and month may have one digit) to "YYYYMMDD"; empty stays empty.
+bool EncodeDate(const std::string& text, std::string& out)
+{
+    std::string t = Trim(text);
+    if (t.empty()) {
+        out = std::string(8, ' ');
+        return true;
+    }
+    size_t p1 = t.find('.');
+    size_t p2 = p1 == std::string::npos ? p1 : t.find('.', p1 + 1);
+    if (p2 == std::string::npos)
+        return false;
+    std::string ds = t.substr(0, p1), ms = t.substr(p1 + 1, p2 - p1 - 1), ys = t.substr(p2 + 1);
+    if (!AllDigits(ds) || !AllDigits(ms) || !AllDigits(ys) || ds.size() > 2 || ms.size() > 2 || ys.size() != 4)
+        return false;
+    int d = std::stoi(ds), m = std::stoi(ms), y = std::stoi(ys);
+    if (!ValidDate(y, m, d))
+        return false;
+    out = Format("%04d%02d%02d", y, m, d);
+    return true;
+}
+
+// A number right-aligned in width with exactly decimals places; empty text is a blank field.
+bool EncodeNumber(const std::string& text, int width, int decimals, std::string& out)
+{
+    std::string t = Trim(text);
+    if (t.empty()) {
+        out = std::string(size_t(width), ' ');
+        return true;
+    }
+    std::string sign;
+    size_t i = 0;
+    if (t[0] == '-' || t[0] == '+') {
+        if (t[0] == '-')
+            sign = "-";
+        i = 1;
+    }
+    std::string intPart, frac;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c >= '0' && c <= '9')
+            (point ? frac : intPart) += c;
+        else if ((c == '.' || c == ',') && !point)
+            point = true;
+        else
+            return false;
+    }
+    if (intPart.empty() && frac.empty())
+        return false;
+    if (int(frac.size()) > decimals)
+        return false;
+    intPart.erase(0, std::min(intPart.find_first_not_of('0'), intPart.size()));
+    if (intPart.empty())
+        intPart = "0";
+    std::string n = sign + intPart;
+    if (decimals > 0)
+        n += "." + frac + std::string(size_t(decimals) - frac.size(), '0');
+    if (int(n.size()) > width)
+        return false;
+    out = std::string(size_t(width) - n.size(), ' ') + n;
+    return true;
+}
+
+} // namespace
+
+TDbfTable::~TDbfTable() { Close(); }
+
+void TDbfTable::SetFileName(const std::string& fileName)
+{
+    Close();
+    fileName_ = fileName;
+}
+
+void TDbfTable::Close()
+{
+    if (memoFd_ >= 0)
+        ::close(memoFd_);
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = memoFd_ = -1;
+    readOnly_ = false;
+    fields_.clear();
+    headerLength_ = recordLength_ = headerCount_ = rows_ = 0;
+    buf_.clear();
+    bufFirst_ = bufCount_ = 0;
+}
+
+void TDbfTable::Open()
+{
+    Close();
+    const std::string invalid = Format("Keine gültige dBase-Datei: %s", fileName_.c_str());
+    int fd = ::open(fileName_.c_str(), O_RDWR | O_CLOEXEC);
+    bool readOnly = false;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+        readOnly = true;
+    }
+    if (fd < 0)
+        throw EFileError(invalid);
+    auto fail = [&]() {
+        ::close(fd);
+        throw EFileError(invalid);
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        fail();
+    unsigned char head[32];
+    if (ReadAt(fd, reinterpret_cast<char*>(head), 32, 0) != 32)
+        fail();
+    if (head[0] != 0x03 && head[0] != 0x83)
+        fail();
+    const uint32_t count = U32(head + 4);
+    const int headerLength = U16(head + 8);
+    const int recordLength = U16(head + 10);
+    // At least one descriptor and the terminator, all inside the file.
+    if (headerLength < 32 + 32 + 1 || headerLength > st.st_size || recordLength < 2)
+        fail();
+    std::vector<unsigned char> header(static_cast<size_t>(headerLength));
+    if (ReadAt(fd, reinterpret_cast<char*>(header.data()), header.size(), 0) != headerLength)
+        fail();
+    std::vector<TDbfField> fields;
+    int pos = 32;
+    int offset = 1;
+    for (;;) {
+        if (pos >= headerLength)
+            fail();   // no terminator inside the header
+        if (header[size_t(pos)] == 0x0D)
+            break;
+        if (pos + 32 > headerLength)
+            fail();
+        const unsigned char* d = header.data() + pos;
+        TDbfField f;
+        f.Name.assign(reinterpret_cast<const char*>(d), strnlen(reinterpret_cast<const char*>(d), 11));
+        f.Type = char(d[11]);
+        f.Length = d[16];
+        f.Decimals = d[17];
+        switch (f.Type) {
+        case 'C':
+            f.Length += 256 * f.Decimals;   // Clipper's long character fields
+            f.Decimals = 0;
+            break;
+        case 'N':
+            if (f.Decimals > 0 && f.Decimals + 2 > f.Length)
+                fail();
+            break;
+        case 'D':
+            if (f.Length != 8)
+                fail();
+            break;
+        case 'L':
+            if (f.Length != 1)
+                fail();
+            break;
+        case 'M':
+            if (f.Length != 10)
+                fail();
+            break;
+        default:
+            fail();
+        }
+        if (f.Length <= 0)
+            fail();
+        f.Offset = offset;
+        offset += f.Length;
+        fields.push_back(std::move(f));
+        pos += 32;
+    }
+    if (fields.empty() || offset != recordLength)
+        fail();
+
+    fd_ = fd;
+    readOnly_ = readOnly;
+    fields_ = std::move(fields);
+    headerLength_ = headerLength;
+    recordLength_ = recordLength;
+    headerCount_ = int(std::min<uint32_t>(count, INT_MAX));
+    const int64_t fit = (int64_t(st.st_size) - headerLength) / recordLength;
+    rows_ = int(std::min<int64_t>({int64_t(count), fit, INT_MAX}));
+
+    bool hasMemo = std::any_of(fields_.begin(), fields_.end(), [](const TDbfField& f) { return f.Type == 'M'; });
+    if (hasMemo) {
+        std::string base = fileName_;
+        size_t slash = base.rfind('/');
+        size_t dot = base.rfind('.');
+        bool upper = false;
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            upper = base.compare(dot, std::string::npos, ".DBF") == 0;
+            base.erase(dot);
+        }
+        const char* exts[] = {upper ? ".DBT" : ".dbt", upper ? ".dbt" : ".DBT"};
+        for (const char* ext : exts) {
+            memoFd_ = ::open((base + ext).c_str(), O_RDONLY | O_CLOEXEC);
+            if (memoFd_ >= 0)
+                break;
+        }
+    }
+}
+
+const char* TDbfTable::Record(int record)
+{
+    if (fd_ < 0 || record < 1 || record > rows_)
+        return nullptr;
+    if (record >= bufFirst_ && record < bufFirst_ + bufCount_)
+        return buf_.data() + size_t(record - bufFirst_) * size_t(recordLength_);
+    int count = std::max(1, kBufferSize / recordLength_);
+    count = std::min(count, rows_ - record + 1);
+    buf_.resize(size_t(count) * size_t(recordLength_));
+    const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_;
+    ssize_t got = ReadAt(fd_, buf_.data(), buf_.size(), at);
+    bufFirst_ = record;
+    bufCount_ = got > 0 ? int(got / recordLength_) : 0;
+    if (bufCount_ == 0)
+        return nullptr;
+    return buf_.data();
+}
+
+bool TDbfTable::IsDeleted(int record)
+{
+    const char* r = Record(record);
+    return r && r[0] == '*';
+}
+
+std::string TDbfTable::MemoFirstLine(const std::string& blockField)
+{
+    std::string t = Trim(blockField);
+    if (memoFd_ < 0 || !AllDigits(t))
+        return {};
+    const int64_t block = std::stoll(t);
+    if (block == 0)
+        return {};
+    std::string text;
+    char chunk[kMemoBlock];
+    for (off_t at = off_t(block) * kMemoBlock; int(text.size()) < kMemoShownMax; at += kMemoBlock) {
+        ssize_t got = ReadAt(memoFd_, chunk, sizeof chunk, at);
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            char c = chunk[i];
+            if (c == 0x1A || c == '\r' || c == '\n')
+                return text;
+            text += c;
+        }
+        if (got < kMemoBlock)
+            break;
+    }
+    return text;
+}
+
+std::string TDbfTable::CellText(int record, int field)
+{
+    const char* r = Record(record);
+    if (!r || field < 0 || field >= FieldCount())
+        return {};
+    const TDbfField& f = fields_[size_t(field)];
+    std::string raw(r + f.Offset, size_t(f.Length));
+    switch (f.Type) {
+    case 'C': {
+        std::string s = TrimRight(raw);
+        return oem_ ? OemToAnsi(s) : s;
+    }
+    case 'N':
+        return Trim(raw);
+    case 'D':
+        if (AllDigits(raw))
+            return raw.substr(6, 2) + "." + raw.substr(4, 2) + "." + raw.substr(0, 4);
+        return Trim(raw);
+    case 'L':
+        if (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y')
+            return "T";
+        if (raw[0] == 'F' || raw[0] == 'f' || raw[0] == 'N' || raw[0] == 'n')
+            return "F";
+        return {};
+    case 'M': {
+        std::string s = MemoFirstLine(raw);
+        return oem_ ? OemToAnsi(s) : s;
+    }
+    }
+    return {};
+}
+
+bool TDbfTable::CanEdit(int field) const
+{
+    return fd_ >= 0 && !readOnly_ && field >= 0 && field < FieldCount() && fields_[size_t(field)].Type != 'M';
+}
+
+bool TDbfTable::EncodeCell(int field, const std::string& text, std::string& bytes) const
+{
+    if (field < 0 || field >= FieldCount())
+        return false;
+    const TDbfField& f = fields_[size_t(field)];
+    switch (f.Type) {
+    case 'C': {
+        std::string s = oem_ ? AnsiToOem(text) : text;
+        if (int(s.size()) > f.Length)
+            return false;
+        bytes = s + std::string(size_t(f.Length) - s.size(), ' ');
+        return true;
+    }
+    case 'N':
+        return EncodeNumber(text, f.Length, f.Decimals, bytes);
+    case 'D':
+        return EncodeDate(text, bytes);
+    case 'L': {
+        std::string t = Trim(text);
+        if (t.size() > 1)
+            return false;
+        char c = t.empty() ? '?' : char(std::toupper(static_cast<unsigned char>(t[0])));
+        if (c == 'T' || c == 'Y')
+            bytes = "T";
+        else if (c == 'F' || c == 'N')
+            bytes = "F";
+        else if (c == '?')
+            bytes = "?";
+        else
+            return false;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool TDbfTable::LockRecord(int record)
+{
+    if (fd_ < 0 || readOnly_)
+        return false;
+    struct flock fl{};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(kLockBase + record);
+    fl.l_len = 1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockTimeoutMs);
+    for (;;) {
+        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
+            return true;
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+    }
+}
+
+void TDbfTable::UnlockRecord(int record)
+{
+    if (fd_ < 0)
+        return;
+    struct flock fl{};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(kLockBase + record);
+    fl.l_len = 1;
+    ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+TDbfEditResult TDbfTable::SetCellText(int record, int field, const std::string& text)
+{
+    if (!CanEdit(field))
+        return erReadOnly;
+    if (record < 1 || record > rows_)
+        return erInvalid;
+    std::string bytes;
+    if (!EncodeCell(field, text, bytes))
+        return erInvalid;
+    if (!LockRecord(record)) {
+        bufCount_ = 0;   // show the record as it is on disk now
+        return erLocked;
+    }
+    // Only the edited field's bytes go back, so what another program changed in the other
+    // fields of the record survives.
+    const TDbfField& f = fields_[size_t(field)];
+    const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_ + f.Offset;
+    bool ok = WriteAt(fd_, bytes.data(), bytes.size(), at);
+    UnlockRecord(record);
+    bufCount_ = 0;
+    return ok ? erOk : erWriteFailed;
+}
