@@ -30,6 +30,7 @@ void TwTessivoMain::ConnectHandlers()
     acFileCloseAll->SetOnExecute([this] { CloseAll(); });
     acTabsClose->SetOnExecute([this] { PostCloseTab(); });
     acFileReload->SetOnExecute([this] { ReloadActiveFile(); });
+    acFileFindFiles->SetOnExecute([this] { FindFilesInSelectedFolder(); });
     acViewSaveSession->SetOnExecute([this] { SaveSessionCommand(); });
     acViewLoadSession->SetOnExecute([this] { LoadSessionCommand(); });
     acEditCopy->SetOnExecute([this] { EditCommand(ecmCopy); });
@@ -54,7 +55,7 @@ void TwTessivoMain::ConnectHandlers()
     acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });
     for (TAction* a : {acTerminate, acFileOpen, acFileHexOpen, acFileNew, acFileNewHex, acFileSaveAll,
                        acFileCloseAll, acFileClose, acTabsClose, acViewSaveSession, acViewLoadSession,
-                       acHelpAbout, acHelpHomepage, acHelpUpdateCheck})
+                       acHelpAbout, acHelpHomepage, acHelpUpdateCheck, acFileFindFiles})
         a->SetEnabled(true);
 
     pcEditor->OnChange = [this](TObject*) { RunReportingFailures([this] { PcEditorChange(); }); };

@@ -3,8 +3,6 @@
 
 void TwTessivoMain::NewDiffTab(const std::string&, const std::string&) {}
 
-void TwTessivoMain::NewFindFilesTab(const std::string&, int) {}
-
 void TwTessivoMain::FindFilesInSelectedFolder()
 {
     NewFindFilesTab(FolderTreePath(), 0);

@@ -1,0 +1,185 @@
+#include "app/FindFile.h"
+#include "app/vy_ffind.h"
+#include "app/vy_syn.h"
+#include "editor/TxEdit.h"
+#include "editor/TxEditTextBuffer.h"
+#include "tests/support/TempDir.h"
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void Click(QWidget* w, QPoint at = {-1, -1})
+{
+    if (at.x() < 0)
+        at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
+}
+
+TEST(FileFinderTexts, SizesRoundUpToKilobytes)
+{
+    const struct {
+        int64_t size;
+        bool folder;
+        const char* text;
+    } cases[] = {{0, false, "0 KB"}, {1, false, "1 KB"}, {1024, false, "1 KB"}, {1025, false, "2 KB"},
+                 {6LL << 30, false, "6291456 KB"}, {4096, true, "Verzeichnis"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FoundFileSizeText(c.size, c.folder).toStdString(), c.text) << c.size;
+    EXPECT_EQ(FoundFileTimeText(45458.5 + 1.0 / 86400).toStdString(), "15.06.2024 12:00:01");
+}
+
+class FileFinderTab : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        module = std::make_unique<TdmEditModule>();
+        tab = new TFindFileTabSheet;
+        frame = tab->Frame();
+        tab->resize(900, 600);
+        tab->show();
+    }
+    void TearDown() override
+    {
+        delete tab;
+        QCoreApplication::processEvents();
+    }
+
+    void Search(const std::string& masks, bool threaded, const std::string& phrase = "")
+    {
+        frame->SetSearch(masks, dir.Path());
+        frame->cbSubfolders->setChecked(true);
+        frame->cbThreaded->setChecked(threaded);
+        frame->edPhrase->setText(QString::fromStdString(phrase));
+        Click(frame->btFind);
+        WaitIdle();
+    }
+    void WaitIdle()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (frame->Searching() && t.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    }
+    std::vector<std::string> Column(int c)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < frame->lvFoundFiles->topLevelItemCount(); ++i)
+            out.push_back(frame->lvFoundFiles->topLevelItem(i)->text(c).toStdString());
+        return out;
+    }
+    void MakeFolders(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            mkdir(dir.File("d" + std::to_string(i)).c_str(), 0755);
+            dir.Write("d" + std::to_string(i) + "/f.txt", "x");
+        }
+    }
+
+    TempDir dir;
+    std::unique_ptr<TdmEditModule> module;
+    TFindFileTabSheet* tab = nullptr;
+    TfrFileFinder* frame = nullptr;
+};
+
+TEST_F(FileFinderTab, StatusTextsAndRowsInBothModes)
+{
+    dir.Write("a.txt", "");
+    dir.Write("b.txt", std::string(2049, 'x'));
+    mkdir(dir.File("sub").c_str(), 0755);
+    dir.Write("sub/c.txt", "hallo");
+    for (bool threaded : {false, true}) {
+        Search("*.txt", threaded);
+        EXPECT_EQ(frame->RowCount(), 3) << threaded;
+        const QString status = frame->StatusText();
+        EXPECT_TRUE(status.startsWith("2 Verzeichnisse durchsucht und 3 Dateien gefunden - ")) << status.toStdString();
+        EXPECT_TRUE(status.endsWith(" Sekunden"));
+        EXPECT_TRUE(status.contains(',')) << "German decimal comma";
+        EXPECT_FALSE(frame->pnSearchCriteria->isVisible());
+        EXPECT_TRUE(frame->sbResultPreview->isVisible());
+        EXPECT_TRUE(frame->btFind->isEnabled());
+        EXPECT_FALSE(frame->btStop->isEnabled());
+    }
+    Search("", false);
+    EXPECT_EQ(frame->RowCount(), 0);
+    EXPECT_TRUE(frame->StatusText().startsWith("2 Verzeichnisse durchsucht und 0 Dateien gefunden"));
+}
+
+TEST_F(FileFinderTab, SizeAndDateColumnsSortByValue)
+{
+    dir.Write("nine.txt", std::string(9 * 1024, 'x'));
+    dir.Write("ten.txt", std::string(10 * 1024, 'x'));
+    dir.Write("one.txt", "x");
+    Search("*.txt", false);
+    Click(frame->lvFoundFiles->header()->viewport(), QPoint(frame->lvFoundFiles->header()->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"one.txt", "nine.txt", "ten.txt"}));
+    Click(frame->lvFoundFiles->header()->viewport(), QPoint(frame->lvFoundFiles->header()->sectionViewportPosition(2) + 5, 5));
+    EXPECT_EQ(Column(0), (std::vector<std::string>{"ten.txt", "nine.txt", "one.txt"}));
+}
+
+TEST_F(FileFinderTab, SelectingARowPreviewsTheFileWithThePhraseSelected)
+{
+    dir.Write("a.txt", "erste Zeile\nzweite Zeile mit Nadel drin\n");
+    Search("*.txt", true, "nadel");
+    ASSERT_EQ(frame->RowCount(), 1);
+    QTreeWidget* list = frame->lvFoundFiles;
+    Click(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+    ASSERT_EQ(frame->lvFoundFiles->selectedItems().size(), 1);
+    EXPECT_EQ(frame->edSearchPreview->Lines()->Get(1), "zweite Zeile mit Nadel drin");
+    EXPECT_EQ(frame->edSearchPreview->SelectedText(), "Nadel");
+    EXPECT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 2);
+}
+
+TEST_F(FileFinderTab, StopEndsAForegroundSearch)
+{
+    MakeFolders(200);
+    QTimer::singleShot(0, frame->btStop, [this] { Click(frame->btStop); });
+    Search("*.txt", false);
+    EXPECT_TRUE(frame->StatusText().startsWith("Suche abgebrochen - ")) << frame->StatusText().toStdString();
+    EXPECT_LT(frame->RowCount(), 200);
+}
+
+TEST_F(FileFinderTab, ClosingTheTabDuringAForegroundSearch)
+{
+    MakeFolders(200);
+    frame->SetSearch("*.txt", dir.Path());
+    frame->cbSubfolders->setChecked(true);
+    frame->cbThreaded->setChecked(false);
+    QTimer::singleShot(0, [this] {
+        delete tab;
+        tab = nullptr;
+    });
+    Click(frame->btFind);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tab, nullptr);
+}
+
+TEST_F(FileFinderTab, ClosingTheTabDuringABackgroundSearch)
+{
+    MakeFolders(300);
+    frame->SetSearch("*.txt", dir.Path());
+    frame->cbSubfolders->setChecked(true);
+    frame->cbThreaded->setChecked(true);
+    Click(frame->btFind);
+    EXPECT_TRUE(frame->Searching() || frame->RowCount() > 0);
+    delete tab;
+    tab = nullptr;
+    QCoreApplication::processEvents();
+}
+
+} // namespace
