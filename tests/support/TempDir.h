@@ -1,7 +1,9 @@
 // A temporary folder that removes itself, for tests that write files.
 #pragma once
 #include <QTemporaryDir>
+#include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -26,6 +28,19 @@ public:
         std::ostringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+
+    // The names in a folder as the system gives them (bytes), without "." and "..".
+    static std::set<std::string> Entries(const std::string& folder)
+    {
+        std::set<std::string> names;
+        if (DIR* d = opendir(folder.c_str())) {
+            while (dirent* e = readdir(d))
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
     }
 
 private:

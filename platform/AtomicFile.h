@@ -1,0 +1,49 @@
+// The one way every writer (document save, export, PDF print) puts a file in place: the new
+// content goes to a temporary file in the target's folder and replaces the target only when it
+// is complete and on disk, so a failure or a killed process leaves the old file as it was.
+// File names are bytes, handed to the system unchanged.
+#pragma once
+#include "platform/Exception.h"
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TAtomicFile {
+public:
+    // Resolves symbolic links to the file they name (a dangling link to where it points, so the
+    // link stays), refuses a target that exists and is no regular file, and opens the temporary
+    // file: unnamed (O_TMPFILE) where the file system allows it, so a killed process leaves
+    // nothing, else a hidden ".NAME.XXXXXX". Raises EFileError with a German message.
+    explicit TAtomicFile(const std::string& fileName);
+    // Discards the content unless Commit succeeded.
+    ~TAtomicFile();
+    TAtomicFile(const TAtomicFile&) = delete;
+    TAtomicFile& operator=(const TAtomicFile&) = delete;
+
+    // Unbuffered; raises EFileError on any failure (full disk, size limit, I/O error).
+    void Write(const char* data, std::size_t size);
+    void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    // Syncs the content, gives it the old file's permission bits (and owner where allowed) and
+    // renames it over the target. Raises EFileError; the target is then unchanged.
+    void Commit();
+    // Throws the content away; the target stays as it was.
+    void Discard();
+
+    // The name as given (for messages) and the file really written (links resolved).
+    const std::string& FileName() const { return fileName_; }
+    const std::string& Target() const { return target_; }
+    // Whether the temporary file has no name (a kill leaves nothing behind).
+    bool Unnamed() const { return unnamed_; }
+
+private:
+    [[noreturn]] void Fail(const char* pattern, int error) const;
+
+    std::string fileName_;
+    std::string target_;
+    std::string folder_;
+    // The hidden name of a named temporary file; empty for an unnamed one.
+    std::string tempName_;
+    int fd_ = -1;
+    bool unnamed_ = false;
+    bool committed_ = false;
+};
