@@ -5,7 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
-#include <QFile>
+#include "platform/AtomicFile.h"
 #include <algorithm>
 #include <climits>
 
@@ -15,27 +15,6 @@ constexpr int kSampleLines = 2000;
 // A streaming export writes the document whenever it passes this size, reusing the buffer.
 constexpr std::size_t kSinkChunk = 4u << 20;
 
-void OpenForWriting(QFile& f, const std::string& fileName)
-{
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-}
-
-void WriteBytes(QFile& f, const std::string& bytes, const std::string& fileName)
-{
-    if (f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        f.close();
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
-    }
-}
-
-void FinishWriting(QFile& f, const std::string& fileName)
-{
-    const bool flushed = f.flush();
-    f.close();
-    if (!flushed || f.error() != QFileDevice::NoError)
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
-}
 }  // namespace
 
 TTxCustomExporter::TTxCustomExporter(QObject* owner) : QObject(owner), clipboardFormat_(CF_TEXT_NAME)
@@ -226,7 +205,7 @@ void TTxCustomExporter::ExportLine(const std::string& line, int lineNo)
 
 void TTxCustomExporter::FlushToSink()
 {
-    WriteBytes(*sink_, output_, *sinkName_);
+    sink_->Write(output_);
     sunkBytes_ += static_cast<long long>(output_.size());
     output_.clear();
     // The file holds the text already; a second copy of it is of no use.
@@ -285,33 +264,32 @@ void TTxCustomExporter::ExportLineRange(const TStrings* lines, TBufferCoord star
 
 void TTxCustomExporter::WriteToFile(const std::string& fileName) const
 {
-    QFile f(QString::fromLocal8Bit(fileName.c_str()));
-    OpenForWriting(f, fileName);
-    WriteBytes(f, output_, fileName);
-    FinishWriting(f, fileName);
+    TAtomicFile file(fileName);
+    file.Write(output_);
+    file.Commit();
 }
 
 long long TTxCustomExporter::ExportAllLinesToFile(const TStrings* lines, const std::string& fileName)
 {
+    // Opened first, so a target that cannot be written stops the export before its work.
+    TAtomicFile file(fileName);
     if (!HeaderBeforeBody()) {
         ExportAllLines(lines);
-        WriteToFile(fileName);
+        file.Write(output_);
+        file.Commit();
         return static_cast<long long>(output_.size());
     }
-    QFile f(QString::fromLocal8Bit(fileName.c_str()));
-    OpenForWriting(f, fileName);
-    sink_ = &f;
-    sinkName_ = &fileName;
+    sink_ = &file;
     sunkBytes_ = 0;
     // The sink must not outlive this call, also when writing fails.
     struct SinkReset {
         TTxCustomExporter* e;
-        ~SinkReset() { e->sink_ = nullptr; e->sinkName_ = nullptr; }
+        ~SinkReset() { e->sink_ = nullptr; }
     } reset{this};
     ExportAllLines(lines);
     // An empty range exports nothing and leaves the last document, which is written as it is.
     FlushToSink();
-    FinishWriting(f, fileName);
+    file.Commit();
     return sunkBytes_;
 }
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-class QFile;
+class TAtomicFile;
 class TClipboardData;
 class TStrings;
 class TTxCustomHighlighter;
@@ -28,7 +28,8 @@ public:
     void ExportAllLines(const TStrings* lines);
     // From start up to (not including) end; positions from 1, clamped to the text.
     void ExportLineRange(const TStrings* lines, TBufferCoord start, TBufferCoord end);
-    // Raises EFileError when the file cannot be written completely.
+    // Replaces the file only once the document is written completely (TAtomicFile); raises
+    // EFileError, and the old file stays as it was.
     void WriteToFile(const std::string& fileName) const;
     // ExportAllLines and WriteToFile in one, with the same bytes in the file. A format whose head
     // does not depend on the body writes the document in pieces as it grows, so a large text is
@@ -120,8 +121,7 @@ private:
     std::string title_;
     bool useBackground_ = false;
     bool firstToken_ = true;
-    // The file a streaming export writes to, with its name for error messages.
-    QFile* sink_ = nullptr;
-    const std::string* sinkName_ = nullptr;
+    // The file a streaming export writes to.
+    TAtomicFile* sink_ = nullptr;
     long long sunkBytes_ = 0;
 };

@@ -608,27 +608,6 @@ std::size_t TerminatorLength(TLineEndingFormat f) { return f == lefCrLf ? 2 : 1;
 
 const char* Terminator(TLineEndingFormat f) { return f == lefCrLf ? "\r\n" : (f == lefLf ? "\n" : "\r"); }
 
-// A symbolic link is saved through to its target, so the link itself survives.
-std::string SaveTarget(const std::string& fileName)
-{
-    struct stat st;
-    if (lstat(fileName.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = realpath(fileName.c_str(), nullptr)) {
-            std::string r(real);
-            free(real);
-            return r;
-        }
-    }
-    return fileName;
-}
-
-mode_t NewFileMode()
-{
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 } // namespace
 
 void TTxEditStringList::SaveToStream(std::ostream& stream) const
@@ -640,23 +619,9 @@ void TTxEditStringList::SaveToStream(std::ostream& stream) const
 
 void TTxEditStringList::SaveToFile(const std::string& fileName) const
 {
-    const std::string target = SaveTarget(fileName);
-    struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = dir + (slash == std::string::npos ? "/" : "") + "." + base + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-    try {
-        TTxEditFileWriter writer(fd, fileName, format_);
-        if (fchmod(fd, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
-            throw EFileError(Format("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", fileName.c_str()));
-        if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0) {
-            // Only the owner can be kept, not always the group; the text itself is safe.
-        }
+    TAtomicFile file(fileName);
+    {
+        TTxEditFileWriter writer(file, format_);
         for (int i = 0; i < count_; ++i) {
             std::string_view text = lines_[static_cast<std::size_t>(i)].Text;
             if (i < count_ - 1)
@@ -664,52 +629,22 @@ void TTxEditStringList::SaveToFile(const std::string& fileName) const
             else
                 writer.Write(text);
         }
-        writer.Close();
-    } catch (...) {
-        unlink(temp.c_str());
-        throw;
+        writer.Flush();
     }
-    if (rename(temp.c_str(), target.c_str()) != 0) {
-        unlink(temp.c_str());
-        throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
-    }
+    file.Commit();
 }
 
 // ---- TTxEditFiler, TTxEditFileWriter ----
 
-TTxEditFiler::TTxEditFiler(int fd, std::string fileName, TLineEndingFormat format)
-    : buffer_(16384), format_(format), fd_(fd), fileName_(std::move(fileName))
-{
-}
+TTxEditFiler::TTxEditFiler(TAtomicFile& file, TLineEndingFormat format) : buffer_(16384), format_(format), file_(file) {}
 
-TTxEditFiler::~TTxEditFiler()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+TTxEditFiler::~TTxEditFiler() = default;
 
 void TTxEditFiler::Flush()
 {
-    std::size_t done = 0;
-    while (done < bufferPos_) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, bufferPos_ - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
-        done += static_cast<std::size_t>(n);
-    }
+    if (bufferPos_ > 0)
+        file_.Write(buffer_.data(), bufferPos_);
     bufferPos_ = 0;
-}
-
-void TTxEditFiler::Close()
-{
-    Flush();
-    const int fd = fd_;
-    fd_ = -1;
-    const bool synced = fsync(fd) == 0;
-    if (::close(fd) != 0 || !synced)
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
 }
 
 void TTxEditFileWriter::Reserve(std::size_t n)

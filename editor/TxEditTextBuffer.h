@@ -3,6 +3,7 @@
 #pragma once
 #include "editor/TxEditMiscProcs.h"
 #include "editor/TxEditTypes.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/Set.h"
 #include "platform/Strings.h"
@@ -126,8 +127,8 @@ public:
 
     void LoadFromFile(const std::string& fileName) override;
     void LoadFromStream(std::istream& stream);
-    // Writes a temporary file beside the target and renames it over the target, so a
-    // failed save leaves the old file as it was.
+    // Replaces the file only when the new content is complete (TAtomicFile): a failed or
+    // killed save leaves the old file as it was.
     void SaveToFile(const std::string& fileName) const override;
     void SaveToStream(std::ostream& stream) const;
 
@@ -167,25 +168,22 @@ private:
     mutable int longestIndex_ = -1;
 };
 
-// Buffered output of a line list to an open file descriptor, which it owns.
+// Buffered output of a line list to a file being replaced; the owner of the file commits it.
 class TTxEditFiler {
 public:
-    TTxEditFiler(int fd, std::string fileName, TLineEndingFormat format);
+    TTxEditFiler(TAtomicFile& file, TLineEndingFormat format);
     virtual ~TTxEditFiler();
     TTxEditFiler(const TTxEditFiler&) = delete;
     TTxEditFiler& operator=(const TTxEditFiler&) = delete;
 
+    // Raises EFileError on failure.
     void Flush();
-    // Flushes and closes the file; raises EFileError on failure. The destructor only
-    // releases the descriptor, so a failure is never lost in it.
-    void Close();
 
 protected:
     std::vector<char> buffer_;
     std::size_t bufferPos_ = 0;
     TLineEndingFormat format_;
-    int fd_;
-    std::string fileName_;
+    TAtomicFile& file_;
 };
 
 class TTxEditFileWriter : public TTxEditFiler {

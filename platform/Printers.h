@@ -7,8 +7,11 @@
 #include <string>
 
 class QPainter;
+class QPdfWriter;
 class QPrinter;
+class TAtomicFile;
 class TCanvas;
+class TAtomicFileDevice;
 
 class EPrinter : public Exception {
 public:
@@ -59,9 +62,12 @@ private:
 
 // A printer over QPrinter: a CUPS printer, or a PDF file when an output file is given. The
 // component prints its copies itself, so the device's own copy count stays 1.
+// A PDF job is written as every file is (TAtomicFile): BeginDoc refuses a target that cannot be
+// written, any write error of the job makes NewPage or EndDoc raise EPrinter, and the old file is
+// replaced only when the document is complete; Abort leaves it as it was.
 class TQtPrinter : public TPrinter {
 public:
-    // An empty file name prints to the system's default printer.
+    // An empty file name prints to the system's default printer; a file name is bytes.
     explicit TQtPrinter(const std::string& pdfFileName = std::string());
     ~TQtPrinter() override;
 
@@ -76,7 +82,16 @@ public:
     QPrinter& Device() { return *printer_; }
 
 private:
+    // Raises EPrinter when the PDF written so far could not be stored.
+    void CheckWritten();
+    void EndPainting();
+    void Discard();
+
     std::unique_ptr<QPrinter> printer_;
+    std::string pdfFileName_;
+    std::unique_ptr<TAtomicFile> file_;
+    std::unique_ptr<TAtomicFileDevice> device_;
+    std::unique_ptr<QPdfWriter> pdf_;
     std::unique_ptr<QPainter> painter_;
     std::unique_ptr<TCanvas> canvas_;
     bool toFile_ = false;

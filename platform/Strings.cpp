@@ -1,5 +1,6 @@
 // String-list base behaviour shared by every list.
 #include "platform/Strings.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include <algorithm>
@@ -270,13 +271,9 @@ void TStrings::LoadFromFile(const std::string& fileName)
 
 void TStrings::SaveToFile(const std::string& fileName) const
 {
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-    std::string t = Text();
-    out.write(t.data(), static_cast<std::streamsize>(t.size()));
-    if (!out.flush())
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+    TAtomicFile file(fileName);
+    file.Write(Text());
+    file.Commit();
 }
 
 std::vector<std::string> TStrings::ToVector() const
