@@ -75,69 +75,169 @@ void SplitLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit&& e
 
 } // namespace
 
-// ---- TTxLineText ----
+// ---- TTxEditStringRec ----
 
-TTxLineText TTxLineText::Slice(const char* p, std::size_t n)
+static_assert(sizeof(TTxEditStringRec) == 16, "a line record stays small for large files");
+
+struct TTxEditStringRec::TNode {
+    intptr_t range;
+    TObject* obj;
+    std::size_t length;
+    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+constexpr unsigned kFlagBits = 3;
+constexpr uint32_t kFlagMask = (1u << kFlagBits) - 1;
+constexpr uint32_t kMaxCachedLength = UINT32_MAX >> kFlagBits;
+// The ranges a record keeps without a node: -1 (unscanned) up to 2^32 - 2.
+bool PlainRange(intptr_t r) { return r >= -1 && static_cast<long long>(r) < static_cast<long long>(UINT32_MAX); }
+} // namespace
+
+uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObject* obj)
 {
-    TTxLineText t;
-    t.p_ = p;
-    t.len_ = static_cast<uint32_t>(n);
-    return t;
+    void* raw = ::operator new(sizeof(TNode) + text.size());
+    TNode* n = static_cast<TNode*>(raw);
+    n->range = range;
+    n->obj = obj;
+    n->length = text.size();
+    if (!text.empty())
+        std::memcpy(n->Bytes(), text.data(), text.size());
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
 }
 
-void TTxLineText::Assign(std::string_view s)
+TTxEditStringRec::TTxEditStringRec(const TTxEditStringRec& o) : word_(o.word_), range_(o.range_), cache_(o.cache_)
 {
-    if (s.empty())
-        return;
-    char* copy = new char[s.size()];
-    std::memcpy(copy, s.data(), s.size());
-    p_ = copy;
-    len_ = static_cast<uint32_t>(s.size());
-    owned_ = true;
+    if (o.IsNode()) {
+        TNode* n = o.Node();
+        word_ = NewNode(std::string_view(n->Bytes(), n->length), n->range, n->obj);
+    }
 }
 
-void TTxLineText::Release()
-{
-    if (owned_)
-        delete[] p_;
-    Reset();
-}
-
-TTxLineText& TTxLineText::operator=(const TTxLineText& o)
+TTxEditStringRec& TTxEditStringRec::operator=(const TTxEditStringRec& o)
 {
     if (this != &o)
-        *this = o.View();
+        *this = TTxEditStringRec(o);
     return *this;
 }
 
-TTxLineText& TTxLineText::operator=(TTxLineText&& o) noexcept
+TTxEditStringRec& TTxEditStringRec::operator=(TTxEditStringRec&& o) noexcept
 {
     if (this != &o) {
         Release();
-        p_ = o.p_;
-        len_ = o.len_;
-        owned_ = o.owned_;
-        o.Reset();
+        word_ = o.word_;
+        range_ = o.range_;
+        cache_ = o.cache_;
+        o.word_ = 0;
     }
     return *this;
 }
 
-TTxLineText& TTxLineText::operator=(std::string_view s)
+void TTxEditStringRec::Release()
 {
-    TTxLineText fresh;
-    fresh.Assign(s);
-    return *this = std::move(fresh);
+    if (IsNode())
+        ::operator delete(Node());
+    word_ = 0;
+}
+
+TTxEditStringRec TTxEditStringRec::Slice(std::size_t offset, std::size_t length)
+{
+    TTxEditStringRec r;
+    if (length > 0)
+        r.word_ = (static_cast<uint64_t>(length) << 32) | (static_cast<uint64_t>(offset) << 1) | 1u;
+    return r;
+}
+
+std::string_view TTxEditStringRec::Text(const char* block) const
+{
+    if (word_ & 1)
+        return std::string_view(block + ((word_ & UINT32_MAX) >> 1), static_cast<std::size_t>(word_ >> 32));
+    // Never a null pointer: callers copy from it.
+    if (word_ == 0)
+        return std::string_view("", 0);
+    TNode* n = Node();
+    return std::string_view(n->Bytes(), n->length);
+}
+
+void TTxEditStringRec::SetText(std::string_view s)
+{
+    const intptr_t range = Range();
+    TObject* obj = Obj();
+    // An empty line needs no node unless it has something only a node can keep.
+    const uint64_t fresh = s.empty() && obj == nullptr && PlainRange(range) ? 0 : NewNode(s, range, obj);
+    Release();
+    word_ = fresh;
+    if (!IsNode())
+        range_ = static_cast<uint32_t>(range + 1);
+}
+
+TObject* TTxEditStringRec::Obj() const { return IsNode() ? Node()->obj : nullptr; }
+
+intptr_t TTxEditStringRec::Range() const
+{
+    return IsNode() ? Node()->range : static_cast<intptr_t>(static_cast<long long>(range_) - 1);
+}
+
+void TTxEditStringRec::MakeNode(const char* block)
+{
+    if (IsNode())
+        return;
+    const uint64_t fresh = NewNode(Text(block), Range(), nullptr);
+    word_ = fresh;
+}
+
+void TTxEditStringRec::SetObj(TObject* obj, const char* block)
+{
+    if (!IsNode() && obj == nullptr)
+        return;
+    MakeNode(block);
+    Node()->obj = obj;
+}
+
+void TTxEditStringRec::SetRange(intptr_t value, const char* block)
+{
+    if (!IsNode() && PlainRange(value)) {
+        range_ = static_cast<uint32_t>(value + 1);
+        return;
+    }
+    MakeNode(block);
+    Node()->range = value;
+}
+
+void TTxEditStringRec::Detach(const char* block)
+{
+    if (word_ & 1)
+        MakeNode(block);
+}
+
+int TTxEditStringRec::ExpandedLength() const
+{
+    if (cache_ & (1u << lifLengthUnknown))
+        return -1;
+    return static_cast<int>(cache_ >> kFlagBits);
+}
+
+TLineInfoFlags TTxEditStringRec::Flags() const { return TLineInfoFlags::FromBits(static_cast<uint8_t>(cache_ & kFlagMask)); }
+
+void TTxEditStringRec::SetCache(int expandedLength, TLineInfoFlags flags) const
+{
+    uint32_t bits = flags.Bits();
+    if (expandedLength < 0 || static_cast<uint32_t>(expandedLength) > kMaxCachedLength) {
+        bits |= 1u << lifLengthUnknown;
+        expandedLength = 0;
+    }
+    cache_ = (static_cast<uint32_t>(expandedLength) << kFlagBits) | bits;
 }
 
 namespace {
 // Not zeroed: the read fills it.
 TTxTextBlock NewBlock(std::size_t size) { return TTxTextBlock(new char[std::max<std::size_t>(size, 1)]); }
 
-TTxLineText Owned(std::string_view s)
+TTxEditStringRec Owned(std::string_view s)
 {
-    TTxLineText t;
-    t = s;
-    return t;
+    TTxEditStringRec r;
+    r.SetText(s);
+    return r;
 }
 } // namespace
 
@@ -193,12 +293,10 @@ void TTxEditStringList::Grow()
     Reallocate(capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4));
 }
 
-void TTxEditStringList::InsertRecord(int index, TTxLineText&& text)
+void TTxEditStringList::InsertRecord(int index, TTxEditStringRec&& rec)
 {
     if (count_ == capacity_)
         Grow();
-    TTxEditStringRec rec;
-    rec.Text = std::move(text);
     lines_.insert(lines_.begin() + index, std::move(rec));
     ++count_;
     longestIndex_ = -1;
@@ -209,21 +307,21 @@ std::string TTxEditStringList::Get(int index) const
 {
     if (index < 0 || index >= count_)
         return std::string();
-    return std::string(lines_[static_cast<std::size_t>(index)].Text.View());
+    return std::string(TextOf(index));
 }
 
 TObject* TTxEditStringList::GetObject(int index) const
 {
     if (index < 0 || index >= count_)
         return nullptr;
-    return lines_[static_cast<std::size_t>(index)].Obj;
+    return lines_[static_cast<std::size_t>(index)].Obj();
 }
 
 intptr_t TTxEditStringList::LineRange(int index) const
 {
     if (index < 0 || index >= count_)
         return 0;
-    return lines_[static_cast<std::size_t>(index)].Range;
+    return lines_[static_cast<std::size_t>(index)].Range();
 }
 
 void TTxEditStringList::Put(int index, const std::string& s)
@@ -238,10 +336,10 @@ void TTxEditStringList::Put(int index, const std::string& s)
         // measure every line again.
         const int keep = longestIndex_ != index ? longestIndex_ : -1;
         auto& rec = lines_[static_cast<std::size_t>(index)];
-        rec.Flags = TLineInfoFlags{lifLengthUnknown};
-        rec.Text = s;
+        rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
+        rec.SetText(s);
         longestIndex_ = keep;
-        if (keep >= 0 && TabExpandedLength(index) > lines_[static_cast<std::size_t>(keep)].ExpandedLength)
+        if (keep >= 0 && TabExpandedLength(index) > TabExpandedLength(keep))
             longestIndex_ = index;
         Fire(OnLinesReplaced, index, 1);
     });
@@ -250,13 +348,13 @@ void TTxEditStringList::Put(int index, const std::string& s)
 void TTxEditStringList::PutObject(int index, TObject* obj)
 {
     CheckIndex(index, count_ - 1);
-    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].Obj = obj; });
+    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].SetObj(obj, block_.get()); });
 }
 
 void TTxEditStringList::SetLineRange(int index, intptr_t range)
 {
     CheckIndex(index, count_ - 1);
-    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].Range = range; });
+    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].SetRange(range, block_.get()); });
 }
 
 int TTxEditStringList::Add(const std::string& s)
@@ -347,8 +445,8 @@ void TTxEditStringList::AddStrings(const TStrings& other)
             Reallocate((count_ + n + 15) / 16 * 16);
         for (int i = 0; i < n; ++i) {
             TTxEditStringRec rec;
-            rec.Text = std::string_view(other.Get(i));
-            rec.Obj = other.GetObject(i);
+            rec.SetText(other.Get(i));
+            rec.SetObj(other.GetObject(i), nullptr);
             lines_.push_back(std::move(rec));
             ++count_;
         }
@@ -375,7 +473,7 @@ void TTxEditStringList::Clear()
         Updating(*this, [&] {
             std::vector<TTxEditStringRec>().swap(lines_);
             count_ = 0;
-            blocks_.clear();
+            block_.reset();
             capacity_ = 0;
             if (OnCleared)
                 OnCleared(this);
@@ -389,14 +487,14 @@ std::string TTxEditStringList::Join(std::string_view separator) const
     if (count_ == 0)
         return std::string();
     std::size_t size = separator.size() * static_cast<std::size_t>(count_ - 1);
-    for (const auto& r : lines_)
-        size += r.Text.size();
+    for (int i = 0; i < count_; ++i)
+        size += TextOf(i).size();
     std::string t;
     t.reserve(size);
     for (int i = 0; i < count_; ++i) {
         if (i > 0)
             t += separator;
-        t += lines_[static_cast<std::size_t>(i)].Text;
+        t += TextOf(i);
     }
     return t;
 }
@@ -419,7 +517,12 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
     if (size == 0)
         return;
     const char* p = block.get();
-    blocks_.push_back(std::move(block));
+    // Slices point into one block: lines read before keep copies of their own.
+    if (block_) {
+        for (auto& r : lines_)
+            r.Detach(block_.get());
+    }
+    block_ = std::move(block);
     // Counted first, so the records are allocated once at their final size.
     int lines = 0;
     bool cr = false, lf = false;
@@ -427,14 +530,14 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
     if (count_ + lines > capacity_)
         Reallocate(count_ + lines);
     SplitLines(p, size, sawCr, sawLf,
-               [&](const char* b, std::size_t n) { InsertRecord(count_, TTxLineText::Slice(b, n)); });
+               [&](const char* b, std::size_t n) { InsertRecord(count_, TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
 }
 
 void TTxEditStringList::LinesGone()
 {
     longestIndex_ = -1;
     if (count_ == 0)
-        blocks_.clear();
+        block_.reset();
 }
 
 // ---- Tabs and lengths ----
@@ -447,23 +550,21 @@ void TTxEditStringList::SetTabWidth(int value)
     expander_ = SelectTabExpander(value);
     longestIndex_ = -1;
     for (auto& r : lines_) {
-        r.ExpandedLength = -1;
-        r.Flags.Exclude(lifHasNoTabs).Include(lifLengthUnknown);
+        r.SetCache(-1, r.Flags().Exclude(lifHasNoTabs).Include(lifLengthUnknown));
     }
 }
 
 std::string TTxEditStringList::ExpandLine(int index) const
 {
     const auto& rec = lines_[static_cast<std::size_t>(index)];
-    if (rec.Text.empty()) {
-        rec.ExpandedLength = 0;
-        rec.Flags = TLineInfoFlags{lifHasNoTabs};
+    const std::string_view text = TextOf(index);
+    if (text.empty()) {
+        rec.SetCache(0, TLineInfoFlags{lifHasNoTabs});
         return std::string();
     }
     bool hasTabs;
-    std::string r = expander_(rec.Text, tabWidth_, hasTabs);
-    rec.ExpandedLength = static_cast<int>(r.size());
-    rec.Flags = TLineInfoFlags{hasTabs ? lifHasTabs : lifHasNoTabs};
+    std::string r = expander_(text, tabWidth_, hasTabs);
+    rec.SetCache(static_cast<int>(r.size()), TLineInfoFlags{hasTabs ? lifHasTabs : lifHasNoTabs});
     return r;
 }
 
@@ -472,8 +573,8 @@ std::string TTxEditStringList::TabExpandedText(int index) const
     if (index < 0 || index >= count_)
         return std::string();
     const auto& rec = lines_[static_cast<std::size_t>(index)];
-    if (rec.Flags.Contains(lifHasNoTabs))
-        return std::string(rec.Text.View());
+    if (rec.Flags().Contains(lifHasNoTabs))
+        return std::string(TextOf(index));
     return ExpandLine(index);
 }
 
@@ -482,17 +583,17 @@ int TTxEditStringList::TabExpandedLength(int index) const
     if (index < 0 || index >= count_)
         return 0;
     const auto& rec = lines_[static_cast<std::size_t>(index)];
-    if (rec.Flags.Contains(lifLengthUnknown)) {
+    if (rec.Flags().Contains(lifLengthUnknown)) {
         // A line without tabs needs no expanded copy to know its length.
+        const std::string_view text = TextOf(index);
         int before;
-        if (!FindFirstTab(rec.Text, before) && tabWidth_ > 0) {
-            rec.ExpandedLength = static_cast<int>(rec.Text.size());
-            rec.Flags = TLineInfoFlags{lifHasNoTabs};
-        } else {
-            ExpandLine(index);
+        if (!FindFirstTab(text, before) && tabWidth_ > 0) {
+            rec.SetCache(static_cast<int>(text.size()), TLineInfoFlags{lifHasNoTabs});
+            return static_cast<int>(text.size());
         }
+        return static_cast<int>(ExpandLine(index).size());
     }
-    return rec.ExpandedLength;
+    return rec.ExpandedLength();
 }
 
 int TTxEditStringList::LongestLineLength() const
@@ -509,7 +610,7 @@ int TTxEditStringList::LongestLineLength() const
             }
         }
     }
-    return lines_[static_cast<std::size_t>(longestIndex_)].ExpandedLength;
+    return TabExpandedLength(longestIndex_);
 }
 
 // ---- Files and streams ----
@@ -623,7 +724,7 @@ void TTxEditStringList::SaveToFile(const std::string& fileName) const
     {
         TTxEditFileWriter writer(file, format_);
         for (int i = 0; i < count_; ++i) {
-            std::string_view text = lines_[static_cast<std::size_t>(i)].Text;
+            std::string_view text = TextOf(i);
             if (i < count_ - 1)
                 writer.WriteLine(text);
             else

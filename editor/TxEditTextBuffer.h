@@ -24,6 +24,9 @@ public:
 
 enum TLineInfoFlag : uint8_t { lifHasTabs, lifHasNoTabs, lifLengthUnknown };
 
+// A block of loaded text that lines point into.
+using TTxTextBlock = std::unique_ptr<char[]>;
+
 // The set of line flags in one byte (a line record is kept small for large files).
 class TLineInfoFlags {
 public:
@@ -33,50 +36,66 @@ public:
     TLineInfoFlags& Include(TLineInfoFlag f) { bits_ = static_cast<uint8_t>(bits_ | Bit(f)); return *this; }
     TLineInfoFlags& Exclude(TLineInfoFlag f) { bits_ = static_cast<uint8_t>(bits_ & ~Bit(f)); return *this; }
     bool operator==(const TLineInfoFlags& o) const { return bits_ == o.bits_; }
+    uint8_t Bits() const { return bits_; }
+    static TLineInfoFlags FromBits(uint8_t bits)
+    {
+        TLineInfoFlags f;
+        f.bits_ = bits;
+        return f;
+    }
 
 private:
     static uint8_t Bit(TLineInfoFlag f) { return static_cast<uint8_t>(1u << f); }
     uint8_t bits_ = 0;
 };
 
-// A line's bytes: either a slice of a block the list read in one piece (a loaded file),
-// or a copy of its own once the line is set. Sixteen bytes, and no allocation per loaded line.
-class TTxLineText {
+// One line record, 16 bytes, so that a loaded file costs little more than its bytes. A loaded line
+// is a slice of the block the list read in one piece (an offset and a length in one word); a line
+// whose text was set, that carries an object or a range beyond 32 bits keeps all of it in a node
+// of its own, with its own copy of the text. The tab caches sit beside the word.
+class TTxEditStringRec {
 public:
-    TTxLineText() = default;
-    static TTxLineText Slice(const char* p, std::size_t n);
-    TTxLineText(const TTxLineText& o) { Assign(o.View()); }
-    TTxLineText(TTxLineText&& o) noexcept : p_(o.p_), len_(o.len_), owned_(o.owned_) { o.Reset(); }
-    TTxLineText& operator=(const TTxLineText& o);
-    TTxLineText& operator=(TTxLineText&& o) noexcept;
-    TTxLineText& operator=(std::string_view s);
-    ~TTxLineText() { Release(); }
+    TTxEditStringRec() = default;
+    TTxEditStringRec(const TTxEditStringRec& o);
+    TTxEditStringRec(TTxEditStringRec&& o) noexcept : word_(o.word_), range_(o.range_), cache_(o.cache_) { o.word_ = 0; }
+    TTxEditStringRec& operator=(const TTxEditStringRec& o);
+    TTxEditStringRec& operator=(TTxEditStringRec&& o) noexcept;
+    ~TTxEditStringRec() { Release(); }
 
-    std::string_view View() const { return std::string_view(p_, len_); }
-    operator std::string_view() const { return View(); }
-    std::size_t size() const { return len_; }
-    bool empty() const { return len_ == 0; }
+    // Bytes offset .. offset + length of the block (offset below 2^31).
+    static TTxEditStringRec Slice(std::size_t offset, std::size_t length);
+    // block: the list's loaded block, which slices point into.
+    std::string_view Text(const char* block) const;
+    // An own copy of s; the range and the object stay.
+    void SetText(std::string_view s);
+    TObject* Obj() const;
+    void SetObj(TObject* obj, const char* block);
+    // Highlighter range at the end of the line; -1 until the line is scanned.
+    intptr_t Range() const;
+    void SetRange(intptr_t value, const char* block);
+    // Gives a slice its own copy of the text, before its block goes.
+    void Detach(const char* block);
+
+    // Tab caches, filled on demand by the const length queries. A length beyond the cache's 29
+    // bits is not kept: such a line is measured again when asked.
+    int ExpandedLength() const;
+    TLineInfoFlags Flags() const;
+    void SetCache(int expandedLength, TLineInfoFlags flags) const;
 
 private:
-    void Assign(std::string_view s);
+    struct TNode;
+    bool IsNode() const { return word_ != 0 && (word_ & 1) == 0; }
+    TNode* Node() const { return reinterpret_cast<TNode*>(static_cast<uintptr_t>(word_)); }
+    static uint64_t NewNode(std::string_view text, intptr_t range, TObject* obj);
+    void MakeNode(const char* block);
     void Release();
-    void Reset() { p_ = nullptr; len_ = 0; owned_ = false; }
-    const char* p_ = nullptr;
-    uint32_t len_ = 0;
-    bool owned_ = false;
-};
 
-// A block of loaded text that lines point into.
-using TTxTextBlock = std::unique_ptr<char[]>;
-
-struct TTxEditStringRec {
-    TTxLineText Text;
-    TObject* Obj = nullptr;
-    // Highlighter range at the end of the line; -1 until the line is scanned.
-    intptr_t Range = -1;
-    // Caches filled on demand by the const length queries.
-    mutable int ExpandedLength = -1;
-    mutable TLineInfoFlags Flags{lifLengthUnknown};
+    // 0: empty and plain; bit 0 set: a slice (offset << 1 | 1, length in the high half); else a node.
+    uint64_t word_ = 0;
+    // Range + 1 while the record has no node, so that 0 is the unscanned -1.
+    uint32_t range_ = 0;
+    // Flags in bits 0..2, the expanded length above them.
+    mutable uint32_t cache_ = 1u << lifLengthUnknown;
 };
 
 using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, int Count)>;
@@ -146,7 +165,8 @@ private:
     void CheckIndex(int index, int last) const;
     void Grow();
     void Reallocate(int capacity);
-    void InsertRecord(int index, TTxLineText&& text);
+    void InsertRecord(int index, TTxEditStringRec&& rec);
+    std::string_view TextOf(int index) const { return lines_[static_cast<std::size_t>(index)].Text(block_.get()); }
     void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
     void LinesGone();
     std::string ExpandLine(int index) const;
@@ -157,8 +177,8 @@ private:
     std::string Join(std::string_view separator) const;
 
     std::vector<TTxEditStringRec> lines_;
-    // Blocks that loaded lines point into; freed when the list is emptied.
-    std::vector<TTxTextBlock> blocks_;
+    // The block that loaded lines point into; freed when the list is emptied.
+    TTxTextBlock block_;
     int count_ = 0;
     int capacity_ = 0;
     TLineEndingFormat format_ = lefCrLf;

@@ -279,6 +279,40 @@ TEST(TxEditStringList, RecordsKeepRangeAndObjectOnReplace)
     EXPECT_EQ(l.GetObject(1), nullptr);
 }
 
+// Loaded lines are compact records; a range of any width or an object must survive on them, through
+// replacing the text (also by an empty one), swapping and moving the records.
+TEST(TxEditStringList, LoadedLinesKeepAnyRangeAndObject)
+{
+    const intptr_t ranges[] = {-1, 0, 7, intptr_t(UINT32_MAX) - 1, intptr_t(UINT32_MAX), INTPTR_MAX, INTPTR_MIN, -2};
+    TObject tag;
+    for (intptr_t r : ranges) {
+        SCOPED_TRACE(std::to_string(r));
+        TTxEditStringList l;
+        l.SetText("first\nsecond\nthird\n");
+        l.SetLineRange(1, r);
+        l.PutObject(2, &tag);
+        EXPECT_EQ(l.LineRange(1), r);
+        EXPECT_EQ(l.Get(1), "second");
+        EXPECT_EQ(l.LineRange(0), -1);
+        EXPECT_EQ(l.GetObject(2), &tag);
+        EXPECT_EQ(l.Get(2), "third");
+        l.Put(1, "");
+        EXPECT_EQ(l.LineRange(1), r);
+        l.Put(1, "other");
+        EXPECT_EQ(l.LineRange(1), r);
+        l.Exchange(1, 2);
+        EXPECT_EQ(l.LineRange(2), r);
+        EXPECT_EQ(l.GetObject(1), &tag);
+        l.InsertEmptyLines(0, 1);
+        l.Delete(1);
+        EXPECT_EQ(l.Get(1), "third");
+        EXPECT_EQ(l.GetObject(1), &tag);
+        EXPECT_EQ(l.Get(2), "other");
+        EXPECT_EQ(l.LineRange(2), r);
+        EXPECT_EQ(l.Text(), "\r\nthird\r\nother\r\n");
+    }
+}
+
 TEST(TxEditStringList, TabsAndLongestLine)
 {
     TTxEditStringList l;
