@@ -68,6 +68,6 @@ for w in "${writers[@]}"; do
         link) [ -L "$target" ] && [ -s "$d/made.out" ] && [ "$(ls -A "$d" | wc -l)" = 2 ] && r=at-target || r=WRONG ;;
         name) [ "$(ls -A "$d")" = "$(basename "$target")" ] && r=same-bytes || r=WRONG ;;
         esac
-        printf '%-8s %-14s %-4s %-10s %s\n' "$name" "$fault" "$code" "$r" "$(head -c 160 "$work/err" | tr '\n' ' ')"
+        printf '%-8s %-14s %-4s %-10s %s\n' "$name" "$fault" "$code" "$r" "$(grep -v '^QStandardPaths' "$work/err" | head -c 160 | tr '\n' ' ')"
     done
 done
