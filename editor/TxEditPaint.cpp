@@ -137,9 +137,9 @@ public:
             rightEdgeX_ = ed.rightEdge_ * ed.charWidth_ + ed.textOffset_;
             rightEdge_ = clip.Left <= rightEdgeX_ && rightEdgeX_ <= clip.Right;
         }
-        dot_ = GlyphByte(kMiddleDot, drawer_.Oem());
-        guillemet_ = GlyphByte(kGuillemet, drawer_.Oem());
-        pilcrow_ = GlyphByte(kPilcrow, drawer_.Oem());
+        dot_ = GlyphByte(kMiddleDot, drawer_.DecodesOem());
+        guillemet_ = GlyphByte(kGuillemet, drawer_.DecodesOem());
+        pilcrow_ = GlyphByte(kPilcrow, drawer_.DecodesOem());
     }
 
     bool RightEdgeShown() const { return rightEdge_; }
@@ -463,7 +463,7 @@ private:
         int left = tokenRect_.Left;
         if (n > 0 && !runStyle_.Empty()) {
             // A slanted or bold last character reaches into the next cell; leave its ink standing.
-            const char16_t last = BytesToQString(std::string_view(runText_).substr(runText_.size() - 1), drawer_.Oem()).at(0).unicode();
+            const char16_t last = BytesToQString(std::string_view(runText_).substr(runText_.size() - 1), drawer_.DecodesOem()).at(0).unicode();
             TABC abc;
             int width = canvas_.CharABCWidths(last, abc) ? abc.A + abc.B + (abc.C >= 0 ? abc.C : 0)
                                                           : canvas_.TextWidth(QString(QChar(last)));

@@ -229,6 +229,11 @@ void TheTextDrawer::TakeCellSize()
     charHeight_ = stock_->CharHeight();
 }
 
+bool TheTextDrawer::DecodesOem() const
+{
+    return oem_ || stock_->BaseLogFont().CharSet == OEM_CHARSET;
+}
+
 void TheTextDrawer::SetBaseFont(const TFont* value)
 {
     if (!value)
@@ -313,7 +318,7 @@ void TheTextDrawer::SetCharExtra(int value)
 void TheTextDrawer::TextOut(int x, int y, std::string_view text)
 {
     if (dc_)
-        dc_->TextOut(x, y, BytesToQString(text, oem_));
+        dc_->TextOut(x, y, BytesToQString(text, DecodesOem()));
 }
 
 void TheTextDrawer::ExtTextOut(int x, int y, unsigned options, const TRect* rect, std::string_view text)
@@ -323,5 +328,5 @@ void TheTextDrawer::ExtTextOut(int x, int y, unsigned options, const TRect* rect
     size_t length = text.size();
     if (length > advances_.size())
         advances_.resize((length & ~size_t(63)) + 64, CharWidth());
-    dc_->ExtTextOut(x, y, options, rect, BytesToQString(text, oem_), advances_.data());
+    dc_->ExtTextOut(x, y, options, rect, BytesToQString(text, DecodesOem()), advances_.data());
 }

@@ -127,6 +127,9 @@ public:
     // Bytes are shown through the OEM code page instead of the ANSI one.
     bool Oem() const { return oem_; }
     void SetOem(bool value) { oem_ = value; }
+    // How drawn bytes are decoded: through the OEM code page when the flag is set or the base
+    // font's character set is OEM.
+    bool DecodesOem() const;
 
 protected:
     virtual void ReleaseAdvanceArray();
