@@ -1,0 +1,135 @@
+#include "platform/Exception.h"
+#include "platform/MPHexEditor.h"
+#include "tests/support/TempDir.h"
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace {
+
+void Press(TMPHexEditor& hex, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {})
+{
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&hex, &e);
+}
+
+void LoadBytes(TMPHexEditor& hex, const std::string& bytes)
+{
+    std::istringstream in(bytes);
+    hex.LoadFromStream(in);
+}
+
+TEST(HexEditorTest, FindStaysInsideTheRange)
+{
+    TMPHexEditor hex;
+    EXPECT_EQ(hex.Find("A", 1, false, 0, 100), -1); // empty data
+    LoadBytes(hex, "xxabyyAB");
+    const struct {
+        const char* what;
+        bool ignoreCase;
+        int first, last, found;
+    } cases[] = {
+        {"AB", true, 0, 7, 2},   {"AB", false, 0, 7, 6},  {"AB", false, 0, 100, 6}, // last clamped
+        {"AB", false, 0, 6, -1}, {"ab", false, 3, 7, -1}, {"yA", false, 0, 7, 5},
+        {"Bz", false, 0, 7, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex.Find(c.what, 2, c.ignoreCase, c.first, c.last), c.found)
+            << c.what << " " << c.first << ".." << c.last;
+}
+
+TEST(HexEditorTest, ModifiedNeedsDataOrAnExistingFile)
+{
+    TempDir dir;
+    TMPHexEditor hex;
+    EXPECT_FALSE(hex.Modified());
+    hex.SetDataSize(3);
+    EXPECT_TRUE(hex.Modified());
+    EXPECT_TRUE(hex.IsChanged(1));
+    hex.SetDataSize(0);
+    EXPECT_FALSE(hex.Modified()); // changed, but empty and no file
+
+    const std::string file = dir.Write("b.bin", "ab");
+    hex.LoadFromFile(file);
+    EXPECT_FALSE(hex.Modified());
+    hex.SetDataSize(0);
+    EXPECT_TRUE(hex.Modified()); // its file exists
+    hex.SetModified(false);
+    EXPECT_FALSE(hex.Modified());
+    EXPECT_THROW(hex.SetData(0, 0x41), EListError);
+}
+
+TEST(HexEditorTest, TypingNibblesInsertAndUndo)
+{
+    TMPHexEditor hex;
+    LoadBytes(hex, std::string("\x00\x11\x22", 3));
+    hex.SetSelStart(1);
+    hex.SetSelEnd(1);
+    Press(hex, Qt::Key_A, Qt::NoModifier, "a");
+    Press(hex, Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(hex.Bytes(), std::string("\x00\xA5\x22", 3)); // overwrite mode
+    EXPECT_EQ(hex.SelEnd(), 2);
+    Press(hex, Qt::Key_Insert);
+    EXPECT_TRUE(hex.InsertMode());
+    Press(hex, Qt::Key_F, Qt::NoModifier, "f");
+    Press(hex, Qt::Key_F, Qt::NoModifier, "f");
+    EXPECT_EQ(hex.Bytes(), std::string("\x00\xA5\xFF\x22", 4));
+    ASSERT_TRUE(hex.CanUndo());
+    hex.Undo();
+    EXPECT_EQ(hex.Bytes(), std::string("\x00\xA5\x22", 3));
+    hex.Undo();
+    EXPECT_EQ(hex.Bytes(), std::string("\x00\x11\x22", 3));
+    EXPECT_TRUE(hex.CanRedo());
+    hex.Redo();
+    EXPECT_EQ(hex.Bytes(), std::string("\x00\xA5\x22", 3));
+
+    hex.SetSelStart(0);
+    Press(hex, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(hex.SelStart(), 0);
+    EXPECT_EQ(hex.SelEnd(), 2);
+    EXPECT_EQ(hex.SelCount(), 3);
+}
+
+TEST(HexEditorTest, KeyEventsComeFirstAndCanConsume)
+{
+    TMPHexEditor hex;
+    LoadBytes(hex, "ab");
+    hex.SetInCharField(true);
+    int downs = 0;
+    hex.OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) {
+        ++downs;
+        if (key == VK_DELETE)
+            key = 0;
+    };
+    hex.OnKeyPress = [](TObject*, char& ch) { ch = ch == 'x' ? 'Y' : ch; };
+    Press(hex, Qt::Key_X, Qt::NoModifier, "x");
+    EXPECT_EQ(hex.Bytes(), "Yb");
+    hex.SetInsertMode(true);
+    Press(hex, Qt::Key_Delete);
+    EXPECT_EQ(hex.Bytes(), "Yb");
+    EXPECT_EQ(downs, 2);
+}
+
+TEST(HexEditorTest, SavesEveryByteAndPaintsALargeFile)
+{
+    TempDir dir;
+    TMPHexEditor hex;
+    std::string bytes(5 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    LoadBytes(hex, bytes);
+    hex.resize(600, 300);
+    QImage image(hex.viewport()->size(), QImage::Format_RGB32);
+    hex.viewport()->render(&image); // only the visible rows
+    const std::string file = dir.File("out.bin");
+    hex.SaveToFile(file);
+    EXPECT_EQ(TempDir::Read(file), bytes);
+    EXPECT_THROW(hex.SaveToFile(dir.File("missing/out.bin")), EFileError);
+    std::ostringstream out;
+    hex.SaveToStream(out);
+    EXPECT_EQ(out.str().size(), bytes.size());
+}
+
+} // namespace
