@@ -2,6 +2,7 @@
 // tabs that show editors, the editor tab, and the status bar they report to.
 // File names are std::string bytes; status-bar texts are QString.
 #pragma once
+#include "app/vy_class.h"
 #include "shared/jxTBXPageControl.h"
 #include <QRect>
 #include <QString>
@@ -84,6 +85,7 @@ public:
 
     bool Oem() const { return oem_; }
     virtual void SetOem(bool value);
+    // The combo's entries carry their display index as item data.
     QComboBox* HighlighterCombo() const { return highlighterCombo_; }
     void SetHighlighterCombo(QComboBox* value) { highlighterCombo_ = value; }
 
@@ -96,4 +98,90 @@ protected:
 private:
     bool oem_ = false;
     QComboBox* highlighterCombo_ = nullptr;
+};
+
+class TMPHexEditor;
+
+// The file's stamp on disk: modification time in nanoseconds, size and inode. Invalid when
+// there is no such file.
+struct TFileStamp {
+    bool valid = false;
+    int64_t mtimeNs = 0;
+    int64_t size = 0;
+    uint64_t inode = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+TFileStamp FileStampOf(const std::string& fileName);
+
+// The names a backup takes: mode 1 "name.~ext" ("name~" without extension), 2 "name.ext.bak";
+// empty for mode 0 or any other.
+std::string BackupFileName(const std::string& fileName, int mode);
+
+enum TShellFileOperation { sfoCopy };
+// Copies content and permission bits to a temporary name in the target's folder, then renames
+// it onto the target, so the target is either the old file or the whole copy. False on failure.
+bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation);
+
+// Load/save plug-in libraries, loaded by their absolute name for one call and freed again.
+inline constexpr int32_t kPlugInBufferSize = 10000000;
+bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text);
+bool PlugInSaveToFile(const std::string& dllName, const std::string& fileName, const std::string& text);
+
+// Conversions of ConvertText: 0 ANSI to OEM, 1 OEM to ANSI, 2 upper case, 3 lower case,
+// 4 ANSI to HTML entities, 5 HTML entities to ANSI. The case kinds in OEM mode go through ANSI.
+enum TConvertKind { ckAnsiToOem, ckOemToAnsi, ckUpperCase, ckLowerCase, ckAnsiToHtml, ckHtmlToAnsi };
+std::string ConvertString(const std::string& text, int kind, bool oem);
+
+// Where the replace prompt stands for a caret at (x, y) on the screen.
+QPoint ReplacePromptPosition(const QPoint& caret);
+
+class TEditorTabSheet : public TkvEditorSheet {
+public:
+    explicit TEditorTabSheet(QWidget* owner = nullptr);
+    ~TEditorTabSheet() override;
+
+    TKelvraTxEdit* Editor() const { return editor_; }
+    TMPHexEditor* HexEditor() const { return hexEditor_; }
+    const std::string& FileName() const { return fileName_; }
+    void SetFileName(const std::string& fileName);
+    bool Modified() const { return modified_; }
+    void SetModified(bool value);
+    bool HexMode() const { return hexMode_; }
+    void SetHexMode(bool value);
+    const TFileStamp& FileAge() const { return fileAge_; }
+
+    // False, changing nothing, when the name is no regular file (after links).
+    bool LoadFromFile(const std::string& fileName);
+    bool Save();
+    bool SaveAs();
+    // False when a backup was asked for and could not be made (the user was told).
+    bool MakeBackup(const std::string& fileName);
+    bool FileChangedOnDisk() const;
+    void ConvertText(int kind);
+    void OpenFileAtCursor();
+
+    void UpdateStatus(int part) override;
+    void SetOem(bool value) override;
+
+    // Handlers of both views' events.
+    void EditorKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
+    void EditorKeyPress(TObject* sender, char& key);
+    void EditorChange(TObject* sender);
+    void EditorStatusChange(TObject* sender, TTxStatusChanges changes);
+    void EditorHighlighterChanged(TObject* sender);
+    void EditorReplaceText(TObject* sender, const std::string& search, const std::string& replace, int line,
+                           int column, TTxReplaceAction& action);
+    void HexSelectionChanged(TObject* sender);
+
+private:
+    // Writes the shown view to the file; false when a plug-in failed (the user was told).
+    bool WriteFile(const std::string& fileName);
+    bool SaveTo(const std::string& fileName, bool rename);
+
+    TKelvraTxEdit* editor_;
+    TMPHexEditor* hexEditor_;
+    std::string fileName_;
+    bool modified_ = false;
+    bool hexMode_ = false;
+    TFileStamp fileAge_;
 };

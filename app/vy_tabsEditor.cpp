@@ -1,0 +1,593 @@
+// The editor tab: loading, saving with backups, plug-ins, text and hex views, OEM mode, status.
+#include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/vy_tabs.h"
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/MPHexEditor.h"
+#include "shared/kl_msgbx.h"
+#include "shared/kl_procs.h"
+#include <QFile>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Q(const std::string& bytes)
+{
+    return QFile::decodeName(bytes.c_str());
+}
+
+// A link's target, so that writing keeps the link.
+std::string ResolveLink(const std::string& fileName)
+{
+    const QFileInfo info(Q(fileName));
+    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
+        return QFile::encodeName(info.canonicalFilePath()).toStdString();
+    return fileName;
+}
+
+bool IsRegularFile(const std::string& fileName)
+{
+    struct stat st;
+    return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string FolderOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string("./") : fileName.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& fileName)
+{
+    const std::size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+}
+
+// The extension with its dot, empty when the name part has none.
+std::string ExtensionOf(const std::string& fileName)
+{
+    const std::string name = NameOf(fileName);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// A fresh name beside the file, for a copy or the old file moved aside.
+std::string TempNameBeside(const std::string& fileName, const char* tag)
+{
+    std::string temp = FolderOf(fileName) + "." + NameOf(fileName) + tag + "XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    return temp;
+}
+
+void ShowError(const QString& text)
+{
+    ShowMessageBox(QString(), text, mkError, {bnOk});
+}
+
+// The library of the ABI: 32-bit results, the platform's C convention.
+using TPlugInLoad = int32_t (*)(const char*, char*, int32_t);
+using TPlugInSave = int32_t (*)(const char*, const char*, int32_t);
+
+template <class Fn>
+bool WithPlugIn(const std::string& dllName, const char* symbol, const std::function<bool(Fn)>& call)
+{
+    // Only an absolute name: a bare one would be searched for along the library path.
+    if (dllName.empty() || dllName[0] != '/')
+        return false;
+    QLibrary library(Q(dllName));
+    if (!library.load())
+        return false;
+    auto fn = reinterpret_cast<Fn>(library.resolve(symbol));
+    bool result = false;
+    if (fn)
+        result = call(fn);
+    library.unload();
+    return result;
+}
+
+} // namespace
+
+TFileStamp FileStampOf(const std::string& fileName)
+{
+    TFileStamp stamp;
+    struct stat st;
+    if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0)
+        return stamp;
+    stamp.valid = true;
+    stamp.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = static_cast<int64_t>(st.st_size);
+    stamp.inode = static_cast<uint64_t>(st.st_ino);
+    return stamp;
+}
+
+std::string BackupFileName(const std::string& fileName, int mode)
+{
+    if (mode == 2)
+        return fileName + ".bak";
+    if (mode != 1)
+        return std::string();
+    const std::string ext = ExtensionOf(fileName);
+    if (ext.empty())
+        return fileName + "~";
+    return fileName.substr(0, fileName.size() - ext.size()) + ".~" + ext.substr(1);
+}
+
+bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation)
+{
+    if (operation != sfoCopy)
+        return false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const std::string target = ResolveLink(to);
+    std::string temp = FolderOf(target) + "." + NameOf(target) + ".XXXXXX";
+    const int out = ::mkstemp(temp.data());
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = ::fchmod(out, st.st_mode & 07777) == 0;
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            if (ok)
+                done += w;
+        }
+    }
+    ::close(in);
+    ok = ::close(out) == 0 && ok;
+    if (ok)
+        ok = ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text)
+{
+    text.clear();
+    return WithPlugIn<TPlugInLoad>(dllName, "PSP_LoadFromFile", [&](TPlugInLoad load) {
+        std::unique_ptr<char[]> buffer(new char[kPlugInBufferSize]());
+        const std::string name = fileName;
+        if (load(name.c_str(), buffer.get(), kPlugInBufferSize) < 1)
+            return false;
+        // A library that fills the whole buffer without a zero byte gets exactly the buffer.
+        const void* zero = std::memchr(buffer.get(), 0, kPlugInBufferSize);
+        const std::size_t length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - buffer.get())
+                                        : static_cast<std::size_t>(kPlugInBufferSize);
+        text.assign(buffer.get(), length);
+        return true;
+    });
+}
+
+bool PlugInSaveToFile(const std::string& dllName, const std::string& fileName, const std::string& text)
+{
+    if (text.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    return WithPlugIn<TPlugInSave>(dllName, "PSP_SaveToFile", [&](TPlugInSave save) {
+        const std::string name = fileName;
+        const std::string copy = text;
+        return save(name.c_str(), copy.c_str(), static_cast<int32_t>(copy.size())) != 0;
+    });
+}
+
+std::string ConvertString(const std::string& text, int kind, bool oem)
+{
+    switch (kind) {
+    case ckAnsiToOem: return AnsiToOem(text);
+    case ckOemToAnsi: return OemToAnsi(text);
+    case ckUpperCase: return oem ? AnsiToOem(AnsiUpperCase(OemToAnsi(text))) : AnsiUpperCase(text);
+    case ckLowerCase: return oem ? AnsiToOem(AnsiLowerCase(OemToAnsi(text))) : AnsiLowerCase(text);
+    case ckAnsiToHtml: return EncodeHtmlEntities(text);
+    case ckHtmlToAnsi: return DecodeHtmlEntities(text);
+    default: return text;
+    }
+}
+
+QPoint ReplacePromptPosition(const QPoint& caret)
+{
+    return QPoint(caret.x(), caret.y() < 250 ? caret.y() + 20 : caret.y() - 270);
+}
+
+// ---- TEditorTabSheet ----
+
+TEditorTabSheet::TEditorTabSheet(QWidget* owner) : TkvEditorSheet(owner)
+{
+    SetKind(tkEditor);
+    SetImageIndex(0);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    editor_ = new TKelvraTxEdit(this);
+    layout->addWidget(editor_);
+    hexEditor_ = new TMPHexEditor(this);
+    hexEditor_->hide();
+    layout->addWidget(hexEditor_);
+
+    // A new tab's font has the default character set, which the settings never reach: start it
+    // in ANSI mode explicitly.
+    editor_->Font().SetCharset(ANSI_CHARSET);
+    editor_->Font().SetName(vy_settings::ReadSetting(ApplicationSettings(), vy_settings::editor::AnsiFont));
+    editor_->Font().SetSize(10);
+    hexEditor_->Font().SetCharset(ANSI_CHARSET);
+    hexEditor_->Font().SetName(editor_->Font().Name());
+    hexEditor_->Font().SetSize(10);
+
+    editor_->OnChange = [this](TObject* s) { EditorChange(s); };
+    editor_->OnStatusChange = [this](TObject* s, TTxStatusChanges c) { EditorStatusChange(s, c); };
+    editor_->OnChangeHighlighter = [this](TObject* s) { EditorHighlighterChanged(s); };
+    editor_->OnReplaceText = [this](TObject* s, const std::string& a, const std::string& b, int line, int column,
+                                    TTxReplaceAction& action) { EditorReplaceText(s, a, b, line, column, action); };
+    editor_->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { EditorKeyDown(s, key, shift); };
+    editor_->OnKeyPress = [this](TObject* s, char& key) { EditorKeyPress(s, key); };
+    hexEditor_->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { EditorKeyDown(s, key, shift); };
+    hexEditor_->OnKeyPress = [this](TObject* s, char& key) { EditorKeyPress(s, key); };
+    hexEditor_->OnChange = [this](TObject* s) { EditorChange(s); };
+    hexEditor_->OnSelectionChanged = [this](TObject* s) { HexSelectionChanged(s); };
+}
+
+TEditorTabSheet::~TEditorTabSheet()
+{
+    // The views go with the sheet; their events must not reach it half destroyed.
+    editor_->OnChange = nullptr;
+    editor_->OnStatusChange = nullptr;
+    editor_->OnChangeHighlighter = nullptr;
+    hexEditor_->OnChange = nullptr;
+    hexEditor_->OnSelectionChanged = nullptr;
+}
+
+void TEditorTabSheet::SetFileName(const std::string& fileName)
+{
+    editor_->SetHighlighter(HighlighterForFile(fileName));
+    fileName_ = fileName;
+    UpdateStatus(uspFileName);
+}
+
+void TEditorTabSheet::SetModified(bool value)
+{
+    if (value != modified_ && PageControl())
+        PageControl()->update();
+    modified_ = value;
+    editor_->MarkModified(value);
+    hexEditor_->SetModified(value);
+    UpdateStatus(uspModified);
+}
+
+bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
+{
+    // A named pipe or a device would block the whole-file read; only regular files load.
+    if (!IsRegularFile(fileName))
+        return false;
+    if (hexMode_) {
+        hexEditor_->LoadFromFile(fileName);
+    } else {
+        const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
+        std::string text;
+        if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
+            editor_->ReplaceBufferText(text);
+        else
+            editor_->Lines()->LoadFromFile(fileName);
+    }
+    SetFileName(fileName);
+    fileAge_ = FileStampOf(fileName);
+    return true;
+}
+
+bool TEditorTabSheet::MakeBackup(const std::string& fileName)
+{
+    if (!IsRegularFile(fileName))
+        return true;
+    const std::string backup =
+        BackupFileName(fileName, vy_settings::ReadSetting(ApplicationSettings(), vy_settings::options::Backupfiles));
+    // The copy replaces an older backup in one rename; a failed copy stops the save.
+    if (!backup.empty() && !ShellFileOperation(fileName, backup, sfoCopy)) {
+        ShowError(QString::fromUtf8("Die Sicherungskopie \"%1\" kann nicht angelegt werden.").arg(Q(backup)));
+        return false;
+    }
+    // DeleteBeforeSave needs no deleting: every write makes a new file and renames it over the old.
+    return true;
+}
+
+bool TEditorTabSheet::WriteFile(const std::string& fileName)
+{
+    if (hexMode_) {
+        hexEditor_->SaveToFile(fileName);
+        return true;
+    }
+    const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
+    if (plugIn.empty()) {
+        editor_->Lines()->SaveToFile(fileName);
+        return true;
+    }
+    // The old file stays aside until the plug-in has written the new one, and comes back when
+    // it fails.
+    const std::string target = ResolveLink(fileName);
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    std::string aside;
+    if (existed) {
+        aside = TempNameBeside(target, ".old");
+        if (aside.empty() || ::rename(target.c_str(), aside.c_str()) != 0) {
+            if (!aside.empty())
+                ::unlink(aside.c_str());
+            throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
+        }
+    }
+    const bool ok = PlugInSaveToFile(plugIn, target, editor_->BufferText()) && IsRegularFile(target);
+    if (!ok) {
+        if (existed)
+            ::rename(aside.c_str(), target.c_str());
+        ShowError(QString::fromUtf8("Das Plug-In \"%1\" konnte die Datei nicht speichern.").arg(Q(plugIn)));
+        return false;
+    }
+    if (existed) {
+        ::chmod(target.c_str(), old.st_mode & 07777);
+        ::unlink(aside.c_str());
+    }
+    return true;
+}
+
+bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
+{
+    bool result = false;
+    try {
+        if (MakeBackup(fileName) && WriteFile(fileName)) {
+            if (rename) {
+                SetFileName(fileName);
+                SetCaption(Q(NameOf(fileName)));
+            }
+            SetModified(false);
+            fileAge_ = FileStampOf(fileName);
+            result = true;
+        }
+    } catch (...) {
+        SetModified(true);
+        throw;
+    }
+    SetModified(!result);
+    return result;
+}
+
+bool TEditorTabSheet::Save()
+{
+    if (fileName_.empty())
+        return SaveAs();
+    return SaveTo(fileName_, false);
+}
+
+bool TEditorTabSheet::SaveAs()
+{
+    std::string chosen = fileName_.empty() ? QFile::encodeName(Caption()).toStdString() : fileName_;
+    if (!MainHost || !MainHost->ExecuteSaveDialog(chosen)) {
+        SetModified(true);
+        return false;
+    }
+    return SaveTo(chosen, true);
+}
+
+bool TEditorTabSheet::FileChangedOnDisk() const
+{
+    if (!fileAge_.valid)
+        return false;
+    const TFileStamp now = FileStampOf(fileName_);
+    // A deleted file counts as unchanged.
+    return now.valid && now != fileAge_;
+}
+
+void TEditorTabSheet::SetHexMode(bool value)
+{
+    if (value == hexMode_)
+        return;
+    const bool wasModified = modified_;
+    hexMode_ = value;
+    const bool focus = MainHost && MainHost->MainWindowVisible();
+    if (value) {
+        hexEditor_->SetBytesPerColumn(1);
+        std::stringstream buffer;
+        editor_->Lines()->SaveToStream(buffer);
+        buffer.seekg(0);
+        hexEditor_->LoadFromStream(buffer);
+        editor_->hide();
+        hexEditor_->show();
+        if (focus && hexEditor_->isEnabled())
+            hexEditor_->setFocus();
+        SetImageIndex(1);
+    } else {
+        std::stringstream buffer;
+        hexEditor_->SaveToStream(buffer);
+        buffer.seekg(0);
+        editor_->Lines()->LoadFromStream(buffer);
+        editor_->show();
+        hexEditor_->hide();
+        if (focus && editor_->isEnabled())
+            editor_->setFocus();
+        SetImageIndex(0);
+    }
+    SetModified(wasModified);
+    UpdateStatus(uspAll);
+}
+
+void TEditorTabSheet::SetOem(bool value)
+{
+    if (value == Oem())
+        return;
+    StoreOem(value);
+    TFont& font = editor_->Font();
+    font.SetCharset(value ? OEM_CHARSET : ANSI_CHARSET);
+    font.SetName(vy_settings::ReadSetting(ApplicationSettings(),
+                                          value ? vy_settings::editor::OemFont : vy_settings::editor::AnsiFont));
+    font.SetSize(10);
+    hexEditor_->Font().SetCharset(font.Charset());
+    hexEditor_->Font().SetName(font.Name());
+    hexEditor_->Font().SetSize(font.Size());
+}
+
+void TEditorTabSheet::UpdateStatus(int part)
+{
+    if (part == uspAll || part == uspCaret) {
+        if (hexMode_)
+            SetPanel(0, QString("%1-%2").arg(hexEditor_->SelStart()).arg(hexEditor_->SelEnd()));
+        else
+            SetPanel(0, QString("%1:%2").arg(editor_->CaretLine()).arg(editor_->CaretChar()));
+    }
+    if (part == uspAll || part == uspModified) {
+        const bool shownModified = hexMode_ ? hexEditor_->Modified() : editor_->Modified();
+        SetPanel(1, shownModified ? QString::fromUtf8("Geändert") : QString());
+    }
+    if (part == uspAll || part == uspInsertMode || part == uspHexInsertKey) {
+        bool insert = hexMode_ ? hexEditor_->InsertMode() : editor_->InsertMode();
+        if (part == uspHexInsertKey)
+            insert = !insert;
+        SetPanel(2, insert ? QString::fromUtf8("Einfügen") : QString::fromUtf8("Überschreiben"));
+    }
+    if (part == uspAll || part == uspFileName) {
+        SetPanel(3, Q(fileName_));
+        ShowHighlighterInCombo(editor_->Highlighter());
+        if (MainHost) {
+            MainHost->SetFormatOemChecked(Oem());
+            if (!hexMode_ && editor_->SelectionMode() == smNormal)
+                MainHost->SetSelectionChecks(true, false);
+            else if (!hexMode_ && editor_->SelectionMode() == smColumn)
+                MainHost->SetSelectionChecks(false, true);
+        }
+    }
+    FinishStatus(part);
+}
+
+void TEditorTabSheet::EditorChange(TObject*)
+{
+    SetModified(true);
+}
+
+void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
+{
+    if (changes.Contains(stcCaretColumn) || changes.Contains(stcCaretLine))
+        UpdateStatus(uspCaret);
+    if (changes.Contains(stcInsertMode))
+        UpdateStatus(uspInsertMode);
+    if (changes.Contains(stcModified))
+        UpdateStatus(uspModified);
+}
+
+void TEditorTabSheet::HexSelectionChanged(TObject*)
+{
+    UpdateStatus(uspCaret);
+}
+
+void TEditorTabSheet::EditorHighlighterChanged(TObject*)
+{
+    SetOem(dmEditModule && dmEditModule->Tag(editor_->Highlighter()) == 1);
+}
+
+void TEditorTabSheet::EditorKeyDown(TObject*, uint16_t& key, TShiftState shift)
+{
+    if (hexMode_) {
+        if (key == VK_INSERT)
+            UpdateStatus(uspHexInsertKey);
+        return;
+    }
+    if (key == VK_TAB && shift.Contains(ssCtrl)) {
+        if (TjxTBXPageControl* pages = PageControl(); pages && pages->PageCount() > 1) {
+            const int step = shift.Contains(ssShift) ? -1 : 1;
+            const int count = pages->PageCount();
+            pages->SetActivePageIndex((pages->IndexOf(this) + step + count) % count);
+        }
+        key = 0;
+    } else if (key == VK_RETURN && shift.Contains(ssCtrl) && !shift.Contains(ssShift) && !shift.Contains(ssAlt)) {
+        OpenFileAtCursor();
+        key = 0;
+    }
+}
+
+void TEditorTabSheet::EditorKeyPress(TObject*, char& key)
+{
+    if (Oem() && static_cast<unsigned char>(key) >= 32)
+        key = AnsiToOem(std::string(1, key))[0];
+}
+
+void TEditorTabSheet::OpenFileAtCursor()
+{
+    if (hexMode_ || !MainHost)
+        return;
+    // An untitled tab has no folder of its own: the working folder would be a guess.
+    if (!fileName_.empty()) {
+        const std::string word = editor_->WordAtCaret();
+        const std::string candidate = FolderOf(fileName_) + word + ExtensionOf(fileName_);
+        if (!word.empty() && IsRegularFile(candidate)) {
+            MainHost->OpenFile(candidate);
+            return;
+        }
+    }
+    MainHost->ShowOpenDialog();
+}
+
+void TEditorTabSheet::EditorReplaceText(TObject*, const std::string& search, const std::string& replace, int, int,
+                                        TTxReplaceAction& action)
+{
+    const std::string a = Oem() ? OemToAnsi(search) : search;
+    const std::string b = Oem() ? OemToAnsi(replace) : replace;
+    const QPoint local = editor_->ViewCoordToPixels(editor_->CaretViewPosition());
+    const QPoint at = ReplacePromptPosition(editor_->viewport()->mapToGlobal(local));
+    const QString text =
+        QString::fromUtf8("Dieses Vorkommen von '%1' durch '%2' ersetzen?").arg(AnsiToQString(a), AnsiToQString(b));
+    const int answer = ShowMessageBoxAt(text, mkConfirmation, {bnYes, bnNo, bnCancel, bnYesToAll}, 0, at.x(), at.y());
+    switch (answer) {
+    case 2: action = rpaCancel; break;
+    case 6: action = rpaReplace; break;
+    case 7: action = rpaSkip; break;
+    case 10: action = rpaReplaceAll; break;
+    default: break;
+    }
+}
+
+void TEditorTabSheet::ConvertText(int kind)
+{
+    if (hexMode_)
+        return;
+    const TBufferCoord caret = editor_->CaretPosition();
+    if (editor_->HasSelection()) {
+        const TBufferCoord anchor = editor_->SelectionAnchor(), focus = editor_->SelectionFocus();
+        editor_->ReplaceSelectedText(ConvertString(editor_->SelectedText(), kind, Oem()));
+        editor_->SetCaretAndSelection(caret, anchor, focus);
+        return;
+    }
+    // The whole text as one undoable change, so undo never mixes old and new bytes.
+    const std::string text = editor_->Lines()->Text();
+    const std::string converted = ConvertString(text, kind, Oem());
+    if (converted != text) {
+        editor_->SelectAllText();
+        editor_->ReplaceSelectedText(converted);
+        editor_->SetCaretAndSelection(caret, caret, caret);
+    }
+    SetModified(true);
+}

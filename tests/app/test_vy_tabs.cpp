@@ -1,0 +1,395 @@
+#include "app/vy_class.h"
+#include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/vy_tabs.h"
+#include "editor/TxEditTextBuffer.h"
+#include "editor/TxTextDrawer.h"
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/MPHexEditor.h"
+#include "shared/kl_forms.h"
+#include "tests/support/TempDir.h"
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
+
+namespace {
+
+// Plays the main window's part.
+class FakeHost : public TkvMainHost {
+public:
+    void UpdateActionStates() override { ++actionUpdates; }
+    void SetFormatOemChecked(bool value) override { oemChecked = value; }
+    void OpenFile(const std::string& name) override { opened = name; }
+    void ShowOpenDialog() override { ++openDialogs; }
+    bool ExecuteSaveDialog(std::string& name) override
+    {
+        proposed = name;
+        if (saveAs.empty())
+            return false;
+        name = saveAs;
+        return true;
+    }
+    std::string PlugInForFile(const std::string& name) const override
+    {
+        return name.size() > 4 && name.substr(name.size() - 4) == ".plg" ? plugIn : std::string();
+    }
+
+    int actionUpdates = 0;
+    bool oemChecked = false;
+    std::string opened, proposed, saveAs, plugIn;
+    int openDialogs = 0;
+};
+
+class EditorTabTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ini = std::make_unique<TIniFile>(dir.File("tessivo.ini"));
+        module = std::make_unique<TdmEditModule>(nullptr, ini.get());
+        MainHost = &host;
+        KvModalHook = [this](QDialog& dialog) {
+            for (QLabel* label : dialog.findChildren<QLabel*>())
+                messages += label->text() + "\n";
+            return 1;
+        };
+        tab = std::make_unique<TEditorTabSheet>();
+        tab->SetStatusBar(&status);
+    }
+    void TearDown() override
+    {
+        tab.reset();
+        MainHost = nullptr;
+        KvModalHook = nullptr;
+    }
+    void SetBackups(int mode) { vy_settings::WriteSetting(*ini, vy_settings::options::Backupfiles, mode); }
+    void Type(const QString& text)
+    {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(tab->Editor(), &press);
+    }
+
+    TempDir dir;
+    std::unique_ptr<TIniFile> ini;
+    std::unique_ptr<TdmEditModule> module;
+    FakeHost host;
+    TkvStatusBar status;
+    QString messages;
+    std::unique_ptr<TEditorTabSheet> tab;
+};
+
+TEST(BackupNameTest, ByModeAndExtension)
+{
+    const struct {
+        const char* file;
+        int mode;
+        const char* backup;
+    } cases[] = {
+        {"/d/a.txt", 1, "/d/a.~txt"},  {"/d/README", 1, "/d/README~"}, {"/d/a.tar.gz", 1, "/d/a.tar.~gz"},
+        {"/d.x/README", 1, "/d.x/README~"}, {"/d/a.txt", 2, "/d/a.txt.bak"}, {"/d/a.txt", 0, ""},
+        {"/d/a.txt", 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BackupFileName(c.file, c.mode), c.backup) << c.file << " " << c.mode;
+}
+
+TEST(ReplacePromptTest, StandsBelowOrAboveTheCaret)
+{
+    EXPECT_EQ(ReplacePromptPosition({40, 600}), QPoint(40, 330));
+    EXPECT_EQ(ReplacePromptPosition({40, 100}), QPoint(40, 120));
+    EXPECT_EQ(ReplacePromptPosition({40, 250}), QPoint(40, -20));
+}
+
+TEST_F(EditorTabTest, LoadTakesOnlyRegularFiles)
+{
+    EXPECT_FALSE(tab->LoadFromFile(dir.File("missing.txt")));
+    const std::string fifo = dir.File("pipe.pas");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(tab->LoadFromFile(fifo));
+    EXPECT_EQ(tab->FileName(), "");
+    EXPECT_FALSE(tab->FileAge().valid);
+
+    const std::string file = dir.Write("x.pas", "begin\r\nend.");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_EQ(tab->FileName(), file);
+    EXPECT_EQ(tab->Editor()->Highlighter(), module->Highlighter("syPascal"));
+    EXPECT_EQ(tab->Editor()->LineText(2), "end.");
+    EXPECT_EQ(status.PanelText(3), QString::fromStdString(file));
+}
+
+TEST_F(EditorTabTest, BackupsByModeReplaceAnOlderOne)
+{
+    for (int mode : {1, 2}) {
+        const std::string file = dir.Write("a.txt", "old");
+        const std::string backup = BackupFileName(file, mode);
+        dir.Write(backup.substr(dir.Path().size() + 1), "older");
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        tab->Editor()->Lines()->SetText("new");
+        SetBackups(mode);
+        ASSERT_TRUE(tab->Save());
+        EXPECT_EQ(TempDir::Read(backup), "old") << mode;
+        EXPECT_EQ(TempDir::Read(file), "new") << mode;
+        EXPECT_FALSE(tab->Modified());
+    }
+}
+
+TEST_F(EditorTabTest, AFailedBackupStopsTheSave)
+{
+    const std::string file = dir.Write("a.txt", "old");
+    ASSERT_EQ(mkdir(dir.File("a.~txt").c_str(), 0700), 0); // a folder where the backup goes
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->Editor()->Lines()->SetText("new");
+    tab->SetModified(true);
+    SetBackups(1);
+    EXPECT_FALSE(tab->Save());
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(TempDir::Read(file), "old");
+    EXPECT_TRUE(messages.contains("Die Sicherungskopie")) << messages.toStdString();
+}
+
+TEST_F(EditorTabTest, SaveKeepsModeAndLinks)
+{
+    const std::string file = dir.Write("run.sh", "echo a");
+    ASSERT_EQ(chmod(file.c_str(), 0755), 0);
+    const std::string link = dir.File("link.sh");
+    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+    ASSERT_TRUE(tab->LoadFromFile(link));
+    tab->Editor()->Lines()->SetText("echo b");
+    vy_settings::WriteSetting(*ini, vy_settings::options::DeleteBeforeSave, true);
+    ASSERT_TRUE(tab->Save());
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(TempDir::Read(file), "echo b");
+}
+
+TEST_F(EditorTabTest, AFailingWriteLeavesTheFileAndTheTabModified)
+{
+    const std::string original = std::string(4096, 'o');
+    const std::string file = dir.Write("big.txt", original);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    vy_settings::WriteSetting(*ini, vy_settings::options::DeleteBeforeSave, true);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A file-size limit binds root too; the write then fails with EFBIG.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        tab->Editor()->Lines()->SetText(std::string(100000, 'n'));
+        int code = 1;
+        try {
+            tab->Save();
+        } catch (const EFileError&) {
+            code = tab->Modified() ? 0 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::Read(file), original);
+}
+
+TEST_F(EditorTabTest, SaveAsNamesTheTabOnlyAfterWritingAndBacksUpTheTarget)
+{
+    const std::string other = dir.Write("b.txt", "other");
+    tab->SetCaption("Unbenannt 1");
+    tab->Editor()->Lines()->SetText("text");
+    SetBackups(1);
+    EXPECT_FALSE(tab->SaveAs()); // cancelled
+    EXPECT_EQ(host.proposed, "Unbenannt 1");
+    EXPECT_TRUE(tab->Modified());
+
+    host.saveAs = other;
+    ASSERT_TRUE(tab->SaveAs());
+    EXPECT_EQ(TempDir::Read(dir.File("b.~txt")), "other");
+    EXPECT_EQ(TempDir::Read(other), "text");
+    EXPECT_EQ(tab->FileName(), other);
+    EXPECT_EQ(tab->Caption(), QString("b.txt"));
+    EXPECT_FALSE(tab->Modified());
+
+    host.saveAs = dir.File("nofolder/c.txt");
+    EXPECT_THROW(tab->SaveAs(), EFileError);
+    EXPECT_EQ(tab->FileName(), other);
+    EXPECT_EQ(tab->Caption(), QString("b.txt"));
+    EXPECT_TRUE(tab->Modified());
+}
+
+TEST_F(EditorTabTest, TextToHexAndBackKeepsBytesAndModified)
+{
+    const std::string bytes = "one\r\ntwo\r\n\r\nend";
+    const std::string file = dir.Write("crlf.txt", bytes);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->SetModified(true);
+    tab->SetHexMode(true);
+    EXPECT_EQ(tab->HexEditor()->Bytes(), bytes);
+    EXPECT_EQ(tab->HexEditor()->BytesPerColumn(), 1);
+    EXPECT_EQ(tab->ImageIndex(), 1);
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(status.PanelText(1), QString::fromUtf8("Geändert"));
+    tab->SetHexMode(false);
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(tab->ImageIndex(), 0);
+    tab->SetModified(false);
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(file), bytes);
+}
+
+TEST_F(EditorTabTest, StatusPanelsAndWhichPartsUpdateActions)
+{
+    tab->Editor()->Lines()->SetText("abc");
+    tab->Editor()->SetCaretPosition({3, 1});
+    tab->UpdateStatus(uspAll);
+    EXPECT_EQ(status.PanelText(0), "1:3");
+    EXPECT_EQ(status.PanelText(2), QString::fromUtf8("Einfügen"));
+    tab->SetHexMode(true);
+    tab->HexEditor()->SetSelStart(1);
+    tab->HexEditor()->SetSelEnd(2);
+    EXPECT_EQ(status.PanelText(0), "1-2");
+    const int before = host.actionUpdates;
+    tab->UpdateStatus(uspHexInsertKey);
+    EXPECT_EQ(status.PanelText(2), QString::fromUtf8("Einfügen")); // overwrite now, insert next
+    tab->UpdateStatus(uspInsertMode);
+    EXPECT_EQ(status.PanelText(2), QString::fromUtf8("Überschreiben"));
+    EXPECT_EQ(host.actionUpdates, before);
+    tab->UpdateStatus(uspActions);
+    EXPECT_EQ(host.actionUpdates, before + 1);
+}
+
+TEST_F(EditorTabTest, BatchFilesTypeAndConvertInOem)
+{
+    tab->SetFileName(dir.File("x.bat"));
+    ASSERT_TRUE(tab->Oem());
+    EXPECT_EQ(tab->Editor()->Font().Charset(), OEM_CHARSET);
+    EXPECT_EQ(tab->Editor()->Font().Size(), 10);
+    EXPECT_EQ(tab->HexEditor()->Font().Charset(), OEM_CHARSET);
+    EXPECT_TRUE(tab->Editor()->TextDrawer()->DecodesOem());
+    EXPECT_TRUE(host.oemChecked);
+
+    Type(QString::fromUtf8("ä"));
+    EXPECT_EQ(tab->Editor()->LineText(1), "\x84");
+    tab->ConvertText(ckUpperCase);
+    EXPECT_EQ(tab->Editor()->LineText(1), "\x8E");
+    tab->Editor()->UndoLastChange();
+    EXPECT_EQ(tab->Editor()->LineText(1), "\x84");
+
+    tab->SetFileName(dir.File("x.txt"));
+    EXPECT_FALSE(tab->Oem());
+    EXPECT_EQ(tab->Editor()->Font().Charset(), ANSI_CHARSET);
+    EXPECT_EQ(tab->Editor()->LineText(1), "\x84"); // the text is never converted
+}
+
+TEST_F(EditorTabTest, WholeTextConversionUndoesInOneStep)
+{
+    tab->Editor()->Lines()->SetText("abc\r\ndef\r\nghi");
+    tab->ConvertText(ckUpperCase);
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "ABC\r\nDEF\r\nGHI");
+    EXPECT_TRUE(tab->Modified());
+    tab->Editor()->UndoLastChange();
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "abc\r\ndef\r\nghi");
+}
+
+TEST_F(EditorTabTest, ChangesOnDiskByAnyStampDifference)
+{
+    const std::string file = dir.Write("s.txt", "x");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_FALSE(tab->FileChangedOnDisk());
+    utimbuf older{1000000, 1000000};
+    ASSERT_EQ(utime(file.c_str(), &older), 0);
+    EXPECT_TRUE(tab->FileChangedOnDisk());
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_FALSE(tab->FileChangedOnDisk());
+}
+
+TEST_F(EditorTabTest, OpenFileAtCursorLooksBesideTheFile)
+{
+    tab->Editor()->Lines()->SetText("main");
+    tab->OpenFileAtCursor();
+    EXPECT_EQ(host.openDialogs, 1); // untitled: no folder to look in
+    const std::string lib = dir.Write("lib.pas", "main");
+    ASSERT_TRUE(tab->LoadFromFile(lib));
+    tab->OpenFileAtCursor();
+    EXPECT_EQ(host.openDialogs, 2);
+    const std::string target = dir.Write("main.pas", "");
+    tab->OpenFileAtCursor();
+    EXPECT_EQ(host.opened, target);
+}
+
+#ifdef TX_TEST_PLUGIN
+TEST_F(EditorTabTest, PlugInsLoadAndSaveAndFail)
+{
+    host.plugIn = TX_TEST_PLUGIN;
+    std::string text;
+    // Result 0: plain load.
+    const std::string zero = dir.Write("zero.plg", "plain\r\ntext");
+    ASSERT_TRUE(tab->LoadFromFile(zero));
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "plain\r\ntext");
+    // A whole buffer without a zero byte is taken as it is, never read past.
+    ASSERT_TRUE(PlugInLoadFromFile(TX_TEST_PLUGIN, dir.File("full.plg"), text));
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(kPlugInBufferSize));
+    // A relative name is refused.
+    EXPECT_FALSE(PlugInLoadFromFile("libtx_test_plugin.so", zero, text));
+    EXPECT_FALSE(PlugInLoadFromFile(dir.File("none.so"), zero, text));
+
+    const std::string ok = dir.Write("ok.plg", "abc");
+    ASSERT_TRUE(tab->LoadFromFile(ok));
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "plugin:abc");
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(ok), "saved:plugin:abc");
+
+    const std::string fail = dir.Write("fail.plg", "untouched");
+    ASSERT_TRUE(tab->LoadFromFile(fail));
+    tab->SetModified(true);
+    EXPECT_FALSE(tab->Save());
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(TempDir::Read(fail), "untouched");
+    EXPECT_TRUE(messages.contains("konnte die Datei nicht speichern")) << messages.toStdString();
+}
+#endif
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorTabTest, CtrlTabWalksTheTabsInTextViewOnly)
+{
+    TjxTBXPageControl pages;
+    auto* first = tab.release();
+    first->SetPageControl(&pages);
+    auto* second = new TEditorTabSheet(&pages);
+    second->SetPageControl(&pages);
+    pages.SetActivePageIndex(0);
+    auto press = [](QWidget* target, Qt::Key key, Qt::KeyboardModifiers mods) {
+        QKeyEvent e(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(target, &e);
+    };
+    press(first->Editor(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.ActivePageIndex(), 1);
+    EXPECT_EQ(first->Editor()->LineText(1), ""); // consumed, no tab typed
+    press(second->Editor(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    first->SetHexMode(true);
+    press(first->HexEditor(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages.ActivePageIndex(), 0);
+    press(first->HexEditor(), Qt::Key_Insert, Qt::NoModifier);
+    EXPECT_TRUE(first->HexEditor()->InsertMode());
+    EXPECT_EQ(status.PanelText(2), QString::fromUtf8("Einfügen"));
+    first->SetPageControl(nullptr);
+    second->SetPageControl(nullptr);
+    delete first;
+}
+
+} // namespace
