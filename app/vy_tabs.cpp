@@ -3,28 +3,22 @@
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 
-TkvStatusBar::TkvStatusBar(QWidget* parent) : QWidget(parent)
+TkvStatusBar::TkvStatusBar(QWidget* parent) : QStatusBar(parent)
 {
     setObjectName("sbStatus");
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 1, 2, 1);
-    layout->setSpacing(2);
     for (int i = 0; i < kPanelCount; ++i) {
         auto* panel = new QLabel(this);
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->setFrameShadow(QFrame::Sunken);
+        panel->setObjectName(QString("sbStatusPanel%1").arg(i));
         if (i < kPanelCount - 1) {
             panel->setAlignment(Qt::AlignCenter);
             panel->setFixedWidth(kFixedPanelWidth);
-            layout->addWidget(panel);
+            addWidget(panel);
         } else {
             panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            panel->setMinimumWidth(0);
             panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            layout->addWidget(panel, 1);
+            addWidget(panel, 1);
         }
         panels_[static_cast<std::size_t>(i)] = panel;
     }

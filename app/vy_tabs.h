@@ -5,6 +5,7 @@
 #include "app/vy_class.h"
 #include "shared/jxTBXPageControl.h"
 #include <QRect>
+#include <QStatusBar>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -16,7 +17,7 @@ class QLabel;
 
 // The main window's status bar: panels 0, 1 and 2 centred and 80 pixels wide, 3 taking the rest.
 // Panel 0 the position, 1 the modified mark, 2 the insert mode, 3 the file name or frame text.
-class TkvStatusBar : public QWidget {
+class TkvStatusBar : public QStatusBar {
 public:
     static constexpr int kPanelCount = 4;
     static constexpr int kFixedPanelWidth = 80;
