@@ -1,0 +1,68 @@
+// The dBase tab: TfrDBase, a grid over one ".dbf" table read on demand, and TdBaseTabSheet,
+// the tab that hosts it. File names are std::string bytes; everything shown is QString.
+#pragma once
+#include <QAbstractTableModel>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/vy_tabs.h"
+#include "platform/DbfTable.h"
+
+class QTableView;
+
+// Cells are the table's texts in the ANSI code page (the table converts OEM fields itself).
+class TDbfTableModel : public QAbstractTableModel {
+public:
+    explicit TDbfTableModel(TDbfTable& table, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    // The table was opened, closed or switched its code page.
+    void Reload();
+
+    // Tells the user why an edit was not written; a message box unless replaced (tests).
+    std::function<void(const QString& headline, const QString& text)> OnEditRefused;
+
+private:
+    TDbfTable& table_;
+};
+
+class TfrDBase : public QWidget {
+public:
+    explicit TfrDBase(QWidget* parent = nullptr);
+
+    TDbfTable dbTable;
+    TDbfTableModel* dsSource = nullptr;
+    QTableView* grTable = nullptr;
+
+    bool Oem() const { return oem_; }
+    void SetOem(bool value) { oem_ = value; }
+
+private:
+    bool oem_ = false;
+};
+
+class TdBaseTabSheet : public TkvTabSheet {
+public:
+    explicit TdBaseTabSheet(QWidget* owner = nullptr);
+    ~TdBaseTabSheet() override;
+
+    TfrDBase* Frame() const { return frame_; }
+    bool Oem() const { return oem_; }
+    void SetOem(bool value);
+    // Opens the table; a file that is no dBase table is reported and leaves the grid empty.
+    // Returns whether the table is open.
+    bool OpenTable(const std::string& fileName);
+    void UpdateStatus(int part) override;
+
+    // Reports a table that could not be opened; a message box unless replaced (tests).
+    std::function<void(const QString& text)> OnOpenFailed;
+
+private:
+    TfrDBase* frame_ = nullptr;
+    bool oem_ = false;
+};
