@@ -1,5 +1,6 @@
 // The main window's documents until the tab classes exist: no tab is open.
 #include "app/vy_main.h"
+#include "platform/CodePage.h"
 #include "shared/jxTBXPageControl.h"
 
 #include <QEvent>
@@ -13,7 +14,14 @@ bool TwTessivoMain::ActiveIsHex() const { return false; }
 TEditorTabSheet* TwTessivoMain::EditorSheet(int) const { return nullptr; }
 void TwTessivoMain::ShowOpenDialog(bool) {}
 void TwTessivoMain::OpenFile(const std::string& fileName, bool hex) { OpenDocument(fileName, hex); AddToFileMRU(fileName); }
-void TwTessivoMain::OpenDocument(const std::string&, bool) {}
+void TwTessivoMain::OpenDocument(const std::string& fileName, bool)
+{
+    // Only tables have their tab so far; text documents follow with the editor tabs.
+    const size_t dot = fileName.rfind('.');
+    if (dot != std::string::npos && fileName.find('/', dot) == std::string::npos &&
+        AnsiUpperCase(fileName.substr(dot)) == ".DBF")
+        OpenDBaseTab(fileName);
+}
 TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string&, bool) { return nullptr; }
 void TwTessivoMain::NewDocument() {}
 void TwTessivoMain::NewHexDocument(int) {}

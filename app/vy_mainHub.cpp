@@ -10,8 +10,6 @@ void TwTessivoMain::FindFilesInSelectedFolder()
 
 void TwTessivoMain::OpenFileBrowserTab(const std::string&, int) {}
 
-void TwTessivoMain::OpenDBaseTab(const std::string&) {}
-
 void TwTessivoMain::OpenProjectFile(const std::string&) {}
 
 bool TwTessivoMain::QueryCloseProject()

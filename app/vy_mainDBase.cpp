@@ -1,0 +1,21 @@
+// The main window's dBase tabs.
+#include "app/vy_dbase.h"
+#include "app/vy_main.h"
+#include "shared/jxTBXPageControl.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+void TwTessivoMain::OpenDBaseTab(const std::string& fileName)
+{
+    const int after = pcEditor->ActivePageIndex();
+    auto* sheet = new TdBaseTabSheet(pcEditor);
+    sheet->SetCaption(QFileInfo(QFile::decodeName(fileName.c_str())).fileName());
+    sheet->SetStatusBar(sbStatus);
+    sheet->SetPageControl(pcEditor);
+    if (after >= 0)
+        sheet->SetPageIndex(after + 1);
+    sheet->OpenTable(fileName);
+    sheet->UpdateStatus(uspAll);
+    pcEditor->SetActivePage(sheet);
+}
