@@ -424,7 +424,7 @@ void TTxEditStringList::InsertTexts(int index, const std::vector<std::string>& t
             Reallocate(std::max(count_ + count, capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4)));
         std::vector<TTxEditStringRec> recs(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
-            recs[static_cast<std::size_t>(i)].Text = Owned(texts[static_cast<std::size_t>(i)]);
+            recs[static_cast<std::size_t>(i)] = Owned(texts[static_cast<std::size_t>(i)]);
         lines_.insert(lines_.begin() + index, std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
         count_ += count;
         longestIndex_ = -1;
