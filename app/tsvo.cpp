@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"
+#include "shared/kl_lang.h"
 #include <QApplication>
 #include <QMessageBox>
 #include <cerrno>
@@ -164,6 +165,7 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
 int ProgramMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    KvStartUserInterface();   // German Qt texts and locale, the program icon
     QApplication::setApplicationName("tessivo");
     SetApplicationExceptionHandler(ShowException);
     // QApplication took its own options out of argv; the rest are ours, byte for byte.

@@ -2,6 +2,7 @@
 #include "shared/kl_fodlg.h"
 
 #include "shared/kl_forms.h"
+#include "shared/kl_lang.h"
 
 #include <QApplication>
 #include <QFile>
@@ -10,7 +11,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
-#include <QTranslator>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 QStringList KvQtNameFilters(const QString& filter)
 {
@@ -33,79 +36,34 @@ QStringList KvQtNameFilters(const QString& filter)
 
 namespace {
 
-// German texts of Qt's own file dialog, installed only while it runs.
-class FileDialogTranslator : public QTranslator {
+// The size and date columns in German form (decimal comma, dd.MM.yyyy), whatever the
+// system locale says.
+class GermanFileColumns : public QIdentityProxyModel {
 public:
-    bool isEmpty() const override { return false; }
-    QString translate(const char* context, const char* source, const char*, int) const override
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
     {
-        static const struct {
-            const char* context;
-            const char* source;
-            const char* german;
-        } table[] = {
-            {"QFileDialog", "Look in:", "Suchen in:"},
-            {"QFileDialog", "File &name:", "Datei&name:"},
-            {"QFileDialog", "File name:", "Dateiname:"},
-            {"QFileDialog", "Directory:", "Ordner:"},
-            {"QFileDialog", "Files of type:", "Dateityp:"},
-            {"QFileDialog", "&Open", "Ö&ffnen"},
-            {"QFileDialog", "&Save", "&Speichern"},
-            {"QFileDialog", "Open", "Öffnen"},
-            {"QFileDialog", "Save As", "Speichern unter"},
-            {"QFileDialog", "&Choose", "&Auswählen"},
-            {"QFileDialog", "Back", "Zurück"},
-            {"QFileDialog", "Forward", "Vor"},
-            {"QFileDialog", "Parent Directory", "Übergeordneter Ordner"},
-            {"QFileDialog", "Create New Folder", "Neuen Ordner erstellen"},
-            {"QFileDialog", "List View", "Liste"},
-            {"QFileDialog", "Detail View", "Details"},
-            {"QFileDialog", "New Folder", "Neuer Ordner"},
-            {"QFileDialog", "&New Folder", "&Neuer Ordner"},
-            {"QFileDialog", "&Rename", "&Umbenennen"},
-            {"QFileDialog", "&Delete", "&Löschen"},
-            {"QFileDialog", "Show &hidden files", "&Versteckte Dateien anzeigen"},
-            {"QFileDialog", "All Files (*)", "Alle Dateien (*)"},
-            {"QFileDialog", "%1 already exists.\nDo you want to replace it?",
-             "%1 ist bereits vorhanden.\nSoll die Datei ersetzt werden?"},
-            {"QFileDialog", "%1\nFile not found.\nPlease verify the correct file name was given.",
-             "%1\nDatei nicht gefunden.\nBitte überprüfen Sie den Dateinamen."},
-            {"QFileDialog", "Are you sure you want to delete '%1'?", "Soll '%1' wirklich gelöscht werden?"},
-            {"QAbstractFileIconProvider", "Folder", "Ordner"},
-            {"QAbstractFileIconProvider", "File", "Datei"},
-            {"QAbstractFileIconProvider", "%1 File", "%1-Datei"},
-            {"QAbstractFileIconProvider", "Drive", "Laufwerk"},
-            {"QFileSystemModel", "Name", "Name"},
-            {"QFileSystemModel", "Size", "Größe"},
-            {"QFileSystemModel", "Type", "Typ"},
-            {"QFileSystemModel", "Kind", "Art"},
-            {"QFileSystemModel", "Date Modified", "Geändert"},
-            {"QFileSystemModel", "My Computer", "Computer"},
-            {"QFileSystemModel", "Computer", "Computer"},
-            {"QPlatformTheme", "Cancel", "Abbrechen"},
-            {"QPlatformTheme", "&Cancel", "Abbrechen"},
-            {"QPlatformTheme", "&Yes", "&Ja"},
-            {"QPlatformTheme", "&No", "&Nein"},
-            {"QPlatformTheme", "OK", "Ok"},
-        };
-        for (const auto& e : table)
-            if (qstrcmp(context, e.context) == 0 && qstrcmp(source, e.source) == 0)
-                return QString::fromUtf8(e.german);
-        return {};
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
+            const QModelIndex source = mapToSource(index);
+            const QLocale de(QLocale::German, QLocale::Germany);
+            if (index.column() == 3)
+                return de.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
+            if (!files->isDir(source))
+                return de.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
     }
 };
 
-// The German texts for as long as one dialog runs.
-class GermanFileDialogTexts {
-public:
-    GermanFileDialogTexts() { QCoreApplication::installTranslator(&translator_); }
-    ~GermanFileDialogTexts() { QCoreApplication::removeTranslator(&translator_); }
-    GermanFileDialogTexts(const GermanFileDialogTexts&) = delete;
-    GermanFileDialogTexts& operator=(const GermanFileDialogTexts&) = delete;
-
-private:
-    FileDialogTranslator translator_;
-};
+// What every dialog of this unit shares: German texts and columns, no native dialog.
+void PrepareDialog(QFileDialog& dialog)
+{
+    KvInstallQtGermanTexts();
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(new GermanFileColumns(&dialog));
+}
 
 QList<QUrl> DefaultPlaces()
 {
@@ -158,10 +116,8 @@ void TkvOpenDialog::AddExtensionsPanel(QFileDialog& dialog, QWidget* panel)
 
 bool TkvOpenDialog::Execute()
 {
-    const GermanFileDialogTexts german;
-
     QFileDialog dialog(KvMainWindow());
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    PrepareDialog(dialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     const bool save = IsSave();
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -216,10 +172,8 @@ bool TkvOpenDialog::Execute()
 
 bool BrowseForFolder(const QString& title, std::string& folder, QWidget* owner)
 {
-    const GermanFileDialogTexts german;
-
     QFileDialog dialog(owner ? owner : KvMainWindow());
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    PrepareDialog(dialog);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

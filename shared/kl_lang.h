@@ -47,3 +47,16 @@ private:
 };
 
 TkvTranslatorList& TranslatorList();
+
+class QIcon;
+
+// Start-up of the user interface, once the QApplication exists: Qt's own German texts (standard
+// dialogs and buttons, line-edit menus), German number and date forms as the default locale, and
+// the program icon for every window. Later calls do nothing.
+void KvStartUserInterface();
+// Only the German texts of Qt's own dialogs (the file dialogs call it for themselves).
+void KvInstallQtGermanTexts();
+// Whether Qt's German translation file was found; without it a small table of our own serves.
+bool KvQtGermanFileLoaded();
+// The program's own icon, in the sizes the resources hold.
+QIcon KvProgramIcon();

@@ -1,11 +1,23 @@
 // Open and save dialogs: filters, start view, places bar, the choice handed back.
 #include "shared/kl_fodlg.h"
+#include "shared/kl_lang.h"
 
 #include "tests/shared/test_kl_forms.h"
 #include "tests/support/TempDir.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QApplication>
+#include <QIcon>
+#include <memory>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 TEST(OpenDialogFilters, ConvertedInOrderWithStarDotStarForAllFiles)
@@ -172,4 +184,93 @@ TEST(BrowseForFolder, CancelKeepsTheFolderAndAMissingOneStartsAtHome)
     EXPECT_EQ(folder, "/gibt/es/nicht");
     EXPECT_EQ(start, QDir::homePath());
     EXPECT_EQ(title, "Ordner auswählen");
+}
+
+namespace {
+// The dialog's list fills from a worker thread: waits until it shows the folder's rows.
+QAbstractItemModel* ShownFiles(QDialog& d, int rows)
+{
+    auto* tree = d.findChild<QTreeView*>("treeView");
+    for (int i = 0; i < 300 && tree && tree->model()->rowCount(tree->rootIndex()) < rows; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    return tree ? tree->model() : nullptr;
+}
+
+QString AcceptButtonText(QDialog& d)
+{
+    auto* box = d.findChild<QDialogButtonBox*>();
+    auto buttons = box ? box->buttons() : QList<QAbstractButton*>();
+    for (QAbstractButton* b : buttons)
+        if (box->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            return b->text().remove('&');
+    return {};
+}
+} // namespace
+
+TEST(FileDialogs, GermanButtonsColumnsSizesAndDates)
+{
+    TempDir tmp;
+    tmp.Write("a.txt", std::string(1536, 'x'));
+    struct Case {
+        const char* name;
+        bool save;
+        QString accept;
+    } cases[] = {{"open", false, "Öffnen"}, {"save", true, "Speichern"}};
+    for (const auto& c : cases) {
+        TkvOpenDialog open;
+        TkvSaveDialog save;
+        TkvOpenDialog& dlg = c.save ? save : open;
+        dlg.InitialDir = tmp.Path();
+        dlg.DefaultView = ovReport;
+        QString accept, lookIn;
+        QStringList columns, row;
+        ScriptedModal script([&](QDialog& d) {
+            d.show();
+            accept = AcceptButtonText(d);   // before anything is typed
+            QAbstractItemModel* m = ShownFiles(d, 1);
+            if (!m)
+                return int(QDialog::Rejected);
+            const QModelIndex root = d.findChild<QTreeView*>("treeView")->rootIndex();
+            for (int col = 0; col < m->columnCount(root); ++col) {
+                columns << m->headerData(col, Qt::Horizontal).toString();
+                row << m->index(0, col, root).data().toString();
+            }
+            if (auto* label = d.findChild<QLabel*>("lookInLabel"))
+                lookIn = label->text();
+            d.reject();
+            return d.result();
+        });
+        EXPECT_FALSE(dlg.Execute());
+        EXPECT_EQ(accept, c.accept) << c.name;
+        EXPECT_EQ(lookIn, "Suchen in:") << c.name;
+        EXPECT_EQ(columns, QStringList({"Name", "Größe", "Typ", "Änderungsdatum"})) << c.name;
+        ASSERT_EQ(row.size(), 4) << c.name;
+        EXPECT_EQ(row[0], "a.txt");
+        EXPECT_EQ(row[1], "1,5 kB");
+        EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$").match(row[3]).hasMatch())
+            << row[3].toStdString();
+    }
+    EXPECT_TRUE(KvQtGermanFileLoaded());
+}
+
+TEST(StartUserInterface, GermanLocaleLineEditMenuAndProgramIcon)
+{
+    const QLocale before;
+    KvStartUserInterface();
+    EXPECT_EQ(QLocale().decimalPoint(), ",");
+    EXPECT_EQ(QLocale().toString(QDate(2026, 3, 7), "dd.MM.yyyy"), "07.03.2026");
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << a->text().section('\t', 0, 0);
+    EXPECT_TRUE(texts.contains("&Rückgängig")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Alles auswählen")) << texts.join('|').toStdString();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (int size : {16, 32, 128})
+        EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
+    QLocale::setDefault(before);
 }
