@@ -25,6 +25,7 @@ struct TIniFile::Store {
     bool modified = false;
     bool unreadable = false;
     bool writeThrough = false;
+    bool deferred = false;
     bool pending = false;
     int updateCount = 0;
 };
@@ -260,7 +261,11 @@ std::unique_ptr<TIniFile> TIniFile::OpenShared(const std::string& fileName)
 {
     return std::unique_ptr<TIniFile>(new TIniFile(SharedStore(fileName)));
 }
-TIniFile::~TIniFile() = default;
+TIniFile::~TIniFile()
+{
+    if (store_->deferred && store_->modified)
+        RunReportingFailures([this] { UpdateFile(); });
+}
 
 const std::string& TIniFile::FileName() const { return store_->fileName; }
 
@@ -409,11 +414,15 @@ bool TIniFile::Modified() const { return store_->modified; }
 bool TIniFile::WriteThrough() const { return store_->writeThrough; }
 void TIniFile::SetWriteThrough(bool value) { store_->writeThrough = value; }
 
+bool TIniFile::DeferredWrites() const { return store_->deferred; }
+void TIniFile::SetDeferredWrites(bool value) { store_->deferred = value; }
+
 void TIniFile::BeginUpdate() { ++store_->updateCount; }
 
 void TIniFile::EndUpdate()
 {
-    if (store_->updateCount > 0 && --store_->updateCount == 0 && store_->pending) {
+    if (store_->updateCount > 0 && --store_->updateCount == 0 &&
+        (store_->pending || (store_->deferred && store_->modified))) {
         store_->pending = false;
         UpdateFile();
     }

@@ -63,6 +63,11 @@ public:
     // writes to the outermost EndUpdate, so that a batch of changes costs one write.
     bool WriteThrough() const;
     void SetWriteThrough(bool value);
+    // Deferred mode keeps changes in memory and writes the file only when needed: at the
+    // outermost EndUpdate, at UpdateFile, and when an object goes (its failure then reaches the
+    // application's handler, since a destructor may not throw). Each write is one atomic rename.
+    bool DeferredWrites() const;
+    void SetDeferredWrites(bool value);
     void BeginUpdate();
     void EndUpdate();
 

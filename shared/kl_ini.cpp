@@ -1,11 +1,14 @@
 // Settings file: its place, and values kept intact over the INI store's quote rule.
 #include "shared/kl_ini.h"
 #include "platform/Exception.h"
+#include "shared/kl_msgbx.h"
 #include "shared/kl_utils.h"
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -39,6 +42,12 @@ std::string FolderPart(const std::string& path)
 bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Longer than four characters, with two double quotes at each end.
+bool IsDoublyQuoted(const std::string& v)
+{
+    return v.size() > 4 && v.compare(0, 2, "\"\"") == 0 && v.compare(v.size() - 2, 2, "\"\"") == 0;
+}
 } // namespace
 
 std::string TkvIniFile::ProgramPath()
@@ -91,7 +100,21 @@ TkvIniFile::TkvIniFile(const std::string& fileName, int flags) : TkvIniFile(Loca
 TkvIniFile::TkvIniFile(Location location)
     : TIniFile(SharedStore(location.fileName)), locationMessage_(std::move(location.message))
 {
-    SetWriteThrough(true);
+    SetDeferredWrites(true);
+    if (!locationMessage_.isEmpty())
+        ShowLocationMessage(locationMessage_);
+}
+
+void TkvIniFile::ShowLocationMessage(const QString& message)
+{
+    // Once per run, and only when the event loop runs: the program entry and the main window
+    // each open the settings, and no box may come up before there is a window to own it.
+    static bool shown = false;
+    if (shown || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    shown = true;
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [message] { ShowMessageBox("Einstellungen", message, mkWarning, {bnOk}); });
 }
 
 std::unique_ptr<TkvIniFile> TkvIniFile::Create(bool perUser)
@@ -109,5 +132,16 @@ void TkvIniFile::WriteString(std::string_view section, std::string_view key, con
 {
     bool enclosed = value.size() >= 2 && value.front() == '"' && value.back() == '"';
     bool padded = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
-    TIniFile::WriteString(section, key, enclosed || padded ? "\"" + value + "\"" : value);
+    // The store removes one pair of quotes and ReadString one more from a doubly quoted value,
+    // so such a value needs two pairs to come back as written.
+    std::string stored = enclosed || padded ? "\"" + value + "\"" : value;
+    if (IsDoublyQuoted(value))
+        stored = "\"" + stored + "\"";
+    TIniFile::WriteString(section, key, stored);
+}
+
+std::string TkvIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
+{
+    std::string value = TIniFile::ReadString(section, key, def);
+    return IsDoublyQuoted(value) ? value.substr(1, value.size() - 2) : value;
 }

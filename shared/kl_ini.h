@@ -1,7 +1,8 @@
 // TkvIniFile: the settings file. It finds its place (beside the program or in the per-user folder
-// "kelvra"), keeps every value intact across a write and a read, and writes each change through
-// to the file at once. Objects on one file share one store, so their writes never overwrite
-// each other's. Sections, keys and values are bytes as the file holds them: file names in their
+// "kelvra"), keeps every value intact across a write and a read, and keeps changes in memory until
+// they are needed on disk: the file is written atomically at the outermost EndUpdate, at
+// UpdateFile and when an object goes. Objects on one file share one store, so their writes never
+// overwrite each other's. Sections, keys and values are bytes as the file holds them: file names in their
 // file-system bytes, document-derived texts (histories) in the document code page.
 #pragma once
 #include "platform/IniFile.h"
@@ -28,9 +29,12 @@ public:
     // inside one more pair of double quotes, which the store removes when it reads. Values that
     // the older rule stored with doubled quotes read back the same way.
     void WriteString(std::string_view section, std::string_view key, const std::string& value) override;
+    // What the store reads, less one quote at each end when it still has two there (a value
+    // written by hand with three).
+    std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const override;
 
-    // Non-empty when the per-user folder could not be created and another place was taken;
-    // the caller shows it to the user.
+    // Non-empty when the per-user folder could not be created and another place was taken; the
+    // user is told in a message box once the event loop runs (once per run).
     const QString& LocationMessage() const { return locationMessage_; }
 
     // The running program's file; tests may set another.
@@ -46,5 +50,6 @@ private:
     };
     explicit TkvIniFile(Location location);
     static Location Locate(const std::string& fileName, int flags);
+    static void ShowLocationMessage(const QString& message);
     QString locationMessage_;
 };

@@ -215,3 +215,72 @@ TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)
     separate.WriteString("Settings", "Width", "1");
     EXPECT_EQ(a.ReadString("Settings", "Width", ""), "90");
 }
+
+namespace {
+ino_t Inode(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+std::string reported;
+void RecordFailure(const std::string& message) { reported = message; }
+} // namespace
+
+// Deferred writes reach the file once per batch, at UpdateFile and when the object goes; each
+// write replaces the file, so its inode tells whether it was written.
+TEST(IniFileTest, DeferredWritesOnlyWhenNeeded)
+{
+    TempDir dir;
+    const std::string name = dir.Write("d.ini", "[S]\r\nA=0\r\n");
+    {
+        SharedIni ini(name);
+        ini.SetDeferredWrites(true);
+        ino_t first = Inode(name);
+        ini.WriteString("S", "A", "1");
+        ini.WriteInteger("S", "B", 2);
+        EXPECT_EQ(Inode(name), first);
+        EXPECT_EQ(TempDir::Read(name), "[S]\r\nA=0\r\n");
+
+        ini.BeginUpdate();
+        ini.BeginUpdate();
+        ini.WriteString("S", "C", "3");
+        ini.EndUpdate();
+        EXPECT_EQ(Inode(name), first);   // only the outermost EndUpdate writes
+        ini.EndUpdate();
+        EXPECT_EQ(TempDir::Read(name), "[S]\r\nA=1\r\nB=2\r\nC=3\r\n");
+
+        const ino_t written = Inode(name);
+        ini.BeginUpdate();
+        ini.EndUpdate();
+        ini.UpdateFile();
+        ini.WriteString("S", "A", "1");   // unchanged value
+        EXPECT_EQ(Inode(name), written);  // nothing changed, nothing written
+
+        ini.WriteString("S", "D", "4");
+        ini.UpdateFile();
+        EXPECT_NE(TempDir::Read(name).find("D=4"), std::string::npos);
+        ini.WriteString("S", "E", "5");
+    }
+    EXPECT_NE(TempDir::Read(name).find("E=5"), std::string::npos);   // written when the object went
+}
+
+TEST(IniFileTest, DeferredWriteFailuresAreReported)
+{
+    TempDir dir;
+    const std::string name = dir.File("gone/x.ini");
+    SetApplicationExceptionHandler(RecordFailure);
+    reported.clear();
+    {
+        TIniFile ini(name);
+        ini.SetDeferredWrites(true);
+        ini.BeginUpdate();
+        ini.WriteString("S", "A", "1");
+        EXPECT_THROW(ini.EndUpdate(), EFileError);
+        EXPECT_THROW(ini.UpdateFile(), EFileError);
+        EXPECT_TRUE(ini.Modified());
+    }
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_NE(reported.find("x.ini"), std::string::npos) << reported;
+    EXPECT_NE(reported.find("kann nicht geschrieben werden"), std::string::npos) << reported;
+}

@@ -1,6 +1,10 @@
 #include "shared/kl_ini.h"
+#include "shared/kl_msgbx.h"
+#include "tests/shared/test_kl_forms.h"
 #include "tests/support/TempDir.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -49,6 +53,8 @@ TEST_F(KvIniFileTest, Location)
     auto beside = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
     EXPECT_EQ(beside->FileName(), dir.File("bin/tessivo.ini"));
     beside->WriteString("Options", "Theme", "Dark");
+    EXPECT_EQ(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos); // kept in memory
+    beside->UpdateFile();
     EXPECT_NE(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos);
 
     EXPECT_EQ(TkvIniFile("x.cfg", 0).FileName(), "x.cfg");
@@ -67,10 +73,21 @@ TEST_F(KvIniFileTest, MissingPerUserFolderMeansBesideTheProgram)
 TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
 {
     dir.Write("config/kelvra", "a file in the way");
+    QStringList shown;
+    ScriptedModal script([&](QDialog& d) {
+        shown << dynamic_cast<TwKvMessage&>(d).txMessage->text();
+        return int(mrOk);
+    });
     auto ini = TkvIniFile::Create(true);
+    auto again = TkvIniFile::Create(true);   // the program entry's object and the main window's
     EXPECT_EQ(ini->FileName(), dir.File("bin/tessivo.ini"));
     EXPECT_TRUE(ini->LocationMessage().contains("kann nicht angelegt werden"));
+    EXPECT_TRUE(shown.isEmpty());   // not before the event loop runs
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1);     // and once per run
+    EXPECT_EQ(shown[0], ini->LocationMessage());
     ini.reset();
+    again.reset();
 
     // Beside a program whose folder cannot be written either: a temporary file.
     TkvIniFile::SetProgramPathForTest(dir.File("no/such/bin/tessivo"));
@@ -112,8 +129,22 @@ TEST_F(KvIniFileTest, StoredFormsAndOldRule)
     ini.WriteString("Q", "One", "\"");
     ini.WriteString("Q", "Letter", "\"a\"");
     ini.WriteString("Q", "Half", "a\"");
+    ini.UpdateFile();
     EXPECT_EQ(TempDir::Read(name), "[Q]\r\nOld=\"\"abc\"\"\r\nPlain=abc\r\nTwo=\"\"\"\"\r\nOne=\"\r\n"
                                    "Letter=\"\"a\"\"\r\nHalf=a\"\r\n");
+}
+
+// A value written by hand with three quotes at each end loses one pair to the store's read and one
+// quote at each end to the settings file's; the older rule's doubled quotes read as before.
+TEST_F(KvIniFileTest, HandWrittenQuotesReadByTheRule)
+{
+    std::string name = dir.Write("h.ini", "[Q]\r\nHand=\"\"\"abc\"\"\"\r\nOld=\"\"abc\"\"\r\nShort=\"\"\"\"\"\"\r\n"
+                                          "Five=\"\"\"\"\"\"\"\r\n");
+    TkvIniFile ini(name, 0);
+    EXPECT_EQ(ini.ReadString("Q", "Hand", ""), "\"abc\"");
+    EXPECT_EQ(ini.ReadString("Q", "Old", ""), "\"abc\"");
+    EXPECT_EQ(ini.ReadString("Q", "Short", ""), "\"\"\"\"");   // four are not longer than four
+    EXPECT_EQ(ini.ReadString("Q", "Five", ""), "\"\"\"");
 }
 
 TEST_F(KvIniFileTest, CaseInsensitiveKeysAndTypedValues)
@@ -123,6 +154,7 @@ TEST_F(KvIniFileTest, CaseInsensitiveKeysAndTypedValues)
     EXPECT_TRUE(ini->ReadBool("Options", "SingleInstance", false));
     ini->WriteBool("Options", "SaveDesktop", false);
     ini->WriteInteger("Editor", "Background", static_cast<int>(0x80000005u));
+    ini.reset();
     EXPECT_EQ(TempDir::Read(dir.File("bin/tessivo.ini")),
               "[options]\nsingleinstance=1\nSaveDesktop=0\n\n[Editor]\nBackground=-2147483643\n");
 }
