@@ -327,9 +327,8 @@ void TKvAboutBox::ShowUpdateLink(const TKvProjectInfo& info)
 void TKvAboutBox::PlaceFor(QWidget* owner)
 {
     adjustSize();
-    const QPoint p = KvAboutBoxPos(owner, size());
-    const QRect inner = KvWorkAreaAt(p).adjusted(50, 50, -50, -50);
-    move(KvClampToWorkArea(QRect(p, size()), inner));
+    const QPoint p = KvAboutBoxPos(owner, size().grownBy(KvFrameMargins(this)));
+    KvPlaceInWorkArea(this, p, KvWorkAreaAt(p), 50);
 }
 
 TwKelvraAbout::TwKelvraAbout(QWidget* owner) : TKvAboutBox(owner)

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TKvModalHook KvModalHook;
@@ -33,6 +34,73 @@ QPoint KvClampToWorkArea(const QRect& window, const QRect& workArea)
     if (y < workArea.top())
         y = workArea.top();
     return {x, y};
+}
+
+std::optional<QMargins> KvFrameMarginsForTest;
+
+QMargins KvFrameMargins(const QWidget* window)
+{
+    if (KvFrameMarginsForTest)
+        return *KvFrameMarginsForTest;
+    auto margins = [](const QWidget* w) {
+        const QRect f = w->frameGeometry(), g = w->geometry();
+        return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    };
+    if (window && window->isVisible())
+        return margins(window);
+    const QWidget* main = KvMainWindow();
+    return main && main != window ? margins(main) : QMargins();
+}
+
+namespace {
+
+// Clamps its window again once the window manager has framed it; the frame arrives a little
+// after the window shows, so it looks twice and then goes.
+class FrameClamp : public QObject {
+public:
+    static constexpr const char* Name = "kvFrameClamp";
+
+    FrameClamp(QWidget* window, const QRect& area) : QObject(window), window_(window), area_(area)
+    {
+        setObjectName(Name);
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show) {
+            QTimer::singleShot(0, this, [this] { Clamp(); });
+            QTimer::singleShot(150, this, [this] {
+                Clamp();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    void Clamp()
+    {
+        const QRect frame = window_->frameGeometry();
+        if (!area_.contains(frame))
+            window_->move(KvClampToWorkArea(frame, area_));
+    }
+    QWidget* window_;
+    QRect area_;
+};
+
+} // namespace
+
+void KvPlaceInWorkArea(QWidget* window, const QPoint& frameTopLeft, const QRect& workArea, int inset)
+{
+    const QRect area = workArea.adjusted(inset, inset, -inset, -inset);
+    const QSize outer = window->size().grownBy(KvFrameMargins(window));
+    window->move(KvClampToWorkArea(QRect(frameTopLeft, outer), area));
+    // No meta-object of its own, so it is found by name.
+    for (QObject* old : window->findChildren<QObject*>(FrameClamp::Name, Qt::FindDirectChildrenOnly))
+        delete old;
+    new FrameClamp(window, area);
 }
 
 QWidget* KvMainWindow()
@@ -164,14 +232,14 @@ void TKelvraDialog::PlaceOverMainWindow()
     adjustSize();
     QWidget* main = KvMainWindow();
     QRect over = main ? main->frameGeometry() : KvWorkAreaAt(QCursor::pos());
-    QPoint p = KvCenteredPos(over, size());
-    move(KvClampToWorkArea(QRect(p, size()), KvWorkAreaAt(over.center())));
+    QPoint p = KvCenteredPos(over, size().grownBy(KvFrameMargins(this)));
+    KvPlaceInWorkArea(this, p, KvWorkAreaAt(over.center()));
 }
 
 void TKelvraDialog::PlaceAt(const QPoint& topLeft)
 {
     adjustSize();
-    move(KvClampToWorkArea(QRect(topLeft, size()), KvWorkAreaAt(topLeft)));
+    KvPlaceInWorkArea(this, topLeft, KvWorkAreaAt(topLeft));
 }
 
 void TKelvraDialog::keyPressEvent(QKeyEvent* e)

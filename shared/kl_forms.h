@@ -3,7 +3,9 @@
 // Every text these take is shown, so it is a QString.
 #pragma once
 #include <QDialog>
+#include <QMargins>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -32,6 +34,14 @@ QPoint KvCenteredPos(const QRect& over, const QSize& size);
 // Moves a window so that it lies inside the work area: first back from the right and bottom
 // edges, then forward to the left and top edges, so the title bar stays reachable.
 QPoint KvClampToWorkArea(const QRect& window, const QRect& workArea);
+// The frame the window manager draws around a top-level window: a shown window's own; before it
+// shows, the main window's (one manager draws both), else none. Tests set one.
+QMargins KvFrameMargins(const QWidget* window);
+extern std::optional<QMargins> KvFrameMarginsForTest;
+// Moves a top-level window so that its frame starts at frameTopLeft, clamped so that the whole
+// frame lies inside the work area shrunk by inset on every side. Once the window shows and its
+// real frame is known, it is clamped again if that frame pokes out.
+void KvPlaceInWorkArea(QWidget* window, const QPoint& frameTopLeft, const QRect& workArea, int inset = 0);
 // The application's main window (the first visible QMainWindow), or nullptr.
 QWidget* KvMainWindow();
 // The work area of the screen that holds the point (the primary screen when none does).
@@ -59,9 +69,10 @@ public:
     QPushButton* DefaultButton() const { return defaultButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
 
-    // Over the middle of the main window (else the screen), then clamped into the work area.
+    // Over the middle of the main window (else the screen), then clamped into the work area,
+    // window frame included.
     void PlaceOverMainWindow();
-    // At a wanted top-left, clamped into the work area.
+    // The frame's top-left at a wanted point, clamped into the work area.
     void PlaceAt(const QPoint& topLeft);
 
     QWidget* pnTop = nullptr;

@@ -134,10 +134,14 @@ TEST(AboutBox, StaysFiftyPixelsInsideTheWorkArea)
     const QRect area = KvWorkAreaAt(QPoint(0, 0));
     QWidget owner;
     owner.setGeometry(area.right() - 60, area.bottom() - 40, 50, 30);
-    TwKelvraAboutV3 box;
-    box.PlaceFor(&owner);
-    EXPECT_EQ(box.x() + box.width(), area.left() + area.width() - 50);
-    EXPECT_EQ(box.y() + box.height(), area.top() + area.height() - 50);
+    for (QMargins frame : {QMargins(), QMargins(4, 24, 4, 4)}) {
+        KvFrameMarginsForTest = frame;
+        TwKelvraAboutV3 box;
+        box.PlaceFor(&owner);
+        EXPECT_EQ(box.x() + frame.left() + box.width() + frame.right(), area.left() + area.width() - 50);
+        EXPECT_EQ(box.y() + frame.top() + box.height() + frame.bottom(), area.top() + area.height() - 50);
+    }
+    KvFrameMarginsForTest.reset();
 
     QWidget far;
     far.setGeometry(area.left() + 10, area.top() + 20, 800, 600);

@@ -93,12 +93,23 @@ TEST(MessageBox, HeadlinesAndIconsByKind)
               "Eigener Kopf");
 }
 
-TEST(MessageBox, PositionedBoxStaysInsideWorkArea)
+// The window manager's frame counts: a box at the bottom-right corner keeps its buttons on screen.
+TEST(MessageBox, PositionedBoxStaysInsideWorkAreaFrameIncluded)
 {
-    QRect area = KvWorkAreaAt(QPoint(0, 0));
-    auto box = CreateMessageBox("", "x", mmMessage, mkInformation, Set(4), 0, area.right() - 10, area.top() + 20);
-    EXPECT_EQ(box->x() + box->width(), area.left() + area.width());
-    EXPECT_EQ(box->y(), area.top() + 20);
+    const QRect area = KvWorkAreaAt(QPoint(0, 0));
+    for (QMargins frame : {QMargins(), QMargins(4, 24, 4, 4)}) {
+        KvFrameMarginsForTest = frame;
+        auto right = CreateMessageBox("", "x", mmMessage, mkInformation, Set(4), 0, area.right() - 10, area.top() + 20);
+        EXPECT_EQ(right->x() + frame.left() + right->width() + frame.right(), area.left() + area.width());
+        EXPECT_EQ(right->y(), area.top() + 20);
+        auto corner = CreateMessageBox("", "x", mmMessage, mkInformation, Set(4), 0, area.right() - 80, area.bottom() - 100);
+        EXPECT_EQ(corner->y() + frame.top() + corner->height() + frame.bottom(), area.top() + area.height())
+            << frame.top();
+        // Placed over the screen's middle, the frame is centred with the box.
+        auto centred = CreateMessageBox("", "x", mmMessage, mkInformation, Set(4), 0);
+        EXPECT_EQ(centred->x(), area.left() + (area.width() - centred->width() - frame.left() - frame.right()) / 2);
+    }
+    KvFrameMarginsForTest.reset();
 }
 
 TEST(AskIntegerBox, OkTakesTrimmedNumberCancelKeepsValue)
