@@ -1,6 +1,8 @@
 // Message and input boxes.
 #include "shared/kl_msgbx.h"
 
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
 #include "shared/kl_lang.h"
 
 #include <QApplication>
@@ -346,9 +348,9 @@ bool AskIntegerBox(const QString& headline, const QString& text, const QString& 
     box->edParameter->setText(QString::number(value));
     if (KvShowModal(*box) != mrOk)
         return false;
-    bool ok = false;
-    int v = box->edParameter->text().trimmed().toInt(&ok, 10);
-    value = ok ? v : 0;
+    // Decimal, or hexadecimal after "$" (which only pasting brings in).
+    int v = 0;
+    value = TryStrToInt(QStringToAnsi(box->edParameter->text().trimmed()), v) ? v : 0;
     return true;
 }
 

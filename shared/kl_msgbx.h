@@ -97,7 +97,8 @@ int ShowMessageBoxAt(const QString& text, TMessageBoxKind kind, TMessageBoxButto
 int ShowMessageBoxEx(const QString& headline, const QString& text, TMessageBoxKind kind,
                      TMessageBoxButtons buttons, int helpContext, int x, int y);
 
-// On "Ok" Value becomes the trimmed edit text as a number (0 when it is none).
+// On "Ok" Value becomes the trimmed edit text as a number, decimal or "$" hexadecimal (0 when it
+// is none).
 bool AskIntegerBox(const QString& headline, const QString& text, const QString& caption,
                    int& value, int helpContext = 0);
 // On "Ok" Index becomes the selected item's index (-1 when none).

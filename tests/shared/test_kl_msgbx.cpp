@@ -124,6 +124,9 @@ TEST(AskIntegerBox, OkTakesTrimmedNumberCancelKeepsValue)
         {"", mrOk, true, 0},
         {"1x", mrOk, true, 0},
         {"-3", mrOk, true, -3},
+        {" $1F ", mrOk, true, 31},
+        {"$ffffffff", mrOk, true, -1},
+        {"$G", mrOk, true, 0},
         {"99", mrCancel, false, 41},
     };
     for (const auto& c : cases) {
