@@ -342,14 +342,29 @@ void TCustomDCSplitterPanel::SetSmoothStepCount(TPositiveInteger Value)
 
 void TCustomDCSplitterPanel::SetWidth(int Value)
 {
-    resize(std::max(0, Value), height());
+    fWanted.setWidth(std::max(0, Value));
+    resize(fWanted.width(), height());
     if (auto* p = ParentSplitter()) p->AlignControls();
 }
 
 void TCustomDCSplitterPanel::SetHeight(int Value)
 {
-    resize(width(), std::max(0, Value));
+    fWanted.setHeight(std::max(0, Value));
+    resize(width(), fWanted.height());
     if (auto* p = ParentSplitter()) p->AlignControls();
+}
+
+void TCustomDCSplitterPanel::BeginLoading()
+{
+    fLoading = true;
+    for (auto* k : findChildren<TCustomDCSplitterPanel*>(Qt::FindDirectChildrenOnly)) k->BeginLoading();
+}
+
+void TCustomDCSplitterPanel::Loaded()
+{
+    for (auto* k : findChildren<TCustomDCSplitterPanel*>(Qt::FindDirectChildrenOnly)) k->Loaded();
+    fLoading = false;
+    AlignControls();
 }
 
 void TCustomDCSplitterPanel::BordersChanged()
@@ -375,7 +390,13 @@ TSplitLayoutInput TCustomDCSplitterPanel::LayoutInput(const std::vector<TCustomD
     in.SplitterSize = fSplitterSize;
     in.KeepProportions = fKeepProportions;
     in.Proportion = fProportion;
-    for (auto* k : Kids) in.Children.push_back({k->fAlign, k->size(), k->fAnimating});
+    for (auto* k : Kids) {
+        // A lone child fills the panel, which must not become the size it takes in the split.
+        QSize size = k->size();
+        if (k->fWanted.width() >= 0) size.setWidth(k->fWanted.width());
+        if (k->fWanted.height() >= 0) size.setHeight(k->fWanted.height());
+        in.Children.push_back({k->fAlign, size, k->fAnimating});
+    }
     return in;
 }
 
@@ -388,7 +409,7 @@ void TCustomDCSplitterPanel::Place(TCustomDCSplitterPanel* Child, const QRect& R
 
 void TCustomDCSplitterPanel::AlignControls()
 {
-    if (fLayingOut || fDestroying) return;
+    if (fLayingOut || fDestroying || fLoading) return;
     fLayingOut = true;
     if (fPlainPanel) {
         std::vector<TCustomDCSplitterPanel*> kids;
@@ -404,6 +425,9 @@ void TCustomDCSplitterPanel::AlignControls()
         const auto kids = TakingPart();
         const TSplitLayout lay = LayoutSplit(LayoutInput(kids));
         for (size_t i = 0; i < lay.Rects.size(); ++i) Place(kids[i], lay.Rects[i]);
+        // Sizes in the split (after minimums, drags and proportions) are the ones to keep.
+        if (lay.BarActive)
+            for (auto* k : kids) k->fWanted = k->size();
         fBarActive = lay.BarActive;
         fBar = lay.Bar;
         fAlignedChild = lay.BarActive ? kids[size_t(lay.Aligned)] : nullptr;
@@ -421,8 +445,13 @@ int TCustomDCSplitterPanel::AxisSize(const TCustomDCSplitterPanel* Child) const
 void TCustomDCSplitterPanel::SetAxisSize(TCustomDCSplitterPanel* Child, int Size)
 {
     Size = std::max(0, Size);
-    if (IsHorizontalEdge(Child->fAlign)) Child->resize(Size, Child->height());
-    else Child->resize(Child->width(), Size);
+    if (IsHorizontalEdge(Child->fAlign)) {
+        Child->fWanted.setWidth(Size);
+        Child->resize(Size, Child->height());
+    } else {
+        Child->fWanted.setHeight(Size);
+        Child->resize(Child->width(), Size);
+    }
 }
 
 void TCustomDCSplitterPanel::RecordProportions()

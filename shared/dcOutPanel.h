@@ -123,9 +123,15 @@ public:
     std::string WriteData() const;
     void ReadData(const std::string& Data);
 
-    // Sizes as an aligned child; the parent lays out again.
+    // Sizes as an aligned child; the parent lays out again. The size is kept while the child is
+    // alone (and fills the panel) and applies once a sibling joins the split.
     void SetWidth(int Value);
     void SetHeight(int Value);
+
+    // While the panel is being filled its layout waits; Loaded lays it out, nested panels first.
+    void BeginLoading();
+    void Loaded();
+    bool Loading() const { return fLoading; }
 
     // Lay out the children now (also done on resize and when children come, go, show or hide).
     void AlignControls();
@@ -192,6 +198,8 @@ private:
     bool fAnimating = false;
     bool fLayingOut = false;
     bool fDestroying = false;
+    bool fLoading = false;
+    QSize fWanted{-1, -1};   // the size as a split child, -1 where none was set
 };
 
 class TDCSplitterPanel : public TCustomDCSplitterPanel {

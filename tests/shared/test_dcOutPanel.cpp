@@ -202,3 +202,68 @@ TEST(SplitterPanel, MinSizeEnlargesASmallChild)
     EXPECT_EQ(s.first->width(), 60);
     EXPECT_EQ(s.second->width(), 398 - 60 - 3);
 }
+
+// A size set while the child is still alone (and fills the panel) is the one it takes in the split
+// once its sibling comes; the panel's border takes one pixel at each side.
+TEST(SplitterPanel, SizeSetBeforeTheSiblingExistsIsKept)
+{
+    struct Case { TAlign align; int size; } cases[] = {{alLeft, 300}, {alRight, 300}, {alTop, 200}, {alBottom, 200}};
+    for (const auto& c : cases) {
+        TDCSplitterPanel panel;
+        panel.resize(1000, 600);
+        auto* sized = new TDCSplitterPanel(&panel);
+        sized->SetAlign(c.align);
+        if (IsHorizontalEdge(c.align)) sized->SetWidth(c.size);
+        else sized->SetHeight(c.size);
+        EXPECT_EQ(sized->geometry(), panel.ClientRectangle()) << c.align;   // alone it fills
+        auto* rest = new TDCSplitterPanel(&panel);
+        rest->SetAlign(alClient);
+        const int got = IsHorizontalEdge(c.align) ? sized->width() : sized->height();
+        EXPECT_EQ(got, c.size) << c.align;
+        EXPECT_FALSE(panel.SplitterRect().isEmpty()) << c.align;
+    }
+}
+
+TEST(SplitterPanel, LayoutWaitsWhileThePanelIsFilled)
+{
+    TDCSplitterPanel panel;
+    panel.BeginLoading();
+    panel.resize(800, 400);
+    auto* left = new TDCSplitterPanel(&panel);
+    auto* right = new TDCSplitterPanel(&panel);
+    left->SetAlign(alLeft);
+    right->SetAlign(alClient);
+    left->SetWidth(250);
+    EXPECT_TRUE(panel.SplitterRect().isEmpty());   // nothing laid out yet
+    EXPECT_NE(right->width(), 800 - 2 - 250 - 3);
+    panel.Loaded();
+    EXPECT_FALSE(panel.Loading());
+    EXPECT_EQ(left->width(), 250);
+    EXPECT_EQ(right->geometry(), QRect(1 + 250 + 3, 1, 800 - 2 - 250 - 3, 400 - 2));
+}
+
+// Each of the steps is its own size, evenly spaced from the old size to the final one and back.
+TEST(SplitterPanel, SmoothHideAndShowGoThroughEachStep)
+{
+    Split s(400, 200, alLeft, 100);
+    s.panel->show();
+    s.panel->SetSmoothVisible(true);
+    s.panel->SetSmoothStepCount(4);
+    std::vector<int> widths;
+    struct Recorder : QObject {
+        std::vector<int>* out;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Resize) out->push_back(static_cast<QWidget*>(o)->width());
+            return false;
+        }
+    } recorder;
+    recorder.out = &widths;
+    s.first->installEventFilter(&recorder);
+    const int full = s.panel->ClientRectangle().width();
+    s.second->hide();
+    EXPECT_EQ(widths, (std::vector<int>{100 + (full - 100) / 4, 100 + (full - 100) / 2, 100 + (full - 100) * 3 / 4, full}));
+    widths.clear();
+    s.second->show();
+    EXPECT_EQ(widths, (std::vector<int>{full - (full - 100) / 4, full - (full - 100) / 2, full - (full - 100) * 3 / 4, 100}));
+}
