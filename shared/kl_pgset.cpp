@@ -9,7 +9,10 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QLocale>
 #include <QRadioButton>
 #include <QScreen>
 #include <cmath>
@@ -58,6 +61,10 @@ class SamplePage : public QWidget {
 public:
     std::function<QSizeF()> paper;        // both in the margins' unit
     std::function<QMarginsF()> margins;
+    std::function<QMarginsF()> minMargins;
+    std::function<bool()> envelope;
+    // Set when the owner draws parts itself: true when it drew this one.
+    std::function<bool(TkvPSPaintWhat, QPainter*, const QRect&)> paintPart;
     using QWidget::QWidget;
 
 protected:
@@ -70,15 +77,43 @@ protected:
         const double scale = std::min((width() - 12) / size.width(), (height() - 12) / size.height());
         QRectF page(0, 0, size.width() * scale, size.height() * scale);
         page.moveCenter(QRectF(rect()).center());
-        p.fillRect(page.translated(3, 3), palette().color(QPalette::Dark));
-        p.fillRect(page, Qt::white);
-        p.setPen(Qt::black);
-        p.drawRect(page);
-        const QMarginsF m = margins();
-        QRectF text = page.adjusted(m.left() * scale, m.top() * scale, -m.right() * scale, -m.bottom() * scale);
-        p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
-        if (text.isValid())
-            p.drawRect(text);
+        auto inside = [&](const QMarginsF& m) {
+            return page.adjusted(m.left() * scale, m.top() * scale, -m.right() * scale, -m.bottom() * scale);
+        };
+        const QRectF text = inside(margins());
+        auto part = [&](TkvPSPaintWhat what, const QRectF& r, const std::function<void()>& draw) {
+            p.save();
+            const bool drawn = paintPart && paintPart(what, &p, r.toRect());
+            p.restore();
+            if (!drawn)
+                draw();
+        };
+        part(pwFullPage, page, [&] {
+            p.fillRect(page.translated(3, 3), palette().color(QPalette::Dark));
+            p.fillRect(page, Qt::white);
+            p.setPen(Qt::black);
+            p.drawRect(page);
+        });
+        part(pwMinimumMargins, inside(minMargins()), [] {});
+        part(pwMargins, text, [&] {
+            p.setPen(QPen(Qt::gray, 1, Qt::DashLine));
+            if (text.isValid())
+                p.drawRect(text);
+        });
+        part(pwGreekText, text, [&] {
+            p.setPen(QPen(QColor(190, 190, 190), 1));
+            for (double y = text.top() + 3; y < text.bottom() - 1; y += 3)
+                p.drawLine(QPointF(text.left() + 2, y), QPointF(text.right() - 2, y));
+        });
+        if (envelope && envelope()) {
+            const QRectF stamp(page.right() - page.width() / 6 - 2, page.top() + 2, page.width() / 6, page.height() / 4);
+            part(pwEnvStamp, stamp, [&] {
+                p.setPen(Qt::black);
+                p.drawRect(stamp);
+            });
+            const QRectF sender(page.left() + 2, page.top() + 2, page.width() / 3, page.height() / 4);
+            part(pwYAFullPage, sender, [] {});
+        }
     }
 };
 
@@ -141,6 +176,7 @@ TwKvPageSetup::TwKvPageSetup(QWidget* owner) : TKelvraDialog(owner)
     static const char* const captions[] = {"&Links:", "&Oben:", "&Rechts:", "&Unten:"};
     for (int i = 0; i < 4; ++i) {
         auto* spin = new QDoubleSpinBox(pnContent);
+        spin->setLocale(QLocale(QLocale::German, QLocale::Germany));   // "25,00", typed with a comma too
         spin->setDecimals(2);
         spin->setRange(0, 1000);
         edMargin[static_cast<std::size_t>(i)] = spin;
@@ -154,6 +190,7 @@ TwKvPageSetup::TwKvPageSetup(QWidget* owner) : TKelvraDialog(owner)
     ContentLayout()->addStretch(1);
     connect(rbLandscape, &QRadioButton::toggled, sample, qOverload<>(&QWidget::update));
     connect(cbPaper, &QComboBox::currentIndexChanged, sample, qOverload<>(&QWidget::update));
+    btPrinter = AddButton("&Drucker...", mrNone);
     AddOkCancel();
 }
 
@@ -171,6 +208,22 @@ void TkvPageSetupDialog::SetOptions(TkvPageOptions options)
 {
     options_ = KvResolvePageOptions(options_, options);
     flags_ = KvPageSetupFlagWord(options_);
+}
+
+bool TkvPageSetupDialog::DoPrinter()
+{
+    if (!OnPrinter)
+        return false;
+    OnPrinter(this);
+    return true;
+}
+
+bool TkvPageSetupDialog::DoPaint(int Paper, int Flags, const QRect& Rect, QPainter* Canvas, TkvPSPaintWhat PaintWhat)
+{
+    bool noDefaultPaint = false;
+    if (OnPaint)
+        OnPaint(this, Paper, Flags, PaintWhat, Canvas, Rect, noDefaultPaint);
+    return noDefaultPaint;
 }
 
 QPrinter* TkvPageSetupDialog::Printer()
@@ -233,6 +286,7 @@ bool TkvPageSetupDialog::Execute()
     QPrinter* printer = Printer();
     const Unit unit = UnitOf(options_);
     TwKvPageSetup form(KvMainWindow());
+    std::array<double, 4> shown{};
 
     bool withPdf = false;
     const QStringList names = PrinterNamesWithPdf(*printer, withPdf);
@@ -257,9 +311,7 @@ bool TkvPageSetupDialog::Execute()
         for (int i = 0; i < 4; ++i)
             minimum[static_cast<std::size_t>(i)] = minMargin_.Value(i) / unit.factor;
     } else {
-        QPageLayout l = layout;
-        l.setUnits(unit.layoutUnit);
-        const QMarginsF m = l.minimumMargins();
+        const QMarginsF m = MinimumMarginsMm(*printer) * (unit.perMm / unit.factor);
         minimum = {m.left(), m.top(), m.right(), m.bottom()};
     }
     form.txMargins->setText(unit.pageUnit == QPageSize::Inch ? "Ränder (Zoll):" : "Ränder (mm):");
@@ -267,8 +319,13 @@ bool TkvPageSetupDialog::Execute()
         QDoubleSpinBox* spin = form.edMargin[static_cast<std::size_t>(i)];
         spin->setDecimals(unit.pageUnit == QPageSize::Inch ? 3 : 2);
         spin->setSingleStep(unit.pageUnit == QPageSize::Inch ? 0.1 : 1.0);
-        spin->setRange(minimum[static_cast<std::size_t>(i)], unit.pageUnit == QPageSize::Inch ? 40.0 : 1000.0);
-        spin->setValue(margin_.Value(i) / unit.factor);
+        // The minimum holds for what can be entered, so disabled margins keep what the caller gave.
+        const std::size_t k = static_cast<std::size_t>(i);
+        const double given = margin_.Value(i) / unit.factor;
+        const bool editable = !options_.Contains(poDisableMargins);
+        spin->setRange(editable ? minimum[k] : std::min(minimum[k], given), unit.pageUnit == QPageSize::Inch ? 40.0 : 1000.0);
+        spin->setValue(given);
+        shown[k] = given >= spin->minimum() ? spin->value() : -1;
         spin->setEnabled(!options_.Contains(poDisableMargins));
     }
     form.cbPrinter->setEnabled(!options_.Contains(poDisablePrinter));
@@ -289,22 +346,49 @@ bool TkvPageSetupDialog::Execute()
         return QMarginsF(form.edMargin[0]->value(), form.edMargin[1]->value(), form.edMargin[2]->value(),
                          form.edMargin[3]->value()) * unit.factor;
     };
+    sample->minMargins = [minimum, unit]() {
+        return QMarginsF(minimum[0], minimum[1], minimum[2], minimum[3]) * unit.factor;
+    };
+    auto paperId = [&form]() { return QPageSize::PageSizeId(form.cbPaper->currentData().toInt()); };
+    sample->envelope = [paperId]() { return QPageSize::key(paperId()).startsWith(QLatin1String("Env")); };
+    if (OnPaint)
+        sample->paintPart = [this, &form, paperId](TkvPSPaintWhat what, QPainter* canvas, const QRect& r) {
+            return DoPaint(int(paperId()), form.rbLandscape->isChecked() ? 1 : 0, r, canvas, what);
+        };
+
+    QObject::connect(form.btPrinter, &QPushButton::clicked, &form, [this, &form, printer]() {
+        if (DoPrinter())
+            return;
+        QPrintDialog dialog(printer, &form);
+        if (KvShowModal(dialog) != QDialog::Accepted)
+            return;
+        const int i = printer->outputFormat() == QPrinter::PdfFormat ? form.cbPrinter->findData(QString())
+                                                                     : form.cbPrinter->findData(printer->printerName());
+        if (i >= 0)
+            form.cbPrinter->setCurrentIndex(i);
+    });
+    form.btPrinter->setEnabled(!options_.Contains(poDisablePrinter));
 
     // As the system's page setup does: centred across, a third of the free height down.
     form.adjustSize();
     const QRect area = KvWorkAreaAt(QCursor::pos());
-    form.move(KvClampToWorkArea(
-        QRect(QPoint(area.left() + (area.width() - form.width()) / 2, area.top() + (area.height() - form.height()) / 3),
-              form.size()),
-        area));
+    const QSize outer = form.size().grownBy(KvFrameMargins(&form));
+    KvPlaceInWorkArea(&form,
+                      QPoint(area.left() + (area.width() - outer.width()) / 2,
+                             area.top() + (area.height() - outer.height()) / 3),
+                      area);
 
     if (KvShowModal(form) != mrOk)
         return false;
 
     // Rounded, not truncated: 25.00 mm must come back as 2500, not 2499.
     TkvMarginSize chosen;
-    for (int i = 0; i < 4; ++i)
-        chosen.SetValue(i, int(std::lround(form.edMargin[static_cast<std::size_t>(i)]->value() * unit.factor)));
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const double v = form.edMargin[k]->value();
+        // Untouched margins come back exactly (no rounding through the two decimals).
+        chosen.SetValue(i, v == shown[k] ? margin_.Value(i) : int(std::lround(v * unit.factor)));
+    }
     const QSizeF paper = paperOf();
 
     if (!options_.Contains(poDisablePrinter)) {
@@ -322,6 +406,36 @@ bool TkvPageSetupDialog::Execute()
     margin_.Assign(chosen);
     paperSize_ = {int(std::lround(paper.width())), int(std::lround(paper.height()))};
     return true;
+}
+
+QMarginsF TkvPageSetupDialog::MinimumMarginsMm(QPrinter& printer) const
+{
+    if (PrinterMinimumMargins)
+        return PrinterMinimumMargins(printer);
+    QPageLayout l = printer.pageLayout();
+    l.setUnits(QPageLayout::Millimeter);
+    return l.minimumMargins();
+}
+
+void TkvPageSetupDialog::GetDefaults()
+{
+    QPrinter* printer = Printer();
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull()) {
+        printer->setOutputFormat(QPrinter::NativeFormat);
+        printer->setPrinterName(def.printerName());
+        printer->setPageSize(def.defaultPageSize());
+    }
+    const Unit unit = UnitOf(options_);
+    const QMarginsF m = MinimumMarginsMm(*printer) * unit.perMm;
+    TkvMarginSize margins;
+    margins.SetLeft(int(std::lround(m.left())));
+    margins.SetTop(int(std::lround(m.top())));
+    margins.SetRight(int(std::lround(m.right())));
+    margins.SetBottom(int(std::lround(m.bottom())));
+    margin_.Assign(margins);
+    const QSizeF paper = printer->pageLayout().pageSize().size(QPageSize::Millimeter) * unit.perMm;
+    paperSize_ = {int(std::lround(paper.width())), int(std::lround(paper.height()))};
 }
 
 std::vector<std::pair<std::string, std::array<int, 4>>>

@@ -1,19 +1,24 @@
 // TkvPageSetupDialog: printer, paper, orientation and the four page margins for the
-// application's printer, with the margins held in TkvMarginSize objects.
+// application's printer, with the margins held in TkvMarginSize objects. Margins show in German
+// form ("25,00"); every text shown is a QString.
 #pragma once
 #include "platform/Exception.h"
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include "shared/kl_forms.h"
 
+#include <QMarginsF>
 #include <QObject>
+#include <QRect>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class QComboBox;
+class QPainter;
 class QDoubleSpinBox;
 class QLabel;
 class QPrinter;
@@ -67,6 +72,16 @@ struct TkvPaperSize {
     int Height = 0;
 };
 
+// The part of the sample page being drawn, in drawing order.
+enum TkvPSPaintWhat { pwFullPage, pwMinimumMargins, pwMargins, pwGreekText, pwEnvStamp, pwYAFullPage };
+
+class TkvPageSetupDialog;
+using TkvPSPrinterEvent = std::function<void(TkvPageSetupDialog* Sender)>;
+// Paper: the paper's QPageSize id; Flags: 1 in landscape, else 0. Setting NoDefaultPaint keeps
+// the dialog from drawing that part itself.
+using TkvPSPaintEvent = std::function<void(TkvPageSetupDialog* Sender, int Paper, int Flags, TkvPSPaintWhat PaintWhat,
+                                           QPainter* Canvas, const QRect& Rect, bool& NoDefaultPaint)>;
+
 // The form of one call.
 class TwKvPageSetup : public TKelvraDialog {
     Q_OBJECT
@@ -79,6 +94,7 @@ public:
     QRadioButton* rbLandscape = nullptr;
     QLabel* txMargins = nullptr;
     std::array<QDoubleSpinBox*, 4> edMargin{};   // left, top, right, bottom
+    QPushButton* btPrinter = nullptr;
     QWidget* pbSample = nullptr;
 };
 
@@ -103,8 +119,25 @@ public:
     QPrinter* Printer();
 
     // True on "Ok": Margin, the paper size and the printer's name, paper and orientation take
-    // the choice. Cancel changes nothing.
+    // the choice. Cancel changes nothing. The margins are held to the minimum the options choose
+    // (MinMargin with poMinMargins, else the printer's), except disabled margins, which come back
+    // as they went in; so does any margin the user left alone that was not below it.
     bool Execute();
+    // Without showing anything: the default printer becomes the printer, its minimum margins the
+    // margins and its default paper the paper size.
+    virtual void GetDefaults();
+
+    // The "Drucker..." button: when OnPrinter is set it runs instead of the printer dialog.
+    TkvPSPrinterEvent OnPrinter;
+    // Drawing the sample page, part by part; without it the dialog draws every part itself.
+    TkvPSPaintEvent OnPaint;
+    // Fires OnPrinter; whether it was set.
+    virtual bool DoPrinter();
+    // Fires OnPaint; its NoDefaultPaint.
+    virtual bool DoPaint(int Paper, int Flags, const QRect& Rect, QPainter* Canvas, TkvPSPaintWhat PaintWhat);
+
+    // The printer's minimum margins in millimetres; tests replace it with a printer of their own.
+    std::function<QMarginsF(QPrinter& printer)> PrinterMinimumMargins;
 
     // Extra properties of a stored form: "MarginData" and "MinMarginData" (left, top, right,
     // bottom), each only when not all 0, or, against an ancestor, when it differs.
@@ -113,6 +146,7 @@ public:
     void ReadStoredProperty(const std::string& name, const std::array<int, 4>& values);
 
 private:
+    QMarginsF MinimumMarginsMm(QPrinter& printer) const;
     TkvMarginSize margin_;
     TkvMarginSize minMargin_;
     TkvPageOptions options_{poDefaultMinMargins, poHundredthsOfMillimeters};

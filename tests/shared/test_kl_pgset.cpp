@@ -6,7 +6,11 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QImage>
+#include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -185,4 +189,128 @@ TEST(PageSetupDialog, StoredFormHoldsOnlyMarginsThatAreSet)
     EXPECT_EQ(derived.StoredProperties(&dlg)[0].first, "MinMarginData");
     EXPECT_THROW(derived.ReadStoredProperty("MinMarginData", {1, 2, -3, 4}), ERangeError);
     EXPECT_EQ(derived.MinMargin().Values(), (std::array<int, 4>{1, 0, 0, 0}));
+}
+
+// A printer that cannot print within 4.2 mm of the edges.
+TEST(PageSetupDialog, PrinterMinimumMarginsHoldOnlyWhereTheOptionsSay)
+{
+    struct Case {
+        const char* name;
+        TkvPageOptions options;
+        std::array<int, 4> given, back;
+        double shownMinimum;
+    } cases[] = {
+        {"printer", {poDefaultMinMargins}, {2500, 200, 2500, 0}, {2500, 420, 2500, 420}, 4.2},
+        {"own minimum", {poMinMargins}, {2500, 200, 2500, 0}, {2500, 200, 2500, 0}, 0.0},
+        {"disabled", {poDefaultMinMargins, poDisableMargins}, {2500, 200, 2500, 0}, {2500, 200, 2500, 0}, 0.0},
+    };
+    for (const auto& c : cases) {
+        auto printer = PdfPrinter();
+        TkvPageSetupDialog dlg;
+        dlg.SetPrinter(printer.get());
+        dlg.PrinterMinimumMargins = [](QPrinter&) { return QMarginsF(4.2, 4.2, 4.2, 4.2); };
+        dlg.SetOptions(c.options);
+        SetMargins(dlg.Margin(), c.given[0], c.given[1], c.given[2], c.given[3]);
+        double minimum = -1;
+        ScriptedModal script([&](QDialog& d) {
+            minimum = Form(d).edMargin[3]->minimum();
+            return AnswerWithKey(d, Qt::Key_Return);
+        });
+        ASSERT_TRUE(dlg.Execute()) << c.name;
+        EXPECT_EQ(dlg.Margin().Values(), c.back) << c.name;
+        EXPECT_DOUBLE_EQ(minimum, c.shownMinimum) << c.name;
+    }
+}
+
+TEST(PageSetupDialog, MarginsShowAndTakeTheGermanDecimalComma)
+{
+    auto printer = PdfPrinter();
+    TkvPageSetupDialog dlg;
+    dlg.SetPrinter(printer.get());
+    SetMargins(dlg.Margin(), 2500, 2500, 2500, 2500);
+    QString shown;
+    ScriptedModal script([&](QDialog& d) {
+        auto& f = Form(d);
+        d.show();
+        shown = f.edMargin[0]->text();
+        f.edMargin[0]->setFocus();
+        f.edMargin[0]->selectAll();
+        TypeText(d, "12,5");
+        return AnswerWithKey(d, Qt::Key_Return);
+    });
+    ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(shown, "25,00");
+    EXPECT_EQ(dlg.Margin().Values(), (std::array<int, 4>{1250, 2500, 2500, 2500}));
+}
+
+TEST(PageSetupDialog, PrinterButtonAndSamplePageHooks)
+{
+    auto printer = PdfPrinter();
+    TkvPageSetupDialog dlg;
+    dlg.SetPrinter(printer.get());
+    int printerCalls = 0, nestedDialogs = 0;
+    std::vector<TkvPSPaintWhat> parts;
+    std::vector<int> papers;
+    dlg.OnPrinter = [&](TkvPageSetupDialog* sender) {
+        EXPECT_EQ(sender, &dlg);
+        ++printerCalls;
+    };
+    dlg.OnPaint = [&](TkvPageSetupDialog*, int paper, int flags, TkvPSPaintWhat what, QPainter* canvas, const QRect& r,
+                      bool& noDefault) {
+        EXPECT_TRUE(canvas && r.isValid());
+        EXPECT_EQ(flags, 0);
+        parts.push_back(what);
+        papers.push_back(paper);
+        noDefault = what == pwGreekText;
+    };
+    ScriptedModal script([&](QDialog& d) {
+        auto* form = dynamic_cast<TwKvPageSetup*>(&d);
+        if (!form) {   // a printer dialog of its own would come here
+            ++nestedDialogs;
+            return int(QDialog::Rejected);
+        }
+        form->btPrinter->click();
+        QImage image(form->pbSample->size(), QImage::Format_RGB32);
+        form->pbSample->render(&image);
+        return int(mrCancel);
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(printerCalls, 1);
+    EXPECT_EQ(nestedDialogs, 0);
+    EXPECT_EQ(parts, (std::vector<TkvPSPaintWhat>{pwFullPage, pwMinimumMargins, pwMargins, pwGreekText}));
+    EXPECT_EQ(papers, std::vector<int>(4, int(QPageSize::A4)));
+    QImage one(1, 1, QImage::Format_RGB32);
+    QPainter painter(&one);
+    EXPECT_TRUE(dlg.DoPaint(0, 0, QRect(0, 0, 1, 1), &painter, pwGreekText));
+
+    dlg.OnPrinter = nullptr;
+    EXPECT_FALSE(dlg.DoPrinter());
+    ScriptedModal own([&](QDialog& d) {
+        if (auto* form = dynamic_cast<TwKvPageSetup*>(&d)) {
+            form->btPrinter->click();
+            return int(mrCancel);
+        }
+        ++nestedDialogs;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(nestedDialogs, 1);   // without OnPrinter the button opens the printer dialog
+}
+
+TEST(PageSetupDialog, GetDefaultsTakesThePrinterMinimumsAndPaperWithoutShowing)
+{
+    auto printer = PdfPrinter();
+    TkvPageSetupDialog dlg;
+    dlg.SetPrinter(printer.get());
+    dlg.PrinterMinimumMargins = [](QPrinter&) { return QMarginsF(4.2, 5, 6.35, 0); };
+    SetMargins(dlg.Margin(), 2500, 2500, 2500, 2500);
+    int shown = 0;
+    ScriptedModal script([&](QDialog&) { return ++shown, int(mrCancel); });
+    dlg.GetDefaults();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(dlg.Margin().Values(), (std::array<int, 4>{420, 500, 635, 0}));
+    if (QPrinterInfo::defaultPrinter().isNull()) {   // the PDF printer keeps its A4
+        EXPECT_EQ(dlg.PaperSize().Width, 21000);
+        EXPECT_EQ(dlg.PaperSize().Height, 29700);
+    }
 }
