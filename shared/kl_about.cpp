@@ -345,8 +345,7 @@ void TwKelvraAbout::Fill(const TKvProjectInfo& info)
 {
     TKvAboutBox::Fill(info);
     ShowPicture(imLogo, info.ProjectLogo);
-    const QIcon icon = QApplication::windowIcon();
-    imAppIcon->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(32, 32));
+    imAppIcon->setPixmap(KvProgramIcon().pixmap(32, 32));
     txName->setText(info.ProjectName());
     setWindowTitle(Translator()->Text("About") + " " + info.ProjectName());
 }

@@ -3,6 +3,7 @@
 
 #include "shared/kl_abou2.h"
 #include "shared/kl_abou3.h"
+#include "shared/kl_lang.h"
 #include "shared/kl_msgbx.h"
 #include "tests/shared/test_kl_forms.h"
 
@@ -220,4 +221,18 @@ TEST(AboutBox, ProgramFileProperties)
     EXPECT_TRUE(text.contains("Datei: tests_shared")) << text.toStdString();
     EXPECT_TRUE(text.contains("Bytes"));
     EXPECT_TRUE(TwKelvraAboutV2::ProgramFileProperties("/gibt/es/nicht").contains("nicht gefunden"));
+}
+
+// The first box shows the program's own icon, the same picture the windows carry.
+TEST(AboutBox, FirstBoxShowsTheProgramIcon)
+{
+    TKvProjectInfo p;
+    p.SetProjectName("tessivo");
+    TwKelvraAbout box;
+    box.Fill(p);
+    const QImage icon = box.imAppIcon->pixmap().toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.size(), QSize(32, 32));
+    EXPECT_EQ(icon, KvProgramIcon().pixmap(32, 32).toImage().convertToFormat(icon.format()));
+    MessageBoxTitle.clear();
 }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <QPainter>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,9 +103,13 @@ TEST(FontComboBox, FixedPitchBoxResolvesAMissingFace)
                                         {"Liberation Mono", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}};
     });
     box.SetOptions({foFixedPitchOnly});
-    const QString shown = ResolveFixedPitchFamily("Lucida Console");
+    // The editor's fallback faces in their order; the setup installs DejaVu, so one is there.
+    const QString expected = QFontDatabase::hasFamily("Courier New")       ? "Courier New"
+                             : QFontDatabase::hasFamily("Liberation Mono") ? "Liberation Mono"
+                                                                           : "DejaVu Sans Mono";
+    ASSERT_TRUE(QFontDatabase::hasFamily(expected));
     box.SetFontName("Lucida Console");
-    EXPECT_EQ(box.GetFontName(), box.findText(shown) >= 0 ? shown : QString("Hack"));
+    EXPECT_EQ(box.GetFontName(), expected);
     box.SetFontEnumerator([](bool) { return std::vector<TkvFontInfo>{{"Hack", ANSI_CHARSET, true, TRUETYPE_FONTTYPE}}; });
     box.SetFontName("Nicht Installiert");
     EXPECT_EQ(box.GetFontName(), "Hack");
