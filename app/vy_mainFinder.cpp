@@ -31,6 +31,7 @@ void TwTessivoMain::NewFindFilesTab(const std::string& folder, int filterIndex)
     const TCustomTxEdit* editor = ActiveTxEdit();
     const std::string selected = editor ? editor->SelectedText() : std::string();
     auto* sheet = new TFindFileTabSheet(pcEditor);
+    sheet->SetStatusBar(sbStatus);
     sheet->SetPageControl(pcEditor);
     pcEditor->SetActivePage(sheet);
     sheet->SetSearch(FinderMask(cbFileManagerFilters, filterIndex), folder);
