@@ -90,6 +90,8 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     CreateMenus();
     CreateToolbars();
     ConnectHandlers();
+    CreateProjectPages();
+    ConnectProjectCommands();
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -519,7 +521,8 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
         shift.Exclude(ssMiddle);
         shift.Exclude(ssDouble);
         const uint16_t vk = VirtualKeyOf(*key);
-        if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU && DispatchShortCut(ShortCut(vk, shift)))
+        if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU
+            && (RunToolShortCut(vk, shift) || DispatchShortCut(ShortCut(vk, shift))))
             return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -622,6 +625,7 @@ void TwTessivoMain::FormCreate()
     BrowseFolderTree(dOpen->InitialDir);
     pcFileManager->setCurrentWidget(tsFileManager);
     LoadFavourites();
+    ShowFavouriteTools();
     UpdateFileManagerMenu();
     UpdateMultipanelMenu();
 }

@@ -7,6 +7,7 @@
 #pragma once
 #include "app/vy_class.h"
 #include "app/vy_mainActions.h"
+#include "app/vy_runtool.h"
 #include "shared/kl_fodlg.h"
 
 #include <QMainWindow>
@@ -42,6 +43,7 @@ class TKvProjectInfo;
 class TMPHexEditor;
 class TkvStatusBar;
 class TObject;
+class TwProjectProperties;
 
 // The open dialog of File > Open: the highlighters' filters plus dBase, and a check box that
 // opens the chosen files in the hex view.
@@ -292,6 +294,62 @@ private:
     QRect fNormalGeometry;
 
     // ---- other units' members go below, each in a block of its own ---------------------
+
+    // ---- projects and tools (app/vy_mainProject.cpp) ----------------------------------
+public:
+    TProject& Project() { return *fProject; }
+    bool ProjectOpen() const { return fProjectOpen; }
+    void SetProjectOpen(bool open);
+    void UpdateProjectActions();
+    // Adds names to the project's files; a name with "*" or "?" that is no file adds the files it
+    // matches in its folder.
+    void AddProjectFiles(const TStrings& names);
+    // Runs the tool on the file and shows its output in the message list or a new tab.
+    void RunTool(const TEditorTool& tool, const std::string& fileName);
+    // Tool shortcuts, previewed before the actions' keys; true when the key ran a tool.
+    bool RunToolShortCut(uint16_t key, TShiftState shift);
+    // The message list's line names a line number: the active editor goes there.
+    void JumpToMessageLine(int row);
+    QListWidget* lbProjectFiles = nullptr;
+    QListWidget* lbTools = nullptr;
+    TkvOpenDialog* dProjectOpen = nullptr;
+    TkvSaveDialog* dProjectSave = nullptr;
+
+private:
+    void CreateProjectPages();
+    void FillProjectDialogFilters(TwProjectProperties& dialog) const;
+    void ConnectProjectCommands();
+    void ShowProjectFiles();
+    void RefreshProjectView();
+    void SaveProjectDesktop();
+    bool ReadProjectFile(const std::string& fileName, TProject& into);
+    void TakeProject(const TProject& loaded);
+    void ProjectNew();
+    void ProjectOpenCommand();
+    void ProjectSave();
+    void ProjectSaveAs();
+    void ProjectProperties();
+    void ProjectAddFiles();
+    void ProjectRemoveFiles();
+    void ProjectOpenSelected();
+    void ToolsCompile();
+    void ToolsRun();
+    void ToolsAdd();
+    void ToolsEdit();
+    void ToolsDelete();
+    void ToolsMove(int delta);
+    void ShowToolTitles();
+    // The tools list after the favourites were loaded, its first line selected.
+    void ShowFavouriteTools();
+    // The enabled states of the tools page's commands while that page shows.
+    void UpdateToolActions();
+    // Saves the active editor tab when it is modified or unnamed (asking first when ask is set,
+    // where No runs on the file last saved); false when that failed or was cancelled.
+    bool SaveActiveForTool(std::string& fileName, bool ask);
+    void ShowProjectInFileManager(const TProject& project);
+    std::unique_ptr<TProject> fProject;
+    bool fProjectOpen = false;
+    TProjectToolTrust fToolTrust;
 };
 
 extern TwTessivoMain* wTessivoMain;

@@ -10,13 +10,6 @@ void TwTessivoMain::FindFilesInSelectedFolder()
 
 void TwTessivoMain::OpenFileBrowserTab(const std::string&, int) {}
 
-void TwTessivoMain::OpenProjectFile(const std::string&) {}
-
-bool TwTessivoMain::QueryCloseProject()
-{
-    return true;
-}
-
 void TwTessivoMain::FindTextWithOptions(const std::string&, int) {}
 
 void TwTessivoMain::AddToFilePanel(const std::string&)

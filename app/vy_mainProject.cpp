@@ -1,0 +1,583 @@
+// The project and tool commands of the main window, the side panel's pages "Projekt" and
+// "Tools", and the message list's jump to a compiler message's line.
+#include "app/vy_main.h"
+
+#include "app/vy_class.h"
+#include "app/vy_proj.h"
+#include "app/vy_runtool.h"
+#include "app/vy_settings.h"
+#include "app/vy_tool.h"
+#include "editor/TxEdit.h"
+#include "platform/CodePage.h"
+#include "platform/Exception.h"
+#include "shared/kl_ini.h"
+#include "shared/kl_msgbx.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace {
+
+// The message list as a string list of ANSI lines.
+class TListWidgetStrings : public TStrings {
+public:
+    explicit TListWidgetStrings(QListWidget& list) : list_(list) {}
+    int Count() const override { return list_.count(); }
+    std::string Get(int index) const override { return QStringToAnsi(list_.item(index)->text()); }
+    void Insert(int index, const std::string& s) override { list_.insertItem(index, AnsiToQString(s)); }
+    void Delete(int index) override { delete list_.takeItem(index); }
+    void Clear() override { list_.clear(); }
+
+private:
+    QListWidget& list_;
+};
+
+std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
+QString Name(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
+QString Ui(const std::string& ansi) { return AnsiToQString(ansi); }
+
+std::string WithSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string FolderOf(const std::string& fileName)
+{
+    size_t slash = fileName.rfind('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
+// One line per file, shortened in the middle of the path when it does not fit the list's width.
+class TMiddleElideDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
+            opt.rect.setRight(view->viewport()->rect().right());
+        opt.textElideMode = Qt::ElideMiddle;
+        QStyledItemDelegate::paint(painter, opt, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
+    }
+};
+
+bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+
+} // namespace
+
+void TwTessivoMain::CreateProjectPages()
+{
+    fProject = std::make_unique<TProject>();
+    fProject->OnShowInFileManager = [this](const TProject& p) { ShowProjectInFileManager(p); };
+
+    tbProject->addActions({acProjectAddFiles, acProjectRemoveFiles, acProjectOpenFile});
+    lbProjectFiles = new QListWidget(tsProject);
+    lbProjectFiles->setObjectName("lbProjectFiles");
+    lbProjectFiles->setItemDelegate(new TMiddleElideDelegate(lbProjectFiles));
+    lbProjectFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbProjectFiles->setUniformItemSizes(true);
+    tsProject->layout()->addWidget(lbProjectFiles);
+    connect(lbProjectFiles, &QListWidget::currentRowChanged, this, [this] { UpdateProjectActions(); });
+    connect(lbProjectFiles, &QListWidget::itemDoubleClicked, this,
+            [this] { RunReportingFailures([&] { acProjectOpenFile->Execute(); }); });
+
+    tbFavTools->addActions({acToolsRun, acToolsAdd, acToolsEdit, acToolsDelete, acToolsUp, acToolsDown});
+    lbTools = new QListWidget(tsFavTools);
+    lbTools->setObjectName("lbTools");
+    tsFavTools->layout()->addWidget(lbTools);
+    connect(lbTools, &QListWidget::itemActivated, this, [this] { RunReportingFailures([&] { ToolsRun(); }); });
+
+    connect(lbMessages, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { JumpToMessageLine(lbMessages->row(item)); });
+
+    dProjectOpen = new TkvOpenDialog(this);
+    dProjectOpen->DefaultExt = "vyj";
+    dProjectOpen->Filter = "Projekte (*.vyj)|*.vyj";
+    dProjectOpen->Title = "Projekt öffnen";
+    dProjectSave = new TkvSaveDialog(this);
+    dProjectSave->DefaultExt = "vyj";
+    dProjectSave->Filter = "Projekte (*.vyj)|*.vyj";
+    dProjectSave->Title = "Projekt speichern";
+}
+
+void TwTessivoMain::ConnectProjectCommands()
+{
+    auto bind = [](TAction* a, std::function<void()> f) { a->SetOnExecute(std::move(f)); };
+    bind(acProjectNew, [this] { ProjectNew(); });
+    bind(acProjectOpen, [this] { ProjectOpenCommand(); });
+    bind(acProjectSave, [this] { ProjectSave(); });
+    bind(acProjectSaveAs, [this] { ProjectSaveAs(); });
+    bind(acProjectClose, [this] { SetProjectOpen(false); });
+    bind(acProjectProperties, [this] { ProjectProperties(); });
+    bind(acProjectAddFiles, [this] { ProjectAddFiles(); });
+    bind(acProjectRemoveFiles, [this] { ProjectRemoveFiles(); });
+    bind(acProjectOpenFile, [this] { ProjectOpenSelected(); });
+    bind(acProjectSyncFilemanager, [this] {
+        fProject->ShowInFileManager();
+        ShowSidePanelPage(tsFileManager);
+    });
+    bind(acProjectSyncFileBrowser, [this] { OpenFileBrowserTab(fProject->Folder(), fProject->FilterIndex()); });
+    bind(acToolsCompile, [this] { ToolsCompile(); });
+    bind(acToolsRun, [this] { ToolsRun(); });
+    bind(acToolsAdd, [this] { ToolsAdd(); });
+    bind(acToolsEdit, [this] { ToolsEdit(); });
+    bind(acToolsDelete, [this] { ToolsDelete(); });
+    bind(acToolsUp, [this] { ToolsMove(-1); });
+    bind(acToolsDown, [this] { ToolsMove(1); });
+    bind(acToolsSelect, [this] {
+        ShowSidePanelPage(tsFavTools);
+        lbTools->setFocus();
+    });
+    connect(lbTools, &QListWidget::currentRowChanged, this, [this] { UpdateToolActions(); });
+    connect(pcFileManager, &QTabWidget::currentChanged, this, [this] {
+        UpdateToolActions();
+        UpdateProjectActions();
+    });
+    SetProjectOpen(false);
+}
+
+void TwTessivoMain::ShowFavouriteTools()
+{
+    ShowToolTitles();
+    if (lbTools->count() > 0)
+        lbTools->setCurrentRow(0);
+}
+
+void TwTessivoMain::FillProjectDialogFilters(TwProjectProperties& dialog) const
+{
+    dialog.FilterNames.Clear();
+    for (int i = 0; i < cbFileManagerFilters->count(); ++i)
+        dialog.FilterNames.Add(QStringToAnsi(cbFileManagerFilters->itemText(i)));
+    dialog.DialogFilter = dOpen->Filter;
+}
+
+void TwTessivoMain::UpdateToolActions()
+{
+    if (pcFileManager->currentWidget() != tsFavTools)
+        return;
+    int i = lbTools->currentRow(), n = lbTools->count();
+    for (TAction* a : {acToolsEdit, acToolsDelete, acToolsRun, acToolsCompile})
+        a->SetEnabled(i >= 0);
+    acToolsUp->SetEnabled(i > 0);
+    acToolsDown->SetEnabled(i >= 0 && i < n - 1);
+}
+
+// ---- open, close, save ---------------------------------------------------------------------
+
+bool TwTessivoMain::QueryCloseProject()
+{
+    if (fProjectOpen && fProject->Modified()) {
+        QString text = Ui(fProject->Title())
+                         + " wurde verändert. Wollen Sie die Änderungen speichern?\n\n"
+                           "Wählen Sie \"Ja\" um die Datei zu speichern \"Nein\" um die Änderungen zu "
+                           "verwerfen oder brechen Sie die Aktion ab.";
+        switch (ShowMessageBox("Projekt wurde verändert.", text, mkConfirmation, {bnYes, bnNo, bnCancel})) {
+        case mrYes:
+            ProjectSave();
+            if (fProject->Modified())
+                return false;
+            SaveProjectDesktop();
+            return true;
+        case mrNo:
+            return true;
+        default:
+            return false;
+        }
+    }
+    SaveProjectDesktop();
+    return true;
+}
+
+void TwTessivoMain::SaveProjectDesktop()
+{
+    // Without a project file there is no desktop file: an empty name would be the settings file.
+    if (fProjectOpen && fProject->SaveDesktop() && !fProject->DesktopFileName().empty())
+        SaveSession(fProject->DesktopFileName());
+}
+
+void TwTessivoMain::SetProjectOpen(bool open)
+{
+    if (!open) {
+        if (!QueryCloseProject())
+            return;
+        fProjectOpen = false;
+        setWindowTitle("tessivo");
+        lbProjectFiles->clear();
+        fProject->Clear();
+    } else {
+        setWindowTitle("tessivo - " + Ui(fProject->Title()));
+        ShowProjectFiles();
+        if (!fProject->DesktopFileName().empty())
+            LoadSession(fProject->DesktopFileName(), true);
+        fProjectOpen = true;
+        UpdateProjectActions();
+    }
+    for (TAction* a : {acProjectSave, acProjectSaveAs, acProjectClose, acProjectProperties, acProjectSyncFilemanager,
+                       acProjectSyncFileBrowser, acProjectAddFiles, acProjectRemoveFiles, acProjectOpenFile})
+        a->SetEnabled(fProjectOpen);
+    acViewSaveSession->SetEnabled(!fProjectOpen);
+    acViewLoadSession->SetEnabled(!fProjectOpen);
+    if (fProjectOpen)
+        UpdateProjectActions();
+}
+
+// Caption, file list and actions, without touching the open documents.
+void TwTessivoMain::RefreshProjectView()
+{
+    setWindowTitle("tessivo - " + Ui(fProject->Title()));
+    ShowProjectFiles();
+    UpdateProjectActions();
+}
+
+void TwTessivoMain::ShowProjectFiles()
+{
+    lbProjectFiles->clear();
+    std::string folder = WithSlash(fProject->Folder());
+    for (int i = 0; i < fProject->Files().Count(); ++i) {
+        std::string f = fProject->Files()[i];
+        std::string shown = FolderOf(f) == folder ? f.substr(folder.size()) : f;
+        auto* item = new QListWidgetItem(Name(shown), lbProjectFiles);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(f));
+        item->setToolTip(Name(f));
+    }
+}
+
+bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
+{
+    if (!QFileInfo(Name(fileName)).isFile()) {
+        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(Name(fileName)));
+        return false;
+    }
+    into.LoadFromFile(fileName); // raises on a bad file; the open project stays
+    return true;
+}
+
+void TwTessivoMain::TakeProject(const TProject& loaded)
+{
+    fProject->Assign(loaded);
+    fProject->ShowInFileManager();
+    AddToProjectMRU(fProject->FileName());
+    SetProjectOpen(true);
+}
+
+void TwTessivoMain::OpenProjectFile(const std::string& fileName)
+{
+    TProject loaded;
+    if (!ReadProjectFile(fileName, loaded) || !QueryCloseProject())
+        return;
+    TakeProject(loaded);
+    ShowSidePanelPage(tsProject);
+}
+
+void TwTessivoMain::ProjectOpenCommand()
+{
+    if (!QueryCloseProject())
+        return;
+    dProjectOpen->InitialDir = FolderTreePath();
+    dProjectOpen->FileName.clear();
+    if (!dProjectOpen->Execute())
+        return;
+    TProject loaded;
+    if (ReadProjectFile(dProjectOpen->FileName, loaded))
+        TakeProject(loaded);
+}
+
+void TwTessivoMain::ProjectNew()
+{
+    if (!QueryCloseProject())
+        return;
+    // A cleared copy: the open project, its file, files and tools stay until the dialog is confirmed.
+    TProject fresh(*fProject);
+    fresh.Clear();
+    TwProjectProperties dialog(this);
+    FillProjectDialogFilters(dialog);
+    bool ok = dialog.NewProject(fresh);
+    if (dialog.ProjectToolEdited())
+        fToolTrust.Trust(*fresh.ProjectTool());
+    if (!ok)
+        return;
+    fProjectOpen = false;
+    fProject->Assign(fresh);
+    SetProjectOpen(true);
+    fProject->SetModified(true);
+}
+
+void TwTessivoMain::ProjectSave()
+{
+    if (fProject->FileName().empty()) {
+        dProjectSave->InitialDir = FolderTreePath();
+        dProjectSave->FileName = "Projekt1.vyj";
+        if (!dProjectSave->Execute())
+            return;
+        fProject->SetFileName(dProjectSave->FileName);
+        AddToProjectMRU(fProject->FileName());
+    }
+    if (!fProject->FileName().empty())
+        fProject->SaveToFile(fProject->FileName());
+}
+
+void TwTessivoMain::ProjectSaveAs()
+{
+    dProjectSave->FileName = fProject->FileName();
+    if (dProjectSave->Execute())
+        fProject->SaveToFile(dProjectSave->FileName);
+}
+
+void TwTessivoMain::ProjectProperties()
+{
+    TwProjectProperties dialog(this);
+    FillProjectDialogFilters(dialog);
+    bool ok = dialog.EditProject(*fProject);
+    if (dialog.ProjectToolEdited())
+        fToolTrust.Trust(*fProject->ProjectTool());
+    if (ok)
+        RefreshProjectView();
+}
+
+void TwTessivoMain::ShowProjectInFileManager(const TProject& project)
+{
+    int count = cbFileManagerFilters->count();
+    int index = project.FilterIndex();
+    cbFileManagerFilters->setCurrentIndex(count == 0 ? -1 : index >= 0 && index < count ? index : 0);
+    if (!project.Folder().empty())
+        BrowseFolderTree(project.Folder());
+}
+
+// ---- the project's files -------------------------------------------------------------------
+
+void TwTessivoMain::ProjectAddFiles()
+{
+    int count = cbFileManagerFilters->count();
+    int index = fProject->FilterIndex();
+    dOpen->FilterIndex = (index >= 0 && (count == 0 || index < count) ? index : 0) + 1;
+    dOpen->InitialDir = fProject->Folder();
+    dOpen->FileName.clear();
+    TOpenOptions saved = dOpen->Options;
+    dOpen->Options.Exclude(ofFileMustExist);
+    dOpen->Options.Exclude(ofPathMustExist);
+    dOpen->Options.Include(ofAllowMultiSelect);
+    bool ok = dOpen->Execute();
+    dOpen->Options = saved;
+    if (!ok)
+        return;
+    AddProjectFiles(dOpen->Files());
+}
+
+void TwTessivoMain::AddProjectFiles(const TStrings& names)
+{
+    // Names are compared exactly: "A.pas" and "a.pas" are two files here.
+    std::vector<std::string> files = fProject->Files().ToVector();
+    auto add = [&](const std::string& f) {
+        if (std::find(files.begin(), files.end(), f) == files.end())
+            files.push_back(f);
+    };
+    for (int i = 0; i < names.Count(); ++i) {
+        std::string name = names[i];
+        if (!HasWildcards(name) || QFileInfo::exists(Name(name))) {
+            add(name);
+            continue;
+        }
+        std::string folder = FolderOf(name);
+        QDir dir(Name(folder.empty() ? WithSlash(fProject->Folder()) : folder));
+        QStringList matches = dir.entryList({Name(name.substr(folder.size()))},
+                                            QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive,
+                                            QDir::Name);
+        for (const QString& m : matches)
+            add(Bytes(dir.filePath(m)));
+    }
+    TStringList list;
+    for (const std::string& f : files)
+        list.Add(f);
+    fProject->SortFiles(list);
+    fProject->SetFiles(list);
+    ShowProjectFiles();
+    UpdateProjectActions();
+}
+
+void TwTessivoMain::ProjectRemoveFiles()
+{
+    int row = lbProjectFiles->currentRow();
+    if (row < 0)
+        return;
+    TStringList list;
+    list.Assign(fProject->Files());
+    if (row < list.Count())
+        list.Delete(row);
+    fProject->SetFiles(list);
+    ShowProjectFiles();
+    lbProjectFiles->setCurrentRow(std::min(row, lbProjectFiles->count() - 1));
+    UpdateProjectActions();
+}
+
+void TwTessivoMain::ProjectOpenSelected()
+{
+    QListWidgetItem* item = lbProjectFiles->currentItem();
+    if (item)
+        OpenFile(item->data(Qt::UserRole).toByteArray().toStdString(), false);
+}
+
+void TwTessivoMain::UpdateProjectActions()
+{
+    if (pcFileManager->currentWidget() != tsProject)
+        return;
+    bool selected = fProjectOpen && lbProjectFiles->currentRow() >= 0;
+    acProjectRemoveFiles->SetEnabled(selected);
+    acProjectOpenFile->SetEnabled(selected);
+}
+
+// ---- tools ---------------------------------------------------------------------------------
+
+void TwTessivoMain::RunTool(const TEditorTool& tool, const std::string& fileName)
+{
+    TListWidgetStrings messages(*lbMessages);
+    TToolRunResult r = RunToolCommands(tool, fileName, messages, [this] { lbMessages->repaint(); });
+    if (r.newTab) {
+        NewDocument();
+        if (TCustomTxEdit* editor = ActiveTxEdit()) {
+            editor->ReplaceBufferText(r.output);
+            editor->SetModified(true);
+        }
+    }
+    if (lbMessages->count() > 0)
+        lbMessages->setCurrentRow(lbMessages->count() - 1);
+    ShowMultipanelPage(tsMessagesOutput);
+}
+
+void TwTessivoMain::JumpToMessageLine(int row)
+{
+    QListWidgetItem* item = lbMessages->item(row);
+    TCustomTxEdit* editor = ActiveTxEdit();
+    if (!item || !editor)
+        return;
+    int line = MessageLineNumber(QStringToAnsi(item->text()));
+    if (line <= 0)
+        return;
+    editor->SetCaretPosition(TBufferCoord{1, line});
+    editor->setFocus();
+}
+
+void TwTessivoMain::ToolsCompile()
+{
+    TEditorTool* tool = nullptr;
+    std::string file;
+    if (fProjectOpen) {
+        file = fProject->MainFile();
+        if (fProject->SpecialTool()) {
+            tool = fProject->ProjectTool();
+            if (!fToolTrust.Confirm(*tool))
+                return;
+        } else {
+            tool = Favourites()->Tools().FindByExtension(file, true);
+        }
+    } else {
+        if (!ActiveEditorSheet() || !SaveActiveForTool(file, false))
+            return;
+        tool = Favourites()->Tools().FindByExtension(file, true);
+    }
+    if (!tool) {
+        ShowMessageBox("Kein Compiler definiert", "Für diese Dateierweiterung ist kein Compiler definiert.", mkError,
+                       {bnOk});
+        return;
+    }
+    RunTool(*tool, file);
+}
+
+void TwTessivoMain::ToolsRun()
+{
+    int row = lbTools->currentRow();
+    if (row < 0 || row >= Favourites()->Tools().Count() || !ActiveEditorSheet())
+        return;
+    std::string file;
+    if (SaveActiveForTool(file, true) && !file.empty())
+        RunTool(*Favourites()->Tools().Items(row), file);
+}
+
+bool TwTessivoMain::SaveActiveForTool(std::string& fileName, bool ask)
+{
+    // Editor tabs arrive with their own unit; without one there is no file to run a tool on.
+    (void)fileName;
+    (void)ask;
+    return false;
+}
+
+bool TwTessivoMain::RunToolShortCut(uint16_t key, TShiftState shift)
+{
+    if (!ActiveEditorSheet())
+        return false;
+    TEditorTool* tool = Favourites()->Tools().FindByShortCut(key, shift);
+    if (!tool)
+        return false;
+    std::string file;
+    if (SaveActiveForTool(file, false))
+        RunTool(*tool, file);
+    return true;
+}
+
+void TwTessivoMain::ShowToolTitles()
+{
+    int row = lbTools->currentRow();
+    lbTools->clear();
+    for (int i = 0; i < Favourites()->Tools().Count(); ++i)
+        lbTools->addItem(Ui(Favourites()->Tools().Items(i)->Title()));
+    lbTools->setCurrentRow(std::min(row, lbTools->count() - 1));
+}
+
+void TwTessivoMain::ToolsAdd()
+{
+    TEditorToolList& tools = Favourites()->Tools();
+    TEditorTool* tool = tools.Add();
+    if (EditTool(*tool)) {
+        lbTools->addItem(Ui(tool->Title()));
+        lbTools->setCurrentRow(lbTools->count() - 1);
+    } else {
+        tools.Delete(tools.IndexOf(tool));
+    }
+    UpdateToolActions();
+}
+
+void TwTessivoMain::ToolsEdit()
+{
+    int row = lbTools->currentRow();
+    if (row < 0 || row >= Favourites()->Tools().Count())
+        return;
+    TEditorTool* tool = Favourites()->Tools().Items(row);
+    if (EditTool(*tool))
+        lbTools->item(row)->setText(Ui(tool->Title()));
+}
+
+void TwTessivoMain::ToolsDelete()
+{
+    int row = lbTools->currentRow();
+    if (row < 0 || row >= Favourites()->Tools().Count())
+        return;
+    Favourites()->Tools().Delete(row);
+    delete lbTools->takeItem(row);
+    lbTools->setCurrentRow(std::min(row, lbTools->count() - 1));
+    UpdateToolActions();
+}
+
+void TwTessivoMain::ToolsMove(int delta)
+{
+    int row = lbTools->currentRow();
+    int other = row + delta;
+    TEditorToolList& tools = Favourites()->Tools();
+    if (row < 0 || other < 0 || other >= tools.Count() || row >= tools.Count())
+        return;
+    tools.Exchange(row, other);
+    lbTools->item(row)->setText(Ui(tools.Items(row)->Title()));
+    lbTools->item(other)->setText(Ui(tools.Items(other)->Title()));
+    lbTools->setCurrentRow(other);
+}

@@ -1,0 +1,265 @@
+#include "app/vy_class.h"
+#include "app/vy_main.h"
+#include "app/vy_proj.h"
+#include "platform/Exception.h"
+#include "shared/kl_msgbx.h"
+#include "tests/app/test_vy_mainFixture.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+class ProjectCommandsTest : public MainWindowTest {
+protected:
+    // A saved project in the test folder, opened in the window.
+    std::string OpenSavedProject(const std::string& title, bool saveDesktop = false)
+    {
+        TProject p;
+        p.SetTitle(title);
+        p.SetFolder(dir.Path());
+        p.SetSaveDesktop(saveDesktop);
+        std::string name = dir.File(title + ".vyj");
+        p.SaveToFile(name);
+        window->OpenProjectFile(name);
+        return name;
+    }
+    static QString MessageText(QDialog& d) { return dynamic_cast<TwKvMessage&>(d).txMessage->text(); }
+    QStringList ListTexts(QListWidget* list) const
+    {
+        QStringList r;
+        for (int i = 0; i < list->count(); ++i)
+            r << list->item(i)->text();
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(ProjectCommandsTest, OpenSetsCaptionListAndActions)
+{
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.windowTitle(), "tessivo");
+    EXPECT_FALSE(w.acProjectSave->Enabled());
+    EXPECT_TRUE(w.acViewSaveSession->Enabled());
+    TProject p;
+    p.SetTitle("Demo");
+    p.SetFolder(dir.Path());
+    p.SetFiles(TStringList{dir.File("b.pas"), "/elsewhere/a.pas"});
+    p.SaveToFile(dir.File("demo.vyj"));
+    w.OpenProjectFile(dir.File("demo.vyj"));
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_EQ(w.windowTitle(), "tessivo - Demo");
+    EXPECT_EQ(ListTexts(w.lbProjectFiles), (QStringList{"b.pas", "/elsewhere/a.pas"}));
+    for (TAction* a : {w.acProjectSave, w.acProjectSaveAs, w.acProjectClose, w.acProjectProperties,
+                       w.acProjectAddFiles, w.acProjectSyncFilemanager, w.acProjectSyncFileBrowser})
+        EXPECT_TRUE(a->Enabled()) << a->Name();
+    EXPECT_FALSE(w.acViewSaveSession->Enabled());
+    EXPECT_FALSE(w.acViewLoadSession->Enabled());
+    EXPECT_EQ(w.ProjectMRUList().front(), dir.File("demo.vyj"));
+    w.acProjectClose->Execute();
+    EXPECT_FALSE(w.ProjectOpen());
+    EXPECT_EQ(w.windowTitle(), "tessivo");
+    EXPECT_EQ(w.lbProjectFiles->count(), 0);
+    EXPECT_EQ(w.Project().Title(), "neues Projekt");
+    EXPECT_TRUE(w.acViewLoadSession->Enabled());
+}
+
+TEST_F(ProjectCommandsTest, ClosingAModifiedProjectAsksYesNoCancel)
+{
+    TwTessivoMain& w = Open();
+    std::string name = OpenSavedProject("P");
+    struct Case {
+        int answer;
+        bool closed;
+        bool saved;
+    } cases[] = {{mrCancel, false, false}, {mrNo, true, false}, {mrYes, true, true}};
+    for (const Case& c : cases) {
+        if (!w.ProjectOpen())
+            w.OpenProjectFile(name);
+        w.Project().SetTitle("P2");
+        QString text;
+        Expect([&](QDialog& d) {
+            text = MessageText(d);
+            return c.answer;
+        });
+        w.acProjectClose->Execute();
+        EXPECT_TRUE(text.startsWith("P2 wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie "
+                                    "\"Ja\" um die Datei zu speichern \"Nein\" um die Änderungen zu verwerfen"))
+            << text.toStdString();
+        EXPECT_EQ(!w.ProjectOpen(), c.closed) << c.answer;
+        TProject onDisk;
+        onDisk.LoadFromFile(name);
+        EXPECT_EQ(onDisk.Title() == "P2", c.saved) << c.answer;
+        if (c.saved) {
+            onDisk.SetTitle("P");
+            onDisk.SaveToFile(name);
+        }
+    }
+    EXPECT_EQ(dialogsShown, 3);
+}
+
+TEST_F(ProjectCommandsTest, OpeningAnotherProjectAsksFirstAndAMissingFileIsReported)
+{
+    TwTessivoMain& w = Open();
+    OpenSavedProject("Alt");
+    w.Project().SetTitle("Alt geändert");
+    TProject other;
+    other.SetTitle("Neu");
+    other.SaveToFile(dir.File("neu.vyj"));
+
+    ExpectResult(mrCancel);
+    w.OpenProjectFile(dir.File("neu.vyj"));
+    EXPECT_EQ(w.Project().Title(), "Alt geändert") << "Cancel keeps the open project";
+    EXPECT_TRUE(w.Project().Modified());
+
+    int messages = w.lbMessages->count();
+    w.OpenProjectFile(dir.File("fehlt.vyj"));
+    EXPECT_EQ(w.Project().Title(), "Alt geändert");
+    ASSERT_EQ(w.lbMessages->count(), messages + 1);
+    EXPECT_EQ(w.lbMessages->item(messages)->text().toStdString(),
+              "Datei \"" + dir.File("fehlt.vyj") + "\" existiert nicht.");
+
+    dir.Write("kaputt.vyj", "<data><TProject><FilterIndex>x</FilterIndex></TProject></data>");
+    EXPECT_THROW(w.OpenProjectFile(dir.File("kaputt.vyj")), Exception);
+    EXPECT_EQ(w.Project().Title(), "Alt geändert") << "a bad file is read before anything is asked";
+
+    ExpectResult(mrNo);
+    w.OpenProjectFile(dir.File("neu.vyj"));
+    EXPECT_EQ(w.Project().Title(), "Neu");
+    EXPECT_EQ(w.Project().FileName(), dir.File("neu.vyj"));
+    EXPECT_FALSE(w.Project().Modified());
+}
+
+TEST_F(ProjectCommandsTest, NewProjectStartsClearedAndCancelKeepsTheOldOne)
+{
+    TwTessivoMain& w = Open();
+    std::string old = OpenSavedProject("Alt");
+    w.AddProjectFiles(TStringList{dir.File("x.pas")});
+    w.Project().Tools().Add()->CommandLines().Add("make");
+    ExpectResult(mrNo); // the close question for the modified project
+    Expect([](QDialog& d) {
+        auto& p = dynamic_cast<TwProjectProperties&>(d);
+        EXPECT_EQ(p.edTitle->text(), "neues Projekt");
+        return mrCancel;
+    });
+    w.acProjectNew->Execute();
+    EXPECT_EQ(w.Project().FileName(), old);
+    EXPECT_EQ(w.Project().Files().Count(), 1);
+
+    ExpectResult(mrNo);
+    Expect([](QDialog& d) {
+        dynamic_cast<TwProjectProperties&>(d).edTitle->setText("Frisch");
+        return mrOk;
+    });
+    w.acProjectNew->Execute();
+    EXPECT_TRUE(w.ProjectOpen());
+    EXPECT_EQ(w.windowTitle(), "tessivo - Frisch");
+    EXPECT_EQ(w.Project().FileName(), "") << "saving must not overwrite the old project's file";
+    EXPECT_EQ(w.Project().Files().Count(), 0);
+    EXPECT_EQ(w.Project().Tools().Count(), 0);
+    EXPECT_TRUE(w.Project().Modified());
+
+    // The first save proposes "Projekt1.vyj" in the folder tree's folder.
+    QString proposed, folder;
+    Expect([&](QDialog& d) {
+        auto& f = dynamic_cast<QFileDialog&>(d);
+        folder = f.directory().absolutePath();
+        proposed = f.selectedFiles().value(0);
+        f.selectFile(QString::fromStdString(dir.File("frisch.vyj")));
+        return int(QDialog::Accepted);
+    });
+    w.acProjectSave->Execute();
+    EXPECT_EQ(QFileInfo(proposed).fileName(), "Projekt1.vyj");
+    EXPECT_EQ(folder.toStdString(), QDir(QString::fromStdString(w.FolderTreePath())).absolutePath().toStdString());
+    EXPECT_EQ(w.Project().FileName(), dir.File("frisch.vyj"));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dir.File("frisch.vyj"))));
+    EXPECT_FALSE(w.Project().Modified());
+    EXPECT_EQ(w.ProjectMRUList().front(), dir.File("frisch.vyj"));
+}
+
+TEST_F(ProjectCommandsTest, AddingFilesExpandsPatternsAndKeepsNamesThatDifferInCase)
+{
+    TwTessivoMain& w = Open();
+    OpenSavedProject("P");
+    for (const char* f : {"a.pas", "b.pas", ".c.pas", "A.PAS", "d.txt"})
+        dir.Write(f, "x");
+    QDir().mkpath(QString::fromStdString(dir.File("ordner.pas")));
+    std::string literal = dir.Write("*.dpr", "a file with a star in its name");
+    w.AddProjectFiles(TStringList{dir.File("*.pas")});
+    EXPECT_EQ(w.Project().Files().ToVector(),
+              (std::vector<std::string>{dir.File(".c.pas"), dir.File("a.pas"), dir.File("b.pas")}));
+    w.AddProjectFiles(TStringList{dir.File("A.PAS"), dir.File("a.pas"), literal});
+    EXPECT_EQ(w.Project().Files().ToVector(), (std::vector<std::string>{dir.File("*.dpr"), dir.File(".c.pas"),
+                                                                        dir.File("A.PAS"), dir.File("a.pas"),
+                                                                        dir.File("b.pas")}));
+    EXPECT_TRUE(w.Project().Modified());
+    EXPECT_EQ(ListTexts(w.lbProjectFiles), (QStringList{"*.dpr", ".c.pas", "A.PAS", "a.pas", "b.pas"}));
+}
+
+TEST_F(ProjectCommandsTest, RemovingTheLastAndTheOnlyLine)
+{
+    TwTessivoMain& w = Open();
+    OpenSavedProject("P");
+    w.ShowSidePanelPage(w.tsProject);
+    w.AddProjectFiles(TStringList{dir.File("a.pas"), dir.File("b.pas")});
+    w.lbProjectFiles->setCurrentRow(1);
+    EXPECT_TRUE(w.acProjectRemoveFiles->Enabled());
+    w.acProjectRemoveFiles->Execute();
+    EXPECT_EQ(w.Project().Files().ToVector(), (std::vector<std::string>{dir.File("a.pas")}));
+    EXPECT_EQ(w.lbProjectFiles->currentRow(), 0) << "the new last line is selected";
+    w.acProjectRemoveFiles->Execute();
+    EXPECT_EQ(w.Project().Files().Count(), 0);
+    EXPECT_EQ(w.lbProjectFiles->currentRow(), -1);
+    EXPECT_FALSE(w.acProjectRemoveFiles->Enabled());
+    EXPECT_FALSE(w.acProjectOpenFile->Enabled());
+}
+
+TEST_F(ProjectCommandsTest, PropertiesRefreshOnlyAndTheProjectToolAsksBeforeItRuns)
+{
+    TwTessivoMain& w = Open();
+    std::string marker = dir.File("ran");
+    TProject p;
+    p.SetTitle("P");
+    p.SetMainFile(dir.File("main.pas"));
+    p.SetSpecialTool(true);
+    TEditorTool* t = p.ProjectTool();
+    t->SetConsole(true);
+    t->CommandLines().Add("touch " + marker);
+    p.SaveToFile(dir.File("p.vyj"));
+    w.OpenProjectFile(dir.File("p.vyj"));
+
+    QString question;
+    Expect([&](QDialog& d) {
+        question = MessageText(d);
+        return mrNo;
+    });
+    w.acToolsCompile->Execute();
+    EXPECT_TRUE(question.contains("touch " + QString::fromStdString(marker)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+    ExpectResult(mrYes);
+    w.acToolsCompile->Execute();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
+    w.acToolsCompile->Execute(); // asked once per run of the program
+    EXPECT_EQ(dialogsShown, 2);
+
+    Expect([](QDialog& d) {
+        dynamic_cast<TwProjectProperties&>(d).edTitle->setText("Umbenannt");
+        return mrOk;
+    });
+    w.acProjectProperties->Execute();
+    EXPECT_EQ(w.windowTitle(), "tessivo - Umbenannt");
+    EXPECT_TRUE(w.Project().Modified());
+
+    w.Project().SetSpecialTool(false);
+    QString error;
+    Expect([&](QDialog& d) {
+        error = MessageText(d);
+        return mrOk;
+    });
+    w.acToolsCompile->Execute();
+    EXPECT_EQ(error, "Für diese Dateierweiterung ist kein Compiler definiert.");
+}
