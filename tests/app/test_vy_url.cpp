@@ -56,7 +56,7 @@ protected:
         dir_.Write("data.bin", bytes + bytes);
         server_.start("python3", {"-c", kServer, QString::fromStdString(dir_.Path())});
         ASSERT_TRUE(server_.waitForStarted(5000));
-        ASSERT_TRUE(server_.waitForReadyRead(10000));
+        ASSERT_TRUE(server_.waitForReadyRead(60000)); // python starts slowly on a busy machine
         port_ = server_.readLine().trimmed().toInt();
         ASSERT_GT(port_, 0);
     }
