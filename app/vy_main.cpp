@@ -151,9 +151,9 @@ void TwTessivoMain::CreatePanels()
     nbMain->addWidget(tsPreviewPage);
     setCentralWidget(nbMain);
 
-    sbStatus = new TkvStatusBar(statusBar());
+    sbStatus = new TkvStatusBar(this);
     sbStatus->setObjectName("sbStatus");
-    statusBar()->addWidget(sbStatus, 1);
+    setStatusBar(sbStatus);
 
     dpFileManager = new QDockWidget("Datei-Manager", this);
     dpFileManager->setObjectName("dpFileManager");

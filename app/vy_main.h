@@ -87,6 +87,8 @@ public:
     TMPHexEditor* ActiveHexEditor() const;
     bool ActiveIsHex() const;
     TEditorTabSheet* EditorSheet(int pageIndex) const; // nullptr for other kinds
+    // An untitled, unmodified, empty editor tab: the only kind a file may take the place of.
+    static bool IsUntitledPlaceholder(const TEditorTabSheet* sheet);
 
     // ---- opening, closing, saving ------------------------------------------------------
     void ShowOpenDialog(bool hex);

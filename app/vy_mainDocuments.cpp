@@ -1,51 +1,664 @@
-// The main window's documents until the tab classes exist: no tab is open.
+// The main window's documents: the active tab, opening, reuse and placement, untitled numbers,
+// the recent lists, saving, closing, the tab strip, the changed-on-disk check and the action states.
+#include "app/vy_exit.h"
 #include "app/vy_main.h"
-#include "platform/CodePage.h"
+#include "app/vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/vy_tabs.h"
+#include "editor/TxEditTextBuffer.h"
+#include "editor/TxMacroRecorder.h"
+#include "platform/Exception.h"
+#include "platform/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
+#include "shared/kl_fodlg.h"
+#include "shared/kl_ini.h"
+#include "shared/kl_msgbx.h"
 
-#include <QEvent>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
 
-TkvTabSheet* TwTessivoMain::ActiveSheet() const { return nullptr; }
-TEditorTabSheet* TwTessivoMain::ActiveEditorSheet() const { return nullptr; }
-TkvTabSheet* TwTessivoMain::ActiveEditorOrDiffSheet() const { return nullptr; }
-TCustomTxEdit* TwTessivoMain::ActiveTxEdit() const { return nullptr; }
-TMPHexEditor* TwTessivoMain::ActiveHexEditor() const { return nullptr; }
-bool TwTessivoMain::ActiveIsHex() const { return false; }
-TEditorTabSheet* TwTessivoMain::EditorSheet(int) const { return nullptr; }
-void TwTessivoMain::ShowOpenDialog(bool) {}
-void TwTessivoMain::OpenFile(const std::string& fileName, bool hex) { OpenDocument(fileName, hex); AddToFileMRU(fileName); }
-void TwTessivoMain::OpenDocument(const std::string& fileName, bool)
+using namespace vy_settings;
+
+namespace {
+
+QString ToQtName(const std::string& fileName)
 {
-    // Only tables have their tab so far; text documents follow with the editor tabs.
-    const size_t dot = fileName.rfind('.');
-    if (dot != std::string::npos && fileName.find('/', dot) == std::string::npos &&
-        AnsiUpperCase(fileName.substr(dot)) == ".DBF")
-        OpenDBaseTab(fileName);
+    return QFile::decodeName(fileName.c_str());
 }
-TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string&, bool) { return nullptr; }
-void TwTessivoMain::NewDocument() {}
-void TwTessivoMain::NewHexDocument(int) {}
-void TwTessivoMain::NewHexDocumentCommand() {}
-void TwTessivoMain::AddToFileMRU(const std::string& fileName) { fMRUList.insert(fMRUList.begin(), fileName); }
-void TwTessivoMain::AddToProjectMRU(const std::string& fileName) { fProjectMRUList.insert(fProjectMRUList.begin(), fileName); }
-void TwTessivoMain::OpenMRUEntry(int) {}
-void TwTessivoMain::SaveActive() {}
-void TwTessivoMain::SaveActiveAs() {}
-void TwTessivoMain::SaveAll() {}
-void TwTessivoMain::CloseActive() {}
-bool TwTessivoMain::CloseAll() { return true; }
-void TwTessivoMain::PostCloseTab() {}
-void TwTessivoMain::WMCloseTab() {}
-bool TwTessivoMain::QuerySaveModified(const std::string&) { return QueryCloseProject(); }
-void TwTessivoMain::PcEditorChange() {}
-void TwTessivoMain::PcEditorDrawTab(TjxTBXPageControl*, int, const QRect&, bool) {}
-void TwTessivoMain::PcEditorMouseDown(Qt::MouseButton, TShiftState, int, int) {}
-void TwTessivoMain::CheckActiveFileChanged() {}
-void TwTessivoMain::ReloadActiveFile() {}
-bool TwTessivoMain::event(QEvent* event) { return QMainWindow::event(event); }
-void TwTessivoMain::showEvent(QShowEvent* event) { QMainWindow::showEvent(event); }
-void TwTessivoMain::UpdateActionStates() { UpdateFileManagerMenu(); UpdateMultipanelMenu(); UpdateMacroActions(); }
-void TwTessivoMain::UpdateMacroActions() {}
-void TwTessivoMain::HexEditCommand(int) {}
-void TwTessivoMain::SaveSession(const std::string&) {}
-void TwTessivoMain::LoadSession(const std::string&, bool) {}
+
+std::string FromQt(const QString& fileName)
+{
+    return QFile::encodeName(fileName).toStdString();
+}
+
+std::string BaseName(const std::string& fileName)
+{
+    return FromQt(QFileInfo(ToQtName(fileName)).fileName());
+}
+
+bool IsEmptyText(const TEditorTabSheet* sheet)
+{
+    if (sheet->HexMode())
+        return sheet->HexEditor()->DataSize() == 0;
+    const TTxEditStringList* lines = sheet->Editor()->Lines();
+    return lines->Count() == 0 || (lines->Count() == 1 && lines->Get(0).empty());
+}
+
+} // namespace
+
+// Only such a tab may take a file in its place or be dropped after a session restore.
+bool TwTessivoMain::IsUntitledPlaceholder(const TEditorTabSheet* sheet)
+{
+    return sheet && sheet->FileName().empty() && !sheet->Modified() && IsEmptyText(sheet);
+}
+
+// ---- the active document ---------------------------------------------------------------
+
+TkvTabSheet* TwTessivoMain::ActiveSheet() const
+{
+    return dynamic_cast<TkvTabSheet*>(pcEditor->ActivePage());
+}
+
+TEditorTabSheet* TwTessivoMain::ActiveEditorSheet() const
+{
+    return dynamic_cast<TEditorTabSheet*>(pcEditor->ActivePage());
+}
+
+TkvTabSheet* TwTessivoMain::ActiveEditorOrDiffSheet() const
+{
+    TkvTabSheet* sheet = ActiveSheet();
+    return sheet && (sheet->Kind() == tkEditor || sheet->Kind() == tkTextDiff) ? sheet : nullptr;
+}
+
+TCustomTxEdit* TwTessivoMain::ActiveTxEdit() const
+{
+    if (TEditorTabSheet* sheet = ActiveEditorSheet())
+        return sheet->Editor();
+    return nullptr;
+}
+
+TMPHexEditor* TwTessivoMain::ActiveHexEditor() const
+{
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    return sheet ? sheet->HexEditor() : nullptr;
+}
+
+bool TwTessivoMain::ActiveIsHex() const
+{
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    return sheet && sheet->HexMode();
+}
+
+TEditorTabSheet* TwTessivoMain::EditorSheet(int pageIndex) const
+{
+    return dynamic_cast<TEditorTabSheet*>(pcEditor->Pages(pageIndex));
+}
+
+// ---- opening ---------------------------------------------------------------------------
+
+void TwTessivoMain::ShowOpenDialog(bool hex)
+{
+    TTsvoOpenDialog dialog(this);
+    dialog.Filter = dOpen->Filter + "|dBase-Dateien (*.dbf)|*.dbf";
+    dialog.FilterIndex = dOpen->FilterIndex;
+    dialog.Options = dOpen->Options;
+    dialog.InitialDir = dOpen->InitialDir;
+    dialog.HexEdit = hex;
+    if (!dialog.Execute())
+        return;
+    dOpen->FilterIndex = dialog.FilterIndex;
+    if (dialog.Files().Count() > 0)
+        dOpen->InitialDir = FromQt(QFileInfo(ToQtName(dialog.Files()[0])).absolutePath());
+    for (int i = 0; i < dialog.Files().Count(); ++i)
+        OpenFile(dialog.Files()[i], dialog.HexEdit);
+}
+
+void TwTessivoMain::OpenFile(const std::string& fileName, bool hex)
+{
+    OpenDocument(fileName, hex);
+    AddToFileMRU(fileName);
+    BrowseFolderTree(FromQt(QFileInfo(ToQtName(fileName)).absolutePath()));
+}
+
+void TwTessivoMain::OpenDocument(const std::string& fileName, bool hex)
+{
+    if (QFileInfo(ToQtName(fileName)).suffix().toUpper() == "DBF")
+        OpenDBaseTab(fileName);
+    else
+        OpenInEditorTab(fileName, hex);
+    UpdateActionStates();
+}
+
+void TwTessivoMain::InsertAfterActive(TjxTBXTabSheet* page)
+{
+    const int active = pcEditor->ActivePageIndex();
+    page->SetPageControl(pcEditor);
+    if (active >= 0 && active + 1 < pcEditor->PageCount() - 1)
+        page->SetPageIndex(active + 1);
+}
+
+TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, bool hex)
+{
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!fileName.empty() && IsUntitledPlaceholder(sheet)) {
+        sheet->LoadFromFile(fileName);
+        sheet->SetCaption(ToQtName(BaseName(fileName)));
+        sheet->SetHexMode(hex);
+    } else {
+        sheet = new TEditorTabSheet(this);
+        if (fileName.empty())
+            sheet->SetCaption(QString("Unbenannt %1").arg(++fUntitledCount));
+        else
+            sheet->SetCaption(ToQtName(BaseName(fileName)));
+        sheet->SetStatusBar(sbStatus);
+        InsertAfterActive(sheet);
+        sheet->SetHighlighterCombo(cbHighlighters);
+        if (!fileName.empty())
+            sheet->LoadFromFile(fileName);
+        sheet->SetHexMode(hex);
+        sheet->UpdateStatus(0);
+        sheet->Editor()->SetPopupMenu(pmEditor);
+        pcEditor->SetActivePage(sheet);
+    }
+    if (!hex && cbHighlighters->currentIndex() >= 0) {
+        bool ok = false;
+        const int display = cbHighlighters->currentData().toInt(&ok);
+        if (ok && display >= 0 && display < TdmEditModule::kDisplayCount)
+            sheet->Editor()->SetHighlighter(dmEditModule->Highlighters(display));
+    }
+    if (isVisible()) {
+        QWidget* view = sheet->HexMode() ? static_cast<QWidget*>(sheet->HexEditor()) : sheet->Editor();
+        if (view->isVisible() && view->isEnabled())
+            view->setFocus();
+    }
+    return sheet;
+}
+
+void TwTessivoMain::NewDocument()
+{
+    OpenDocument("", false);
+}
+
+// The hex editor's byte count of a new hex text; refused beyond what the line list can hold.
+void TwTessivoMain::NewHexDocument(int size)
+{
+    if (size < 0 || size > kMaxNewHexSize) {
+        ShowMessageBox("Ungültige Größe.",
+                       QString("Die Größe muss zwischen 0 und %1 Bytes liegen.").arg(kMaxNewHexSize), mkError,
+                       TMessageBoxButtons{bnOk});
+        return;
+    }
+    NewDocument();
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet)
+        return;
+    sheet->SetHexMode(true);
+    acViewHex->setChecked(true);
+    UpdateActionStates();
+    sheet->HexEditor()->SetDataSize(size);
+}
+
+void TwTessivoMain::NewHexDocumentCommand()
+{
+    int size = 1024;
+    if (AskIntegerBox("Neuer Text im Hex-Format", "Geben Sie die gewünschte Größe der Datei an.", "&Bytes:", size))
+        NewHexDocument(size);
+}
+
+// ---- recent lists ----------------------------------------------------------------------
+
+namespace {
+
+// Here a name differing only in case is another file; symbolic links and ".." do not make two.
+std::string CanonicalName(const std::string& fileName)
+{
+    const QFileInfo info(ToQtName(fileName));
+    const QString canonical = info.canonicalFilePath();
+    return FromQt(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+void AddToRecent(std::vector<std::string>& list, const std::string& fileName)
+{
+    const std::string key = CanonicalName(fileName);
+    std::erase_if(list, [&](const std::string& entry) { return CanonicalName(entry) == key; });
+    list.insert(list.begin(), fileName);
+    if (list.size() > static_cast<size_t>(kMaxRecentFiles))
+        list.resize(kMaxRecentFiles);
+}
+
+} // namespace
+
+void TwTessivoMain::AddToFileMRU(const std::string& fileName)
+{
+    AddToRecent(fMRUList, fileName);
+}
+
+void TwTessivoMain::AddToProjectMRU(const std::string& fileName)
+{
+    AddToRecent(fProjectMRUList, fileName);
+}
+
+void TwTessivoMain::OpenMRUEntry(int index)
+{
+    if (index < 0 || index >= static_cast<int>(fMRUList.size()))
+        return;
+    const std::string fileName = fMRUList[index];
+    if (!QFileInfo(ToQtName(fileName)).isFile()) {
+        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(ToQtName(fileName)));
+        return;
+    }
+    AddToFileMRU(fileName);
+    OpenDocument(fileName, false);
+}
+
+// ---- saving ----------------------------------------------------------------------------
+
+void TwTessivoMain::SaveActive()
+{
+    if (TEditorTabSheet* sheet = ActiveEditorSheet())
+        sheet->Save();
+}
+
+void TwTessivoMain::SaveActiveAs()
+{
+    if (TEditorTabSheet* sheet = ActiveEditorSheet())
+        sheet->SaveAs();
+}
+
+void TwTessivoMain::SaveAll()
+{
+    for (int i = 0; i < pcEditor->PageCount(); ++i)
+        if (TEditorTabSheet* sheet = EditorSheet(i))
+            RunReportingFailures([&] { sheet->Save(); });
+}
+
+// ---- closing ---------------------------------------------------------------------------
+
+void TwTessivoMain::ClosePage(TjxTBXTabSheet* page)
+{
+    if (page == static_cast<QWidget*>(SearchResultSheet))
+        SearchResultSheet = nullptr;
+    page->SetPageControl(nullptr);
+    delete page;
+}
+
+void TwTessivoMain::ResetToUntitled(TEditorTabSheet* sheet)
+{
+    sheet->SetCaption(QString("Unbenannt %1").arg(++fUntitledCount));
+    sheet->Editor()->Lines()->Clear();
+    sheet->SetFileName("");
+    sheet->HexEditor()->SetDataSize(0);
+    sheet->SetModified(false);
+    SearchResultSheet = nullptr;
+}
+
+void TwTessivoMain::CloseActive()
+{
+    if (nbMain->currentIndex() == 1) {
+        nbMain->setCurrentIndex(0);
+        ApplyMainPageLayout();
+        return;
+    }
+    TjxTBXTabSheet* page = pcEditor->ActivePage();
+    if (!page)
+        return;
+    const bool only = pcEditor->PageCount() == 1;
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (sheet) {
+        if (only && sheet->FileName().empty() && IsEmptyText(sheet))
+            return;
+        if (sheet->Modified()) {
+            const int answer = ShowMessageBox(
+                "Der zu schließende Text wurde verändert.",
+                "Die Datei wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie \"Ja\" um die Datei "
+                "zu speichern \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
+                mkConfirmation, TMessageBoxButtons{bnYes, bnNo, bnCancel});
+            if (answer == mrCancel)
+                return;
+            if (answer == mrYes && !sheet->Save())
+                return;
+        }
+    }
+    if (only && sheet) {
+        ResetToUntitled(sheet);
+    } else {
+        const int index = pcEditor->ActivePageIndex();
+        if (only)
+            OpenInEditorTab("", false);
+        ClosePage(page);
+        pcEditor->SetActivePageIndex(std::min(index, pcEditor->PageCount() - 1));
+    }
+    UpdateActionStates();
+    pcEditor->update();
+}
+
+bool TwTessivoMain::CloseAll()
+{
+    if (!QuerySaveModified("Alle schließen"))
+        return false;
+    std::vector<TjxTBXTabSheet*> pages;
+    for (int i = 0; i < pcEditor->PageCount(); ++i)
+        pages.push_back(pcEditor->Pages(i));
+    TEditorTabSheet* fresh = OpenInEditorTab("", false);
+    for (TjxTBXTabSheet* page : pages)
+        ClosePage(page);
+    pcEditor->SetActivePage(fresh);
+    UpdateActionStates();
+    pcEditor->update();
+    return true;
+}
+
+void TwTessivoMain::PostCloseTab()
+{
+    if (fCloseTabPosted)
+        return;
+    fCloseTabPosted = true;
+    QTimer::singleShot(0, this, [this] { WMCloseTab(); });
+}
+
+void TwTessivoMain::WMCloseTab()
+{
+    fCloseTabPosted = false;
+    RunReportingFailures([this] { CloseActive(); });
+    pcEditor->update();
+}
+
+bool TwTessivoMain::QuerySaveModified(const std::string& caption)
+{
+    if (!QueryCloseProject())
+        return false;
+    std::vector<TEditorTabSheet*> modified;
+    std::vector<QString> names;
+    for (int i = 0; i < pcEditor->PageCount(); ++i) {
+        TEditorTabSheet* sheet = EditorSheet(i);
+        if (sheet && sheet->Modified()) {
+            modified.push_back(sheet);
+            names.push_back(sheet->FileName().empty() ? sheet->Caption()
+                                                      : ToQtName(sheet->FileName()));
+        }
+    }
+    if (modified.empty())
+        return true;
+    if (modified.size() == 1) {
+        const int answer = ShowMessageBox(
+            "Datei wurde verändert.",
+            modified[0]->Caption() +
+                " wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie \"Ja\" um die Datei zu "
+                "speichern \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
+            mkConfirmation, TMessageBoxButtons{bnYes, bnNo, bnCancel});
+        if (answer == mrCancel)
+            return false;
+        if (answer == mrYes)
+            return modified[0]->Save();
+        return true;
+    }
+    TwSaveOpenBuffers dialog(this);
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    dialog.SetBuffers(names);
+    const int result = dialog.Execute();
+    if (result == mrNoToAll)
+        return true;
+    if (result != mrOk && result != mrYesToAll)
+        return false;
+    for (int i = 0; i < static_cast<int>(modified.size()); ++i)
+        if ((result == mrYesToAll || dialog.Checked(i)) && !modified[i]->Save())
+            return false;
+    return true;
+}
+
+// ---- tab strip -------------------------------------------------------------------------
+
+void TwTessivoMain::PcEditorChange()
+{
+    CheckActiveFileChanged();
+    if (TkvTabSheet* sheet = ActiveSheet())
+        sheet->UpdateStatus(0);
+}
+
+void TwTessivoMain::PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, const QRect& rect, bool active)
+{
+    QPainter* canvas = control->Canvas();
+    const int pageIndex = control->TabToPageIndex(tabIndex);
+    auto* sheet = dynamic_cast<TkvTabSheet*>(control->Pages(pageIndex));
+    if (!canvas || !sheet)
+        return;
+    QRect r = rect;
+    if (active)
+        r.translate(0, 2);
+    const int m = 2;
+    sheet->SetTabRect(r);
+    const std::vector<QPixmap>* images = control->Images();
+    int imageWidth = 16;
+    if (images && !images->empty()) {
+        imageWidth = (*images)[0].width();
+        const int image = sheet->ImageIndex();
+        if (image >= 0 && image < static_cast<int>(images->size()))
+            canvas->drawPixmap(r.left() + m, r.top() + (r.height() - (*images)[image].height()) / 2, (*images)[image]);
+        if (images->size() > 2)
+            canvas->drawPixmap(r.right() - imageWidth - m, r.top() + (r.height() - (*images)[2].height()) / 2,
+                               (*images)[2]);
+    } else {
+        // Without the image list the glyph is drawn as a small cross at its place.
+        const QRect glyph(r.right() - imageWidth - m + 4, r.top() + (r.height() - 8) / 2, 8, 8);
+        canvas->save();
+        canvas->setPen(QPen(control->palette().color(QPalette::ButtonText), 1.5));
+        canvas->drawLine(glyph.topLeft(), glyph.bottomRight());
+        canvas->drawLine(glyph.topRight(), glyph.bottomLeft());
+        canvas->restore();
+    }
+    const QRect text(r.left() + imageWidth + 2 * m, r.top(), r.width() - 2 * imageWidth - 4 * m, r.height());
+    auto* editor = dynamic_cast<TEditorTabSheet*>(sheet);
+    QFont font = canvas->font();
+    font.setBold(editor && editor->Modified());
+    canvas->save();
+    canvas->setFont(font);
+    canvas->setPen(control->palette().color(QPalette::ButtonText));
+    canvas->drawText(text, Qt::AlignCenter | Qt::TextSingleLine, sheet->Caption());
+    canvas->restore();
+}
+
+void TwTessivoMain::PcEditorMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y)
+{
+    if (button != Qt::LeftButton || shift.Contains(ssShift) || shift.Contains(ssCtrl) || shift.Contains(ssAlt) ||
+        shift.Contains(ssRight) || shift.Contains(ssMiddle))
+        return;
+    const std::vector<QPixmap>* images = pcEditor->Images();
+    const int imageWidth = images && !images->empty() ? (*images)[0].width() : 16;
+    for (int i = 0; i < pcEditor->PageCount(); ++i) {
+        auto* sheet = dynamic_cast<TkvTabSheet*>(pcEditor->Pages(i));
+        if (!sheet)
+            continue;
+        const QRect r = sheet->TabRect();
+        if (x < r.left() || x > r.right() || y < r.top() || y > r.bottom())
+            continue;
+        if (x >= r.right() - imageWidth - 8 && x <= r.right() - 4)
+            PostCloseTab();
+    }
+}
+
+// ---- changed on disk -------------------------------------------------------------------
+
+// The question's own closing activates the window again; that activation must not ask at once,
+// or No could never be answered.
+void TwTessivoMain::CheckActiveFileChanged()
+{
+    if (fAskingFileChanged)
+        return;
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet || !sheet->FileChangedOnDisk())
+        return;
+    fAskingFileChanged = true;
+    const int answer = ShowMessageBox("Der Text wurde verändert.",
+                                      "Die Datei wurde verändert. Wollen Sie die Datei aktualisieren?",
+                                      mkConfirmation, TMessageBoxButtons{bnYes, bnNo});
+    fAskingFileChanged = false;
+    fSkipNextActivation = true;
+    QTimer::singleShot(0, this, [this] { fSkipNextActivation = false; });
+    if (answer == mrYes)
+        ReloadActiveFile();
+}
+
+void TwTessivoMain::ReloadActiveFile()
+{
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet || sheet->FileName().empty())
+        return;
+    if (sheet->Modified() &&
+        ShowMessageBox("Der zu aktualisierende Text wurde verändert.",
+                       "Die Datei wurde verändert. Wenn Sie sie jetzt aktualisieren dann gehen alle Änderungen "
+                       "verloren.\n\nWollen Sie die Datei jetzt aktualisieren?",
+                       mkConfirmation, TMessageBoxButtons{bnYes, bnNo}) != mrYes)
+        return;
+    const TBufferCoord caret = sheet->Editor()->CaretPosition();
+    // A file that is gone loads nothing: the text stays modified so a close still asks.
+    if (!sheet->LoadFromFile(sheet->FileName()))
+        return;
+    sheet->SetModified(false);
+    sheet->Editor()->SetCaretPosition(caret);
+}
+
+bool TwTessivoMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !fSkipNextActivation && !fDestroyed)
+        RunReportingFailures([this] { CheckActiveFileChanged(); });
+    return QMainWindow::event(event);
+}
+
+void TwTessivoMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (TEditorTabSheet* sheet = ActiveEditorSheet()) {
+        QWidget* view = sheet->HexMode() ? static_cast<QWidget*>(sheet->HexEditor()) : sheet->Editor();
+        view->setFocus();
+    }
+}
+
+// ---- action states ---------------------------------------------------------------------
+
+void TwTessivoMain::UpdateActionStates()
+{
+    if (fDestroyed)
+        return;
+    if (nbMain->currentIndex() == 1) {
+        const int page = PreviewPage(), count = PreviewPageCount();
+        acPreviewFirstPage->SetEnabled(page > 1);
+        acPreviewPrevPage->SetEnabled(page > 1);
+        acPreviewNextPage->SetEnabled(page < count);
+        acPreviewLastPage->SetEnabled(page < count);
+        return;
+    }
+    UpdateFileManagerMenu();
+    UpdateMultipanelMenu();
+    TkvTabSheet* sheet = ActiveSheet();
+    const int kind = sheet ? sheet->Kind() : -1;
+    const bool hex = ActiveIsHex();
+    TEditorTabSheet* editorSheet = ActiveEditorSheet();
+    if (kind == tkEditor && editorSheet) {
+        TCustomTxEdit* editor = editorSheet->Editor();
+        if (hex) {
+            acEditUndo->SetEnabled(editorSheet->HexEditor()->CanUndo());
+            acEditRedo->SetEnabled(editorSheet->HexEditor()->CanRedo());
+            for (TAction* a : {acEditPaste, acEditCut, acEditCopy, acViewWordwrap})
+                a->SetEnabled(false);
+        } else {
+            acEditUndo->SetEnabled(editor->UndoAvailable());
+            acEditRedo->SetEnabled(editor->RedoAvailable());
+            acEditPaste->SetEnabled(editor->PasteAvailable());
+            acViewWordwrap->SetEnabled(true);
+            acViewWordwrap->setChecked(editor->WordWrap());
+            // What the platform's edit-action update would do: follow the selection.
+            acEditCopy->SetEnabled(editor->HasSelection());
+            acEditCut->SetEnabled(editor->HasSelection() && !editor->ReadOnly());
+        }
+        acViewHex->setChecked(hex);
+        for (TAction* a : {acFilePrint, acFilePrintPreview})
+            a->SetEnabled(!hex);
+        cbHighlighters->setEnabled(!hex);
+        eiEditGoto->setEnabled(!hex);
+        tbEditGoto->setEnabled(!hex);
+        acFormatOem->SetEnabled(true);
+    } else if (kind == tkFileFinder || kind == tkDBase || kind == tkFileBrowser) {
+        acFormatOem->SetEnabled(kind == tkDBase);
+        for (TAction* a : {acEditUndo, acEditRedo, acEditPaste, acEditCut, acEditCopy, acFilePrint,
+                           acFilePrintPreview, acViewWordwrap})
+            a->SetEnabled(false);
+        cbHighlighters->setEnabled(false);
+        eiEditGoto->setEnabled(false);
+        tbEditGoto->setEnabled(false);
+    } else if (kind == tkTextDiff) {
+        acFilePrint->SetEnabled(false);
+        acFilePrintPreview->SetEnabled(false);
+    } else {
+        acFormatOem->SetEnabled(false);
+    }
+    const bool e = kind == tkEditor, t = e && !hex;
+    for (TAction* a : {acEditSelectAll, acEditReplace, acFileSave, acFileSaveAs, acFileReload, acViewHex,
+                       acToolsCompile, acFormatDos, acFormatUnix, acFormatMac, acEditFindExtendedDown,
+                       acEditFindExtendedUp})
+        a->SetEnabled(e);
+    for (TAction* a : {acEditCopyAsHTML, acEditCopyAsRTF, acEditCopyAsHTMLText, acEditCopyAsRTFText,
+                       acEditSortLines, acEditInsertGUID, acFormatUppercase, acFormatLowercase,
+                       acFormatConvertToAnsi, acFormatConvertToOem, acFormatConvertToHTML,
+                       acFormatConvertHTMLToAnsi, acFormatIndent, acFormatUndent, acFileSendAsText,
+                       acFileSendAsAttachment, acEditSelectionNormal, acEditSelectionColumn})
+        a->SetEnabled(t);
+    for (TAction* a : fActions)
+        if (a->Name().rfind("acGotoBookmark", 0) == 0 || a->Name().rfind("acSetBookmark", 0) == 0)
+            a->SetEnabled(t);
+    for (TAction* a : {acEditFind, acEditFindBackwards, acEditGoto})
+        a->SetEnabled(e || kind == tkTextDiff);
+    acEditFindAgain->SetEnabled(e || kind == tkFileFinder || kind == tkTextDiff);
+    acEditFindWord->SetEnabled(t || kind == tkTextDiff);
+    acEditFindWordBackwards->SetEnabled(t || kind == tkTextDiff);
+    acViewSyncManager->SetEnabled(e || kind == tkFileBrowser);
+    UpdateMacroActions();
+}
+
+void TwTessivoMain::UpdateMacroActions()
+{
+    if (!ActiveEditorSheet()) {
+        for (TAction* a : {acMacroRecord, acMacroPlay, acMacroStop})
+            a->SetEnabled(false);
+        return;
+    }
+    const bool hex = ActiveIsHex();
+    switch (smRecorder->State()) {
+    case mrsStopped:
+        acMacroRecord->SetEnabled(!hex);
+        acMacroPlay->SetEnabled(!hex && MacroRecorded);
+        acMacroStop->SetEnabled(false);
+        break;
+    case mrsRecording:
+        acMacroRecord->SetEnabled(false);
+        acMacroPlay->SetEnabled(false);
+        acMacroStop->SetEnabled(!hex);
+        MacroRecorded = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void TwTessivoMain::HexEditCommand(int which)
+{
+    TMPHexEditor* hex = ActiveHexEditor();
+    if (!hex)
+        return;
+    if (which == ecmSelectAll)
+        hex->SelectAll();
+    else if (which == ecmUndo)
+        hex->Undo();
+    else if (which == ecmRedo)
+        hex->Redo();
+    UpdateActionStates();
+}

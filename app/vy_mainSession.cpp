@@ -1,0 +1,112 @@
+// Sessions: the open named editor tabs with hex switch, caret and bookmarks, in [Tabs] of the
+// settings file or of a ".vyd" session file.
+#include "app/vy_main.h"
+#include "app/vy_settings.h"
+#include "app/vy_tabs.h"
+#include "platform/IniFile.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_ini.h"
+
+#include <QFileInfo>
+
+using namespace vy_settings;
+
+namespace {
+
+std::string CanonicalName(const std::string& fileName)
+{
+    const QFileInfo info(QFile::decodeName(fileName.c_str()));
+    const QString canonical = info.canonicalFilePath();
+    return QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString();
+}
+
+} // namespace
+
+void TwTessivoMain::SaveSession(const std::string& fileName)
+{
+    std::unique_ptr<TIniFile> own;
+    if (!fileName.empty())
+        own = std::make_unique<TIniFile>(fileName);
+    TIniFile& ini = own ? *own : *fSettings;
+    ini.BeginUpdate();
+    ini.EraseSection(secTabs);
+    WriteSetting(ini, TabsCount, 0);
+    int n = 0;
+    for (int i = 0; i < pcEditor->PageCount(); ++i) {
+        TEditorTabSheet* sheet = EditorSheet(i);
+        if (!sheet || sheet->FileName().empty())
+            continue;
+        if (i == pcEditor->ActivePageIndex())
+            WriteSetting(ini, TabsActive, n);
+        TSessionEntry entry;
+        entry.fileName = sheet->FileName();
+        entry.hex = sheet->HexMode();
+        if (!entry.hex) {
+            TCustomTxEdit* edit = sheet->Editor();
+            entry.line = edit->CaretLine();
+            entry.column = edit->CaretChar();
+            for (int k = 0; k < kSessionBookmarks; ++k) {
+                int x = 0, y = 0;
+                if (edit->FindBookmark(k, x, y))
+                    entry.bookmarks[k] = {true, x, y};
+            }
+        }
+        WriteSessionEntry(ini, n, entry);
+        ++n;
+    }
+    WriteSetting(ini, TabsCount, n);
+    ini.EndUpdate();
+    if (own)
+        own->UpdateFile();
+}
+
+void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
+{
+    std::unique_ptr<TIniFile> own;
+    if (!fileName.empty())
+        own = std::make_unique<TIniFile>(fileName);
+    const TIniFile& ini = own ? *own : *fSettings;
+    const int count = ReadSetting(ini, TabsCount);
+    const int active = ReadSetting(ini, TabsActive);
+    bool closedAll = false;
+    if (closeAll && count > 0)
+        closedAll = CloseAll();
+    TEditorTabSheet* activate = nullptr;
+    int restored = 0;
+    for (int i = 0; i < count; ++i) {
+        const TSessionEntry entry = ReadSessionEntry(ini, i);
+        if (entry.fileName.empty() || !QFileInfo(QFile::decodeName(entry.fileName.c_str())).isFile())
+            continue;
+        const std::string key = CanonicalName(entry.fileName);
+        bool open = false;
+        for (int p = 0; p < pcEditor->PageCount() && !open; ++p)
+            if (TEditorTabSheet* sheet = EditorSheet(p); sheet && !sheet->FileName().empty())
+                open = CanonicalName(sheet->FileName()) == key;
+        if (open)
+            continue;
+        TEditorTabSheet* sheet = OpenInEditorTab(entry.fileName, entry.hex);
+        if (!sheet)
+            continue;
+        ++restored;
+        if (!entry.hex) {
+            TCustomTxEdit* edit = sheet->Editor();
+            for (int k = 0; k < kSessionBookmarks; ++k)
+                if (entry.bookmarks[k].set)
+                    edit->PlaceBookmark(k, entry.bookmarks[k].x, entry.bookmarks[k].y);
+            edit->SetCaretPosition(TBufferCoord{entry.column, entry.line});
+        }
+        if (!activate || i == active)
+            activate = sheet;
+    }
+    if (activate)
+        pcEditor->SetActivePage(activate);
+    // The untitled placeholder Close All left goes when the restored files did not take its place.
+    if (closedAll && std::max(1, restored) < pcEditor->PageCount()) {
+        TEditorTabSheet* first = EditorSheet(0);
+        if (IsUntitledPlaceholder(first) && first != activate) {
+            first->SetPageControl(nullptr);
+            delete first;
+        }
+    }
+    UpdateActionStates();
+}

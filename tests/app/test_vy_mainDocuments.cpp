@@ -1,0 +1,294 @@
+// Opening, reuse, closing, the save questions, the changed-on-disk question and the action states.
+#include "app/vy_exit.h"
+#include "app/vy_tabs.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/MPHexEditor.h"
+#include "shared/jxTBXPageControl.h"
+#include "tests/app/test_vy_mainFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <sys/time.h>
+#include <utime.h>
+
+namespace {
+
+QStringList Captions(const TwTessivoMain& w)
+{
+    QStringList c;
+    for (int i = 0; i < w.pcEditor->PageCount(); ++i)
+        c << w.pcEditor->Pages(i)->Caption();
+    return c;
+}
+
+// A tab of a given kind, standing in for the frames other units build.
+class KindSheet : public TkvTabSheet {
+public:
+    KindSheet(QWidget* owner, TkvTabKind kind) : TkvTabSheet(owner) { SetKind(kind); }
+};
+
+void Modify(TEditorTabSheet* sheet, const std::string& text)
+{
+    sheet->Editor()->ReplaceBufferText(text);
+    sheet->SetModified(true);
+}
+
+void TouchLater(const std::string& fileName)
+{
+    struct timeval times[2];
+    gettimeofday(&times[0], nullptr);
+    times[0].tv_sec += 10;
+    times[1] = times[0];
+    ::utimes(fileName.c_str(), times);
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, FilesGoIntoTheEmptyUntitledTabThenAfterTheActiveOne)
+{
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(Captions(w), QStringList{"Unbenannt 1"});
+    const std::string a = dir.Write("a.txt", "eins\n"), b = dir.Write("b.txt", "zwei\n");
+    w.OpenFile(a, false);
+    w.OpenFile(b, false);
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"}));
+    w.pcEditor->SetActivePageIndex(0);
+    w.OpenFile(a, false); // an open file opens again, after the active tab
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "a.txt", "b.txt"}));
+    EXPECT_EQ(w.MRUList().front(), a);
+    EXPECT_EQ(w.MRUList().size(), 2u);
+}
+
+TEST_F(MainWindowTest, OnlyAnUntitledUnmodifiedEmptyTabIsReused)
+{
+    TwTessivoMain& w = Open();
+    w.ActiveEditorSheet()->SetModified(true); // emptied text, still marked modified
+    w.OpenFile(dir.Write("a.txt", "x"), false);
+    EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 1", "a.txt"}));
+}
+
+TEST_F(MainWindowTest, DbaseExtensionInAnyCaseTakesTheDbaseRoad)
+{
+    TwTessivoMain& w = Open();
+    w.OpenDocument(dir.Write("data.dbf.txt", "x"), false);
+    EXPECT_EQ(Captions(w), QStringList{"data.dbf.txt"});
+    w.OpenDocument(dir.Write("DATA.DBF", "x"), false);
+    EXPECT_EQ(w.pcEditor->PageCount(), 1); // no editor tab for it
+}
+
+TEST_F(MainWindowTest, CloseKeepsOneTabAndUntitledNumbersOnlyGrow)
+{
+    TwTessivoMain& w = Open();
+    w.CloseActive(); // the only, empty, untitled tab stays
+    EXPECT_EQ(Captions(w), QStringList{"Unbenannt 1"});
+    w.OpenFile(dir.Write("a.txt", "x"), false);
+    w.CloseActive();
+    EXPECT_EQ(Captions(w), QStringList{"Unbenannt 2"});
+    EXPECT_TRUE(w.ActiveEditorSheet()->FileName().empty());
+    w.NewDocument();
+    EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 2", "Unbenannt 3"}));
+}
+
+TEST_F(MainWindowTest, CloseAllOverMixedTabsLeavesOneNewUntitledTab)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "x"), false);
+    w.OpenFile(dir.Write("b.txt", "y"), false);
+    w.NewDocument();
+    auto* finder = new KindSheet(&w, tkFileFinder);
+    finder->SetPageControl(w.pcEditor);
+    auto* browser = new KindSheet(&w, tkFileBrowser);
+    browser->SetPageControl(w.pcEditor);
+    w.pcEditor->SetActivePageIndex(2);
+    ASSERT_EQ(w.pcEditor->PageCount(), 5);
+    EXPECT_TRUE(w.CloseAll());
+    EXPECT_EQ(Captions(w), QStringList{"Unbenannt 3"});
+    EXPECT_EQ(w.pcEditor->ActivePageIndex(), 0);
+}
+
+TEST_F(MainWindowTest, ClickOnTheGlyphOfAnInactiveTabClosesIt)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "x"), false);
+    w.OpenFile(dir.Write("b.txt", "y"), false);
+    auto* a = dynamic_cast<TkvTabSheet*>(w.pcEditor->Pages(0));
+    a->SetTabRect(QRect(0, 0, 100, 20));
+    w.pcEditor->OnMouseDown(w.pcEditor, Qt::LeftButton, TShiftState{}, 50, 10); // the caption
+    QApplication::processEvents();
+    EXPECT_EQ(w.pcEditor->PageCount(), 2);
+    w.pcEditor->SetActivePageIndex(0); // the press activated it first
+    w.pcEditor->OnMouseDown(w.pcEditor, Qt::LeftButton, TShiftState{}, 90, 10);
+    QApplication::processEvents();
+    EXPECT_EQ(Captions(w), QStringList{"b.txt"});
+}
+
+TEST_F(MainWindowTest, OneModifiedTabAsksYesNoCancel)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "alt");
+    w.OpenFile(a, false);
+    Modify(w.ActiveEditorSheet(), "neu");
+    ExpectResult(mrCancel);
+    EXPECT_FALSE(w.QuerySaveModified("Programmende"));
+    ExpectResult(mrNo);
+    EXPECT_TRUE(w.QuerySaveModified("Programmende"));
+    EXPECT_EQ(TempDir::Read(a), "alt");
+    ExpectResult(mrYes);
+    EXPECT_TRUE(w.QuerySaveModified("Programmende"));
+    EXPECT_EQ(TempDir::Read(a).substr(0, 3), "neu");
+    EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
+}
+
+TEST_F(MainWindowTest, SeveralModifiedTabsGoThroughTheCheckList)
+{
+    struct Case {
+        int result;
+        bool tickSecondOnly;
+        bool canClose;
+        std::array<bool, 3> saved;
+    } cases[] = {
+        {mrOk, true, true, {false, true, false}},
+        {mrYesToAll, false, true, {true, true, true}},
+        {mrNoToAll, false, true, {false, false, false}},
+        {mrCancel, false, false, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        TwTessivoMain& w = Open();
+        std::array<std::string, 3> files;
+        for (int i = 0; i < 3; ++i) {
+            files[i] = dir.Write("f" + std::to_string(i) + ".txt", "alt");
+            w.OpenFile(files[i], false);
+            Modify(w.ActiveEditorSheet(), "neu");
+        }
+        QStringList listed;
+        Expect([&](QDialog& d) {
+            auto& list = dynamic_cast<TwSaveOpenBuffers&>(d);
+            for (int i = 0; i < list.Count(); ++i)
+                listed << list.lbBuffers->item(i)->text();
+            if (c.tickSecondOnly) {
+                list.SetChecked(0, false);
+                list.SetChecked(2, false);
+            }
+            return c.result;
+        });
+        EXPECT_EQ(w.QuerySaveModified("Programmende"), c.canClose) << c.result;
+        EXPECT_EQ(listed.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(TempDir::Read(files[i]).substr(0, 3) == "neu", c.saved[i]) << c.result << " " << i;
+        for (int i = 0; i < w.pcEditor->PageCount(); ++i)
+            w.EditorSheet(i)->SetModified(false);
+        Close();
+    }
+}
+
+TEST_F(MainWindowTest, FileChangedOnDiskAsksOncePerActivationAndAgainAfterATabChange)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "alt\n");
+    w.OpenFile(a, false);
+    w.OpenFile(dir.Write("b.txt", "b\n"), false);
+    w.pcEditor->SetActivePageIndex(0);
+    dir.Write("a.txt", "neu\n");
+    TouchLater(a);
+    ExpectResult(mrNo);
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activate);
+    EXPECT_EQ(dialogsShown, 1);
+    QApplication::sendEvent(&w, &activate); // the one the question's closing caused
+    EXPECT_EQ(dialogsShown, 1);
+    QApplication::processEvents();
+    w.pcEditor->SetActivePageIndex(1);
+    ExpectResult(mrYes);
+    w.pcEditor->SetActivePageIndex(0);
+    w.pcEditor->OnChange(w.pcEditor);
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Get(0), "neu");
+    EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
+}
+
+TEST_F(MainWindowTest, ReloadOfAFileThatIsGoneKeepsTheTextModified)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "alt\n");
+    w.OpenFile(a, false);
+    Modify(w.ActiveEditorSheet(), "neu\n");
+    QFile::remove(QString::fromStdString(a));
+    ExpectResult(mrYes);
+    w.ReloadActiveFile();
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
+}
+
+TEST_F(MainWindowTest, ActionStatesFollowTheTabKindAndView)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "x\n"), false);
+    struct Row {
+        const char* view;
+        bool save, copyAsHtml, find, findAgain, findWord, sync, oem, print;
+    } rows[] = {
+        {"text", true, true, true, true, true, true, true, true},
+        {"hex", true, false, true, true, false, true, true, false},
+        {"finder", false, false, false, true, false, false, false, false},
+        {"dbase", false, false, false, false, false, false, true, false},
+        {"diff", false, false, true, true, true, false, false, false},
+        {"browser", false, false, false, false, false, true, false, false},
+    };
+    for (const Row& r : rows) {
+        const std::string view = r.view;
+        if (view == "text" || view == "hex") {
+            w.pcEditor->SetActivePageIndex(0);
+            w.ActiveEditorSheet()->SetHexMode(view == "hex");
+        } else {
+            const TkvTabKind kind = view == "finder" ? tkFileFinder : view == "dbase" ? tkDBase
+                                    : view == "diff" ? tkTextDiff : tkFileBrowser;
+            auto* sheet = new KindSheet(&w, kind);
+            sheet->SetPageControl(w.pcEditor);
+            w.pcEditor->SetActivePage(sheet);
+            if (view == "diff") {
+                w.acFilePrint->SetEnabled(true);
+                w.acFormatOem->SetEnabled(false);
+            }
+        }
+        w.UpdateActionStates();
+        EXPECT_EQ(w.acFileSave->Enabled(), r.save) << r.view;
+        // Actions whose handlers other units connect report the wanted state through a handler.
+        for (TAction* a : {w.acEditCopyAsHTML, w.acEditFind, w.acEditFindAgain, w.acEditFindWord,
+                           w.acViewSyncManager, w.acFormatOem, w.acFilePrint})
+            a->SetOnExecute([] {});
+        w.UpdateActionStates();
+        EXPECT_EQ(w.acEditCopyAsHTML->Enabled(), r.copyAsHtml) << r.view;
+        EXPECT_EQ(w.acEditFind->Enabled(), r.find) << r.view;
+        EXPECT_EQ(w.acEditFindAgain->Enabled(), r.findAgain) << r.view;
+        EXPECT_EQ(w.acEditFindWord->Enabled(), r.findWord) << r.view;
+        EXPECT_EQ(w.acViewSyncManager->Enabled(), r.sync) << r.view;
+        EXPECT_EQ(w.acFormatOem->Enabled(), r.oem) << r.view;
+        EXPECT_EQ(w.acFilePrint->Enabled(), r.print) << r.view;
+        EXPECT_EQ(w.acMacroRecord->Enabled(), view == "text") << r.view;
+    }
+}
+
+TEST_F(MainWindowTest, NewHexDocumentRefusesANegativeSize)
+{
+    TwTessivoMain& w = Open();
+    w.NewHexDocument(16);
+    ASSERT_TRUE(w.ActiveIsHex());
+    EXPECT_EQ(w.ActiveHexEditor()->DataSize(), 16);
+    EXPECT_TRUE(w.acViewHex->Checked());
+    const int pages = w.pcEditor->PageCount();
+    ExpectResult(mrOk);
+    w.NewHexDocument(-1);
+    EXPECT_EQ(w.pcEditor->PageCount(), pages);
+}
+
+TEST_F(MainWindowTest, RecentEntryThatIsGoneIsReportedNotOpened)
+{
+    WriteSettings("[History]\nMRU1=" + dir.File("gone.txt") + "\n");
+    TwTessivoMain& w = Open();
+    w.OpenMRUEntry(0);
+    EXPECT_EQ(w.pcEditor->PageCount(), 1);
+    ASSERT_EQ(w.lbMessages->count(), 1);
+    EXPECT_EQ(w.lbMessages->item(0)->text().toStdString(), "Datei \"" + dir.File("gone.txt") + "\" existiert nicht.");
+}

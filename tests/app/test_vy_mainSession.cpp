@@ -1,0 +1,141 @@
+// Sessions through the settings file and ".vyd" files, and real keys reaching the window's commands.
+#include "app/vy_tabs.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/IniFile.h"
+#include "shared/jxTBXPageControl.h"
+#include "tests/app/test_vy_mainFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace {
+
+class FinderSheet : public TkvTabSheet {
+public:
+    explicit FinderSheet(QWidget* owner) : TkvTabSheet(owner) { SetKind(tkFileFinder); }
+};
+
+QStringList Captions(const TwTessivoMain& w)
+{
+    QStringList c;
+    for (int i = 0; i < w.pcEditor->PageCount(); ++i)
+        c << w.pcEditor->Pages(i)->Caption();
+    return c;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, SessionStoresNamedEditorTabsOnlyWithCaretBookmarksAndHex)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "1\n2\n3\n"), b = dir.Write("b.txt", "x\ny\n"),
+                      c = dir.Write("c.txt", "hex");
+    w.OpenFile(a, false);
+    w.OpenFile(b, false);
+    w.OpenFile(c, true);
+    w.NewDocument();
+    (new FinderSheet(&w))->SetPageControl(w.pcEditor);
+    ASSERT_EQ(Captions(w), (QStringList{"a.txt", "b.txt", "c.txt", "Unbenannt 2", ""}));
+    w.pcEditor->SetActivePageIndex(1);
+    w.ActiveEditorSheet()->Editor()->SetCaretPosition(TBufferCoord{2, 2});
+    w.ActiveEditorSheet()->Editor()->PlaceBookmark(3, 1, 2);
+    const std::string vyd = dir.File("s.vyd");
+    w.SaveSession(vyd);
+    TIniFile ini(vyd);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "Count", -1), 3);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "Active", -1), 1);
+    EXPECT_EQ(ini.ReadString("Tabs", "1_Filename", ""), b);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "1_Line", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "1_Column", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "1_BookMark3X", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("Tabs", "1_BookMark3Y", 0), 2);
+    EXPECT_FALSE(ini.ValueExists("Tabs", "1_BookMark2X"));
+    EXPECT_TRUE(ini.ReadBool("Tabs", "2_Hex", false));
+    EXPECT_FALSE(ini.ValueExists("Tabs", "2_Line"));
+}
+
+TEST_F(MainWindowTest, SessionRestoreCases)
+{
+    const std::string a = dir.Write("a.txt", "1\n2\n3\n"), b = dir.Write("b.txt", "x\ny\n"),
+                      c = dir.Write("c.txt", "z\n");
+    struct Case {
+        const char* name;
+        std::string tabs;    // the [Tabs] section of the session file
+        int openBefore;      // named tabs open before the restore
+        bool closeAll;
+        QStringList after;   // captions after it
+        QString active;
+    } cases[] = {
+        {"missing entry skipped, Active kept", "Count=3\nActive=2\n0_Filename=" + a + "\n1_Filename=" +
+                                                   dir.File("gone.txt") + "\n2_Filename=" + c + "\n",
+         0, true, {"a.txt", "c.txt"}, "c.txt"},
+        {"caret and bookmark X=0", "Count=1\n0_Filename=" + a + "\n0_Line=3\n0_Column=1\n0_BookMark3X=0\n0_BookMark3Y=2\n",
+         0, true, {"a.txt"}, "a.txt"},
+        {"all open already", "Count=2\nActive=1\n0_Filename=" + a + "\n1_Filename=" + b + "\n", 2, false,
+         {"a.txt", "b.txt"}, "a.txt"},
+        {"count 0 closes nothing", "Count=0\n", 2, true, {"a.txt", "b.txt"}, "a.txt"},
+    };
+    for (const Case& k : cases) {
+        TwTessivoMain& w = Open();
+        if (k.openBefore) {
+            w.OpenFile(a, false);
+            w.OpenFile(b, false);
+            w.pcEditor->SetActivePageIndex(0);
+        }
+        const std::string vyd = dir.Write("s.vyd", "[Tabs]\n" + k.tabs);
+        w.LoadSession(vyd, k.closeAll);
+        EXPECT_EQ(Captions(w), k.after) << k.name;
+        EXPECT_EQ(w.pcEditor->ActivePage()->Caption(), k.active) << k.name;
+        if (std::string(k.name) == "caret and bookmark X=0") {
+            int x = 0, y = 0;
+            EXPECT_FALSE(w.ActiveEditorSheet()->Editor()->FindBookmark(3, x, y));
+            EXPECT_EQ(w.ActiveEditorSheet()->Editor()->CaretLine(), 3);
+        }
+        Close();
+    }
+}
+
+TEST_F(MainWindowTest, SessionInTheSettingsFileComesBackAfterTheCommandLineFiles)
+{
+    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n");
+    {
+        TwTessivoMain& w = Open();
+        w.OpenFile(a, false);
+        Close();
+    }
+    TwTessivoMain& w = Open();
+    w.OpenStartupFiles({b});
+    EXPECT_EQ(Captions(w), (QStringList{"b.txt", "a.txt"}));
+}
+
+TEST_F(MainWindowTest, RealKeysReachTheCommandsAndADisabledKeyGoesToTheEditor)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    QApplication::processEvents();
+    auto press = [&](int key, Qt::KeyboardModifiers mods, const QString& text = QString()) {
+        QPointer<QWidget> target = w.ActiveEditorSheet()->Editor();
+        QKeyEvent down(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+        if (target) // Ctrl+F4 took it away
+            QApplication::sendEvent(target, &up);
+    };
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 1", "Unbenannt 2"}));
+    const std::string a = dir.Write("a.txt", "alt\n");
+    w.OpenFile(a, false);
+    w.ActiveEditorSheet()->Editor()->ReplaceBufferText("neu\n");
+    w.ActiveEditorSheet()->SetModified(true);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(TempDir::Read(a).substr(0, 3), "neu");
+    press(Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(Captions(w), QStringList{"Unbenannt 1"}); // a.txt had taken the empty second tab
+    // With recording not allowed (hex view) Ctrl+Shift+R is not taken by any command.
+    w.ActiveEditorSheet()->SetHexMode(true);
+    w.UpdateActionStates();
+    EXPECT_FALSE(w.acMacroRecord->Enabled());
+    EXPECT_FALSE(w.DispatchShortCut(scCtrl | scShift | 'R'));
+}
