@@ -1,11 +1,14 @@
 // Entry points of the main window that other units fill in with their tabs, panels and search.
 #include "app/vy_main.h"
 
+#include <QComboBox>
+#include <algorithm>
+
 void TwTessivoMain::NewDiffTab(const std::string&, const std::string&) {}
 
 void TwTessivoMain::FindFilesInSelectedFolder()
 {
-    NewFindFilesTab(FolderTreePath(), 0);
+    NewFindFilesTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex()));
 }
 
 void TwTessivoMain::OpenFileBrowserTab(const std::string&, int) {}

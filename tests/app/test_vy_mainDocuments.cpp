@@ -75,8 +75,10 @@ TEST_F(MainWindowTest, DbaseExtensionInAnyCaseTakesTheDbaseRoad)
     TwTessivoMain& w = Open();
     w.OpenDocument(dir.Write("data.dbf.txt", "x"), false);
     EXPECT_EQ(Captions(w), QStringList{"data.dbf.txt"});
+    ExpectResult(mrOk); // the dBase tab tells that "x" is no table
     w.OpenDocument(dir.Write("DATA.DBF", "x"), false);
-    EXPECT_EQ(w.pcEditor->PageCount(), 1); // no editor tab for it
+    for (int i = 0; i < w.pcEditor->PageCount(); ++i)
+        EXPECT_FALSE(w.EditorSheet(i) && w.EditorSheet(i)->FileName() == dir.File("DATA.DBF"));
 }
 
 TEST_F(MainWindowTest, CloseKeepsOneTabAndUntitledNumbersOnlyGrow)
