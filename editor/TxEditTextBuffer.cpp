@@ -310,6 +310,13 @@ std::string TTxEditStringList::Get(int index) const
     return std::string(TextOf(index));
 }
 
+std::string_view TTxEditStringList::View(int index) const
+{
+    if (index < 0 || index >= count_)
+        return std::string_view();
+    return TextOf(index);
+}
+
 TObject* TTxEditStringList::GetObject(int index) const
 {
     if (index < 0 || index >= count_)

@@ -111,6 +111,8 @@ public:
 
     // Outside 0..Count-1 these give '', nullptr and 0 instead of raising.
     std::string Get(int index) const override;
+    // The line's bytes without a copy, valid until the list changes; '' outside 0..Count-1.
+    std::string_view View(int index) const;
     TObject* GetObject(int index) const override;
     intptr_t LineRange(int index) const;
 
