@@ -1,0 +1,396 @@
+// The diff engine and the line keys of the text comparison.
+#include "app/DiffUnit.h"
+#include "platform/CodePage.h"
+#include "editor/TxEditTextBuffer.h"
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace {
+
+// Entries no step of the current chunk wrote: below any x forwards, above any x backwards,
+// so that they never win a comparison.
+constexpr int kForwardUnset = INT_MIN / 4;
+constexpr int kBackwardUnset = INT_MAX / 4;
+
+// Frees the diagonal vectors however the run ends.
+struct TVectorRelease {
+    std::vector<int>& vb;
+    std::vector<int>& vf;
+    ~TVectorRelease()
+    {
+        std::vector<int>().swap(vb);
+        std::vector<int>().swap(vf);
+    }
+};
+
+// The smallest diagonal >= low of the same parity as k.
+int FirstDiagonal(int k, int low)
+{
+    if (k < low)
+        k += (low - k + 1) / 2 * 2;
+    return k;
+}
+
+constexpr std::array<uint32_t, 256> MakeCrcTable()
+{
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int j = 0; j < 8; ++j)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[i] = c;
+    }
+    return t;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+// The CRC is linear in its input, so similar lines give clustered values: mix before probing.
+inline std::size_t SlotOf(uint32_t h, std::size_t mask)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h & mask;
+}
+
+inline bool IsDiffBlank(unsigned char c) { return c == ' ' || c == '\t'; }
+
+
+} // namespace
+
+bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
+{
+    Clear();
+    pendingAdd_.reset();
+    pendingDelete_.reset();
+    pendingModify_.reset();
+    if (A == nullptr || B == nullptr || N < 0 || M < 0)
+        return false;
+    // The diagonals of a chunk reach as far as its lengths, so the vectors must too.
+    if (std::max(N, M) > kMaxItems)
+        return false;
+    maxD_ = std::min(std::max(N, M), kMaxItems);
+
+    start_ = Clock::now();
+    lastTick_ = start_;
+    met_.reset();
+    firstLength_ = N;
+    maxForwardX_ = 0;
+    minBackwardX_ = N;
+
+    TVectorRelease release{vb_, vf_};
+    const std::size_t size = 2 * static_cast<std::size_t>(maxD_) + 2;
+    vb_.assign(size, kBackwardUnset);
+    vf_.assign(size, kForwardUnset);
+    a_ = A;
+    b_ = B;
+    SetCancelled(false);
+
+    int h = 0;
+    while (h < N && h < M && A[h] == B[h])
+        ++h;
+    // The common tail goes whole: a chunk search cannot pair an equal last item.
+    while (h < N && h < M && A[N - 1] == B[M - 1]) {
+        --N;
+        --M;
+    }
+
+    bool result = true;
+    if (N > h || M > h)
+        result = DiffChunk(h, h, N, M);
+    FlushAdd();
+    FlushDelete();
+    if (!result)
+        Clear();
+    a_ = nullptr;
+    b_ = nullptr;
+    return result;
+}
+
+bool TDiff::Execute(const std::vector<int32_t>& A, const std::vector<int32_t>& B)
+{
+    static const int32_t none = 0;
+    return Execute(A.empty() ? &none : A.data(), B.empty() ? &none : B.data(), static_cast<int>(A.size()),
+                   static_cast<int>(B.size()));
+}
+
+bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
+{
+    if (x0 == x1) {
+        for (int y = y0; y < y1; ++y)
+            AddItem(x0, y);
+        return true;
+    }
+    if (y0 == y1) {
+        for (int x = x0; x < x1; ++x)
+            DeleteItem(x);
+        return true;
+    }
+    const int32_t* A = a_;
+    const int32_t* B = b_;
+    const int W = x1 - x0;
+    const int H = y1 - y0;
+    const int delta = W - H;
+    const bool oddDelta = (delta % 2) != 0;
+    int* vf = vf_.data() + maxD_ + 1;
+    int* vb = vb_.data() + maxD_ + 1;
+    for (int k = -H - 1; k <= W; ++k) {
+        vf[k] = kForwardUnset;
+        vb[k] = kBackwardUnset;
+    }
+    vf[0] = x0;
+    vb[delta] = x1;
+    vf[W] = x1;
+    vb[W] = x1;
+    if (delta > 0) {
+        vf[-H - 1] = x0;
+        vb[-H - 1] = x0;
+    }
+
+    for (int d = 1; d <= maxD_; ++d) {
+        if (Cancelled())
+            return false;
+        if (OnProgress)
+            ProgressStep();
+
+        const int lastF = std::min(d, W - 1);
+        for (int k = FirstDiagonal(-d, -H); k <= lastF; k += 2) {
+            int x = (k == -d || (k < d && vf[k - 1] < vf[k + 1])) ? vf[k + 1] : vf[k - 1] + 1;
+            int y = y0 + (x - x0) - k;
+            while (x < x1 && y < y1 && A[x] == B[y]) {
+                ++x;
+                ++y;
+            }
+            vf[k] = x;
+            maxForwardX_ = std::max(maxForwardX_, x);
+            if (oddDelta && delta - d < k && k < delta + d && vf[k] >= vb[k]) {
+                int xs = x, ys = y;
+                while (xs > x0 && ys > y0 && A[xs - 1] == B[ys - 1]) {
+                    --xs;
+                    --ys;
+                }
+                if (!DiffChunk(x0, y0, xs, ys))
+                    return false;
+                return DiffChunk(x, y, x1, y1);
+            }
+        }
+
+        const int lastB = std::min(delta + d, W - 1);
+        for (int k = FirstDiagonal(delta - d, -H); k <= lastB; k += 2) {
+            int x = (k == delta + d || (delta - d < k && vb[k - 1] < vb[k + 1])) ? vb[k - 1] : vb[k + 1] - 1;
+            int y = y0 + (x - x0) - k;
+            while (x > x0 && y > y0 && A[x - 1] == B[y - 1]) {
+                --x;
+                --y;
+            }
+            vb[k] = x;
+            minBackwardX_ = std::min(minBackwardX_, x);
+            if (!oddDelta && -d <= k && k <= d && vf[k] >= vb[k]) {
+                if (x1 == x0 + 1 && y1 == y0 + 1) {
+                    AddItem(x0, y0);
+                    DeleteItem(x0);
+                    return true;
+                }
+                if (!DiffChunk(x0, y0, x, y))
+                    return false;
+                while (x < x1 && y < y1 && A[x] == B[y]) {
+                    ++x;
+                    ++y;
+                }
+                return DiffChunk(x, y, x1, y1);
+            }
+        }
+    }
+    return false;
+}
+
+void TDiff::AppendModify()
+{
+    if (pendingModify_) {
+        changes_.push_back(*pendingModify_);
+        pendingModify_.reset();
+    }
+}
+
+void TDiff::FlushAdd()
+{
+    AppendModify();
+    if (pendingAdd_) {
+        changes_.push_back(*pendingAdd_);
+        pendingAdd_.reset();
+    }
+}
+
+void TDiff::FlushDelete()
+{
+    AppendModify();
+    if (pendingDelete_) {
+        changes_.push_back(*pendingDelete_);
+        pendingDelete_.reset();
+    }
+}
+
+void TDiff::AddItem(int x, int y)
+{
+    if (pendingAdd_) {
+        if (x == pendingAdd_->X && y == pendingAdd_->Y + pendingAdd_->Range) {
+            ++pendingAdd_->Range;
+            return;
+        }
+        FlushAdd();
+        pendingAdd_ = TChangeRec{ckAdd, x, y, 1};
+    } else if (pendingDelete_ && pendingDelete_->X == x) {
+        if (pendingModify_ && pendingModify_->X + pendingModify_->Range == x &&
+            pendingModify_->Y + pendingModify_->Range == y) {
+            ++pendingModify_->Range;
+        } else {
+            AppendModify();
+            pendingModify_ = TChangeRec{ckModify, x, y, 1};
+        }
+        if (pendingDelete_->Range == 1) {
+            pendingDelete_.reset();
+        } else {
+            ++pendingDelete_->X;
+            --pendingDelete_->Range;
+        }
+    } else if (pendingDelete_) {
+        FlushDelete();
+        pendingAdd_ = TChangeRec{ckAdd, x, y, 1};
+    } else {
+        pendingAdd_ = TChangeRec{ckAdd, x, y, 1};
+    }
+}
+
+void TDiff::DeleteItem(int x)
+{
+    if (pendingDelete_) {
+        if (x == pendingDelete_->X + pendingDelete_->Range) {
+            ++pendingDelete_->Range;
+            return;
+        }
+        FlushDelete();
+        pendingDelete_ = TChangeRec{ckDelete, x, 0, 1};
+    } else if (pendingAdd_ && pendingAdd_->X == x) {
+        if (pendingModify_ && pendingModify_->X + pendingModify_->Range == x) {
+            ++pendingModify_->Range;
+        } else {
+            AppendModify();
+            pendingModify_ = TChangeRec{ckModify, x, pendingAdd_->Y, 1};
+        }
+        if (pendingAdd_->Range == 1) {
+            pendingAdd_.reset();
+        } else {
+            ++pendingAdd_->X;
+            ++pendingAdd_->Y;
+            --pendingAdd_->Range;
+        }
+    } else if (pendingAdd_) {
+        FlushAdd();
+        pendingDelete_ = TChangeRec{ckDelete, x, 0, 1};
+    } else {
+        pendingDelete_ = TChangeRec{ckDelete, x, 0, 1};
+    }
+}
+
+void TDiff::ProgressStep()
+{
+    const Clock::time_point now = Clock::now();
+    if (now - lastTick_ < std::chrono::seconds(1))
+        return;
+    lastTick_ = now;
+    long long percent = 0;
+    if (!met_ && maxForwardX_ < minBackwardX_) {
+        if (firstLength_ > 0)
+            percent = (static_cast<long long>(maxForwardX_) + firstLength_ - minBackwardX_) * 46 / firstLength_;
+    } else {
+        if (!met_)
+            met_ = now;
+        const auto total = (*met_ - start_).count();
+        percent = total > 0 ? 46 * (now - start_).count() / total : 46;
+    }
+    OnProgress(this, static_cast<int>(percent));
+}
+
+uint32_t DiffLineHash(std::string_view line)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : line) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (!IsDiffBlank(c))
+            crc = kCrcTable[(crc ^ cp_tables::kAnsiLower[c]) & 0xFFu] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
+bool DiffLinesEqual(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && IsDiffBlank(static_cast<unsigned char>(a[i])))
+            ++i;
+        while (j < b.size() && IsDiffBlank(static_cast<unsigned char>(b[j])))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (cp_tables::kAnsiLower[static_cast<unsigned char>(a[i])] !=
+            cp_tables::kAnsiLower[static_cast<unsigned char>(b[j])])
+            return false;
+        ++i;
+        ++j;
+    }
+}
+
+void TDiffLineKeys::Reserve(std::size_t lines)
+{
+    std::size_t slots = 64;
+    while (slots < 2 * lines)
+        slots *= 2;
+    if (slots > slots_.size())
+        Grow(slots);
+    lines_.reserve(lines);
+}
+
+void TDiffLineKeys::Grow(std::size_t slots)
+{
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(slots, Slot{});
+    const std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (s.key < 0)
+            continue;
+        std::size_t i = SlotOf(s.hash, mask);
+        while (slots_[i].key >= 0)
+            i = (i + 1) & mask;
+        slots_[i] = s;
+    }
+}
+
+int32_t TDiffLineKeys::Key(std::string_view line)
+{
+    if ((lines_.size() + 1) * 2 > slots_.size())
+        Grow(std::max<std::size_t>(64, slots_.size() * 2));
+    const uint32_t hash = DiffLineHash(line);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = SlotOf(hash, mask);; i = (i + 1) & mask) {
+        Slot& s = slots_[i];
+        if (s.key < 0) {
+            s.hash = hash;
+            s.key = static_cast<int32_t>(lines_.size());
+            lines_.push_back(line);
+            return s.key;
+        }
+        if (s.hash == hash && DiffLinesEqual(lines_[static_cast<std::size_t>(s.key)], line))
+            return s.key;
+    }
+}
+
+std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& lines)
+{
+    std::vector<int32_t> out(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i)
+        out[static_cast<std::size_t>(i)] = keys.Key(lines.View(i));
+    return out;
+}

@@ -1,0 +1,120 @@
+// The diff engine TDiff (a shortest edit script between two integer sequences, handed out as
+// runs of added, deleted and modified items) and the line keys the comparison feeds it.
+// Lines are bytes in the document's code page.
+#pragma once
+#include "platform/Object.h"
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TTxEditStringList;
+
+enum TChangeKind : uint8_t { ckAdd = 0, ckDelete = 1, ckModify = 2 };
+
+// ckAdd: B[Y .. Y+Range) go before A[X]; ckDelete: A[X .. X+Range) go (Y is 0);
+// ckModify: A[X ..] are replaced one for one by B[Y ..].
+struct TChangeRec {
+    TChangeKind Kind = ckAdd;
+    int32_t X = 0;
+    int32_t Y = 0;
+    int32_t Range = 0;
+    bool operator==(const TChangeRec&) const = default;
+};
+
+using TDiffProgressEvent = std::function<void(TObject* Sender, int Percent)>;
+
+// The linear-space O(ND) search: the middle snake of a chunk, found from both ends at once,
+// then the two halves. Runs on one thread at a time; Cancelled may be set from any thread.
+class TDiff : public TObject {
+public:
+    // The longest sequence a run accepts; the diagonal vectors are sized from it.
+    static constexpr int kMaxItems = 16777215;
+
+    TDiff() = default;
+    ~TDiff() override { Clear(); }
+    TDiff(const TDiff&) = delete;
+    TDiff& operator=(const TDiff&) = delete;
+
+    // False (and no runs) for a missing sequence, a sequence longer than kMaxItems, a
+    // cancelled run, or no meeting within the step bound.
+    bool Execute(const int32_t* A, const int32_t* B, int N, int M);
+    // An empty vector may have no data; it still is a sequence, of no items.
+    bool Execute(const std::vector<int32_t>& A, const std::vector<int32_t>& B);
+
+    int Count() const { return static_cast<int>(changes_.size()); }
+    TChangeRec Changes(int index) const { return changes_.at(static_cast<std::size_t>(index)); }
+    const std::vector<TChangeRec>& ChangeList() const { return changes_; }
+    void Clear() { changes_.clear(); }
+
+    // Reset when a run starts; a run sees it at its next step.
+    bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    void SetCancelled(bool value) { cancelled_.store(value, std::memory_order_relaxed); }
+
+    // Called at most once a second from inside a run, when assigned.
+    TDiffProgressEvent OnProgress;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    bool DiffChunk(int x0, int y0, int x1, int y1);
+    void AddItem(int x, int y);
+    void DeleteItem(int x);
+    void AppendModify();
+    void FlushAdd();
+    void FlushDelete();
+    void ProgressStep();
+
+    int maxD_ = 0;
+    std::vector<TChangeRec> changes_;
+    std::optional<TChangeRec> pendingAdd_;
+    std::optional<TChangeRec> pendingDelete_;
+    std::optional<TChangeRec> pendingModify_;
+    // Indexed -maxD_-1 .. maxD_ through the offset; only during a run.
+    std::vector<int> vb_;
+    std::vector<int> vf_;
+    const int32_t* a_ = nullptr;
+    const int32_t* b_ = nullptr;
+    std::atomic<bool> cancelled_{false};
+    Clock::time_point start_;
+    std::optional<Clock::time_point> met_;
+    Clock::time_point lastTick_;
+    int firstLength_ = 0;
+    int maxForwardX_ = 0;
+    int minBackwardX_ = 0;
+};
+
+// CRC-32 (IEEE 802.3, reflected) of the line without blanks and tabs, lower-cased in the ANSI
+// code page; an empty remainder gives 0.
+uint32_t DiffLineHash(std::string_view line);
+
+// Whether two lines are the same once blanks and tabs are dropped and case is ignored.
+bool DiffLinesEqual(std::string_view a, std::string_view b);
+
+// Numbers lines so that two lines get the same key exactly when DiffLinesEqual holds: the CRC
+// finds the candidates and the texts decide, so a CRC collision never pairs different lines.
+// Keeps a view of the first line of each key: the lines must outlive the keys.
+class TDiffLineKeys {
+public:
+    // Room for this many lines without growing on the way.
+    void Reserve(std::size_t lines);
+    int32_t Key(std::string_view line);
+    int DistinctCount() const { return static_cast<int>(lines_.size()); }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        int32_t key = -1;
+    };
+    void Grow(std::size_t slots);
+
+    std::vector<Slot> slots_;
+    std::vector<std::string_view> lines_;
+};
+
+// The keys of every line of a list, in order; both sides of a comparison share one TDiffLineKeys.
+std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& lines);

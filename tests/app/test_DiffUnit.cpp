@@ -1,0 +1,225 @@
+#include "app/DiffUnit.h"
+#include "platform/CodePage.h"
+#include "editor/TxEditTextBuffer.h"
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <atomic>
+#include <deque>
+#include <chrono>
+#include <random>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+using Seq = std::vector<int32_t>;
+
+struct EngineCase {
+    const char* name;
+    Seq a, b;
+    std::vector<TChangeRec> runs;
+};
+
+class DiffEngineTable : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(DiffEngineTable, GivesTheRuns)
+{
+    const EngineCase& c = GetParam();
+    TDiff diff;
+    // Exactly sized copies, so that a read past either end is caught.
+    auto a = std::make_unique<int32_t[]>(c.a.size() + 1);
+    auto b = std::make_unique<int32_t[]>(c.b.size() + 1);
+    std::copy(c.a.begin(), c.a.end(), a.get());
+    std::copy(c.b.begin(), c.b.end(), b.get());
+    ASSERT_TRUE(diff.Execute(a.get(), b.get(), static_cast<int>(c.a.size()), static_cast<int>(c.b.size())));
+    EXPECT_EQ(diff.ChangeList(), c.runs);
+    ASSERT_EQ(diff.Count(), static_cast<int>(c.runs.size()));
+    for (int i = 0; i < diff.Count(); ++i)
+        EXPECT_EQ(diff.Changes(i), c.runs[static_cast<std::size_t>(i)]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiffEngineTable,
+    ::testing::Values(EngineCase{"Equal", {1, 2, 3}, {1, 2, 3}, {}}, EngineCase{"BothEmpty", {}, {}, {}},
+                      EngineCase{"EmptyFirst", {}, {1, 2, 3}, {{ckAdd, 0, 0, 3}}},
+                      EngineCase{"EmptySecond", {1, 2, 3}, {}, {{ckDelete, 0, 0, 3}}},
+                      EngineCase{"OneChangedInTheMiddle", {1, 2, 3}, {1, 5, 3}, {{ckModify, 1, 1, 1}}},
+                      EngineCase{"ChangedThenAdded", {1, 2, 3}, {1, 9, 9, 3}, {{ckModify, 1, 1, 1}, {ckAdd, 2, 2, 1}}},
+                      // The equal last item pairs instead of showing as changed.
+                      EngineCase{"EqualLastItemPairs", {3, 3, 1}, {1}, {{ckDelete, 0, 0, 2}}},
+                      // The second side longer than the first reaches the lowest diagonal.
+                      EngineCase{"LongerSecondSide", {2}, {3, 3, 1, 1, 1}, {{ckModify, 0, 0, 1}, {ckAdd, 1, 1, 4}}},
+                      EngineCase{"DeletedBlockAmongEqual", {1, 2, 3, 4, 5}, {1, 4, 5}, {{ckDelete, 1, 0, 2}}}),
+    [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+
+TEST(DiffEngine, RefusesWhatItCannotCompare)
+{
+    TDiff diff;
+    const Seq one{1};
+    ASSERT_TRUE(diff.Execute(one.data(), Seq{2}.data(), 1, 1));
+    ASSERT_EQ(diff.Count(), 1);
+    EXPECT_FALSE(diff.Execute(nullptr, one.data(), 0, 1));
+    EXPECT_EQ(diff.Count(), 0);
+    EXPECT_FALSE(diff.Execute(one.data(), nullptr, 1, 0));
+
+    // One item more than the diagonal vectors can hold.
+    Seq longer(TDiff::kMaxItems + 1, 7);
+    EXPECT_FALSE(diff.Execute(longer.data(), one.data(), static_cast<int>(longer.size()), 1));
+    EXPECT_EQ(diff.Count(), 0);
+}
+
+TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
+{
+    // No item in common: the search would take very long.
+    Seq a(60000), b(60000);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<int32_t>(i);
+        b[i] = static_cast<int32_t>(i + a.size());
+    }
+    TDiff diff;
+    std::atomic<bool> done{false};
+    bool result = true;
+    std::thread run([&] {
+        result = diff.Execute(a.data(), b.data(), static_cast<int>(a.size()), static_cast<int>(b.size()));
+        done = true;
+    });
+    // The run clears the flag when it starts, so it is set until the run has seen it.
+    while (!done) {
+        diff.SetCancelled(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.join();
+    EXPECT_FALSE(result);
+    EXPECT_EQ(diff.Count(), 0);
+}
+
+// Length of the longest common subsequence, by dynamic programming.
+int Lcs(const Seq& a, const Seq& b)
+{
+    std::vector<std::vector<int>> t(a.size() + 1, std::vector<int>(b.size() + 1, 0));
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            t[i][j] = a[i - 1] == b[j - 1] ? t[i - 1][j - 1] + 1 : std::max(t[i - 1][j], t[i][j - 1]);
+    return t[a.size()][b.size()];
+}
+
+// Applies the runs to a and answers the result, failing the test on runs out of order or place.
+Seq Apply(const Seq& a, const Seq& b, const std::vector<TChangeRec>& runs)
+{
+    Seq out;
+    int next = 0; // first item of a not yet taken
+    for (const TChangeRec& r : runs) {
+        EXPECT_GE(r.Range, 1);
+        EXPECT_GE(r.X, next) << "runs overlap or are out of order";
+        if (r.X < next || r.Range < 1)
+            return {};
+        out.insert(out.end(), a.begin() + next, a.begin() + r.X);
+        next = r.X;
+        switch (r.Kind) {
+        case ckAdd:
+            EXPECT_EQ(r.Y, static_cast<int>(out.size()));
+            out.insert(out.end(), b.begin() + r.Y, b.begin() + std::min<int>(r.Y + r.Range, b.size()));
+            break;
+        case ckDelete:
+            EXPECT_EQ(r.Y, 0);
+            next = r.X + r.Range;
+            break;
+        case ckModify:
+            EXPECT_EQ(r.Y, static_cast<int>(out.size()));
+            out.insert(out.end(), b.begin() + r.Y, b.begin() + std::min<int>(r.Y + r.Range, b.size()));
+            next = r.X + r.Range;
+            break;
+        }
+        if (next > static_cast<int>(a.size()))
+            return {};
+    }
+    out.insert(out.end(), a.begin() + next, a.end());
+    return out;
+}
+
+TEST(DiffEngine, RandomPairsGiveAMinimalScriptThatTurnsFirstIntoSecond)
+{
+    std::mt19937 rng(20261215);
+    std::uniform_int_distribution<int> len(0, 12), letter(0, 2);
+    TDiff diff;
+    for (int round = 0; round < 4000; ++round) {
+        Seq a(static_cast<std::size_t>(len(rng))), b(static_cast<std::size_t>(len(rng)));
+        for (auto& v : a)
+            v = letter(rng);
+        for (auto& v : b)
+            v = letter(rng);
+        ASSERT_TRUE(diff.Execute(a, b)) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
+        const std::vector<TChangeRec>& runs = diff.ChangeList();
+        ASSERT_EQ(Apply(a, b, runs), b) << "round " << round;
+        int cost = 0;
+        for (const TChangeRec& r : runs)
+            cost += r.Kind == ckModify ? 2 * r.Range : r.Range;
+        ASSERT_EQ(cost, static_cast<int>(a.size() + b.size()) - 2 * Lcs(a, b)) << "round " << round;
+    }
+}
+
+TEST(DiffLineHash, IsTheStandardCrcOfTheNormalisedLine)
+{
+    EXPECT_EQ(DiffLineHash("123456789"), 0xCBF43926u);
+    EXPECT_EQ(DiffLineHash(""), 0u);
+    EXPECT_EQ(DiffLineHash(" \t "), 0u);
+    EXPECT_EQ(DiffLineHash("  Foo\tBar"), DiffLineHash("foobar"));
+    EXPECT_EQ(DiffLineHash("\xC4" "B"), DiffLineHash("\xE4" "b")); // Ä B and ä b in Windows-1252
+}
+
+TEST(DiffLineKeys, PairExactlyTheLinesThatAreEqualOnceNormalised)
+{
+    struct Pair {
+        const char* a;
+        const char* b;
+        bool equal;
+    } pairs[] = {
+        {"  Foo\tBar", "foobar", true}, {"\xC4" "B", "\xE4" "b", true}, {"", " \t", true},
+        {"a b c", "abc", true},         {"abc", "abd", false},          {"ab", "abc", false},
+        {"a\xA0" "b", "ab", false}, // a no-break space is not a blank
+    };
+    for (const Pair& p : pairs) {
+        TDiffLineKeys keys;
+        EXPECT_EQ(DiffLinesEqual(p.a, p.b), p.equal) << p.a << " | " << p.b;
+        EXPECT_EQ(keys.Key(p.a) == keys.Key(p.b), p.equal) << p.a << " | " << p.b;
+    }
+}
+
+TEST(DiffLineKeys, DifferentLinesWithTheSameCrcDoNotPair)
+{
+    // Birthday search over random lines for two of equal CRC; it also grows the key table a lot.
+    std::mt19937 rng(32);
+    std::uniform_int_distribution<int> letter('a', 'z');
+    std::unordered_map<uint32_t, std::string> seen;
+    std::deque<std::string> lines; // the keys keep views of them
+    TDiffLineKeys keys;
+    std::string first, second;
+    for (int i = 0; first.empty(); ++i) {
+        std::string& line = lines.emplace_back(12, ' ');
+        for (char& c : line)
+            c = static_cast<char>(letter(rng));
+        ASSERT_EQ(keys.Key(line), i) << "every line so far differs";
+        auto [it, inserted] = seen.emplace(DiffLineHash(line), line);
+        if (!inserted) {
+            first = it->second;
+            second = line;
+        }
+    }
+    ASSERT_EQ(DiffLineHash(first), DiffLineHash(second));
+    EXPECT_NE(keys.Key(first), keys.Key(second));
+    std::string spaced = first;
+    spaced.insert(3, " \t");
+    spaced[0] = AnsiUpChar(spaced[0]);
+    EXPECT_EQ(keys.Key(first), keys.Key(spaced));
+}
+
+TEST(DiffLineKeys, KeysOfAListFollowItsLines)
+{
+    TTxEditStringList lines;
+    lines.SetText("a\r\nB\r\n a\r\n\r\nc");
+    TDiffLineKeys keys;
+    EXPECT_EQ(DiffKeysOf(keys, lines), (Seq{0, 1, 0, 2, 3}));
+    EXPECT_EQ(keys.DistinctCount(), 4);
+}
+
+} // namespace
