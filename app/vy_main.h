@@ -352,6 +352,13 @@ private:
     std::unique_ptr<TProject> fProject;
     bool fProjectOpen = false;
     TProjectToolTrust fToolTrust;
+
+    // ---- text comparison (vy_mainDiff.cpp) ----
+public:
+    // "Dateien vergleichen": a comparison tab with the active editor tab's file on the left.
+    void FileDiffCommand();
+private:
+    // ---- end text comparison ----
 };
 
 extern TwTessivoMain* wTessivoMain;

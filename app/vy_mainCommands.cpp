@@ -23,6 +23,7 @@ void TwTessivoMain::ConnectHandlers()
     acFileHexOpen->SetOnExecute([this] { ShowOpenDialog(true); });
     acFileNew->SetOnExecute([this] { NewDocument(); });
     acFileNewHex->SetOnExecute([this] { NewHexDocumentCommand(); });
+    acFileDiff->SetOnExecute([this] { FileDiffCommand(); });
     acFileSave->SetOnExecute([this] { SaveActive(); });
     acFileSaveAs->SetOnExecute([this] { SaveActiveAs(); });
     acFileSaveAll->SetOnExecute([this] { SaveAll(); });

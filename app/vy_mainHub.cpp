@@ -4,8 +4,6 @@
 #include <QComboBox>
 #include <algorithm>
 
-void TwTessivoMain::NewDiffTab(const std::string&, const std::string&) {}
-
 void TwTessivoMain::FindFilesInSelectedFolder()
 {
     NewFindFilesTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex()));

@@ -1,0 +1,21 @@
+// The main window's comparison tabs.
+#include "app/vy_diff.h"
+#include "app/vy_main.h"
+#include "app/vy_tabs.h"
+#include "shared/jxTBXPageControl.h"
+
+void TwTessivoMain::NewDiffTab(const std::string& file1, const std::string& file2)
+{
+    auto* tab = new TTextDiffTabSheet(pcEditor);
+    tab->SetStatusBar(sbStatus);
+    tab->SetHighlighterCombo(cbHighlighters);
+    tab->SetPageControl(pcEditor);
+    pcEditor->SetActivePage(tab);
+    tab->LoadFiles(file1, file2);
+}
+
+void TwTessivoMain::FileDiffCommand()
+{
+    const TEditorTabSheet* editor = ActiveEditorSheet();
+    NewDiffTab(editor ? editor->FileName() : std::string(), std::string());
+}
