@@ -1,6 +1,7 @@
 // The Galaxy highlighter: the keyword list, byte dispatch and the message block.
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "editor/TxEditStrConst.h"
+#include "highlighters/TxHighlighterKeyWords.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -108,19 +109,10 @@ void TTxGalaxySyntax::ContinueMessage()
 
 bool TTxGalaxySyntax::ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath)
 {
-    TTxRegistry reg(root);
-    if (!reg.OpenKeyReadOnly(keyPath))
-        return false;
-    if (reg.ValueExists("KeyWords"))
-        keyWords_.SetText(reg.ReadString("KeyWords"));
-    return TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
+    return ReadKeyWordsFromRegistry(keyWords_, root, keyPath) && TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
 }
 
 bool TTxGalaxySyntax::WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath)
 {
-    TTxRegistry reg(root);
-    if (!reg.OpenKey(keyPath, true))
-        return false;
-    reg.WriteString("KeyWords", keyWords_.Text());
-    return TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
+    return WriteKeyWordsToRegistry(keyWords_, root, keyPath) && TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
 }

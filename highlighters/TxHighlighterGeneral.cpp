@@ -1,6 +1,7 @@
 // The General highlighter: its settings, the byte dispatch and the configurable scanners.
 #include "highlighters/TxHighlighterGeneral.h"
 #include "editor/TxEditStrConst.h"
+#include "highlighters/TxHighlighterKeyWords.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -210,19 +211,10 @@ void TTxGeneralSyntax::ContinueComment()
 
 bool TTxGeneralSyntax::ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath)
 {
-    TTxRegistry reg(root);
-    if (!reg.OpenKeyReadOnly(keyPath))
-        return false;
-    if (reg.ValueExists("KeyWords"))
-        keyWords_.SetText(reg.ReadString("KeyWords"));
-    return TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
+    return ReadKeyWordsFromRegistry(keyWords_, root, keyPath) && TTxFamilyHighlighter::ReadFromRegistry(root, keyPath);
 }
 
 bool TTxGeneralSyntax::WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath)
 {
-    TTxRegistry reg(root);
-    if (!reg.OpenKey(keyPath, true))
-        return false;
-    reg.WriteString("KeyWords", keyWords_.Text());
-    return TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
+    return WriteKeyWordsToRegistry(keyWords_, root, keyPath) && TTxFamilyHighlighter::WriteToRegistry(root, keyPath);
 }
