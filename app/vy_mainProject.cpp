@@ -6,10 +6,12 @@
 #include "app/vy_proj.h"
 #include "app/vy_runtool.h"
 #include "app/vy_settings.h"
+#include "app/vy_tabs.h"
 #include "app/vy_tool.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "shared/kl_forms.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
 
@@ -507,10 +509,22 @@ void TwTessivoMain::ToolsRun()
 
 bool TwTessivoMain::SaveActiveForTool(std::string& fileName, bool ask)
 {
-    // Editor tabs arrive with their own unit; without one there is no file to run a tool on.
-    (void)fileName;
-    (void)ask;
-    return false;
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet)
+        return false;
+    if (sheet->Modified() || sheet->FileName().empty()) {
+        bool save = true;
+        if (ask)
+            save = ShowMessageBox("Datei nicht gespeichert.",
+                                  "Die Datei wurde noch nicht gespeichert. Wollen Sie die Änderungen vor dem "
+                                  "Aufruf des Werkzeuges speichern?",
+                                  mkConfirmation, {bnYes, bnNo}) == mrYes;
+        // "No" runs the tool on what was saved last.
+        if (save && !sheet->Save())
+            return false;
+    }
+    fileName = sheet->FileName();
+    return true;
 }
 
 bool TwTessivoMain::RunToolShortCut(uint16_t key, TShiftState shift)

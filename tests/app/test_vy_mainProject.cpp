@@ -1,9 +1,11 @@
 #include "app/vy_class.h"
 #include "app/vy_main.h"
 #include "app/vy_proj.h"
+#include "app/vy_tabs.h"
 #include "platform/Exception.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -262,4 +264,45 @@ TEST_F(ProjectCommandsTest, PropertiesRefreshOnlyAndTheProjectToolAsksBeforeItRu
     });
     w.acToolsCompile->Execute();
     EXPECT_EQ(error, "Für diese Dateierweiterung ist kein Compiler definiert.");
+}
+
+TEST_F(ProjectCommandsTest, WithoutAProjectToolsRunOnTheActiveTabSavedOrAsLastSaved)
+{
+    TwTessivoMain& w = Open();
+    TEditorTool* tool = w.Favourites()->Tools().Add();
+    tool->SetTitle("Kopie");
+    tool->SetExtensions(".txt");
+    tool->SetConsole(true);
+    tool->CommandLines().Add("cp %f %b.copy");
+    w.lbTools->addItem("Kopie");
+    std::string file = dir.Write("a.txt", "old");
+    std::string copy = dir.File("a.copy");
+    w.OpenFile(file, false);
+    TEditorTabSheet* sheet = w.ActiveEditorSheet();
+    auto edit = [&](const std::string& text) {
+        sheet->Editor()->ReplaceBufferText(text);
+        sheet->SetModified(true);
+    };
+
+    edit("new");
+    w.acToolsCompile->Execute(); // saves without asking
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_FALSE(sheet->Modified());
+    EXPECT_EQ(TempDir::Read(copy), "new");
+
+    w.lbTools->setCurrentRow(0);
+    edit("newer");
+    QString question;
+    Expect([&](QDialog& d) {
+        question = MessageText(d);
+        return mrNo;
+    });
+    w.acToolsRun->Execute(); // "No" runs on what was saved last
+    EXPECT_TRUE(question.startsWith("Die Datei wurde noch nicht gespeichert."));
+    EXPECT_EQ(TempDir::Read(copy), "new");
+    EXPECT_TRUE(sheet->Modified());
+    ExpectResult(mrYes);
+    w.acToolsRun->Execute();
+    EXPECT_EQ(TempDir::Read(copy), "newer");
+    EXPECT_EQ(TempDir::Read(file), "newer");
 }
