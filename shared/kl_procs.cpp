@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QStringList>
 #include <cmath>
 #include <csignal>
@@ -241,7 +242,8 @@ int RunAndWait(const std::vector<std::string>& args, bool showWindow, const TCan
     if (args.empty())
         return -1;
     std::vector<std::string> all;
-    if (showWindow)
+    // Without a terminal program the command still runs, only without a window of its own.
+    if (showWindow && !QStandardPaths::findExecutable("x-terminal-emulator").isEmpty())
         all = {"x-terminal-emulator", "-e"};
     all.insert(all.end(), args.begin(), args.end());
     QProcess p;

@@ -54,8 +54,8 @@ int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, 
                      const std::string& workingDir = {}, bool* wasCancelled = nullptr);
 int RunCaptureOutput(std::string_view commandLine, std::string& output);
 // Runs in its own process group and waits through WaitWithMessages. Shown: in a new terminal
-// window (x-terminal-emulator -e); hidden: without one, standard input empty and its output
-// discarded.
+// window (x-terminal-emulator -e), or without one where no terminal program is installed;
+// hidden: without one, standard input empty and its output discarded.
 int RunAndWait(const std::vector<std::string>& args, bool showWindow, const TCancelQuery& cancelled = {},
                const std::string& workingDir = {}, bool* wasCancelled = nullptr);
 int RunAndWait(std::string_view commandLine, bool showWindow);

@@ -1,11 +1,13 @@
 // The process runner and command-line placeholders, driven with small shell commands.
 #include "shared/kl_procs.h"
+#include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 
@@ -64,6 +66,23 @@ TEST(KlProcsTest, ToolReadingStandardInputEnds)
     EXPECT_EQ(RunCaptureOutput(Args{"sh", "-c", "cat; echo done"}, out), 0);
     EXPECT_EQ(out, "done\n");
     EXPECT_EQ(RunAndWait(Args{"sh", "-c", "cat; exit 4"}, false), 4);
+}
+
+TEST(KlProcsTest, ShownRunUsesTheTerminalProgramWhereOneIsInstalled)
+{
+    TempDir dir;
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    Args tool{"/bin/sh", "-c", "exit 5"};
+
+    ::setenv("PATH", dir.Path().c_str(), 1); // no terminal program: runs without a window
+    EXPECT_EQ(RunAndWait(tool, true), 5);
+
+    std::string terminal = dir.Write("x-terminal-emulator", "#!/bin/sh\necho \"$@\" > " + dir.File("args") +
+                                                                "\nshift\nexec \"$@\"\n");
+    ::chmod(terminal.c_str(), 0755);
+    EXPECT_EQ(RunAndWait(tool, true), 5);
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(TempDir::Read(dir.File("args")), "-e /bin/sh -c exit 5\n");
 }
 
 TEST(KlProcsTest, FileNameReachesToolAsOneArgument)
