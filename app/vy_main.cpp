@@ -672,13 +672,16 @@ void TwTessivoMain::LoadFavourites()
 {
     fFavourites = std::make_unique<TFavFiles>();
     const std::string fileName = FavFilesName(fSettings->FileName());
+    bool loaded = true;
     try {
         fFavourites->LoadFromFile(fileName);
     } catch (const std::exception& e) {
+        loaded = false;
         HandleApplicationException(e);
     }
     fFavouritesAtLoad = fFavourites->ToXml();
-    if (fFavourites->Tools().ImportLegacyTools(*fSettings)) {
+    // Importing the old tools would save over a file that failed to load, losing its lists.
+    if (loaded && fFavourites->Tools().ImportLegacyTools(*fSettings)) {
         fFavourites->SaveToFile(fileName);
         fFavouritesAtLoad = fFavourites->ToXml();
         fSettings->EraseSection(secTools);

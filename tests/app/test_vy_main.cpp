@@ -155,11 +155,14 @@ TEST_F(MainWindowTest, ExitWritesItsKeysAndAFilterBeyondTheListIsClamped)
 TEST_F(MainWindowTest, FavouritesFileThatFailedToParseIsNotWrittenBackEmpty)
 {
     const std::string broken = "<?xml version=\"1.0\"?><favourites><tools><tool";
-    WriteSettings("[Options]\n");
-    const std::string xml = dir.Write("config/kelvra/tessivo.xml", broken);
-    Open();
-    Close();
-    EXPECT_EQ(TempDir::Read(xml), broken);
+    for (const char* settings : {"[Options]\n", "[Tools]\n.pas=dcc32 %s\n"}) {
+        SCOPED_TRACE(settings);
+        WriteSettings(settings);
+        const std::string xml = dir.Write("config/kelvra/tessivo.xml", broken);
+        Open();
+        Close();
+        EXPECT_EQ(TempDir::Read(xml), broken); // not even to import the old tools
+    }
 }
 
 TEST_F(MainWindowTest, OldToolsSectionIsImportedIntoTheFavouritesFileOnce)
