@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 class QMimeData;
 class QString;
@@ -35,3 +36,12 @@ public:
 private:
     std::unique_ptr<QMimeData> data_;
 };
+
+// File lists, as file managers exchange them: "text/uri-list", "x-special/gnome-copied-files"
+// ("copy" or "cut", then the URLs), "application/x-kde-cutselection" ("1" for cut) and the paths
+// as plain text, one a line. Names are file-name bytes (std::string).
+void SetFileList(QMimeData& data, const std::vector<std::string>& files, bool cut);
+// The local files the data holds, in order, and whether they were cut. Read from the first of
+// the GNOME list, the URI list (with KDE's cut mark) and a plain text whose every line is an
+// absolute path or a file URL; other URLs are left out.
+std::vector<std::string> FileListOf(const QMimeData* data, bool& cut);

@@ -1,5 +1,5 @@
-// The file clipboard of the shell views: copied or cut files as "text/uri-list" and as
-// "x-special/gnome-copied-files" (which also says copy or cut), and pasting them into a folder.
+// The file clipboard of the shell views: copied or cut files in the file-list formats of
+// ClipboardFormats, and pasting them into a folder.
 // File names are bytes (std::string); error texts are for the user.
 #pragma once
 #include <QString>
@@ -18,7 +18,7 @@ std::vector<std::string> Files(bool& cut);
 std::vector<std::string> FilesOf(const QMimeData* data, bool& cut);
 
 // Copies (or moves) files and folders into folder. Nothing is overwritten: a name already
-// taken gets " - Kopie" (then " - Kopie (2)", ...) before its extension; moving within one
+// taken gets " (Kopie)" (then " (Kopie 2)", ...) before its extension; moving within one
 // folder leaves the file where it is. Returns one message per file that failed.
 std::vector<QString> PasteFiles(const std::vector<std::string>& files, bool cut, const std::string& folder);
 

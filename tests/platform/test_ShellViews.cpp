@@ -266,8 +266,8 @@ TEST(ShellClipboard, PastingNeverOverwrites)
 
     EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/alpha.txt"}, false, r).empty());
     EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/alpha.txt"}, false, r + "/").empty());
-    EXPECT_EQ(TempDir::Read(r + "/alpha - Kopie.txt"), "a");
-    EXPECT_TRUE(exists(r + "/alpha - Kopie (2).txt"));
+    EXPECT_EQ(TempDir::Read(r + "/alpha (Kopie).txt"), "a");
+    EXPECT_TRUE(exists(r + "/alpha (Kopie 2).txt"));
 
     EXPECT_TRUE(ShellClipboard::PasteFiles({r + "/sub"}, false, r + "/target").empty());
     EXPECT_EQ(TempDir::Read(r + "/target/sub/deep/gamma.pas"), "g");

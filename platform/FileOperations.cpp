@@ -1,0 +1,421 @@
+// Copying and moving files and folders into a folder.
+#include "platform/FileOperations.h"
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t kChunk = 1 << 20;
+
+QString Q(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string RealPath(const std::string& path)
+{
+    char* real = realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string result = real;
+    free(real);
+    return result;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+bool ReadEntries(const std::string& folder, std::vector<std::string>& names)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return true;
+}
+
+// A hidden name beside target for a replacement that is put in place by rename.
+std::string TempNameFor(const std::string& target) { return Join(FolderOf(target), "." + BaseName(target) + ".XXXXXX"); }
+
+void SetTimes(const std::string& path, const struct stat& st, bool link)
+{
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    utimensat(AT_FDCWD, path.c_str(), times, link ? AT_SYMLINK_NOFOLLOW : 0);
+}
+
+// A new name must not take the place of one that appeared since it was checked.
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    const int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        if (Exists(to)) {
+            errno = EEXIST;
+            return -1;
+        }
+        return rename(from.c_str(), to.c_str());
+    }
+    return result;
+}
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TFileOperation::TFileOperation(TFileOperationKind kind, std::vector<std::string> sources, std::string folder)
+    : kind_(kind), sources_(std::move(sources)), folder_(std::move(folder))
+{
+}
+
+QString TFileOperation::IntoItselfText() { return QStringLiteral("Ein Ordner kann nicht in sich selbst kopiert werden."); }
+
+std::string TFileOperation::CopyName(const std::string& folder, const std::string& name, bool isFolder)
+{
+    std::string stem = name, ext;
+    const size_t dot = name.rfind('.');
+    if (!isFolder && dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        ext = name.substr(dot);
+    }
+    for (int n = 1;; ++n) {
+        const std::string candidate =
+            Join(folder, stem + (n == 1 ? std::string(" (Kopie)") : " (Kopie " + std::to_string(n) + ")") + ext);
+        if (!Exists(candidate))
+            return candidate;
+    }
+}
+
+void TFileOperation::Fail(const QString& text) { errors_.push_back(text); }
+
+void TFileOperation::FailErrno(const char* pattern, const std::string& name, int error)
+{
+    Fail(QString::fromUtf8(pattern).arg(Q(name), QString::fromLocal8Bit(std::strerror(error))));
+}
+
+int64_t TFileOperation::SizeOf(const std::string& path) const
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return 0;
+    if (S_ISREG(st.st_mode))
+        return st.st_size;
+    int64_t sum = 0;
+    std::vector<std::string> names;
+    if (S_ISDIR(st.st_mode) && ReadEntries(path, names))
+        for (const auto& name : names)
+            sum += SizeOf(Join(path, name));
+    return sum;
+}
+
+bool TFileOperation::Progress(const std::string& source) { return !OnProgress || OnProgress(source, done_, total_); }
+
+bool TFileOperation::Execute()
+{
+    if (executed_)
+        return !cancelled_;
+    executed_ = true;
+    const std::string into = WithoutTrailingSlash(folder_);
+    struct stat st {};
+    if (stat(into.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        Fail(QStringLiteral("Der Zielordner \"%1\" existiert nicht.").arg(Q(into)));
+        return true;
+    }
+    const std::string realInto = RealPath(into);
+    for (auto& source : sources_) {
+        source = WithoutTrailingSlash(source);
+        total_ += SizeOf(source);
+    }
+    for (const auto& source : sources_) {
+        if (lstat(source.c_str(), &st) != 0) {
+            Fail(QStringLiteral("\"%1\" existiert nicht.").arg(Q(source)));
+            continue;
+        }
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (isFolder) {
+            const std::string realSource = RealPath(source);
+            if (realSource == "/" || realInto == realSource || realInto.rfind(realSource + "/", 0) == 0) {
+                Fail(IntoItselfText());
+                continue;
+            }
+        }
+        std::string target = Join(into, BaseName(source));
+        if (RealPath(FolderOf(source)) == realInto) {
+            if (kind_ == fokMove)
+                continue; // already there
+            target = CopyName(into, BaseName(source), isFolder);
+        }
+        const TResult result = Item(source, target);
+        if (result == TResult::Done)
+            targets_.push_back(target);
+        if (result == TResult::Cancelled) {
+            cancelled_ = true;
+            break;
+        }
+    }
+    return !cancelled_;
+}
+
+bool TFileOperation::Resolve(const std::string& source, const std::string& target, bool& replace, bool& keepBoth)
+{
+    replace = keepBoth = false;
+    TConflictAnswer answer = all_ == caReplaceAll || all_ == caSkipAll ? all_ : caSkip;
+    if (all_ != caReplaceAll && all_ != caSkipAll && OnConflict)
+        answer = OnConflict(source, target);
+    switch (answer) {
+    case caReplaceAll:
+    case caSkipAll:
+        all_ = answer;
+        replace = answer == caReplaceAll;
+        return true;
+    case caReplace:
+        replace = true;
+        return true;
+    case caKeepBoth:
+        keepBoth = true;
+        return true;
+    case caCancel:
+        return false;
+    case caSkip:
+        return true;
+    }
+    return true;
+}
+
+TFileOperation::TResult TFileOperation::Item(const std::string& source, std::string& target)
+{
+    struct stat s {}, t {};
+    if (lstat(source.c_str(), &s) != 0) {
+        FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
+        return TResult::Failed;
+    }
+    const bool isFolder = S_ISDIR(s.st_mode);
+    bool merge = false, replace = false;
+    if (lstat(target.c_str(), &t) == 0) {
+        if (isFolder && S_ISDIR(t.st_mode)) {
+            merge = true;
+        } else if (isFolder || S_ISDIR(t.st_mode)) {
+            Fail(QStringLiteral("\"%1\" kann nicht durch \"%2\" ersetzt werden: nur eines von beiden ist ein Ordner.")
+                     .arg(Q(target), Q(source)));
+            return TResult::Failed;
+        } else {
+            bool keepBoth = false;
+            if (!Resolve(source, target, replace, keepBoth))
+                return TResult::Cancelled;
+            if (!replace && !keepBoth)
+                return TResult::Skipped;
+            if (keepBoth)
+                target = CopyName(FolderOf(target), BaseName(target), false);
+        }
+    }
+    if (kind_ == fokMove && !merge) {
+        const int moved = replace ? rename(source.c_str(), target.c_str()) : RenameNoReplace(source, target);
+        if (moved == 0) {
+            done_ += SizeOf(target);
+            return Progress(source) ? TResult::Done : TResult::Cancelled;
+        }
+        if (errno != EXDEV) {
+            FailErrno("\"%1\" kann nicht verschoben werden: %2", source, errno);
+            return TResult::Failed;
+        }
+        // Another file system: the source goes only once its copy is complete.
+    }
+    TResult result;
+    if (isFolder)
+        return CopyFolder(source, target, merge);
+    if (S_ISLNK(s.st_mode))
+        result = CopyLink(source, target, replace);
+    else if (S_ISREG(s.st_mode))
+        result = CopyFile(source, target, replace);
+    else {
+        Fail(QStringLiteral("\"%1\" ist keine gewöhnliche Datei und wird nicht kopiert.").arg(Q(source)));
+        return TResult::Failed;
+    }
+    if (result == TResult::Done && kind_ == fokMove && unlink(source.c_str()) != 0)
+        FailErrno("\"%1\" wurde kopiert, aber nicht entfernt: %2", source, errno);
+    return result;
+}
+
+TFileOperation::TResult TFileOperation::CopyFolder(const std::string& source, const std::string& target, bool merge)
+{
+    struct stat s {};
+    std::vector<std::string> names;
+    if (lstat(source.c_str(), &s) != 0 || !ReadEntries(source, names)) {
+        FailErrno("Ordner \"%1\" kann nicht gelesen werden: %2", source, errno);
+        return TResult::Failed;
+    }
+    if (!merge && mkdir(target.c_str(), 0700) != 0) {
+        FailErrno("Ordner \"%1\" kann nicht angelegt werden: %2", target, errno);
+        return TResult::Failed;
+    }
+    TResult result = TResult::Done;
+    bool complete = true;
+    for (const auto& name : names) {
+        std::string child = Join(target, name);
+        const TResult r = Item(Join(source, name), child);
+        complete = complete && r == TResult::Done;
+        if (r == TResult::Cancelled) {
+            result = r;
+            break;
+        }
+    }
+    if (!merge) {
+        chmod(target.c_str(), s.st_mode & 01777);
+        SetTimes(target, s, false);
+    }
+    if (kind_ == fokMove && complete && rmdir(source.c_str()) != 0)
+        FailErrno("\"%1\" wurde kopiert, aber nicht entfernt: %2", source, errno);
+    return result;
+}
+
+TFileOperation::TResult TFileOperation::CopyLink(const std::string& source, const std::string& target, bool replace)
+{
+    struct stat s {};
+    std::string points(4096, '\0');
+    const ssize_t n = lstat(source.c_str(), &s) == 0 ? readlink(source.c_str(), points.data(), points.size()) : -1;
+    if (n < 0 || static_cast<size_t>(n) >= points.size()) {
+        FailErrno("\"%1\" kann nicht gelesen werden: %2", source, n < 0 ? errno : ENAMETOOLONG);
+        return TResult::Failed;
+    }
+    points.resize(static_cast<size_t>(n));
+    std::string made = target;
+    if (replace) {
+        // A free hidden name beside the target, then renamed over it.
+        std::string temp = TempNameFor(target);
+        const int fd = mkstemp(temp.data());
+        if (fd >= 0) {
+            close(fd);
+            unlink(temp.c_str());
+        }
+        made = temp;
+    }
+    if (symlink(points.c_str(), made.c_str()) != 0) {
+        FailErrno("\"%1\" kann nicht angelegt werden: %2", target, errno);
+        return TResult::Failed;
+    }
+    if (replace && rename(made.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(made.c_str());
+        FailErrno("\"%1\" kann nicht ersetzt werden: %2", target, error);
+        return TResult::Failed;
+    }
+    SetTimes(target, s, true);
+    return Progress(source) ? TResult::Done : TResult::Cancelled;
+}
+
+TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, const std::string& target, bool replace)
+{
+    if (!Progress(source))
+        return TResult::Cancelled;
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat s {};
+    if (in < 0 || fstat(in, &s) != 0) {
+        FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
+        if (in >= 0)
+            close(in);
+        return TResult::Failed;
+    }
+    // A replaced file is written beside its target and renamed over it, so cancelling or failing
+    // leaves the old one; a new file is made under its name and removed again on failure.
+    std::string written = target;
+    int out;
+    if (replace) {
+        written = TempNameFor(target);
+        out = mkostemp(written.data(), O_CLOEXEC);
+    } else {
+        out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    }
+    if (out < 0) {
+        FailErrno("\"%1\" kann nicht angelegt werden: %2", target, errno);
+        close(in);
+        return TResult::Failed;
+    }
+    auto abandon = [&](TResult result) {
+        close(in);
+        close(out);
+        unlink(written.c_str());
+        return result;
+    };
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
+            return abandon(TResult::Failed);
+        }
+        if (n == 0)
+            break;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
+            FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, errno);
+            return abandon(TResult::Failed);
+        }
+        done_ += n;
+        if (!Progress(source))
+            return abandon(TResult::Cancelled);
+    }
+    fchmod(out, s.st_mode & 0777);
+    const timespec times[2] = {s.st_atim, s.st_mtim};
+    futimens(out, times);
+    // The old content goes only once the new one is on disk.
+    int error = replace && fsync(out) != 0 ? errno : 0;
+    if (close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        close(in);
+        unlink(written.c_str());
+        FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, error);
+        return TResult::Failed;
+    }
+    close(in);
+    if (replace && rename(written.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        unlink(written.c_str());
+        FailErrno("\"%1\" kann nicht ersetzt werden: %2", target, error);
+        return TResult::Failed;
+    }
+    return TResult::Done;
+}

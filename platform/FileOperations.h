@@ -1,0 +1,69 @@
+// Copying and moving files and folders into a folder, the way a file manager pastes: folders
+// recursively, links as links, permission bits and modification times kept, existing names
+// answered through an event, the user able to cancel between pieces of a file.
+// File names are bytes (std::string); error texts are for the user (QString).
+#pragma once
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+enum TFileOperationKind { fokCopy, fokMove };
+
+// What to do with a name that exists in the target folder.
+enum TConflictAnswer { caReplace, caSkip, caReplaceAll, caSkipAll, caCancel, caKeepBoth };
+
+class TFileOperation {
+public:
+    TFileOperation(TFileOperationKind kind, std::vector<std::string> sources, std::string folder);
+
+    // Asked for every file whose name exists in the target, unless an "all" answer was given
+    // before; unset means skip. caKeepBoth copies under a free "(Kopie)" name. A folder meeting a
+    // folder is merged without asking; its files are asked about one by one.
+    std::function<TConflictAnswer(const std::string& source, const std::string& target)> OnConflict;
+    // Before each file and after every piece of it, with the bytes done of all and their total;
+    // false cancels: the file under way is removed from the target (a replaced one stays as it
+    // was) and nothing further is done.
+    std::function<bool(const std::string& source, int64_t done, int64_t total)> OnProgress;
+
+    // Runs the operation once; false when it was cancelled. Failures of single items are
+    // collected in Errors and the others go on.
+    bool Execute();
+
+    const std::vector<QString>& Errors() const { return errors_; }
+    // The top-level names made or replaced in the target folder, in source order.
+    const std::vector<std::string>& Targets() const { return targets_; }
+    bool Cancelled() const { return cancelled_; }
+
+    // The full name a copy takes in folder: "<Name> (Kopie)<.ext>", then "<Name> (Kopie 2)<.ext>",
+    // ... whichever is free first. A folder, and a name whose only dot leads, has no extension.
+    static std::string CopyName(const std::string& folder, const std::string& name, bool isFolder);
+
+    // The message when a folder would go into itself or below itself.
+    static QString IntoItselfText();
+
+private:
+    enum class TResult { Done, Skipped, Failed, Cancelled };
+    // target may change to the free name a kept-both copy takes.
+    TResult Item(const std::string& source, std::string& target);
+    TResult CopyFile(const std::string& source, const std::string& target, bool replace);
+    TResult CopyLink(const std::string& source, const std::string& target, bool replace);
+    TResult CopyFolder(const std::string& source, const std::string& target, bool merge);
+    bool Resolve(const std::string& source, const std::string& target, bool& replace, bool& keepBoth);
+    bool Progress(const std::string& source);
+    void Fail(const QString& text);
+    void FailErrno(const char* pattern, const std::string& name, int error);
+    int64_t SizeOf(const std::string& path) const;
+
+    TFileOperationKind kind_;
+    std::vector<std::string> sources_;
+    std::string folder_;
+    std::vector<QString> errors_;
+    std::vector<std::string> targets_;
+    bool cancelled_ = false;
+    bool executed_ = false;
+    TConflictAnswer all_ = caCancel; // caReplaceAll or caSkipAll once given
+    int64_t done_ = 0;
+    int64_t total_ = 0;
+};
