@@ -92,6 +92,8 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     ConnectHandlers();
     CreateProjectPages();
     ConnectProjectCommands();
+    CreatePanelPages();
+    ConnectPanelCommands();
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -196,8 +198,6 @@ void TwTessivoMain::CreatePanels()
     dpMessages->setWidget(pcMessages);
     addDockWidget(Qt::BottomDockWidgetArea, dpMessages);
     resizeDocks({dpMessages}, {127}, Qt::Vertical);
-    connect(dpFileManager, &QDockWidget::visibilityChanged, this, [this] { UpdateFileManagerMenu(); });
-    connect(dpMessages, &QDockWidget::visibilityChanged, this, [this] { UpdateMultipanelMenu(); });
 }
 
 void TwTessivoMain::CreateMenus()
@@ -530,30 +530,6 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
 
 // ---- panels ----------------------------------------------------------------------------
 
-void TwTessivoMain::ShowMultipanelPage(QWidget* sheet)
-{
-    if (!dpMessages->isVisible()) {
-        dpMessages->show();
-        UpdateMultipanelMenu();
-    }
-    const int index = pcMessages->indexOf(sheet);
-    if (index < 0)
-        return;
-    pcMessages->setTabVisible(index, true);
-    if (pcMessages->currentIndex() != index)
-        pcMessages->setCurrentIndex(index);
-}
-
-void TwTessivoMain::ShowSidePanelPage(QWidget* sheet)
-{
-    if (!dpFileManager->isVisible())
-        dpFileManager->show();
-    const int index = pcFileManager->indexOf(sheet);
-    if (index >= 0)
-        pcFileManager->setCurrentIndex(index);
-    UpdateFileManagerMenu();
-}
-
 void TwTessivoMain::AddMessage(const QString& line)
 {
     lbMessages->addItem(line);
@@ -564,24 +540,6 @@ void TwTessivoMain::AddMessage(const QString& line)
 void TwTessivoMain::BrowseFolderTree(const std::string& folder)
 {
     fFolderTreePath = folder;
-}
-
-void TwTessivoMain::UpdateFileManagerMenu()
-{
-    const bool visible = dpFileManager->isVisible();
-    acViewFileManager->setChecked(visible);
-    for (TAction* a : {acViewExpandFilemanager, acViewSetFilemanagerMinWidth, acViewSetFilemanagerMaxWidth,
-                       acViewRestoreFilemanagerWidths})
-        a->SetEnabled(visible);
-}
-
-void TwTessivoMain::UpdateMultipanelMenu()
-{
-    const bool visible = dpMessages->isVisible();
-    acViewMultiPanel->setChecked(visible);
-    for (TAction* a : {acViewExpandMultipanel, acViewSetMultipanelMinHeight, acViewSetMultipanelMaxHeight,
-                       acViewRestoreMultipanelHeights})
-        a->SetEnabled(visible);
 }
 
 // ---- start-up and shut-down -------------------------------------------------------------

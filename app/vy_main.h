@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -352,6 +353,41 @@ private:
     std::unique_ptr<TProject> fProject;
     bool fProjectOpen = false;
     TProjectToolTrust fToolTrust;
+
+    // ---- side panel and multipanel (app/vy_mainPanels.cpp) -----------------------------
+public:
+    // Puts a page's content below the page's toolbar (where it has one), filling the rest of
+    // the page; content set earlier on the same page is deleted. The way the multipanel pages
+    // "Suche", "Dateiablage", "Zeichentabelle", "Kalender" and "Skript-Editor" (and the side
+    // panel's pages) take the widget of the unit that fills them.
+    void SetPageContent(QWidget* page, QWidget* content);
+    QWidget* PageContent(QWidget* page) const;
+    // Runs after every dock change of the multipanel: true while it is docked at the left or
+    // right (the character map then turns to 7 columns × 32 rows). The character map sets it.
+    std::function<void(bool sideways)> OnMultipanelDocked;
+    bool MultipanelSideways() const;
+    bool FileManagerVisible() const;
+    void SetFileManagerVisible(bool value);
+    // The multipanel is lower than its maximum height.
+    bool MultipanelReduced() const;
+    // The enabled states of the active side-panel page's commands.
+    void UpdateSidePanelActions();
+    QToolButton* btExpandFileManager = nullptr;
+    QToolButton* btExpandMultipanel = nullptr;
+
+private:
+    void CreatePanelPages();
+    void ConnectPanelCommands();
+    void SidePanelPageChanged(int index);
+    void PanelVisibilityChanged(QDockWidget* panel);
+    void PanelDockChanged();
+    void ExpandFileManager();
+    void ExpandMultipanel();
+    void TakePanelSize(bool fileManager, bool asMaximum);
+    void RestorePanelSizes(bool fileManager);
+    void ToggleMultipanel();
+    void FocusEditor();
+    // ---- end side panel and multipanel ----
 
     // ---- text comparison (vy_mainDiff.cpp) ----
 public:
