@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <exception>
+#include <thread>
 
 namespace {
 
@@ -15,12 +17,12 @@ constexpr int kBackwardUnset = INT_MAX / 4;
 
 // Frees the diagonal vectors however the run ends.
 struct TVectorRelease {
-    std::vector<int>& vb;
-    std::vector<int>& vf;
+    std::unique_ptr<int[]>& vb;
+    std::unique_ptr<int[]>& vf;
     ~TVectorRelease()
     {
-        std::vector<int>().swap(vb);
-        std::vector<int>().swap(vf);
+        vb.reset();
+        vf.reset();
     }
 };
 
@@ -58,7 +60,6 @@ inline std::size_t SlotOf(uint32_t h, std::size_t mask)
 
 inline bool IsDiffBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-
 } // namespace
 
 bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
@@ -83,8 +84,9 @@ bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
 
     TVectorRelease release{vb_, vf_};
     const std::size_t size = 2 * static_cast<std::size_t>(maxD_) + 2;
-    vb_.assign(size, kBackwardUnset);
-    vf_.assign(size, kForwardUnset);
+    // Left unset: each chunk sets the diagonals it can reach before it reads them.
+    vb_.reset(new int[size]);
+    vf_.reset(new int[size]);
     a_ = A;
     b_ = B;
     SetCancelled(false);
@@ -135,8 +137,8 @@ bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
     const int H = y1 - y0;
     const int delta = W - H;
     const bool oddDelta = (delta % 2) != 0;
-    int* vf = vf_.data() + maxD_ + 1;
-    int* vb = vb_.data() + maxD_ + 1;
+    int* vf = vf_.get() + maxD_ + 1;
+    int* vb = vb_.get() + maxD_ + 1;
     for (int k = -H - 1; k <= W; ++k) {
         vf[k] = kForwardUnset;
         vb[k] = kBackwardUnset;
@@ -150,10 +152,11 @@ bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
         vb[-H - 1] = x0;
     }
 
+    const bool progress = static_cast<bool>(OnProgress);
     for (int d = 1; d <= maxD_; ++d) {
         if (Cancelled())
             return false;
-        if (OnProgress)
+        if (progress)
             ProgressStep();
 
         const int lastF = std::min(d, W - 1);
@@ -165,7 +168,8 @@ bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
                 ++y;
             }
             vf[k] = x;
-            maxForwardX_ = std::max(maxForwardX_, x);
+            if (progress)
+                maxForwardX_ = std::max(maxForwardX_, x);
             if (oddDelta && delta - d < k && k < delta + d && vf[k] >= vb[k]) {
                 int xs = x, ys = y;
                 while (xs > x0 && ys > y0 && A[xs - 1] == B[ys - 1]) {
@@ -187,7 +191,8 @@ bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
                 --y;
             }
             vb[k] = x;
-            minBackwardX_ = std::min(minBackwardX_, x);
+            if (progress)
+                minBackwardX_ = std::min(minBackwardX_, x);
             if (!oddDelta && -d <= k && k <= d && vf[k] >= vb[k]) {
                 if (x1 == x0 + 1 && y1 == y0 + 1) {
                     AddItem(x0, y0);
@@ -327,6 +332,8 @@ uint32_t DiffLineHash(std::string_view line)
 
 bool DiffLinesEqual(std::string_view a, std::string_view b)
 {
+    if (a == b) // most pairs the keys check are plain copies
+        return true;
     std::size_t i = 0, j = 0;
     for (;;) {
         while (i < a.size() && IsDiffBlank(static_cast<unsigned char>(a[i])))
@@ -368,11 +375,10 @@ void TDiffLineKeys::Grow(std::size_t slots)
     }
 }
 
-int32_t TDiffLineKeys::Key(std::string_view line)
+int32_t TDiffLineKeys::Key(std::string_view line, uint32_t hash)
 {
     if ((lines_.size() + 1) * 2 > slots_.size())
         Grow(std::max<std::size_t>(64, slots_.size() * 2));
-    const uint32_t hash = DiffLineHash(line);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = SlotOf(hash, mask);; i = (i + 1) & mask) {
         Slot& s = slots_[i];
@@ -393,4 +399,78 @@ std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& li
     for (int i = 0; i < lines.Count(); ++i)
         out[static_cast<std::size_t>(i)] = keys.Key(lines.View(i));
     return out;
+}
+
+namespace {
+
+void LoadAndHash(TTxEditStringList& lines, const TDiffLoader& load, std::vector<uint32_t>& hashes)
+{
+    load(lines);
+    hashes.resize(static_cast<std::size_t>(lines.Count()));
+    for (int i = 0; i < lines.Count(); ++i)
+        hashes[static_cast<std::size_t>(i)] = DiffLineHash(lines.View(i));
+}
+
+// Runs second on a thread of its own while first runs here; an exception of either reaches the
+// caller once both have ended.
+void RunBoth(const std::function<void()>& first, const std::function<void()>& second)
+{
+    std::exception_ptr secondError;
+    std::thread other([&] {
+        try {
+            second();
+        } catch (...) {
+            secondError = std::current_exception();
+        }
+    });
+    std::exception_ptr firstError;
+    try {
+        first();
+    } catch (...) {
+        firstError = std::current_exception();
+    }
+    other.join();
+    if (firstError)
+        std::rethrow_exception(firstError);
+    if (secondError)
+        std::rethrow_exception(secondError);
+}
+
+// The keys of one hash partition (the top bit of the hash), written into its own vector so that
+// the two partitions' threads never share a cache line; other lines' entries stay unset.
+void PartitionKeys(const TTxEditStringList& left, const std::vector<uint32_t>& leftHashes,
+                   const TTxEditStringList& right, const std::vector<uint32_t>& rightHashes, uint32_t partition,
+                   std::vector<int32_t>& out)
+{
+    TDiffLineKeys keys;
+    // Most lines of one side recur on the other: the longer side bounds the distinct lines well.
+    keys.Reserve(std::max(leftHashes.size(), rightHashes.size()) / 2);
+    out.resize(leftHashes.size() + rightHashes.size());
+    auto number = [&](const TTxEditStringList& lines, const std::vector<uint32_t>& hashes, std::size_t base) {
+        for (std::size_t i = 0; i < hashes.size(); ++i)
+            if (hashes[i] >> 31 == partition)
+                out[base + i] = 2 * keys.Key(lines.View(static_cast<int>(i)), hashes[i]) + static_cast<int32_t>(partition);
+    };
+    number(left, leftHashes, 0);
+    number(right, rightHashes, leftHashes.size());
+}
+
+} // namespace
+
+void LoadDiffSides(TTxEditStringList& left, TTxEditStringList& right, const TDiffLoader& loadLeft,
+                   const TDiffLoader& loadRight, std::vector<int32_t>& a, std::vector<int32_t>& b)
+{
+    std::vector<uint32_t> leftHashes, rightHashes;
+    RunBoth([&] { LoadAndHash(left, loadLeft, leftHashes); }, [&] { LoadAndHash(right, loadRight, rightHashes); });
+    // Equal lines have equal hashes, so each half of the hash range can be numbered on its own.
+    std::vector<int32_t> lower, upper;
+    RunBoth([&] { PartitionKeys(left, leftHashes, right, rightHashes, 0, lower); },
+            [&] { PartitionKeys(left, leftHashes, right, rightHashes, 1, upper); });
+    auto pick = [&](const std::vector<uint32_t>& hashes, std::size_t base, std::vector<int32_t>& keys) {
+        keys.resize(hashes.size());
+        for (std::size_t i = 0; i < hashes.size(); ++i)
+            keys[i] = (hashes[i] >> 31 ? upper : lower)[base + i];
+    };
+    pick(leftHashes, 0, a);
+    pick(rightHashes, leftHashes.size(), b);
 }

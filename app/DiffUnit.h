@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,8 +76,8 @@ private:
     std::optional<TChangeRec> pendingDelete_;
     std::optional<TChangeRec> pendingModify_;
     // Indexed -maxD_-1 .. maxD_ through the offset; only during a run.
-    std::vector<int> vb_;
-    std::vector<int> vf_;
+    std::unique_ptr<int[]> vb_;
+    std::unique_ptr<int[]> vf_;
     const int32_t* a_ = nullptr;
     const int32_t* b_ = nullptr;
     std::atomic<bool> cancelled_{false};
@@ -102,7 +103,9 @@ class TDiffLineKeys {
 public:
     // Room for this many lines without growing on the way.
     void Reserve(std::size_t lines);
-    int32_t Key(std::string_view line);
+    int32_t Key(std::string_view line) { return Key(line, DiffLineHash(line)); }
+    // hash must be DiffLineHash(line).
+    int32_t Key(std::string_view line, uint32_t hash);
     int DistinctCount() const { return static_cast<int>(lines_.size()); }
 
 private:
@@ -118,3 +121,10 @@ private:
 
 // The keys of every line of a list, in order; both sides of a comparison share one TDiffLineKeys.
 std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& lines);
+
+// Fills both lists through their loaders and hashes their lines, the right side on a thread of
+// its own, then numbers both as one shared TDiffLineKeys would pair them (the two halves of the
+// hash range on two threads). A loader's exception reaches the caller after both have ended.
+using TDiffLoader = std::function<void(TTxEditStringList& lines)>;
+void LoadDiffSides(TTxEditStringList& left, TTxEditStringList& right, const TDiffLoader& loadLeft,
+                   const TDiffLoader& loadRight, std::vector<int32_t>& a, std::vector<int32_t>& b);

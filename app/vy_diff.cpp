@@ -103,18 +103,14 @@ void LoadSideLines(TTxEditStringList& lines, const std::string& fileName, const 
 void RunCompareJob(TDiffCompareJob& job, TDiff& diff)
 {
     TTxEditStringList left, right;
+    std::vector<int32_t> a, b;
     try {
-        LoadSideLines(left, job.LeftFile, job.LeftText);
-        LoadSideLines(right, job.RightFile, job.RightText);
+        LoadDiffSides(
+            left, right, [&](TTxEditStringList& lines) { LoadSideLines(lines, job.LeftFile, job.LeftText); },
+            [&](TTxEditStringList& lines) { LoadSideLines(lines, job.RightFile, job.RightText); }, a, b);
     } catch (const std::exception& e) {
         job.Error = e.what();
         return;
-    }
-    std::vector<int32_t> a, b;
-    {
-        TDiffLineKeys keys;
-        a = DiffKeysOf(keys, left);
-        b = DiffKeysOf(keys, right);
     }
     if (!diff.Execute(a, b))
         return;

@@ -15,12 +15,10 @@ int RunDiff(const std::vector<std::string>& args)
         return UsageError(kDiff);
     Stopwatch watch;
     TTxEditStringList left, right;
-    left.LoadFromFile(args[0]);
-    right.LoadFromFile(args[1]);
-    TDiffLineKeys keys;
-    keys.Reserve(static_cast<std::size_t>(left.Count()) + static_cast<std::size_t>(right.Count()));
-    const std::vector<int32_t> a = DiffKeysOf(keys, left);
-    const std::vector<int32_t> b = DiffKeysOf(keys, right);
+    std::vector<int32_t> a, b;
+    LoadDiffSides(
+        left, right, [&](TTxEditStringList& lines) { lines.LoadFromFile(args[0]); },
+        [&](TTxEditStringList& lines) { lines.LoadFromFile(args[1]); }, a, b);
     TDiff diff;
     if (!diff.Execute(a, b)) {
         std::fprintf(stderr, "txbench diff: the files could not be compared\n");

@@ -7,6 +7,7 @@
 #include <deque>
 #include <chrono>
 #include <random>
+#include <stdexcept>
 #include <thread>
 #include <unordered_map>
 
@@ -220,6 +221,37 @@ TEST(DiffLineKeys, KeysOfAListFollowItsLines)
     TDiffLineKeys keys;
     EXPECT_EQ(DiffKeysOf(keys, lines), (Seq{0, 1, 0, 2, 3}));
     EXPECT_EQ(keys.DistinctCount(), 4);
+}
+
+TEST(DiffLineKeys, BothSidesLoadedTogetherPairExactlyAsOneKeyTable)
+{
+    // Enough distinct lines that both halves of the hash range are used.
+    std::string leftText, rightText;
+    for (int i = 0; i < 300; ++i) {
+        leftText += "line " + std::to_string(i % 120) + "\r\n";
+        rightText += (i % 7 ? " LINE " : "other ") + std::to_string(i % 90) + "\r\n";
+    }
+    TTxEditStringList left, right;
+    Seq a, b;
+    LoadDiffSides(
+        left, right, [&](TTxEditStringList& l) { l.SetText(leftText); },
+        [&](TTxEditStringList& l) { l.SetText(rightText); }, a, b);
+    ASSERT_EQ(a.size(), static_cast<std::size_t>(left.Count()));
+    ASSERT_EQ(b.size(), static_cast<std::size_t>(right.Count()));
+    Seq all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    auto lineOf = [&](std::size_t i) {
+        return i < a.size() ? left.Get(static_cast<int>(i)) : right.Get(static_cast<int>(i - a.size()));
+    };
+    for (std::size_t i = 0; i < all.size(); i += 7)
+        for (std::size_t j = 0; j < all.size(); ++j)
+            ASSERT_EQ(all[i] == all[j], DiffLinesEqual(lineOf(i), lineOf(j))) << lineOf(i) << " | " << lineOf(j);
+
+    TTxEditStringList l2, r2;
+    EXPECT_THROW(LoadDiffSides(
+                     l2, r2, [](TTxEditStringList&) {},
+                     [](TTxEditStringList&) { throw std::runtime_error("unreadable"); }, a, b),
+                 std::runtime_error);
 }
 
 } // namespace
