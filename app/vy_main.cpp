@@ -586,6 +586,7 @@ void TwTessivoMain::FormCreate()
     ShowFavouriteTools();
     UpdateFileManagerMenu();
     UpdateMultipanelMenu();
+    LoadPanelSettings();
 }
 
 // Each step is guarded: one failure must not lose the others' settings.
@@ -615,6 +616,7 @@ void TwTessivoMain::FormDestroy()
         WriteSetting(ini, editor::MultiPanelMax, MultiPanelMaxHeight);
     });
     step([&] { WriteToolbarLayouts(); });
+    step([&] { SavePanelSettings(); });
     step([&] {
         WriteRecentFiles(ini, secHistory, fMRUList);
         WriteRecentFiles(ini, secProjectHistory, fProjectMRUList);

@@ -31,6 +31,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
+class TClipboardHistory;
 class TCustomTxEdit;
 class TCustomTxMacroRecorder;
 class TEditorTabSheet;
@@ -387,6 +388,27 @@ private:
     void RestorePanelSizes(bool fileManager);
     void ToggleMultipanel();
     void FocusEditor();
+
+    // ---- clipboard history and messages (app/vy_mainPanels.cpp) ----
+public:
+    TClipboardHistory& ClipboardEntries() const { return *fClipboard; }
+    QListWidget* lbClipboard = nullptr;
+    QCheckBox* cbMonitorClipboard = nullptr; // "überwachen"
+    QMenu* pmClipboard = nullptr;
+    QMenu* pmMessages = nullptr;
+
+private:
+    void CreateClipboardPage();
+    void CreateMessagesPage();
+    void ClipboardPaste();
+    void ClipboardSave();
+    void MessagesSaveToFile();
+    void MessagesCopyInNewTab();
+    void UpdateMessagesPopup();
+    // Start-up and shut-down of the panels' own settings.
+    void LoadPanelSettings();
+    void SavePanelSettings();
+    TClipboardHistory* fClipboard = nullptr;
     // ---- end side panel and multipanel ----
 
     // ---- text comparison (vy_mainDiff.cpp) ----

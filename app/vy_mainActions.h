@@ -182,7 +182,8 @@ private:
     X(acMessagesCopyInNewTab, "Mitteilungen", "In neuen Editor &kopieren", 0, "", 0)                \
     X(acClipboardClear, "Zwischenablage", "Einträge &löschen", 0,                                   \
       "Entfernt alle Einträge aus der Liste", 0)                                                    \
-    X(acClipboardSave, "Zwischenablage", "In Datei &speichern...", 0, "", 0)                        \
+    X(acClipboardSave, "Zwischenablage", "In Datei &speichern...", 0,                               \
+      "Speichert die Aufzeichnungsliste der Zwischenablage in einer Datei", 0)                      \
     X(acClipboardPaste, "Zwischenablage", "&Einfügen", 0,                                           \
       "Fügt die aktuell markierten Daten in den aktuellen Editor ein", 0)                           \
     X(acTabsClose, "Tabs", "S&chließen", 0, "Schließt die aktive Lasche", 0)

@@ -1,11 +1,18 @@
 // The side panel and the multipanel: showing, sizes, dock changes, page captions, the pages'
 // contents and the enabled states of their commands.
 #include "app/vy_main.h"
+#include "app/vy_clipHistory.h"
 #include "app/vy_panels.h"
+#include "app/vy_settings.h"
 #include "app/vy_tabs.h"
 #include "editor/TxEdit.h"
+#include "platform/CodePage.h"
 #include "platform/MPHexEditor.h"
+#include "shared/kl_fodlg.h"
+#include "shared/kl_ini.h"
+#include "shared/kl_msgbx.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLayout>
@@ -17,6 +24,8 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+
+using namespace vy_settings;
 
 namespace {
 
@@ -73,6 +82,8 @@ void TwTessivoMain::CreatePanelPages()
             if (!hasContent)
                 SetPageContent(page, new QWidget);
         }
+    CreateClipboardPage();
+    CreateMessagesPage();
     btExpandFileManager = NewExpandButton(pcFileManager, "btExpandFileManager", acViewExpandFilemanager);
     btExpandMultipanel = NewExpandButton(pcMessages, "btExpandMultipanel", acViewExpandMultipanel);
     btExpandMultipanel->setArrowType(Qt::UpArrow);
@@ -308,4 +319,156 @@ void TwTessivoMain::FocusEditor()
 void TwTessivoMain::UpdateSidePanelActions()
 {
     UpdateToolActions();
+}
+
+// ---- clipboard history ----------------------------------------------------------------------
+
+void TwTessivoMain::CreateClipboardPage()
+{
+    lbClipboard = new QListWidget(tsClipboard);
+    lbClipboard->setObjectName("lbClipboard");
+    fClipboard = new TClipboardHistory(lbClipboard, this);
+    lbClipboard->setItemDelegate(new TClipboardItemDelegate(*fClipboard, lbClipboard));
+    lbClipboard->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lbClipboard->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    SetPageContent(tsClipboard, lbClipboard);
+
+    cbMonitorClipboard = new QCheckBox(QString::fromUtf8("überwachen"), tbClipboard);
+    cbMonitorClipboard->setObjectName("cbMonitorClipboard");
+    tbClipboard->addWidget(cbMonitorClipboard);
+    auto* spacer = new QWidget(tbClipboard);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    tbClipboard->addWidget(spacer);
+    tbClipboard->addActions({acClipboardPaste, acClipboardClear, acClipboardSave});
+    const std::pair<TAction*, QStyle::StandardPixmap> icons[] = {
+        {acClipboardPaste, QStyle::SP_ArrowLeft},
+        {acClipboardClear, QStyle::SP_TrashIcon},
+        {acClipboardSave, QStyle::SP_DialogSaveButton}};
+    for (const auto& [action, icon] : icons)
+        if (action->icon().isNull())
+            action->setIcon(style()->standardIcon(icon));
+    pmClipboard = new QMenu(lbClipboard);
+    pmClipboard->setObjectName("pmClipboard");
+    pmClipboard->addActions({acClipboardPaste, acClipboardClear, acClipboardSave});
+    lbClipboard->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbClipboard, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { pmClipboard->popup(lbClipboard->viewport()->mapToGlobal(p)); });
+    connect(lbClipboard, &QListWidget::itemDoubleClicked, this, [this] { acClipboardPaste->Execute(); });
+    connect(cbMonitorClipboard, &QCheckBox::toggled, this, [this](bool on) { fClipboard->SetMonitoring(on); });
+
+    acClipboardPaste->SetOnExecute([this] { ClipboardPaste(); });
+    acClipboardClear->SetOnExecute([this] { fClipboard->Clear(); });
+    acClipboardSave->SetOnExecute([this] { ClipboardSave(); });
+    for (TAction* a : {acClipboardPaste, acClipboardClear, acClipboardSave})
+        a->SetEnabled(true);
+}
+
+void TwTessivoMain::ClipboardPaste()
+{
+    const int index = lbClipboard->currentRow();
+    TCustomTxEdit* editor = ActiveTxEdit();
+    if (index < 0 || index >= fClipboard->Count() || !editor)
+        return;
+    // Every line ends with a break, the last one too.
+    editor->ReplaceSelectedText(fClipboard->Entry(index).Text());
+    if (editor->isEnabled() && editor->isVisible())
+        editor->setFocus();
+}
+
+void TwTessivoMain::ClipboardSave()
+{
+    if (fClipboard->Count() == 0) {
+        ShowMessageBox("Speichern nicht möglich",
+                       "Die Aufzeichnungsliste enthält keine Daten, daher kann auch nichts gespeichert werden.",
+                       mkInformation, TMessageBoxButtons{bnOk});
+        return;
+    }
+    TkvSaveDialog& d = *dExportFile;
+    d.Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing};
+    d.ShowPlacesBar = true;
+    d.DefaultExt = "txt";
+    d.Filter = "Text-Dateien (*.txt)|*.txt";
+    d.FilterIndex = 1;
+    d.Title = "Aufzeichnungsliste der Zwischenablage speichern";
+    d.FileName = "Clipboard.txt";
+    if (d.Execute())
+        fClipboard->SaveToFile(d.FileName);
+}
+
+// ---- messages -------------------------------------------------------------------------------
+
+namespace {
+
+TStringList MessageLines(const QListWidget& list)
+{
+    TStringList lines;
+    for (int i = 0; i < list.count(); ++i)
+        lines.Add(QStringToAnsi(list.item(i)->text()));
+    return lines;
+}
+
+} // namespace
+
+void TwTessivoMain::CreateMessagesPage()
+{
+    pmMessages = new QMenu(lbMessages);
+    pmMessages->setObjectName("pmMessages");
+    pmMessages->addActions({acMessagesClear, acMessagesSaveToFile, acMessagesCopyInNewTab});
+    lbMessages->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(lbMessages, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        UpdateMessagesPopup();
+        pmMessages->popup(lbMessages->viewport()->mapToGlobal(p));
+    });
+    connect(pmMessages, &QMenu::aboutToShow, this, [this] { UpdateMessagesPopup(); });
+    acMessagesClear->SetOnExecute([this] { lbMessages->clear(); });
+    acMessagesSaveToFile->SetOnExecute([this] { MessagesSaveToFile(); });
+    acMessagesCopyInNewTab->SetOnExecute([this] { MessagesCopyInNewTab(); });
+    UpdateMessagesPopup();
+}
+
+void TwTessivoMain::UpdateMessagesPopup()
+{
+    const bool any = lbMessages->count() > 0;
+    for (TAction* a : {acMessagesClear, acMessagesSaveToFile, acMessagesCopyInNewTab})
+        a->SetEnabled(any);
+}
+
+void TwTessivoMain::MessagesSaveToFile()
+{
+    TkvSaveDialog& d = *dExportFile;
+    d.Options = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofEnableSizing};
+    d.DefaultExt = "txt";
+    d.Filter = "Textdateien (*.txt)|*.txt|Protokolldateien (*.log)|*.log|Alle Dateien (*.*)|*.*";
+    d.FilterIndex = 1;
+    d.Title = "Mitteilungen speichern";
+    d.FileName.clear();
+    if (d.Execute())
+        MessageLines(*lbMessages).SaveToFile(d.FileName);
+}
+
+void TwTessivoMain::MessagesCopyInNewTab()
+{
+    const TStringList lines = MessageLines(*lbMessages);
+    NewDocument();
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet)
+        return;
+    std::string text = lines.Text();
+    if (text.size() >= 2)
+        text.resize(text.size() - 2); // joined, no break after the last line
+    sheet->Editor()->ReplaceBufferText(text);
+    sheet->Editor()->SetModified(false);
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+void TwTessivoMain::LoadPanelSettings()
+{
+    cbMonitorClipboard->setChecked(ReadSetting(*fSettings, options::MonitorClipboard));
+}
+
+void TwTessivoMain::SavePanelSettings()
+{
+    WriteSetting(*fSettings, options::MonitorClipboard, cbMonitorClipboard->isChecked());
+    fClipboard->SetMonitoring(false);
 }
