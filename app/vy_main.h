@@ -411,6 +411,13 @@ private:
     TClipboardHistory* fClipboard = nullptr;
     // ---- end side panel and multipanel ----
 
+    // ---- options dialog (vy_mainOptions.cpp) ----
+public:
+    // Shows the options dialog; after OK every editor tab takes the new settings.
+    void OptionsCommand();
+private:
+    // ---- end options dialog ----
+
     // ---- text comparison (vy_mainDiff.cpp) ----
 public:
     // "Dateien vergleichen": a comparison tab with the active editor tab's file on the left.

@@ -24,6 +24,7 @@ void TwTessivoMain::ConnectHandlers()
     acFileNew->SetOnExecute([this] { NewDocument(); });
     acFileNewHex->SetOnExecute([this] { NewHexDocumentCommand(); });
     acFileDiff->SetOnExecute([this] { FileDiffCommand(); });
+    acExtrasOptions->SetOnExecute([this] { OptionsCommand(); });
     acFileSave->SetOnExecute([this] { SaveActive(); });
     acFileSaveAs->SetOnExecute([this] { SaveActiveAs(); });
     acFileSaveAll->SetOnExecute([this] { SaveAll(); });

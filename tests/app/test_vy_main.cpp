@@ -58,6 +58,7 @@ TEST_F(MainWindowTest, SharedKeyRunsOnlyTheFirstActionAndStopsThereWhenItIsDisab
 TEST_F(MainWindowTest, ActionWithoutHandlerStaysDisabled)
 {
     TwTessivoMain& w = Open();
+    w.acExtrasOptions->SetOnExecute(nullptr);
     w.acExtrasOptions->SetEnabled(true);
     EXPECT_FALSE(w.acExtrasOptions->Enabled());
     bool ran = false;

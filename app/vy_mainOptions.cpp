@@ -1,0 +1,17 @@
+// "&Einstellungen...": the options dialog, and its settings applied to the open editor tabs.
+#include "app/vy_main.h"
+
+#include "app/vy_opt.h"
+#include "app/vy_tabs.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_ini.h"
+
+void TwTessivoMain::OptionsCommand()
+{
+    TwOptions dialog(this, Settings(), Favourites() ? &Favourites()->LoadSavePlugIns() : nullptr);
+    if (!dialog.Execute())
+        return;
+    for (int i = 0; i < pcEditor->PageCount(); ++i)
+        if (TEditorTabSheet* sheet = EditorSheet(i))
+            sheet->Editor()->ApplySettings();
+}
