@@ -1,0 +1,3 @@
+begin
+  SetBuffer(DeleteHTMLTags(GetBuffer));
+end.

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Runs every script of a folder through txbench and through Free Pascal (objfpc, long strings,
+# the host routines as stand-ins) and compares the buffers they leave. Line breaks are compared
+# as LF: a string list's Text ends its lines with CR LF here and with LF in Free Pascal.
+# usage: compare.sh TXBENCH CASES_DIR [INPUT_FILE]
+set -u
+txbench=$1
+cases=$2
+input=${3:-}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+pass=0
+fail=0
+for script in "$cases"/*.pas; do
+    name=$(basename "$script" .pas)
+    in=$input
+    [ -z "$in" ] && [ -f "$cases/$name.in" ] && in=$cases/$name.in
+    : > "$work/empty"
+    [ -z "$in" ] && in=$work/empty
+    "$txbench" script "$script" --input "$in" --output "$work/$name.ours" > /dev/null 2> "$work/$name.err"
+    ours=$?
+    # The Free Pascal program: the script with the mode, the units and the stand-ins put in front
+    # of its declarations (after "program X;" when it has one).
+    awk 'BEGIN { head = "{$mode objfpc}{$H+}\nuses SysUtils, Classes, DateUtils, scripthost;\n"; done = 0 }
+         !done && tolower($0) ~ /^[ \t]*program[ \t]/ { print; print head; done = 1; next }
+         !done { print head; done = 1 }
+         { print }' "$script" > "$work/$name.pp"
+    if ! fpc -l- -v0 -Fu"$here" -FU"$work" -o"$work/$name.bin" "$work/$name.pp" > "$work/$name.fpc" 2>&1; then
+        echo "SKIP $name: Free Pascal does not compile it"
+        continue
+    fi
+    "$work/$name.bin" "$in" "$work/$name.theirs" > /dev/null 2>&1
+    theirs=$?
+    status=same
+    if [ $ours -eq 2 ] && [ $theirs -eq 0 ]; then status="run-time error only here"; fi
+    if [ $ours -eq 0 ] && [ $theirs -ne 0 ]; then status="run-time error only in Free Pascal"; fi
+    if [ "$status" = same ]; then
+        tr -d '\r' < "$work/$name.ours" > "$work/a" 2>/dev/null || : > "$work/a"
+        tr -d '\r' < "$work/$name.theirs" > "$work/b" 2>/dev/null || : > "$work/b"
+        if cmp -s "$work/a" "$work/b"; then
+            pass=$((pass + 1))
+            echo "PASS $name"
+            continue
+        fi
+        status=differs
+    fi
+    fail=$((fail + 1))
+    echo "FAIL $name: $status"
+    [ -f "$work/a" ] && diff "$work/a" "$work/b" | head -20
+    cat "$work/$name.err"
+done
+echo "passed=$pass failed=$fail"
+[ $fail -eq 0 ]

@@ -1,0 +1,142 @@
+// The checked syntax tree the parser builds and the run time walks. Every expression carries its
+// type and its operation chosen at compile time, so the run time never looks a name up.
+#pragma once
+#include "platform/ScriptTypes.h"
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace script {
+
+enum class ExprKind : uint8_t {
+    Const,
+    Local,     // slot of the running routine's frame
+    Global,    // slot of the globals
+    LocalRef,  // a var or const parameter: the slot refers to the caller's variable
+    Index,     // array element: a[b]
+    StrIndex,  // string byte: a[b], counted from 1
+    Unary,
+    Binary,
+    AndThen,   // Boolean "and", right side only when the left is true
+    OrElse,    // Boolean "or", right side only when the left is false
+    InSet,     // a in [args]: args are pairs of low and high (high may be null)
+    Convert,
+    Call,      // a routine of the script
+    Builtin,   // a routine of the library
+    Host,      // a routine the program registered
+    Method,    // a member of a library class on object a
+    Create,    // ClassName.Create(args)
+    ArrayCtor, // [x, y, ...] as the argument list of Format
+};
+
+enum class Op : uint8_t {
+    // integer operations, computed in 64 bits (wrapping); Integer results are wrapped when stored
+    NegI, NotI, AddI, SubI, MulI, DivI, ModI, AndI, OrI, XorI, ShlI, ShrI, Shl32, Shr32,
+    NegD, AddD, SubD, MulD, DivD,
+    NotB, XorB,
+    AddS,
+    EqI, NeI, LtI, LeI, GtI, GeI,
+    EqD, NeD, LtD, LeD, GtD, GeD,
+    EqS, NeS, LtS, LeS, GtS, GeS,
+    EqO, NeO,
+};
+
+enum class Conv : uint8_t {
+    IntToDbl,
+    CharToStr,
+    Wrap,   // an integer stored into a narrower integer type (the expression's type)
+    Int64To32,
+};
+
+struct Routine;
+struct Expr;
+using ExprP = std::unique_ptr<Expr>;
+
+struct Expr {
+    ExprKind kind = ExprKind::Const;
+    const Type* type = nullptr;
+    int line = 0, col = 0;
+    int depth = 1; // height of the tree below, bounded so that walking it fits the stack
+    Op op = Op::AddI;
+    Conv conv = Conv::IntToDbl;
+    int slot = -1;
+    int id = 0; // builtin, host or member number
+    const Routine* routine = nullptr;
+    Value value;
+    ExprP a, b;
+    std::vector<ExprP> args;
+    bool isConst = false;   // built from constants only: may be folded
+    bool isVariable = false; // may be assigned to or passed as a var parameter
+};
+
+enum class StmtKind : uint8_t {
+    Empty, Assign, Eval, Compound, If, While, Repeat, For, Case, Break, Continue, Exit,
+    TryExcept, TryFinally, Raise,
+};
+
+struct Stmt;
+using StmtP = std::unique_ptr<Stmt>;
+
+struct CaseBranch {
+    std::vector<std::pair<int64_t, int64_t>> labels; // ranges, both ends included
+    StmtP body;
+};
+
+struct Handler {
+    const ClassInfo* cls = nullptr;
+    int slot = -1; // the exception variable, a local slot
+    bool global = false;
+    StmtP body;
+};
+
+struct Stmt {
+    StmtKind kind = StmtKind::Empty;
+    int line = 0, col = 0;
+    ExprP target, value, limit; // assignment target and value; for: variable, start, limit
+    bool downto = false;
+    StmtP then, els;            // if; while/for/repeat use body
+    std::vector<StmtP> body;
+    std::vector<CaseBranch> branches;
+    std::vector<Handler> handlers;
+    std::vector<StmtP> other;   // case else, except else, finally part
+    bool bareExcept = false;    // except part without "on" handlers
+};
+
+enum class ParamMode : uint8_t { Value, Var, Const };
+
+struct Param {
+    std::string name;
+    const Type* type = nullptr;
+    ParamMode mode = ParamMode::Value;
+};
+
+struct Routine {
+    std::string name;
+    std::vector<Param> params;
+    const Type* result = nullptr; // Void for a procedure
+    std::vector<const Type*> slotTypes; // params, then Result, then locals
+    std::vector<std::pair<int, Value>> initial; // typed constants of the frame
+    int resultSlot = -1;
+    std::vector<StmtP> body;
+    bool defined = false;
+    int line = 0, col = 0;
+};
+
+// A routine of the program: receives the arguments (strings as bytes) and gives the result.
+using HostFunction = std::function<Value(std::vector<Value>& args)>;
+
+struct HostRoutine {
+    Routine decl;
+    HostFunction fn;
+};
+
+struct Program {
+    std::deque<Type> types; // types the script declared (arrays)
+    std::vector<std::unique_ptr<Routine>> routines;
+    Routine main;           // the main block; its slotTypes are the globals
+    const std::vector<HostRoutine>* hosts = nullptr;
+};
+
+} // namespace script

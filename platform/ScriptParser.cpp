@@ -1,0 +1,1462 @@
+// Parsing and checking a script.
+#include "platform/ScriptParser.h"
+#include "platform/ScriptLibrary.h"
+#include "platform/ScriptRuntime.h"
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+namespace script {
+namespace {
+
+struct ParseError {
+    int line, col;
+    std::string text;
+};
+
+struct Symbol {
+    enum Kind { Var, Const, Routine_, TypeName_, Host } kind = Var;
+    const Type* type = nullptr;
+    int slot = -1;
+    bool global = false;
+    bool ref = false;      // var or const parameter
+    bool readOnly = false; // const parameter, loop-free constants
+    Value value;
+    Routine* routine = nullptr;
+    int host = -1;
+};
+
+// Types named by the language itself.
+const Type* PredefinedType(const std::string& n)
+{
+    static const std::unordered_map<std::string, const Type*> types = {
+        {"integer", &kIntegerType},   {"longint", &kIntegerType},   {"int64", &kInt64Type},
+        {"boolean", &kBooleanType},   {"char", &kCharType},         {"ansichar", &kCharType},
+        {"string", &kStringType},     {"ansistring", &kStringType}, {"double", &kDoubleType},
+        {"extended", &kDoubleType},   {"real", &kDoubleType},       {"single", &kDoubleType},
+        {"tdatetime", &kDoubleType},  {"byte", &kByteType},         {"word", &kWordType},
+        {"shortint", &kShortIntType}, {"smallint", &kSmallIntType}, {"cardinal", &kCardinalType},
+        {"longword", &kCardinalType},
+    };
+    auto it = types.find(n);
+    if (it != types.end())
+        return it->second;
+    if (const ClassInfo* c = FindClass(n))
+        return ClassType(c);
+    return nullptr;
+}
+
+ExprP MakeConst(const Type* t, Value v, int line, int col)
+{
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Const;
+    e->type = t;
+    e->value = std::move(v);
+    e->line = line;
+    e->col = col;
+    e->isConst = true;
+    return e;
+}
+
+ExprP Wrap(ExprP inner, Conv conv, const Type* to)
+{
+    auto e = std::make_unique<Expr>();
+    e->kind = ExprKind::Convert;
+    e->conv = conv;
+    e->type = to;
+    e->line = inner->line;
+    e->col = inner->col;
+    e->depth = inner->depth + 1;
+    e->isConst = inner->isConst;
+    e->a = std::move(inner);
+    if (e->isConst) {
+        Value v = Convert(conv, to, e->a->value);
+        return MakeConst(to, std::move(v), e->line, e->col);
+    }
+    return e;
+}
+
+class Parser {
+public:
+    Parser(const std::vector<Token>& toks, Program& prog) : t_(toks), prog_(prog) {}
+
+    void ProgramText()
+    {
+        if (Is(Tok::kProgram)) {
+            Next();
+            Ident();
+            Expect(Tok::Semi);
+        }
+        DeclareHosts();
+        Declarations(true);
+        Expect(Tok::kBegin);
+        StatementList(prog_.main.body, Tok::kEnd);
+        Expect(Tok::kEnd);
+        Expect(Tok::Dot);
+        for (auto& r : prog_.routines)
+            if (!r->defined)
+                Fail(r->line, r->col, "Ungelöste Vorwärtsdeklaration '" + r->name + "'");
+    }
+
+    void Header(Routine& r) { RoutineHeader(r); }
+
+private:
+    // ---- tokens ----------------------------------------------------------------------
+    const Token& Peek(int k = 0) const
+    {
+        std::size_t i = pos_ + static_cast<std::size_t>(k);
+        return i < t_.size() ? t_[i] : t_.back();
+    }
+    bool Is(Tok k) const { return Peek().kind == k; }
+    const Token& Next() { return pos_ < t_.size() - 1 ? t_[pos_++] : t_.back(); }
+    bool Accept(Tok k)
+    {
+        if (!Is(k))
+            return false;
+        Next();
+        return true;
+    }
+    [[noreturn]] void Fail(int line, int col, std::string text) { throw ParseError{line, col, std::move(text)}; }
+    [[noreturn]] void FailHere(std::string text) { Fail(Peek().line, Peek().col, std::move(text)); }
+    [[noreturn]] void FailAt(const Expr& e, std::string text) { Fail(e.line, e.col, std::move(text)); }
+    void Expect(Tok k)
+    {
+        if (!Is(k))
+            FailHere(TokenSpelling(k) + " erwartet, aber " + Found() + " gefunden");
+        Next();
+    }
+    std::string Found() const
+    {
+        const Token& t = Peek();
+        if (t.kind == Tok::Ident)
+            return "'" + t.text + "'";
+        return TokenSpelling(t.kind);
+    }
+    std::string Ident()
+    {
+        if (!Is(Tok::Ident))
+            FailHere("Bezeichner erwartet, aber " + Found() + " gefunden");
+        return Next().lower;
+    }
+
+    struct NestGuard {
+        explicit NestGuard(Parser& p) : p_(p)
+        {
+            if (++p_.nesting_ > kMaxNesting)
+                p_.FailHere("Zu tief verschachtelt");
+        }
+        ~NestGuard() { --p_.nesting_; }
+        Parser& p_;
+    };
+
+    // ---- symbols -----------------------------------------------------------------------
+    std::unordered_map<std::string, Symbol>& Scope() { return inRoutine_ ? locals_ : globals_; }
+
+    void Declare(const Token& at, const std::string& name, Symbol sym)
+    {
+        auto& scope = Scope();
+        if (scope.count(name) || (inRoutine_ && name == "result" && curRoutine_ &&
+                                  curRoutine_->result->kind != TypeKind::Void))
+            Fail(at.line, at.col, "Bezeichner '" + at.text + "' doppelt deklariert");
+        scope.emplace(name, std::move(sym));
+    }
+
+    const Symbol* Lookup(const std::string& name) const
+    {
+        if (inRoutine_) {
+            auto it = locals_.find(name);
+            if (it != locals_.end())
+                return &it->second;
+        }
+        auto it = globals_.find(name);
+        return it != globals_.end() ? &it->second : nullptr;
+    }
+
+    int NewSlot(const Type* t)
+    {
+        Routine& r = inRoutine_ ? *curRoutine_ : prog_.main;
+        r.slotTypes.push_back(t);
+        return static_cast<int>(r.slotTypes.size()) - 1;
+    }
+
+    void DeclareHosts()
+    {
+        if (!prog_.hosts)
+            return;
+        for (std::size_t i = 0; i < prog_.hosts->size(); ++i) {
+            Symbol s;
+            s.kind = Symbol::Host;
+            s.host = static_cast<int>(i);
+            globals_[(*prog_.hosts)[i].decl.name] = s;
+        }
+    }
+
+    // ---- declarations ------------------------------------------------------------------
+    void Declarations(bool allowRoutines)
+    {
+        for (;;) {
+            if (Accept(Tok::kVar)) {
+                do
+                    VarDecl();
+                while (Is(Tok::Ident));
+            } else if (Accept(Tok::kConst)) {
+                do
+                    ConstDecl();
+                while (Is(Tok::Ident));
+            } else if (Accept(Tok::kType)) {
+                do
+                    TypeDecl();
+                while (Is(Tok::Ident));
+            } else if (Is(Tok::kProcedure) || Is(Tok::kFunction)) {
+                if (!allowRoutines)
+                    FailHere("Verschachtelte Routinen werden nicht unterstützt");
+                RoutineDecl();
+            } else {
+                return;
+            }
+        }
+    }
+
+    void VarDecl()
+    {
+        std::vector<Token> names;
+        do
+            names.push_back(IdentToken());
+        while (Accept(Tok::Comma));
+        Expect(Tok::Colon);
+        const Type* t = TypeSpec();
+        if (Is(Tok::Eq)) {
+            if (names.size() != 1)
+                FailHere("Nur eine Variable kann vorbelegt werden");
+            Next();
+            InitializedVar(names[0], t);
+        } else {
+            for (const Token& n : names) {
+                Symbol s;
+                s.type = t;
+                s.slot = NewSlot(t);
+                s.global = !inRoutine_;
+                Declare(n, n.lower, s);
+            }
+        }
+        Expect(Tok::Semi);
+    }
+
+    Token IdentToken()
+    {
+        if (!Is(Tok::Ident))
+            FailHere("Bezeichner erwartet, aber " + Found() + " gefunden");
+        return Next();
+    }
+
+    void InitializedVar(const Token& name, const Type* t)
+    {
+        ExprP e = Expression();
+        if (!Coerce(e, t))
+            FailAt(*e, Mismatch(t, e->type));
+        if (e->kind != ExprKind::Const)
+            FailAt(*e, "Konstanter Ausdruck erwartet");
+        Symbol s;
+        s.type = t;
+        s.slot = NewSlot(t);
+        s.global = !inRoutine_;
+        Routine& r = inRoutine_ ? *curRoutine_ : prog_.main;
+        r.initial.emplace_back(s.slot, e->value);
+        Declare(name, name.lower, s);
+    }
+
+    void ConstDecl()
+    {
+        Token name = IdentToken();
+        if (Accept(Tok::Colon)) {
+            const Type* t = TypeSpec();
+            Expect(Tok::Eq);
+            InitializedVar(name, t);
+        } else {
+            Expect(Tok::Eq);
+            ExprP e = Expression();
+            if (e->kind != ExprKind::Const)
+                FailAt(*e, "Konstanter Ausdruck erwartet");
+            Symbol s;
+            s.kind = Symbol::Const;
+            s.type = e->type;
+            s.value = e->value;
+            Declare(name, name.lower, s);
+        }
+        Expect(Tok::Semi);
+    }
+
+    void TypeDecl()
+    {
+        Token name = IdentToken();
+        Expect(Tok::Eq);
+        Symbol s;
+        s.kind = Symbol::TypeName_;
+        s.type = TypeSpec();
+        Declare(name, name.lower, s);
+        Expect(Tok::Semi);
+    }
+
+    int64_t ConstInt()
+    {
+        ExprP e = Expression();
+        if (e->kind != ExprKind::Const || !IsOrdinal(e->type))
+            FailAt(*e, "Konstante Ordinalzahl erwartet");
+        return e->value.i;
+    }
+
+    const Type* TypeSpec(bool openArray = false)
+    {
+        if (Accept(Tok::kArray)) {
+            if (Accept(Tok::LBrack)) {
+                std::vector<std::pair<int64_t, int64_t>> dims;
+                do {
+                    const Token& at = Peek();
+                    int64_t lo = ConstInt();
+                    Expect(Tok::DotDot);
+                    int64_t hi = ConstInt();
+                    if (hi < lo)
+                        Fail(at.line, at.col, "Obere Grenze kleiner als untere Grenze");
+                    dims.emplace_back(lo, hi);
+                } while (Accept(Tok::Comma));
+                Expect(Tok::RBrack);
+                Expect(Tok::kOf);
+                const Type* elem = TypeSpec();
+                for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
+                    // Every element is a value of its own: keep a static array within what an
+                    // allocation may take.
+                    uint64_t count = static_cast<uint64_t>(it->second - it->first) + 1;
+                    uint64_t elemCount = elem->kind == TypeKind::StaticArray ? ElementCount(elem) : 1;
+                    if (count > (uint64_t{1} << 31) / sizeof(Value) / elemCount)
+                        FailHere("Array zu groß");
+                    Type& t = prog_.types.emplace_back();
+                    t.kind = TypeKind::StaticArray;
+                    t.lo = it->first;
+                    t.hi = it->second;
+                    t.elem = elem;
+                    elem = &t;
+                }
+                return elem;
+            }
+            Expect(Tok::kOf);
+            const Type* elem = TypeSpec();
+            Type& t = prog_.types.emplace_back();
+            t.kind = openArray ? TypeKind::OpenArray : TypeKind::DynArray;
+            t.elem = elem;
+            return &t;
+        }
+        const Token& at = Peek();
+        std::string n = Ident();
+        if (const Symbol* s = Lookup(n); s && s->kind == Symbol::TypeName_)
+            return s->type;
+        if (const Type* t = PredefinedType(n))
+            return t;
+        Fail(at.line, at.col, "Unbekannter Typ '" + at.text + "'");
+    }
+
+    static uint64_t ElementCount(const Type* t)
+    {
+        uint64_t n = 1;
+        while (t->kind == TypeKind::StaticArray) {
+            n *= static_cast<uint64_t>(t->hi - t->lo + 1);
+            t = t->elem;
+        }
+        return n;
+    }
+
+    void RoutineHeader(Routine& r)
+    {
+        bool isFunction = Is(Tok::kFunction);
+        Next();
+        const Token& nameTok = Peek();
+        r.name = Ident();
+        r.line = nameTok.line;
+        r.col = nameTok.col;
+        if (Accept(Tok::LParen)) {
+            if (!Is(Tok::RParen)) {
+                do {
+                    ParamMode mode = ParamMode::Value;
+                    if (Accept(Tok::kVar))
+                        mode = ParamMode::Var;
+                    else if (Accept(Tok::kConst))
+                        mode = ParamMode::Const;
+                    std::vector<std::string> names;
+                    do
+                        names.push_back(Ident());
+                    while (Accept(Tok::Comma));
+                    Expect(Tok::Colon);
+                    const Type* t = TypeSpec(true);
+                    if (t->kind == TypeKind::OpenArray && mode == ParamMode::Value)
+                        mode = ParamMode::Const; // an open array is read where it lies
+                    for (auto& n : names)
+                        r.params.push_back({n, t, mode});
+                } while (Accept(Tok::Semi));
+            }
+            Expect(Tok::RParen);
+        }
+        r.result = &kVoidType;
+        if (isFunction) {
+            Expect(Tok::Colon);
+            r.result = TypeSpec();
+        }
+        Expect(Tok::Semi);
+    }
+
+    void RoutineDecl()
+    {
+        auto r = std::make_unique<Routine>();
+        RoutineHeader(*r);
+        Routine* target = r.get();
+        auto it = globals_.find(r->name);
+        if (it != globals_.end()) {
+            // The body of a forward declaration must repeat its header.
+            Routine* prev = it->second.kind == Symbol::Routine_ ? it->second.routine : nullptr;
+            if (!prev || prev->defined || !SameHeader(*prev, *r))
+                Fail(r->line, r->col, "Bezeichner '" + r->name + "' doppelt deklariert");
+            target = prev;
+        } else {
+            Symbol s;
+            s.kind = Symbol::Routine_;
+            s.routine = r.get();
+            globals_[r->name] = s;
+            prog_.routines.push_back(std::move(r));
+        }
+        if (Is(Tok::Ident) && Peek().lower == "forward") {
+            Next();
+            Expect(Tok::Semi);
+            return;
+        }
+        RoutineBody(*target);
+    }
+
+    static bool SameHeader(const Routine& a, const Routine& b)
+    {
+        if (a.params.size() != b.params.size() || !SameType(a.result, b.result))
+            return false;
+        for (std::size_t i = 0; i < a.params.size(); ++i)
+            if (a.params[i].mode != b.params[i].mode || !SameType(a.params[i].type, b.params[i].type))
+                return false;
+        return true;
+    }
+
+    void RoutineBody(Routine& r)
+    {
+        inRoutine_ = true;
+        curRoutine_ = &r;
+        locals_.clear();
+        r.slotTypes.clear();
+        for (const Param& p : r.params) {
+            Symbol s;
+            s.type = p.type;
+            s.slot = NewSlot(p.type);
+            s.ref = p.mode != ParamMode::Value;
+            s.readOnly = p.mode == ParamMode::Const;
+            if (locals_.count(p.name))
+                Fail(r.line, r.col, "Parameter '" + p.name + "' doppelt deklariert");
+            locals_[p.name] = s;
+        }
+        if (r.result->kind != TypeKind::Void) {
+            r.resultSlot = NewSlot(r.result);
+            Symbol s;
+            s.type = r.result;
+            s.slot = r.resultSlot;
+            locals_["result"] = s;
+        }
+        Declarations(false);
+        Expect(Tok::kBegin);
+        r.defined = true; // recursion is allowed from here on
+        StatementList(r.body, Tok::kEnd);
+        Expect(Tok::kEnd);
+        Expect(Tok::Semi);
+        inRoutine_ = false;
+        curRoutine_ = nullptr;
+        locals_.clear();
+    }
+
+    // ---- statements --------------------------------------------------------------------
+    void StatementList(std::vector<StmtP>& list, Tok end1, Tok end2 = Tok::Eof, Tok end3 = Tok::Eof)
+    {
+        for (;;) {
+            if (Is(end1) || (end2 != Tok::Eof && Is(end2)) || (end3 != Tok::Eof && Is(end3)))
+                return;
+            StmtP s = Statement();
+            if (s->kind != StmtKind::Empty)
+                list.push_back(std::move(s));
+            if (Accept(Tok::Semi))
+                continue;
+            if (Is(end1) || (end2 != Tok::Eof && Is(end2)) || (end3 != Tok::Eof && Is(end3)))
+                return;
+            if (Is(Tok::Eof) || Is(Tok::Dot))
+                FailHere(TokenSpelling(end1) + " erwartet, aber " + Found() + " gefunden");
+            FailHere("';' erwartet, aber " + Found() + " gefunden");
+        }
+    }
+
+    StmtP NewStmt(StmtKind k)
+    {
+        auto s = std::make_unique<Stmt>();
+        s->kind = k;
+        s->line = Peek().line;
+        s->col = Peek().col;
+        return s;
+    }
+
+    StmtP Statement()
+    {
+        NestGuard guard(*this);
+        switch (Peek().kind) {
+        case Tok::kBegin: {
+            StmtP s = NewStmt(StmtKind::Compound);
+            Next();
+            StatementList(s->body, Tok::kEnd);
+            Expect(Tok::kEnd);
+            return s;
+        }
+        case Tok::kIf: {
+            StmtP s = NewStmt(StmtKind::If);
+            Next();
+            s->value = Condition();
+            Expect(Tok::kThen);
+            s->then = Statement();
+            if (Accept(Tok::kElse))
+                s->els = Statement();
+            return s;
+        }
+        case Tok::kWhile: {
+            StmtP s = NewStmt(StmtKind::While);
+            Next();
+            s->value = Condition();
+            Expect(Tok::kDo);
+            ++loops_;
+            s->then = Statement();
+            --loops_;
+            return s;
+        }
+        case Tok::kRepeat: {
+            StmtP s = NewStmt(StmtKind::Repeat);
+            Next();
+            ++loops_;
+            StatementList(s->body, Tok::kUntil);
+            --loops_;
+            Expect(Tok::kUntil);
+            s->value = Condition();
+            return s;
+        }
+        case Tok::kFor: return ForStatement();
+        case Tok::kCase: return CaseStatement();
+        case Tok::kTry: return TryStatement();
+        case Tok::kRaise: {
+            StmtP s = NewStmt(StmtKind::Raise);
+            Next();
+            if (!Is(Tok::Semi) && !Is(Tok::kEnd) && !Is(Tok::kElse) && !Is(Tok::kUntil) && !Is(Tok::kExcept) &&
+                !Is(Tok::kFinally)) {
+                s->value = Expression();
+                if (s->value->type->kind != TypeKind::Class || !s->value->type->cls->InheritsFrom(&kExceptionClass))
+                    FailAt(*s->value, "Exception-Objekt erwartet");
+            } else if (handlerDepth_ == 0) {
+                FailHere("'raise' ohne Exception ist nur in einem except-Teil erlaubt");
+            }
+            return s;
+        }
+        case Tok::Semi:
+        case Tok::kEnd:
+        case Tok::kElse:
+        case Tok::kUntil:
+        case Tok::kExcept:
+        case Tok::kFinally:
+            return NewStmt(StmtKind::Empty);
+        case Tok::Ident: return SimpleStatement();
+        default:
+            FailHere("Anweisung erwartet, aber " + Found() + " gefunden");
+        }
+    }
+
+    StmtP SimpleStatement()
+    {
+        const Token& first = Peek();
+        if (first.lower == "break" || first.lower == "continue") {
+            if (!Lookup(first.lower)) {
+                StmtP s = NewStmt(first.lower == "break" ? StmtKind::Break : StmtKind::Continue);
+                if (loops_ == 0)
+                    FailHere("'" + first.text + "' außerhalb einer Schleife");
+                Next();
+                return s;
+            }
+        }
+        if (first.lower == "exit" && !Lookup("exit")) {
+            StmtP s = NewStmt(StmtKind::Exit);
+            Next();
+            if (Accept(Tok::LParen)) {
+                if (!inRoutine_ || curRoutine_->result->kind == TypeKind::Void)
+                    FailHere("Exit mit Wert nur in einer Funktion");
+                ExprP v = Expression();
+                if (!Coerce(v, curRoutine_->result))
+                    FailAt(*v, Mismatch(curRoutine_->result, v->type));
+                auto target = std::make_unique<Expr>();
+                target->kind = ExprKind::Local;
+                target->type = curRoutine_->result;
+                target->slot = curRoutine_->resultSlot;
+                s->target = std::move(target);
+                s->value = std::move(v);
+                Expect(Tok::RParen);
+            }
+            return s;
+        }
+        StmtP s = NewStmt(StmtKind::Eval);
+        // Assignment to the function's own name sets its result.
+        if (inRoutine_ && first.lower == curRoutine_->name && curRoutine_->resultSlot >= 0 &&
+            Peek(1).kind == Tok::Assign && !locals_.count(first.lower)) {
+            Next();
+            auto target = std::make_unique<Expr>();
+            target->kind = ExprKind::Local;
+            target->type = curRoutine_->result;
+            target->slot = curRoutine_->resultSlot;
+            target->line = first.line;
+            target->col = first.col;
+            target->isVariable = true;
+            return Assignment(std::move(s), std::move(target));
+        }
+        ExprP d = Designator();
+        if (Is(Tok::Assign))
+            return Assignment(std::move(s), std::move(d));
+        if (d->kind != ExprKind::Call && d->kind != ExprKind::Builtin && d->kind != ExprKind::Host &&
+            d->kind != ExprKind::Method && d->kind != ExprKind::Create)
+            FailAt(*d, "Anweisung erwartet");
+        if (d->kind == ExprKind::Method && !MemberIsCallable(*d))
+            FailAt(*d, "Anweisung erwartet");
+        s->value = std::move(d);
+        return s;
+    }
+
+    static bool MemberIsCallable(const Expr& e)
+    {
+        // Reading a property alone is no statement; calling a method is.
+        return e.value.i == 1;
+    }
+
+    StmtP Assignment(StmtP s, ExprP target)
+    {
+        const Token& at = Peek();
+        Expect(Tok::Assign);
+        if (!target->isVariable)
+            FailAt(*target, "Der linken Seite kann nichts zugewiesen werden");
+        ExprP v = Expression();
+        const Type* to = target->kind == ExprKind::Method ? target->b->type : target->type;
+        if (!Coerce(v, to))
+            Fail(at.line, at.col, Mismatch(to, v->type));
+        s->kind = StmtKind::Assign;
+        s->target = std::move(target);
+        s->value = std::move(v);
+        return s;
+    }
+
+    ExprP Condition()
+    {
+        ExprP e = Expression();
+        if (e->type->kind != TypeKind::Boolean)
+            FailAt(*e, Mismatch(&kBooleanType, e->type));
+        return e;
+    }
+
+    StmtP ForStatement()
+    {
+        StmtP s = NewStmt(StmtKind::For);
+        Next();
+        const Token& at = Peek();
+        std::string name = Ident();
+        const Symbol* sym = Lookup(name);
+        if (!sym)
+            Fail(at.line, at.col, "Unbekannter Bezeichner '" + at.text + "'");
+        if (sym->kind != Symbol::Var || sym->ref || !IsOrdinal(sym->type))
+            Fail(at.line, at.col, "Ordinale lokale Variable als Schleifenzähler erwartet");
+        auto var = VarExpr(*sym, at);
+        Expect(Tok::Assign);
+        ExprP from = Expression();
+        if (!Coerce(from, var->type))
+            FailAt(*from, Mismatch(var->type, from->type));
+        if (Accept(Tok::kDownto))
+            s->downto = true;
+        else
+            Expect(Tok::kTo);
+        ExprP to = Expression();
+        if (!Coerce(to, var->type))
+            FailAt(*to, Mismatch(var->type, to->type));
+        Expect(Tok::kDo);
+        ++loops_;
+        s->then = Statement();
+        --loops_;
+        s->target = std::move(var);
+        s->value = std::move(from);
+        s->limit = std::move(to);
+        return s;
+    }
+
+    StmtP CaseStatement()
+    {
+        StmtP s = NewStmt(StmtKind::Case);
+        Next();
+        s->value = Expression();
+        if (!IsOrdinal(s->value->type))
+            FailAt(*s->value, "Ordinaler Ausdruck erwartet");
+        Expect(Tok::kOf);
+        while (!Is(Tok::kElse) && !Is(Tok::kEnd)) {
+            CaseBranch b;
+            do {
+                b.labels.emplace_back(CaseLabel(s->value->type), 0);
+                b.labels.back().second = b.labels.back().first;
+                if (Accept(Tok::DotDot))
+                    b.labels.back().second = CaseLabel(s->value->type);
+            } while (Accept(Tok::Comma));
+            Expect(Tok::Colon);
+            b.body = Statement();
+            s->branches.push_back(std::move(b));
+            if (!Accept(Tok::Semi))
+                break;
+        }
+        if (Accept(Tok::kElse))
+            StatementList(s->other, Tok::kEnd);
+        Expect(Tok::kEnd);
+        return s;
+    }
+
+    int64_t CaseLabel(const Type* selector)
+    {
+        ExprP e = SimpleExpression();
+        if (!Coerce(e, selector) || e->kind != ExprKind::Const)
+            FailAt(*e, "Konstante vom Typ " + TypeName(selector) + " erwartet");
+        return e->value.i;
+    }
+
+    StmtP TryStatement()
+    {
+        StmtP s = NewStmt(StmtKind::TryExcept);
+        Next();
+        StatementList(s->body, Tok::kExcept, Tok::kFinally);
+        if (Accept(Tok::kFinally)) {
+            s->kind = StmtKind::TryFinally;
+            StatementList(s->other, Tok::kEnd);
+            Expect(Tok::kEnd);
+            return s;
+        }
+        Expect(Tok::kExcept);
+        ++handlerDepth_;
+        if (Is(Tok::Ident) && Peek().lower == "on") {
+            while (Is(Tok::Ident) && Peek().lower == "on") {
+                Next();
+                Handler h;
+                std::string var;
+                Token varTok;
+                if (Peek(1).kind == Tok::Colon) {
+                    varTok = IdentToken();
+                    var = varTok.lower;
+                    Next();
+                }
+                const Token& at = Peek();
+                const ClassInfo* cls = FindClass(Ident());
+                if (!cls || !cls->InheritsFrom(&kExceptionClass))
+                    Fail(at.line, at.col, "Exception-Klasse erwartet");
+                h.cls = cls;
+                Expect(Tok::kDo);
+                // The variable lives in a slot of its own, seen only by the handler.
+                std::unordered_map<std::string, Symbol>& scope = Scope();
+                std::optional<Symbol> hidden;
+                if (!var.empty()) {
+                    if (auto it = scope.find(var); it != scope.end()) {
+                        hidden = it->second;
+                        scope.erase(it);
+                    }
+                    Symbol sym;
+                    sym.type = ClassType(cls);
+                    sym.slot = NewSlot(sym.type);
+                    sym.global = !inRoutine_;
+                    h.slot = sym.slot;
+                    h.global = sym.global;
+                    scope[var] = sym;
+                }
+                h.body = Statement();
+                if (!var.empty()) {
+                    scope.erase(var);
+                    if (hidden)
+                        scope[var] = *hidden;
+                }
+                s->handlers.push_back(std::move(h));
+                if (!Accept(Tok::Semi))
+                    break;
+            }
+            if (Accept(Tok::kElse))
+                StatementList(s->other, Tok::kEnd);
+        } else {
+            s->bareExcept = true;
+            StatementList(s->other, Tok::kEnd);
+        }
+        --handlerDepth_;
+        Expect(Tok::kEnd);
+        return s;
+    }
+
+    // ---- expressions -------------------------------------------------------------------
+    static std::string Mismatch(const Type* want, const Type* got)
+    {
+        if (got->kind == TypeKind::Void)
+            return "Ausdruck erwartet: die Prozedur liefert keinen Wert";
+        return "Typen nicht kompatibel: '" + TypeName(want) + "' erwartet, aber '" + TypeName(got) + "' gefunden";
+    }
+
+    ExprP Node(ExprKind k, const Type* t, int line, int col)
+    {
+        auto e = std::make_unique<Expr>();
+        e->kind = k;
+        e->type = t;
+        e->line = line;
+        e->col = col;
+        return e;
+    }
+
+    void SetDepth(Expr& e)
+    {
+        int d = 0;
+        if (e.a)
+            d = std::max(d, e.a->depth);
+        if (e.b)
+            d = std::max(d, e.b->depth);
+        for (auto& x : e.args)
+            if (x)
+                d = std::max(d, x->depth);
+        e.depth = d + 1;
+        if (e.depth > kMaxExprDepth)
+            FailAt(e, "Ausdruck zu tief verschachtelt");
+    }
+
+    ExprP Expression()
+    {
+        NestGuard guard(*this);
+        ExprP left = SimpleExpression();
+        for (;;) {
+            Tok k = Peek().kind;
+            if (k != Tok::Eq && k != Tok::Ne && k != Tok::Lt && k != Tok::Le && k != Tok::Gt && k != Tok::Ge &&
+                k != Tok::kIn)
+                return left;
+            const Token& at = Next();
+            if (k == Tok::kIn) {
+                left = InSet(std::move(left), at);
+                continue;
+            }
+            ExprP right = SimpleExpression();
+            left = Binary(k, std::move(left), std::move(right), at);
+        }
+    }
+
+    ExprP InSet(ExprP left, const Token& at)
+    {
+        if (!IsOrdinal(left->type))
+            FailAt(*left, "Ordinaler Ausdruck vor 'in' erwartet");
+        if (!Is(Tok::LBrack))
+            FailHere("Mengenkonstruktor '[...]' erwartet");
+        ExprP set = Factor();
+        for (auto& x : set->args)
+            if (x && !Coerce(x, left->type))
+                FailAt(*x, Mismatch(left->type, x->type));
+        auto e = Node(ExprKind::InSet, &kBooleanType, at.line, at.col);
+        e->a = std::move(left);
+        e->args = std::move(set->args);
+        SetDepth(*e);
+        return e;
+    }
+
+    ExprP SimpleExpression()
+    {
+        ExprP left;
+        const Token& first = Peek();
+        if (Is(Tok::Plus) || Is(Tok::Minus)) {
+            bool neg = Is(Tok::Minus);
+            Next();
+            left = Term();
+            if (!IsNumeric(left->type))
+                FailAt(*left, "Zahl erwartet");
+            if (neg)
+                left = Unary(Tok::Minus, std::move(left), first);
+        } else {
+            left = Term();
+        }
+        for (;;) {
+            Tok k = Peek().kind;
+            if (k != Tok::Plus && k != Tok::Minus && k != Tok::kOr && k != Tok::kXor)
+                return left;
+            const Token& at = Next();
+            ExprP right = Term();
+            left = Binary(k, std::move(left), std::move(right), at);
+        }
+    }
+
+    ExprP Term()
+    {
+        ExprP left = Factor();
+        for (;;) {
+            Tok k = Peek().kind;
+            if (k != Tok::Star && k != Tok::Slash && k != Tok::kDiv && k != Tok::kMod && k != Tok::kAnd &&
+                k != Tok::kShl && k != Tok::kShr)
+                return left;
+            const Token& at = Next();
+            ExprP right = Factor();
+            left = Binary(k, std::move(left), std::move(right), at);
+        }
+    }
+
+    ExprP Unary(Tok k, ExprP a, const Token& at)
+    {
+        auto e = Node(ExprKind::Unary, a->type, at.line, at.col);
+        if (k == Tok::Minus) {
+            if (a->type->kind == TypeKind::Double)
+                e->op = Op::NegD;
+            else if (IsInteger(a->type))
+                e->op = Op::NegI;
+            else
+                FailAt(*a, "Zahl erwartet");
+            if (a->type->kind == TypeKind::Integer)
+                e->type = &kIntegerType;
+        } else {
+            if (a->type->kind == TypeKind::Boolean)
+                e->op = Op::NotB;
+            else if (IsInteger(a->type))
+                e->op = Op::NotI;
+            else
+                FailAt(*a, "Boolescher oder ganzzahliger Ausdruck erwartet");
+        }
+        e->isConst = a->isConst;
+        e->a = std::move(a);
+        SetDepth(*e);
+        if (e->isConst)
+            return MakeConst(e->type, UnaryOp(e->op, e->a->value), e->line, e->col);
+        return e;
+    }
+
+    // The common type of two integer operands.
+    static const Type* IntResult(const Type* a, const Type* b)
+    {
+        return (a->kind == TypeKind::Int64 || b->kind == TypeKind::Int64) ? &kInt64Type : &kIntegerType;
+    }
+
+    ExprP Binary(Tok k, ExprP a, ExprP b, const Token& at)
+    {
+        if (a->type->kind == TypeKind::Void || b->type->kind == TypeKind::Void)
+            FailAt(a->type->kind == TypeKind::Void ? *a : *b, Mismatch(&kIntegerType, &kVoidType));
+        auto e = Node(ExprKind::Binary, &kBooleanType, at.line, at.col);
+        const Type* ta = a->type;
+        const Type* tb = b->type;
+        auto mismatch = [&]() -> std::string {
+            return "Operator " + TokenSpelling(k) + " nicht anwendbar auf '" + TypeName(ta) + "' und '" +
+                   TypeName(tb) + "'";
+        };
+        bool ints = IsInteger(ta) && IsInteger(tb);
+        bool nums = IsNumeric(ta) && IsNumeric(tb);
+        bool strs = IsStringLike(ta) && IsStringLike(tb);
+        bool bools = ta->kind == TypeKind::Boolean && tb->kind == TypeKind::Boolean;
+        auto toDouble = [&] {
+            if (IsInteger(a->type))
+                a = Wrap(std::move(a), Conv::IntToDbl, &kDoubleType);
+            if (IsInteger(b->type))
+                b = Wrap(std::move(b), Conv::IntToDbl, &kDoubleType);
+        };
+        auto toString = [&] {
+            if (a->type->kind == TypeKind::Char)
+                a = Wrap(std::move(a), Conv::CharToStr, &kStringType);
+            if (b->type->kind == TypeKind::Char)
+                b = Wrap(std::move(b), Conv::CharToStr, &kStringType);
+        };
+        switch (k) {
+        case Tok::Plus:
+        case Tok::Minus:
+        case Tok::Star:
+            if (ints) {
+                e->type = IntResult(ta, tb);
+                e->op = k == Tok::Plus ? Op::AddI : k == Tok::Minus ? Op::SubI : Op::MulI;
+            } else if (nums) {
+                toDouble();
+                e->type = &kDoubleType;
+                e->op = k == Tok::Plus ? Op::AddD : k == Tok::Minus ? Op::SubD : Op::MulD;
+            } else if (k == Tok::Plus && strs) {
+                toString();
+                e->type = &kStringType;
+                e->op = Op::AddS;
+            } else {
+                FailAt(*e, mismatch());
+            }
+            break;
+        case Tok::Slash:
+            if (!nums)
+                FailAt(*e, mismatch());
+            toDouble();
+            e->type = &kDoubleType;
+            e->op = Op::DivD;
+            break;
+        case Tok::kDiv:
+        case Tok::kMod:
+        case Tok::kShl:
+        case Tok::kShr:
+            if (!ints)
+                FailAt(*e, mismatch());
+            e->type = IntResult(ta, tb);
+            if (k == Tok::kDiv)
+                e->op = Op::DivI;
+            else if (k == Tok::kMod)
+                e->op = Op::ModI;
+            else if (e->type->kind == TypeKind::Int64)
+                e->op = k == Tok::kShl ? Op::ShlI : Op::ShrI;
+            else
+                e->op = k == Tok::kShl ? Op::Shl32 : Op::Shr32;
+            break;
+        case Tok::kAnd:
+        case Tok::kOr:
+        case Tok::kXor:
+            if (bools) {
+                if (k == Tok::kXor) {
+                    e->op = Op::XorB;
+                } else {
+                    e->kind = k == Tok::kAnd ? ExprKind::AndThen : ExprKind::OrElse;
+                }
+            } else if (ints) {
+                e->type = IntResult(ta, tb);
+                e->op = k == Tok::kAnd ? Op::AndI : k == Tok::kOr ? Op::OrI : Op::XorI;
+            } else {
+                FailAt(*e, mismatch());
+            }
+            break;
+        default: { // comparisons
+            int rel = k == Tok::Eq ? 0 : k == Tok::Ne ? 1 : k == Tok::Lt ? 2 : k == Tok::Le ? 3 : k == Tok::Gt ? 4 : 5;
+            auto pick = [rel](Op first) { return static_cast<Op>(static_cast<int>(first) + rel); };
+            bool charPair = ta->kind == TypeKind::Char && tb->kind == TypeKind::Char;
+            bool ordPair = IsOrdinal(ta) && IsOrdinal(tb) &&
+                           (ints || charPair || bools);
+            if (ordPair) {
+                e->op = pick(Op::EqI);
+            } else if (nums) {
+                toDouble();
+                e->op = pick(Op::EqD);
+            } else if (strs) {
+                toString();
+                e->op = pick(Op::EqS);
+            } else if (rel <= 1 && (ta->kind == TypeKind::Class || ta->kind == TypeKind::Nil) &&
+                       (tb->kind == TypeKind::Class || tb->kind == TypeKind::Nil)) {
+                e->op = rel == 0 ? Op::EqO : Op::NeO;
+            } else {
+                FailAt(*e, mismatch());
+            }
+        }
+        }
+        e->isConst = a->isConst && b->isConst && e->kind == ExprKind::Binary;
+        e->a = std::move(a);
+        e->b = std::move(b);
+        SetDepth(*e);
+        if (e->isConst) {
+            try {
+                return MakeConst(e->type, BinaryOp(e->op, e->a->value, e->b->value), e->line, e->col);
+            } catch (const Fault& f) {
+                FailAt(*e, f.message);
+            }
+        }
+        return e;
+    }
+
+    ExprP Factor()
+    {
+        NestGuard guard(*this);
+        const Token& t = Peek();
+        switch (t.kind) {
+        case Tok::IntLit:
+            Next();
+            return MakeConst(t.ival >= INT32_MIN && t.ival <= INT32_MAX ? &kIntegerType : &kInt64Type,
+                             Value::Int(t.ival), t.line, t.col);
+        case Tok::RealLit:
+            Next();
+            return MakeConst(&kDoubleType, Value::Dbl(t.rval), t.line, t.col);
+        case Tok::StrLit: {
+            Next();
+            if (t.text.size() == 1)
+                return MakeConst(&kCharType, Value::Int(static_cast<unsigned char>(t.text[0])), t.line, t.col);
+            return MakeConst(&kStringType, Value::Str(t.text), t.line, t.col);
+        }
+        case Tok::kNil:
+            Next();
+            return MakeConst(&kNilType, Value(), t.line, t.col);
+        case Tok::LParen: {
+            Next();
+            ExprP e = Expression();
+            Expect(Tok::RParen);
+            return Postfix(std::move(e));
+        }
+        case Tok::kNot: {
+            Next();
+            ExprP a = Factor();
+            return Unary(Tok::kNot, std::move(a), t);
+        }
+        case Tok::Minus:
+        case Tok::Plus: {
+            Next();
+            ExprP a = Factor();
+            if (!IsNumeric(a->type))
+                FailAt(*a, "Zahl erwartet");
+            return t.kind == Tok::Minus ? Unary(Tok::Minus, std::move(a), t) : std::move(a);
+        }
+        case Tok::LBrack: {
+            Next();
+            auto e = Node(ExprKind::ArrayCtor, &kVoidType, t.line, t.col);
+            if (!Is(Tok::RBrack)) {
+                do {
+                    e->args.push_back(Expression());
+                    if (e->args.back()->type->kind == TypeKind::Void)
+                        FailAt(*e->args.back(), Mismatch(&kIntegerType, &kVoidType));
+                    if (Accept(Tok::DotDot)) {
+                        if (!IsOrdinal(e->args.back()->type))
+                            FailAt(*e->args.back(), "Ordinaler Ausdruck erwartet");
+                        e->args.push_back(Expression());
+                    } else {
+                        e->args.push_back(nullptr);
+                    }
+                } while (Accept(Tok::Comma));
+            }
+            Expect(Tok::RBrack);
+            SetDepth(*e);
+            return e;
+        }
+        case Tok::Ident: return Designator();
+        default:
+            FailHere("Ausdruck erwartet, aber " + Found() + " gefunden");
+        }
+    }
+
+    std::vector<ExprP> Arguments()
+    {
+        std::vector<ExprP> args;
+        if (Accept(Tok::LParen)) {
+            if (!Is(Tok::RParen)) {
+                do
+                    args.push_back(Expression());
+                while (Accept(Tok::Comma));
+            }
+            Expect(Tok::RParen);
+        }
+        return args;
+    }
+
+    ExprP VarExpr(const Symbol& s, const Token& at)
+    {
+        auto e = Node(s.ref ? ExprKind::LocalRef : s.global ? ExprKind::Global : ExprKind::Local, s.type, at.line,
+                      at.col);
+        e->slot = s.slot;
+        e->isVariable = !s.readOnly;
+        return e;
+    }
+
+    ExprP Designator()
+    {
+        const Token& at = Peek();
+        std::string name = Ident();
+        const Symbol* s = Lookup(name);
+        ExprP e;
+        if (s) {
+            switch (s->kind) {
+            case Symbol::Var:
+                e = VarExpr(*s, at);
+                break;
+            case Symbol::Const:
+                e = MakeConst(s->type, s->value, at.line, at.col);
+                break;
+            case Symbol::Routine_:
+                e = CallRoutine(*s->routine, at);
+                break;
+            case Symbol::Host: {
+                const Routine& decl = (*prog_.hosts)[static_cast<std::size_t>(s->host)].decl;
+                e = CallRoutine(decl, at);
+                e->kind = ExprKind::Host;
+                e->id = s->host;
+                break;
+            }
+            case Symbol::TypeName_:
+                e = Cast(s->type, at);
+                break;
+            }
+        } else if (name == "true" || name == "false") {
+            e = MakeConst(&kBooleanType, Value::Int(name == "true"), at.line, at.col);
+        } else if (name == "maxint") {
+            e = MakeConst(&kIntegerType, Value::Int(INT32_MAX), at.line, at.col);
+        } else if (const ClassInfo* cls = FindClass(name)) {
+            e = ClassUse(cls, at);
+        } else if (const Type* t = PredefinedType(name)) {
+            e = Cast(t, at);
+        } else if (int id = FindBuiltin(name); id >= 0) {
+            e = Node(ExprKind::Builtin, &kVoidType, at.line, at.col);
+            e->id = id;
+            e->args = Arguments();
+            std::string error;
+            if (!CheckBuiltin(id, e->args, e->type, error))
+                FailAt(*e, "'" + at.text + "': " + error);
+            SetDepth(*e);
+        } else {
+            Fail(at.line, at.col, "Unbekannter Bezeichner '" + at.text + "'");
+        }
+        return Postfix(std::move(e));
+    }
+
+    ExprP CallRoutine(const Routine& r, const Token& at)
+    {
+        auto e = Node(ExprKind::Call, r.result, at.line, at.col);
+        e->routine = &r;
+        e->args = Arguments();
+        if (e->args.size() != r.params.size())
+            FailAt(*e, "Falsche Anzahl von Parametern für '" + at.text + "': " + std::to_string(r.params.size()) +
+                           " erwartet, " + std::to_string(e->args.size()) + " angegeben");
+        for (std::size_t i = 0; i < r.params.size(); ++i) {
+            const Param& p = r.params[i];
+            ExprP& arg = e->args[i];
+            if (p.mode == ParamMode::Var) {
+                if (!arg->isVariable || arg->kind == ExprKind::StrIndex || arg->kind == ExprKind::Method)
+                    FailAt(*arg, "Variable als Parameter '" + p.name + "' erwartet");
+                if (!SameType(p.type, arg->type) && !(p.type->kind == TypeKind::OpenArray && Coerce(arg, p.type)))
+                    FailAt(*arg, Mismatch(p.type, arg->type));
+            } else if (p.mode == ParamMode::Const && (arg->kind == ExprKind::Local || arg->kind == ExprKind::Global ||
+                                                      arg->kind == ExprKind::LocalRef || arg->kind == ExprKind::Index) &&
+                       SameType(p.type, arg->type)) {
+                // passed where it lies
+            } else if (!Coerce(arg, p.type)) {
+                FailAt(*arg, Mismatch(p.type, arg->type));
+            }
+        }
+        SetDepth(*e);
+        return e;
+    }
+
+    ExprP Cast(const Type* t, const Token& at)
+    {
+        if (!Is(Tok::LParen))
+            Fail(at.line, at.col, "Typbezeichner '" + at.text + "' ist hier kein Ausdruck");
+        std::vector<ExprP> args = Arguments();
+        if (args.size() != 1)
+            Fail(at.line, at.col, "Typumwandlung mit genau einem Argument erwartet");
+        ExprP a = std::move(args[0]);
+        if (IsOrdinal(t) && IsOrdinal(a->type)) {
+            auto e = Node(ExprKind::Convert, t, at.line, at.col);
+            e->conv = Conv::Wrap;
+            e->isConst = a->isConst;
+            e->a = std::move(a);
+            SetDepth(*e);
+            if (e->isConst)
+                return MakeConst(t, Convert(Conv::Wrap, t, e->a->value), at.line, at.col);
+            return e;
+        }
+        if (!Coerce(a, t))
+            FailAt(*a, "Ungültige Typumwandlung von '" + TypeName(a->type) + "' nach '" + TypeName(t) + "'");
+        return a;
+    }
+
+    ExprP ClassUse(const ClassInfo* cls, const Token& at)
+    {
+        if (!Is(Tok::Dot))
+            Fail(at.line, at.col, "'.Create' erwartet");
+        Next();
+        const Token& m = Peek();
+        if (Ident() != "create")
+            Fail(m.line, m.col, "Unbekannte Klassenmethode '" + m.text + "'");
+        auto e = Node(ExprKind::Create, ClassType(cls), at.line, at.col);
+        e->args = Arguments();
+        std::string error;
+        if (!CheckCreate(cls, e->args, error))
+            FailAt(*e, error);
+        SetDepth(*e);
+        return e;
+    }
+
+    ExprP Postfix(ExprP e)
+    {
+        for (;;) {
+            if (Is(Tok::LBrack)) {
+                const Token& at = Next();
+                std::vector<ExprP> idx;
+                do
+                    idx.push_back(Expression());
+                while (Accept(Tok::Comma));
+                Expect(Tok::RBrack);
+                for (auto& i : idx)
+                    e = Index(std::move(e), std::move(i), at);
+            } else if (Is(Tok::Dot)) {
+                Next();
+                const Token& m = Peek();
+                std::string name = Ident();
+                if (e->type->kind != TypeKind::Class)
+                    Fail(m.line, m.col, "Objekt vor '.' erwartet");
+                int id = FindMember(e->type->cls, name);
+                if (id < 0)
+                    Fail(m.line, m.col, "Unbekannter Bezeichner '" + m.text + "' in " + e->type->cls->name);
+                std::vector<ExprP> args;
+                if (Is(Tok::LBrack)) {
+                    Next();
+                    args.push_back(Expression());
+                    Expect(Tok::RBrack);
+                } else {
+                    args = Arguments();
+                }
+                e = Member(std::move(e), id, std::move(args), m);
+            } else {
+                return e;
+            }
+        }
+    }
+
+    ExprP Member(ExprP obj, int id, std::vector<ExprP> args, const Token& at)
+    {
+        auto e = Node(ExprKind::Method, &kVoidType, at.line, at.col);
+        e->id = id;
+        e->args = std::move(args);
+        bool settable = false;
+        const Type* valueType = nullptr;
+        std::string error;
+        if (!CheckMember(id, e->args, e->type, settable, valueType, error))
+            FailAt(*e, "'" + at.text + "': " + error);
+        e->isVariable = settable;
+        e->value.i = e->type->kind == TypeKind::Void || !settable ? 1 : 0;
+        if (settable) // the type an assignment takes, carried by a placeholder
+            e->b = Node(ExprKind::Const, valueType, at.line, at.col);
+        e->a = std::move(obj);
+        SetDepth(*e);
+        return e;
+    }
+
+    ExprP Index(ExprP base, ExprP idx, const Token& at)
+    {
+        const Type* bt = base->type;
+        if (bt->kind == TypeKind::Class) {
+            int id = DefaultMember(bt->cls);
+            if (id < 0)
+                Fail(at.line, at.col, "Objekt hat keine Standardeigenschaft");
+            std::vector<ExprP> args;
+            args.push_back(std::move(idx));
+            return Member(std::move(base), id, std::move(args), at);
+        }
+        if (!IsInteger(idx->type) && !(IsOrdinal(idx->type) && bt->kind == TypeKind::StaticArray))
+            FailAt(*idx, "Ganzzahliger Index erwartet");
+        ExprP e;
+        if (IsArray(bt)) {
+            e = Node(ExprKind::Index, bt->elem, at.line, at.col);
+            e->isVariable = base->isVariable;
+        } else if (bt->kind == TypeKind::String) {
+            e = Node(ExprKind::StrIndex, &kCharType, at.line, at.col);
+            e->isVariable = base->isVariable;
+        } else {
+            Fail(at.line, at.col, "Array oder String vor '[' erwartet");
+        }
+        e->a = std::move(base);
+        e->b = std::move(idx);
+        SetDepth(*e);
+        return e;
+    }
+
+    const std::vector<Token>& t_;
+    Program& prog_;
+    std::size_t pos_ = 0;
+    std::unordered_map<std::string, Symbol> globals_, locals_;
+    bool inRoutine_ = false;
+    Routine* curRoutine_ = nullptr;
+    int nesting_ = 0;
+    int loops_ = 0;
+    int handlerDepth_ = 0;
+};
+
+} // namespace
+
+bool SameType(const Type* a, const Type* b)
+{
+    if (a == b)
+        return true;
+    if (a->kind != b->kind)
+        return false;
+    switch (a->kind) {
+    case TypeKind::Integer:
+        return a->bits == b->bits && a->isUnsigned == b->isUnsigned;
+    case TypeKind::StaticArray:
+        return a->lo == b->lo && a->hi == b->hi && SameType(a->elem, b->elem);
+    case TypeKind::DynArray:
+    case TypeKind::OpenArray:
+        return SameType(a->elem, b->elem);
+    case TypeKind::Class:
+    case TypeKind::ClassRef:
+        return a->cls == b->cls;
+    default:
+        return true;
+    }
+}
+
+bool Coerce(ExprP& e, const Type* t)
+{
+    const Type* s = e->type;
+    if (t->kind == TypeKind::Integer && IsInteger(s)) {
+        // A variable of the very type needs no wrapping; a widened result or another width does.
+        bool exact = SameType(t, s) && e->kind != ExprKind::Binary && e->kind != ExprKind::Unary &&
+                     e->kind != ExprKind::Builtin && e->kind != ExprKind::Host && e->kind != ExprKind::Call;
+        if (!exact)
+            e = Wrap(std::move(e), Conv::Wrap, t);
+        return true;
+    }
+    if (SameType(t, s))
+        return true;
+    switch (t->kind) {
+    case TypeKind::Int64:
+        return IsInteger(s);
+    case TypeKind::Double:
+        if (IsInteger(s))
+            e = Wrap(std::move(e), Conv::IntToDbl, t);
+        return IsNumeric(s);
+    case TypeKind::String:
+        if (s->kind == TypeKind::Char) {
+            e = Wrap(std::move(e), Conv::CharToStr, t);
+            return true;
+        }
+        return false;
+    case TypeKind::Class:
+        return s->kind == TypeKind::Nil || (s->kind == TypeKind::Class && s->cls->InheritsFrom(t->cls));
+    case TypeKind::DynArray:
+        return s->kind == TypeKind::Nil;
+    case TypeKind::OpenArray:
+        return IsArray(s) && SameType(t->elem, s->elem);
+    default:
+        return false;
+    }
+}
+
+bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error)
+{
+    std::vector<Token> tokens;
+    if (!Tokenize(src, tokens, error))
+        return false;
+    try {
+        Parser p(tokens, prog);
+        p.ProgramText();
+        return true;
+    } catch (const ParseError& e) {
+        error = {e.line, e.col, e.text};
+        return false;
+    }
+}
+
+bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& error)
+{
+    std::vector<Token> tokens;
+    if (!Tokenize(decl, tokens, error))
+        return false;
+    try {
+        Program scratch;
+        Parser p(tokens, scratch);
+        p.Header(r);
+        // The types of a scratch program die with it: a host routine takes simple types only.
+        for (Param& prm : r.params)
+            if (IsArray(prm.type))
+                throw ParseError{1, 1, "Nur einfache Typen für Programmroutinen"};
+        if (IsArray(r.result))
+            throw ParseError{1, 1, "Nur einfache Typen für Programmroutinen"};
+        return true;
+    } catch (const ParseError& e) {
+        error = {e.line, e.col, e.text};
+        return false;
+    }
+}
+
+} // namespace script

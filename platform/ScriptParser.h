@@ -1,0 +1,27 @@
+// The script parser: builds the checked tree of a program and reports the first error with its
+// line and column. Types are checked here, so that a script that compiles never meets a value of
+// the wrong kind at run time.
+#pragma once
+#include "platform/ScriptAst.h"
+#include "platform/ScriptLexer.h"
+#include <string_view>
+
+namespace script {
+
+// Nesting of statements and parentheses, and height of an expression tree: the parser and the
+// run time walk them recursively on the native stack.
+constexpr int kMaxNesting = 200;
+constexpr int kMaxExprDepth = 1000;
+
+// Compiles src into prog (the host routines must be set in prog.hosts); false with the error.
+bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error);
+
+// Parses a routine header such as "function GetBuffer: String;" into r.
+bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& error);
+
+// Makes e fit a location of type t, inserting the conversion it needs; false when it cannot.
+bool Coerce(ExprP& e, const Type* t);
+// Whether a value of type b may be stored where type a is expected without conversion.
+bool SameType(const Type* a, const Type* b);
+
+} // namespace script

@@ -1,0 +1,272 @@
+// The script interpreter: language semantics, compile errors, run-time errors and the limits of a run.
+#include "platform/ScriptEngine.h"
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A script with a buffer for SetBuffer/GetBuffer, as the program's routines would give it.
+struct Runner {
+    TScriptEngine engine;
+    std::string input, buffer;
+    int setCalls = 0;
+
+    Runner()
+    {
+        engine.AddFunction("procedure SetBuffer(const ABuffer: String);", [this](std::vector<script::Value>& a) {
+            buffer = a[0].s;
+            ++setCalls;
+            return script::Value();
+        });
+        engine.AddFunction("function GetBuffer: String;",
+                           [this](std::vector<script::Value>&) { return script::Value::Str(input); });
+    }
+    bool Compile(const std::string& text)
+    {
+        engine.Script = text;
+        return engine.Compile();
+    }
+    // Compiles and runs; the first compiler message or the run-time error, else "".
+    std::string Run(const std::string& text)
+    {
+        if (!Compile(text))
+            return engine.CompilerMessages().join("\n").toStdString();
+        if (!engine.Execute())
+            return engine.ExecErrorText().toStdString();
+        return "";
+    }
+};
+
+struct ValueCase {
+    const char* name;
+    const char* setup; // statements before
+    const char* expr;  // a String expression
+    const char* want;
+};
+
+class ScriptValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ScriptValues, AgreeWithTheNativeCompiler)
+{
+    Runner r;
+    std::string text = "var S: String; I, J: Integer; K: Int64; B: Byte; L: TStringList;\n"
+                       "begin\n  " +
+                       std::string(GetParam().setup) + "\n  SetBuffer(" + GetParam().expr + ");\nend.";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, GetParam().want);
+}
+
+const ValueCase kValueCases[] = {
+    {"DivTruncates", "", "IntToStr(-7 div 2) + ' ' + IntToStr(-7 mod 2) + ' ' + IntToStr(7 mod -2)", "-3 -1 1"},
+    {"CopyClamps", "", "Copy('abcdef', 0, 2) + '|' + Copy('abc', 3, 99) + '|' + Copy('abc', 4, 1) + '|' + Copy('abc', 2, -1)",
+     "ab|c||"},
+    {"PosOfEmptyIsZero", "", "IntToStr(Pos('', 'abc')) + IntToStr(Pos('c', 'abc')) + IntToStr(Pos('x', 'abc'))", "030"},
+    {"StrToIntLeadingBlanks", "", "IntToStr(StrToInt('  12')) + ' ' + IntToStr(StrToIntDef('12 ', -1)) + ' ' + "
+                              "IntToStr(StrToInt('$1F')) + ' ' + IntToStr(StrToIntDef('', 9))",
+     "12 -1 31 9"},
+    {"RoundHalvesToEven", "", "IntToStr(Round(2.5)) + IntToStr(Round(3.5)) + IntToStr(Round(-2.5)) + IntToStr(Trunc(-2.7))",
+     "24-2-2"},
+    {"FloatToStr15Digits", "", "FloatToStr(1/3) + ' ' + FloatToStr(2.5) + ' ' + FloatToStr(1e15) + ' ' + FloatToStr(1e14) + "
+                           "' ' + FloatToStr(0.00001) + ' ' + FloatToStr(1.5e-6) + ' ' + FloatToStr(-123456789012345678.0)",
+     "0.333333333333333 2.5 1E15 100000000000000 0.00001 1.5E-6 -1.23456789012346E17"},
+    {"TextSplitsAtEveryBreak",
+     "L := TStringList.Create; L.Text := 'a'#13'b'#10'c'#13#10; S := IntToStr(L.Count) + L.Text; L.Free;", "S",
+     "3a\r\nb\r\nc\r\n"},
+    {"FormatWidthsAndPrecision", "", "Format('%d|%5d|%-5d|%.3d|%x|%8.3f|%-6.2f|%.0f|%s|%4s|%%', [1, 2, 3, 4, 255, 3.14159, "
+                                 "2.5, 2.5, 'x', 'ab'])",
+     "1|    2|3    |004|FF|   3.142|2.50  |3|x|  ab|%"},
+    {"IntegerWrapsWhenStored", "I := MaxInt; I := I + 1; B := 250; B := B + 10; K := 100000; K := K * K;",
+     "IntToStr(I) + ' ' + IntToStr(B) + ' ' + IntToStr(K)",
+     "-2147483648 4 10000000000"},
+    {"IntToHexWidth", "", "IntToHex(255, 4) + ' ' + IntToHex(-1, 2)", "00FF FFFFFFFF"},
+    {"StringIndexWrite", "S := 'hallo'; S[1] := 'H';", "S + S[5] + 'x' + #65", "HallooxA"},
+    {"CaseRangesAndLists", "I := 7; case I of 1..5: S := 'a'; 6, 7: S := 'b'; else S := 'c'; end;", "S",
+     "b"},
+    {"SetMembership", "if ('5' in ['0'..'9']) and not ('x' in ['a', 'b']) then S := 'ja';", "S", "ja"},
+    {"ShortCircuit", "if (I <> 0) and (10 div I > 1) then S := 'x' else S := 'y';", "S", "y"},
+    {"AnsiCasing", "", "AnsiUpperCase(#228'bc') + UpperCase(#228'bc') + AnsiLowerCase(#196)", "\xC4" "BC\xE4" "BC\xE4"},
+    {"TrimAndCompare", "", "Trim(#9' x '#0) + IntToStr(CompareText('abc', 'ABD')) + IntToStr(CompareStr('a', 'B'))",
+     "x-131"},
+    {"Dates", "", "DateToStr(EncodeDate(2024, 3, 5)) + ' ' + FormatDateTime('dddd, d. mmmm yyyy hh:nn', "
+              "EncodeDate(2024, 3, 5) + 0.5) + ' ' + IntToStr(DayOfWeek(EncodeDate(2024, 3, 5)))",
+     "05.03.2024 Dienstag, 5. M\xE4rz 2024 12:00 3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptValues, ::testing::ValuesIn(kValueCases),
+                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptEngine, RoutinesParametersAndResults)
+{
+    Runner r;
+    const char* text = R"(program P;
+type TArr = array of Integer;
+var A: array[1..4] of Integer; D: TArr; I, X, Y: Integer; S: String;
+function Fib(N: Integer): Integer; forward;
+function Fib(N: Integer): Integer;
+begin
+  if N < 2 then begin Result := N; Exit; end;
+  Fib := Fib(N - 1) + Fib(N - 2);
+end;
+procedure Swap(var P, Q: Integer);
+var T: Integer;
+begin T := P; P := Q; Q := T; end;
+function Sum(const V: array of Integer): Integer;
+var I: Integer;
+begin for I := Low(V) to High(V) do Result := Result + V[I]; end;
+procedure Grow(var V: TArr);
+begin SetLength(V, Length(V) + 1); V[High(V)] := 100; end;
+begin
+  for I := 1 to 4 do A[I] := I;
+  SetLength(D, 2); D[0] := 5; D[1] := 6; Grow(D);
+  X := 1; Y := 2; Swap(X, Y); Swap(A[1], A[4]);
+  S := IntToStr(Fib(20)) + ' ' + IntToStr(X) + IntToStr(Y) + ' ' + IntToStr(A[1]) + ' ' + IntToStr(Sum(A)) + ' ' + IntToStr(Sum(D));
+  SetBuffer(S);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, "6765 21 4 10 111");
+}
+
+TEST(ScriptEngine, ExceptionsRunHandlersAndFinallyInOrder)
+{
+    Runner r;
+    const char* text = R"(var S: String;
+procedure P(N: Integer);
+begin
+  try
+    S := S + 'a';
+    if N > 0 then raise Exception.Create('E' + IntToStr(N));
+    S := S + 'b';
+  finally
+    S := S + 'f';
+  end;
+end;
+begin
+  try P(0); P(1); S := S + 'x'; except on E: EConvertError do S := S + 'c'; on E: Exception do S := S + '[' + E.Message + ']'; end;
+  try try StrToInt('x') except S := S + 'r'; raise; end; except on E: EConvertError do S := S + 'C'; end;
+  try raise Exception.Create('n') except on E: EDivByZero do S := S + '0' else S := S + 'e' end;
+  SetBuffer(S);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, "abfaf[E1]rCe");
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* script;
+    const char* message;
+};
+
+class ScriptCompileErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptCompileErrors, GiveOneLineWithPositionAndRunNothing)
+{
+    Runner r;
+    EXPECT_FALSE(r.Compile(GetParam().script));
+    ASSERT_EQ(r.engine.CompilerMessages().size(), 1);
+    EXPECT_EQ(r.engine.CompilerMessages()[0].toStdString(), GetParam().message);
+    EXPECT_FALSE(r.engine.Execute());
+    EXPECT_EQ(r.setCalls, 0);
+}
+
+const ErrorCase kCompileErrors[] = {
+    {"UnknownIdentifier", "begin\n  SetBuffer('x');\n  Foo := 1;\nend.", "[Fehler] (3:3): Unbekannter Bezeichner 'Foo'"},
+    {"TypeMismatch", "var I: Integer;\nbegin\n  SetBuffer('x');\n  I := 'abc';\nend.",
+     "[Fehler] (4:5): Typen nicht kompatibel: 'Integer' erwartet, aber 'String' gefunden"},
+    {"MissingEnd", "begin\n  SetBuffer('x');\n  if True then begin SetBuffer('y');\nend.",
+     "[Fehler] (4:4): 'end' erwartet, aber '.' gefunden"},
+    {"UnterminatedString", "begin\n  SetBuffer('x);\nend.", "[Fehler] (2:13): Zeichenkette nicht abgeschlossen"},
+    {"WrongArgumentCount", "begin\n  SetBuffer(Copy('a'));\nend.",
+     "[Fehler] (2:13): 'Copy': Falsche Anzahl von Parametern: 2 bis 3 erwartet, 1 angegeben"},
+    {"VarParameterNeedsVariable", "procedure P(var X: Integer); begin end;\nbegin\n  P(1 + 2);\nend.",
+     "[Fehler] (3:7): Variable als Parameter 'x' erwartet"},
+    {"BreakOutsideLoop", "begin\n  Break;\nend.", "[Fehler] (2:3): 'Break' außerhalb einer Schleife"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+class ScriptRunErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ScriptRunErrors, NameTheLineAndKeepEarlierChanges)
+{
+    Runner r;
+    EXPECT_EQ(r.Run(GetParam().script), GetParam().message);
+    EXPECT_EQ(r.buffer, "vorher");
+}
+
+const ErrorCase kRunErrors[] = {
+    {"DivisionByZero", "var I: Integer;\nbegin\n  SetBuffer('vorher');\n  I := 10 div I;\nend.",
+     "EDivByZero: Division durch Null (Zeile 4)"},
+    {"StrToInt", "var I: Integer;\nbegin\n  SetBuffer('vorher');\n  I := StrToInt('x');\nend.",
+     "EConvertError: 'x' ist keine g\xC3\xBCltige Ganzzahl (Zeile 4)"},
+    {"ListIndex", "var L: TStringList;\nbegin\n  SetBuffer('vorher');\n  L := TStringList.Create;\n  L.Add('a');\n"
+                  "  SetBuffer(L[1]);\nend.",
+     "EStringListError: Listenindex au\xC3\x9F" "erhalb des g\xC3\xBCltigen Bereichs (1) (Zeile 6)"},
+    {"UncaughtRaise", "begin\n  SetBuffer('vorher');\n  raise Exception.Create('Abbruch hier');\nend.",
+     "Abbruch hier (Zeile 3)"},
+    {"ArrayIndex", "var A: array[1..3] of Integer;\nbegin\n  SetBuffer('vorher');\n  A[4] := 1;\nend.",
+     "ERangeError: Index 4 au\xC3\x9F" "erhalb des Arrays (Zeile 4)"},
+    {"FreedObject", "var L: TStringList;\nbegin\n  SetBuffer('vorher');\n  L := TStringList.Create;\n  L.Free;\n"
+                    "  L.Add('x');\nend.",
+     "Zugriff auf ein nicht erzeugtes oder freigegebenes Objekt (Zeile 6)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptRunErrors, ::testing::ValuesIn(kRunErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST(ScriptLimits, RecursionOfAThousandRunsAndUnboundedRecursionFails)
+{
+    Runner r;
+    const char* deep = "function D(N: Integer): Integer; begin if N = 0 then Result := 0 else Result := D(N - 1) + 1; end;\n"
+                       "begin SetBuffer(IntToStr(D(999))); end.";
+    ASSERT_EQ(r.Run(deep), "");
+    EXPECT_EQ(r.buffer, "999");
+    const char* endless = "var S: String;\nprocedure R(T: String); begin R(T + 'x'); end;\nbegin R(''); end.";
+    EXPECT_NE(r.Run(endless).find("Rekursion"), std::string::npos);
+    // The overflow is a script exception: a handler can catch it and the run goes on.
+    const char* caught = "procedure R; begin R; end;\nbegin try R except SetBuffer('gefangen') end; end.";
+    EXPECT_EQ(r.Run(caught), "");
+    EXPECT_EQ(r.buffer, "gefangen");
+}
+
+TEST(ScriptLimits, StringGrowthEndsAsRunTimeError)
+{
+    Runner r;
+    r.engine.Limits.maxStringLength = 1 << 20;
+    std::string error = r.Run("var S: String;\nbegin\n  S := 'x';\n  while True do\n    S := S + S;\nend.");
+    EXPECT_EQ(error, "EOutOfMemory: Zeichenkette zu lang (Zeile 5)");
+    EXPECT_EQ(r.Run("var S: String; begin S := StringOfChar('x', 2000000); end."), "EOutOfMemory: Zeichenkette zu lang (Zeile 1)");
+}
+
+TEST(ScriptLimits, PollEndsAnEndlessLoopPastEveryHandler)
+{
+    Runner r;
+    int polls = 0;
+    r.engine.Limits.poll = [&] { return ++polls == 5; };
+    std::string error = r.Run("begin\n  while True do\n    try\n      while True do ;\n    except\n    end;\nend.");
+    EXPECT_EQ(error, "Das Skript wurde abgebrochen.");
+    EXPECT_EQ(polls, 5);
+}
+
+TEST(ScriptLimits, DeepNestingIsACompileError)
+{
+    Runner r;
+    EXPECT_FALSE(r.Compile("begin SetBuffer(" + std::string(5000, '(') + "'x'" + std::string(5000, ')') + "); end."));
+    std::string chain = "1";
+    for (int i = 0; i < 3000; ++i)
+        chain += "+I";
+    EXPECT_FALSE(r.Compile("var I: Integer; begin I := " + chain + "; end."));
+    EXPECT_NE(r.engine.CompilerMessages()[0].toStdString().find("zu tief"), std::string::npos);
+}
+
+TEST(ScriptEngine, VarParameterOfAnElementSurvivesItsArrayShrinking)
+{
+    // The parameter keeps the old elements alive: the write lands there, never in freed memory.
+    Runner r;
+    EXPECT_EQ(r.Run("var A: array of Integer;\nprocedure P(var X: Integer);\nbegin\n  SetLength(A, 0);\n"
+                    "  X := 5;\nend;\nbegin\n  SetLength(A, 3);\n  P(A[2]);\n  SetBuffer(IntToStr(Length(A)));\nend."),
+              "");
+    EXPECT_EQ(r.buffer, "0");
+}
+
+} // namespace
