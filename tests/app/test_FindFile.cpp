@@ -224,6 +224,9 @@ TEST_F(FindFileTree, DateOnlyLimitTakesTheWholeDay)
     utimensat(AT_FDCWD, (root + "a.pas").c_str(), times, 0);
     times[0].tv_sec = times[1].tv_sec = late + 3600;
     utimensat(AT_FDCWD, (root + "sub/c.pas").c_str(), times, 0);
+    // Noon of the next day, so that the time-of-day check below does not depend on the clock.
+    times[0].tv_sec = times[1].tv_sec = late + 12 * 3600 + 1800;
+    utimensat(AT_FDCWD, (root + "sub/deep/d.pas").c_str(), times, 0);
     const TDateTime day = SafeEncodeDate(2024, 6, 15);
     EXPECT_EQ(Find("*.pas", [&](TFindFile& f) {
                   f.Criteria.TimeStamp.ModifiedBefore = day;
