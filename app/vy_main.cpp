@@ -28,6 +28,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -144,6 +145,14 @@ void TwTessivoMain::CreatePanels()
     pcEditor = new TjxTBXPageControl(tsEditorPage);
     pcEditor->setObjectName("pcEditor");
     pcEditor->setAcceptDrops(true);
+    for (QStyle::StandardPixmap icon :
+         {QStyle::SP_FileIcon, QStyle::SP_DriveHDIcon, QStyle::SP_TitleBarCloseButton,
+          QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_BrowserReload,
+          QStyle::SP_FileIcon, QStyle::SP_DirIcon})
+        ilDocTypes.push_back(style()->standardIcon(icon).pixmap(16, 16));
+    pcEditor->SetImages(&ilDocTypes);
+    // The close glyph stands right of the caption.
+    pcEditor->SetTabExtraWidth(ilDocTypes[2].width() + 4);
     editorLayout->addWidget(pcEditor);
     nbMain->addWidget(tsEditorPage);
     tsPreviewPage = new QWidget(nbMain);

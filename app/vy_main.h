@@ -11,6 +11,7 @@
 #include "shared/kl_fodlg.h"
 
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPointer>
 #include <QStatusBar>
 #include <array>
@@ -185,6 +186,9 @@ public:
     QWidget* tsEditorPage = nullptr;  // "Editor"
     QWidget* tsPreviewPage = nullptr; // "Vorschau"
     TjxTBXPageControl* pcEditor = nullptr;
+    // The tab images by document type: 0 text, 1 hex, 2 the close glyph, 3 finder, 4 dBase,
+    // 5 comparison, 7 file browser.
+    std::vector<QPixmap> ilDocTypes;
     TkvStatusBar* sbStatus = nullptr;
     QToolBar* tbMenuBar = nullptr;
     QMenuBar* mbMain = nullptr;

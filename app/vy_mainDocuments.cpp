@@ -447,14 +447,6 @@ void TwTessivoMain::PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, co
         if (images->size() > 2)
             canvas->drawPixmap(r.right() - imageWidth - m, r.top() + (r.height() - (*images)[2].height()) / 2,
                                (*images)[2]);
-    } else {
-        // Without the image list the glyph is drawn as a small cross at its place.
-        const QRect glyph(r.right() - imageWidth - m + 4, r.top() + (r.height() - 8) / 2, 8, 8);
-        canvas->save();
-        canvas->setPen(QPen(control->palette().color(QPalette::ButtonText), 1.5));
-        canvas->drawLine(glyph.topLeft(), glyph.bottomRight());
-        canvas->drawLine(glyph.topRight(), glyph.bottomLeft());
-        canvas->restore();
     }
     const QRect text(r.left() + imageWidth + 2 * m, r.top(), r.width() - 2 * imageWidth - 4 * m, r.height());
     auto* editor = dynamic_cast<TEditorTabSheet*>(sheet);

@@ -1,6 +1,7 @@
 // Themed page control and tab sheet.
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -31,6 +32,15 @@ protected:
             const bool vertical = fOwner->TabPosition() == tpLeft || fOwner->TabPosition() == tpRight;
             if (vertical) s = QSize(std::max(s.width(), img.width() + 8), s.height() + img.height() + 4);
             else s = QSize(s.width() + img.width() + 4, std::max(s.height(), img.height() + 8));
+        }
+        if (const int extra = fOwner->TabExtraWidth(); extra > 0) {
+            QFont bold = font();
+            bold.setBold(true);
+            const QString text = tabText(Index);
+            const int boldExtra = QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
+            const bool vertical = fOwner->TabPosition() == tpLeft || fOwner->TabPosition() == tpRight;
+            if (vertical) s.setHeight(s.height() + extra + std::max(0, boldExtra));
+            else s.setWidth(s.width() + extra + std::max(0, boldExtra));
         }
         return s;
     }
@@ -168,6 +178,16 @@ void TjxTBXPageControl::SetImages(const std::vector<QPixmap>* Value)
 {
     if (Value == fImages) return;
     fImages = Value;
+    LayoutParts();
+}
+
+void TjxTBXPageControl::SetTabExtraWidth(int Value)
+{
+    if (Value == fTabExtraWidth) return;
+    fTabExtraWidth = Value;
+    // The tab bar keeps its tab sizes until a tab changes.
+    for (int i = 0; i < fTabBar->count(); ++i)
+        fTabBar->setTabText(i, fTabBar->tabText(i));
     LayoutParts();
 }
 

@@ -43,6 +43,10 @@ public:
     void SetHotTrack(bool Value);
     const std::vector<QPixmap>* Images() const { return fImages; }
     void SetImages(const std::vector<QPixmap>* Value);
+    // Room an OnDrawTab handler needs beside the image and the caption (a close glyph, say);
+    // with it, each tab is also wide enough for its caption in bold.
+    int TabExtraWidth() const { return fTabExtraWidth; }
+    void SetTabExtraWidth(int Value);
 
     TColor EdgeColorLight() const { return fEdges.Light; }
     void SetEdgeColorLight(TColor Value);
@@ -135,6 +139,7 @@ private:
     TTabStyle fStyle = tsTabs;
     bool fHotTrack = false;
     const std::vector<QPixmap>* fImages = nullptr;
+    int fTabExtraWidth = 0;
     bool fSettingPage = false;
     bool fDestroying = false;
 };

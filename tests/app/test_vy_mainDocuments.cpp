@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QListWidget>
 #include <QStackedWidget>
 #include <sys/time.h>
@@ -109,6 +110,22 @@ TEST_F(MainWindowTest, CloseAllOverMixedTabsLeavesOneNewUntitledTab)
     EXPECT_TRUE(w.CloseAll());
     EXPECT_EQ(Captions(w), QStringList{"Unbenannt 3"});
     EXPECT_EQ(w.pcEditor->ActivePageIndex(), 0);
+}
+
+TEST_F(MainWindowTest, TabsHaveRoomForImageBoldCaptionAndCloseGlyph)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a-rather-long-file-name.txt", "x"), false);
+    w.NewDocument();
+    ASSERT_GE(w.ilDocTypes.size(), 8u);
+    QFont bold = w.pcEditor->font();
+    bold.setBold(true);
+    const int image = w.ilDocTypes[0].width();
+    for (int i = 0; i < w.pcEditor->PageCount(); ++i) {
+        const QString caption = dynamic_cast<TkvTabSheet*>(w.pcEditor->Pages(i))->Caption();
+        const int needed = QFontMetrics(bold).horizontalAdvance(caption) + 2 * image + 4 * 2;
+        EXPECT_GE(w.pcEditor->GetTabRect(i).width(), needed) << caption.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, ClickOnTheGlyphOfAnInactiveTabClosesIt)
