@@ -241,6 +241,72 @@ TTxEditStringRec Owned(std::string_view s)
 }
 } // namespace
 
+// ---- TTxLineArray ----
+
+namespace {
+// Grown by a quarter, so that records added one after another are not copied each time.
+int GrownCapacity(int capacity, int needed) { return std::max(needed, capacity + (capacity <= 64 ? 16 : capacity / 4)); }
+} // namespace
+
+void TTxLineArray::MoveGap(int index)
+{
+    const int gap = GapLength();
+    if (gap == 0) {
+        gapStart_ = index;
+        return;
+    }
+    auto at = [this](int slot) { return slots_.begin() + slot; };
+    if (index < gapStart_)
+        std::move_backward(at(index), at(gapStart_), at(gapStart_ + gap));
+    else if (index > gapStart_)
+        std::move(at(gapStart_ + gap), at(index + gap), at(gapStart_));
+    gapStart_ = index;
+}
+
+void TTxLineArray::Open(int index, int count)
+{
+    if (count <= 0)
+        return;
+    if (GapLength() < count)
+        Reallocate(GrownCapacity(Capacity(), size_ + count));
+    MoveGap(index);
+    for (int i = 0; i < count; ++i)
+        slots_[static_cast<std::size_t>(index + i)] = TTxEditStringRec();
+    gapStart_ += count;
+    size_ += count;
+}
+
+void TTxLineArray::Erase(int index, int count)
+{
+    if (count <= 0)
+        return;
+    MoveGap(index);
+    // The erased records join the gap, emptied so that their nodes go now.
+    const std::size_t first = static_cast<std::size_t>(index + GapLength());
+    for (int i = 0; i < count; ++i)
+        slots_[first + static_cast<std::size_t>(i)] = TTxEditStringRec();
+    size_ -= count;
+}
+
+void TTxLineArray::Reallocate(int capacity)
+{
+    std::vector<TTxEditStringRec> fresh;
+    fresh.reserve(static_cast<std::size_t>(std::max(capacity, size_)));
+    const auto gapEnd = slots_.begin() + gapStart_ + GapLength();
+    fresh.insert(fresh.end(), std::make_move_iterator(slots_.begin()), std::make_move_iterator(slots_.begin() + gapStart_));
+    fresh.insert(fresh.end(), std::make_move_iterator(gapEnd), std::make_move_iterator(slots_.end()));
+    fresh.resize(fresh.capacity());
+    slots_.swap(fresh);
+    gapStart_ = size_;
+}
+
+void TTxLineArray::Clear()
+{
+    std::vector<TTxEditStringRec>().swap(slots_);
+    gapStart_ = 0;
+    size_ = 0;
+}
+
 // ---- TTxEditStringList ----
 
 TTxEditStringList::TTxEditStringList() : expander_(SelectTabExpander(tabWidth_)) {}
@@ -270,79 +336,62 @@ void TTxEditStringList::SetUpdateState(bool updating)
         e(this);
 }
 
-void TTxEditStringList::Reallocate(int capacity)
-{
-    std::vector<TTxEditStringRec> fresh;
-    fresh.reserve(static_cast<std::size_t>(capacity));
-    for (auto& r : lines_)
-        fresh.push_back(std::move(r));
-    lines_.swap(fresh);
-    capacity_ = capacity;
-}
-
 void TTxEditStringList::SetCapacity(int value)
 {
-    if (value < count_)
+    if (value < lines_.Size())
         throw ETxEditStringList(kCapacityError);
-    if (value != capacity_)
-        Reallocate(value);
-}
-
-void TTxEditStringList::Grow()
-{
-    Reallocate(capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4));
+    if (value != Capacity())
+        lines_.Reallocate(value);
 }
 
 void TTxEditStringList::InsertRecord(int index, TTxEditStringRec&& rec)
 {
-    if (count_ == capacity_)
-        Grow();
-    lines_.insert(lines_.begin() + index, std::move(rec));
-    ++count_;
+    lines_.Open(index, 1);
+    lines_[index] = std::move(rec);
     longestIndex_ = -1;
     Fire(OnLinesInserted, index, 1);
 }
 
 std::string TTxEditStringList::Get(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return std::string();
     return std::string(TextOf(index));
 }
 
 std::string_view TTxEditStringList::View(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return std::string_view();
     return TextOf(index);
 }
 
 TObject* TTxEditStringList::GetObject(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return nullptr;
-    return lines_[static_cast<std::size_t>(index)].Obj();
+    return lines_[index].Obj();
 }
 
 intptr_t TTxEditStringList::LineRange(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return 0;
-    return lines_[static_cast<std::size_t>(index)].Range();
+    return lines_[index].Range();
 }
 
 void TTxEditStringList::Put(int index, const std::string& s)
 {
-    if (index == count_) {
+    if (index == lines_.Size()) {
         Add(s);
         return;
     }
-    CheckIndex(index, count_ - 1);
+    CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
         // The longest line stays known unless it is the one that changed: a keystroke must not
         // measure every line again.
         const int keep = longestIndex_ != index ? longestIndex_ : -1;
-        auto& rec = lines_[static_cast<std::size_t>(index)];
+        auto& rec = lines_[index];
         rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         rec.SetText(s);
         longestIndex_ = keep;
@@ -354,34 +403,33 @@ void TTxEditStringList::Put(int index, const std::string& s)
 
 void TTxEditStringList::PutObject(int index, TObject* obj)
 {
-    CheckIndex(index, count_ - 1);
-    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].SetObj(obj, block_.get()); });
+    CheckIndex(index, lines_.Size() - 1);
+    Updating(*this, [&] { lines_[index].SetObj(obj, block_.get()); });
 }
 
 void TTxEditStringList::SetLineRange(int index, intptr_t range)
 {
-    CheckIndex(index, count_ - 1);
-    Updating(*this, [&] { lines_[static_cast<std::size_t>(index)].SetRange(range, block_.get()); });
+    CheckIndex(index, lines_.Size() - 1);
+    Updating(*this, [&] { lines_[index].SetRange(range, block_.get()); });
 }
 
 int TTxEditStringList::Add(const std::string& s)
 {
-    Updating(*this, [&] { InsertRecord(count_, Owned(s)); });
-    return count_ - 1;
+    Updating(*this, [&] { InsertRecord(lines_.Size(), Owned(s)); });
+    return lines_.Size() - 1;
 }
 
 void TTxEditStringList::Insert(int index, const std::string& s)
 {
-    CheckIndex(index, count_);
+    CheckIndex(index, lines_.Size());
     Updating(*this, [&] { InsertRecord(index, Owned(s)); });
 }
 
 void TTxEditStringList::Delete(int index)
 {
-    CheckIndex(index, count_ - 1);
+    CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
-        lines_.erase(lines_.begin() + index);
-        --count_;
+        lines_.Erase(index, 1);
         LinesGone();
         Fire(OnLinesDeleted, index, 1);
     });
@@ -391,11 +439,10 @@ void TTxEditStringList::RemoveLines(int index, int count)
 {
     if (count <= 0)
         return;
-    CheckIndex(index, count_ - 1);
-    count = std::min(count, count_ - index);
+    CheckIndex(index, lines_.Size() - 1);
+    count = std::min(count, lines_.Size() - index);
     Updating(*this, [&] {
-        lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
-        count_ -= count;
+        lines_.Erase(index, count);
         LinesGone();
     });
     Fire(OnLinesDeleted, index, count);
@@ -403,16 +450,11 @@ void TTxEditStringList::RemoveLines(int index, int count)
 
 void TTxEditStringList::InsertEmptyLines(int index, int count)
 {
-    CheckIndex(index, count_);
+    CheckIndex(index, lines_.Size());
     if (count <= 0)
         return;
     Updating(*this, [&] {
-        // Grown by a quarter when it does not fit, as Add grows: line breaks inserted one after
-        // another into a large text must not copy the whole array each time.
-        if (count_ + count > capacity_)
-            Reallocate(std::max(count_ + count, capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4)));
-        lines_.insert(lines_.begin() + index, static_cast<std::size_t>(count), TTxEditStringRec());
-        count_ += count;
+        lines_.Open(index, count);
         // Empty lines are never the longest: the longest line is followed, not measured again.
         if (longestIndex_ >= index)
             longestIndex_ += count;
@@ -422,18 +464,14 @@ void TTxEditStringList::InsertEmptyLines(int index, int count)
 
 void TTxEditStringList::InsertTexts(int index, const std::vector<std::string>& texts)
 {
-    CheckIndex(index, count_);
+    CheckIndex(index, lines_.Size());
     const int count = static_cast<int>(texts.size());
     if (count == 0)
         return;
     Updating(*this, [&] {
-        if (count_ + count > capacity_)
-            Reallocate(std::max(count_ + count, capacity_ + (capacity_ <= 64 ? 16 : capacity_ / 4)));
-        std::vector<TTxEditStringRec> recs(static_cast<std::size_t>(count));
+        lines_.Open(index, count);
         for (int i = 0; i < count; ++i)
-            recs[static_cast<std::size_t>(i)] = Owned(texts[static_cast<std::size_t>(i)]);
-        lines_.insert(lines_.begin() + index, std::make_move_iterator(recs.begin()), std::make_move_iterator(recs.end()));
-        count_ += count;
+            lines_[index + i].SetText(texts[static_cast<std::size_t>(i)]);
         longestIndex_ = -1;
         // One notice for the block, with every text in place.
         Fire(OnLinesInserted, index, count);
@@ -447,15 +485,14 @@ void TTxEditStringList::AddStrings(const TStrings& other)
         return;
     longestIndex_ = -1;
     Updating(*this, [&] {
-        const int first = count_;
-        if (count_ + n > capacity_)
-            Reallocate((count_ + n + 15) / 16 * 16);
+        const int first = lines_.Size();
+        if (first + n > Capacity())
+            lines_.Reallocate((first + n + 15) / 16 * 16);
+        lines_.Open(first, n);
         for (int i = 0; i < n; ++i) {
-            TTxEditStringRec rec;
+            TTxEditStringRec& rec = lines_[first + i];
             rec.SetText(other.Get(i));
             rec.SetObj(other.GetObject(i), nullptr);
-            lines_.push_back(std::move(rec));
-            ++count_;
         }
         Fire(OnLinesInserted, first, n);
     });
@@ -463,10 +500,10 @@ void TTxEditStringList::AddStrings(const TStrings& other)
 
 void TTxEditStringList::Exchange(int i, int j)
 {
-    CheckIndex(i, count_ - 1);
-    CheckIndex(j, count_ - 1);
+    CheckIndex(i, lines_.Size() - 1);
+    CheckIndex(j, lines_.Size() - 1);
     Updating(*this, [&] {
-        std::swap(lines_[static_cast<std::size_t>(i)], lines_[static_cast<std::size_t>(j)]);
+        std::swap(lines_[i], lines_[j]);
         if (longestIndex_ == i)
             longestIndex_ = j;
         else if (longestIndex_ == j)
@@ -476,12 +513,10 @@ void TTxEditStringList::Exchange(int i, int j)
 
 void TTxEditStringList::Clear()
 {
-    if (count_ > 0) {
+    if (lines_.Size() > 0) {
         Updating(*this, [&] {
-            std::vector<TTxEditStringRec>().swap(lines_);
-            count_ = 0;
+            lines_.Clear();
             block_.reset();
-            capacity_ = 0;
             if (OnCleared)
                 OnCleared(this);
         });
@@ -491,14 +526,14 @@ void TTxEditStringList::Clear()
 
 std::string TTxEditStringList::Join(std::string_view separator) const
 {
-    if (count_ == 0)
+    if (lines_.Size() == 0)
         return std::string();
-    std::size_t size = separator.size() * static_cast<std::size_t>(count_ - 1);
-    for (int i = 0; i < count_; ++i)
+    std::size_t size = separator.size() * static_cast<std::size_t>(lines_.Size() - 1);
+    for (int i = 0; i < lines_.Size(); ++i)
         size += TextOf(i).size();
     std::string t;
     t.reserve(size);
-    for (int i = 0; i < count_; ++i) {
+    for (int i = 0; i < lines_.Size(); ++i) {
         if (i > 0)
             t += separator;
         t += TextOf(i);
@@ -526,24 +561,23 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
     const char* p = block.get();
     // Slices point into one block: lines read before keep copies of their own.
     if (block_) {
-        for (auto& r : lines_)
-            r.Detach(block_.get());
+        lines_.ForEach([this](TTxEditStringRec& r) { r.Detach(block_.get()); });
     }
     block_ = std::move(block);
     // Counted first, so the records are allocated once at their final size.
     int lines = 0;
     bool cr = false, lf = false;
     SplitLines(p, size, cr, lf, [&](const char*, std::size_t) { ++lines; });
-    if (count_ + lines > capacity_)
-        Reallocate(count_ + lines);
+    if (lines_.Size() + lines > Capacity())
+        lines_.Reallocate(lines_.Size() + lines);
     SplitLines(p, size, sawCr, sawLf,
-               [&](const char* b, std::size_t n) { InsertRecord(count_, TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
+               [&](const char* b, std::size_t n) { InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
 }
 
 void TTxEditStringList::LinesGone()
 {
     longestIndex_ = -1;
-    if (count_ == 0)
+    if (lines_.Size() == 0)
         block_.reset();
 }
 
@@ -556,14 +590,12 @@ void TTxEditStringList::SetTabWidth(int value)
     tabWidth_ = value;
     expander_ = SelectTabExpander(value);
     longestIndex_ = -1;
-    for (auto& r : lines_) {
-        r.SetCache(-1, r.Flags().Exclude(lifHasNoTabs).Include(lifLengthUnknown));
-    }
+    lines_.ForEach([](TTxEditStringRec& r) { r.SetCache(-1, r.Flags().Exclude(lifHasNoTabs).Include(lifLengthUnknown)); });
 }
 
 std::string TTxEditStringList::ExpandLine(int index) const
 {
-    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    const auto& rec = lines_[index];
     const std::string_view text = TextOf(index);
     if (text.empty()) {
         rec.SetCache(0, TLineInfoFlags{lifHasNoTabs});
@@ -577,9 +609,9 @@ std::string TTxEditStringList::ExpandLine(int index) const
 
 std::string TTxEditStringList::TabExpandedText(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return std::string();
-    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    const auto& rec = lines_[index];
     if (rec.Flags().Contains(lifHasNoTabs))
         return std::string(TextOf(index));
     return ExpandLine(index);
@@ -587,9 +619,9 @@ std::string TTxEditStringList::TabExpandedText(int index) const
 
 int TTxEditStringList::TabExpandedLength(int index) const
 {
-    if (index < 0 || index >= count_)
+    if (index < 0 || index >= lines_.Size())
         return 0;
-    const auto& rec = lines_[static_cast<std::size_t>(index)];
+    const auto& rec = lines_[index];
     if (rec.Flags().Contains(lifLengthUnknown)) {
         // A line without tabs needs no expanded copy to know its length.
         const std::string_view text = TextOf(index);
@@ -605,11 +637,11 @@ int TTxEditStringList::TabExpandedLength(int index) const
 
 int TTxEditStringList::LongestLineLength() const
 {
-    if (count_ == 0)
+    if (lines_.Size() == 0)
         return 0;
     if (longestIndex_ < 0) {
         int best = -1;
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < lines_.Size(); ++i) {
             int len = TabExpandedLength(i);
             if (len > best) {
                 best = len;
@@ -730,9 +762,9 @@ void TTxEditStringList::SaveToFile(const std::string& fileName) const
     TAtomicFile file(fileName);
     {
         TTxEditFileWriter writer(file, format_);
-        for (int i = 0; i < count_; ++i) {
+        for (int i = 0; i < lines_.Size(); ++i) {
             std::string_view text = TextOf(i);
-            if (i < count_ - 1)
+            if (i < lines_.Size() - 1)
                 writer.WriteLine(text);
             else
                 writer.Write(text);
@@ -800,7 +832,7 @@ void TTxEditUndoList::SetNextChangeNumberForTest(uint32_t value)
 }
 
 void TTxEditUndoList::AddChange(TTxUndoReason reason, const TBufferCoord& start, TTxSelectionMode selectionMode,
-                                const std::string& text, const TBufferCoord& end)
+                                std::string text, const TBufferCoord& end)
 {
     if (lockCount_ > 0)
         return;
@@ -809,7 +841,7 @@ void TTxEditUndoList::AddChange(TTxUndoReason reason, const TBufferCoord& start,
     item->SelectionMode = selectionMode;
     item->StartPos = start;
     item->EndPos = end;
-    item->Text = text;
+    item->Text = std::move(text);
     if (blockChangeNumber_ != 0) {
         item->ChangeNumber = blockChangeNumber_;
     } else {

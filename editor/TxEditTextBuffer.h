@@ -98,6 +98,38 @@ private:
     mutable uint32_t cache_ = 1u << lifLengthUnknown;
 };
 
+// The line records in one array with a gap at the last edit. An edit moves only the records
+// between it and the edit before, so edits that walk through a large text (a replace all,
+// lines typed one after another) cost the text's length once and not once per edit.
+class TTxLineArray {
+public:
+    int Size() const { return size_; }
+    int Capacity() const { return static_cast<int>(slots_.size()); }
+    TTxEditStringRec& operator[](int i) { return slots_[Slot(i)]; }
+    const TTxEditStringRec& operator[](int i) const { return slots_[Slot(i)]; }
+    // Empty records at index .. index + count - 1; grows the array when the gap is too small.
+    void Open(int index, int count);
+    void Erase(int index, int count);
+    // At least Size(); the records keep their order.
+    void Reallocate(int capacity);
+    void Clear();
+    template <typename F>
+    void ForEach(F&& f)
+    {
+        for (int i = 0; i < size_; ++i)
+            f((*this)[i]);
+    }
+
+private:
+    std::size_t Slot(int i) const { return static_cast<std::size_t>(i < gapStart_ ? i : i + GapLength()); }
+    int GapLength() const { return Capacity() - size_; }
+    void MoveGap(int index);
+
+    std::vector<TTxEditStringRec> slots_;
+    int gapStart_ = 0;
+    int size_ = 0;
+};
+
 using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, int Count)>;
 
 class TTxEditStringList : public TStrings {
@@ -105,8 +137,8 @@ public:
     TTxEditStringList();
     ~TTxEditStringList() override;
 
-    int Count() const override { return count_; }
-    int Capacity() const { return capacity_; }
+    int Count() const override { return lines_.Size(); }
+    int Capacity() const { return lines_.Capacity(); }
     void SetCapacity(int value);
 
     // Outside 0..Count-1 these give '', nullptr and 0 instead of raising.
@@ -165,10 +197,8 @@ protected:
 
 private:
     void CheckIndex(int index, int last) const;
-    void Grow();
-    void Reallocate(int capacity);
     void InsertRecord(int index, TTxEditStringRec&& rec);
-    std::string_view TextOf(int index) const { return lines_[static_cast<std::size_t>(index)].Text(block_.get()); }
+    std::string_view TextOf(int index) const { return lines_[index].Text(block_.get()); }
     void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
     void LinesGone();
     std::string ExpandLine(int index) const;
@@ -178,11 +208,9 @@ private:
     void LoadBytes(long long size, const std::string& name, const std::function<bool(char*, std::size_t)>& readAll);
     std::string Join(std::string_view separator) const;
 
-    std::vector<TTxEditStringRec> lines_;
+    TTxLineArray lines_;
     // The block that loaded lines point into; freed when the list is emptied.
     TTxTextBlock block_;
-    int count_ = 0;
-    int capacity_ = 0;
     TLineEndingFormat format_ = lefCrLf;
     // Before the expander, which is chosen from it when the list is made.
     int tabWidth_ = 8;
@@ -252,8 +280,9 @@ public:
 
 class TTxEditUndoList : public TObject {
 public:
+    // text is taken over: a long deleted text is not copied again.
     void AddChange(TTxUndoReason reason, const TBufferCoord& start, TTxSelectionMode selectionMode,
-                   const std::string& text, const TBufferCoord& end);
+                   std::string text, const TBufferCoord& end);
     void BeginBlock();
     void EndBlock();
     void PushItem(std::unique_ptr<TTxEditUndoItem> item);

@@ -477,3 +477,90 @@ TEST(TxEditStringList, LongestLineFollowsReplacedLines)
     l.Put(1, "b"); // the longest shrinks: measured again
     EXPECT_EQ(l.LongestLineLength(), 4);
 }
+
+// Edits that jump back and forth through loaded and own lines: every line keeps its text, range
+// and object wherever the records around it had to move.
+TEST(TxEditStringList, EditsAnywhereKeepEveryRecord)
+{
+    struct Model {
+        std::string text;
+        intptr_t range;
+        TObject* obj;
+    };
+    TObject tags[3];
+    TTxEditStringList l;
+    l.SetText("l0\nl1\nl2\nl3\nl4\nl5\nl6\nl7");
+    std::vector<Model> model;
+    for (int i = 0; i < 8; ++i)
+        model.push_back({"l" + std::to_string(i), -1, nullptr});
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(model.size());
+        const int at = next(count + 1);
+        const std::string fresh = "s" + std::to_string(step);
+        switch (next(7)) {
+        case 0:
+            l.Insert(at, fresh);
+            model.insert(model.begin() + at, {fresh, -1, nullptr});
+            break;
+        case 1: {
+            const int n = 1 + next(5);
+            std::vector<std::string> texts;
+            for (int k = 0; k < n; ++k)
+                texts.push_back(fresh + "." + std::to_string(k));
+            l.InsertTexts(at, texts);
+            for (int k = 0; k < n; ++k)
+                model.insert(model.begin() + at + k, {texts[static_cast<std::size_t>(k)], -1, nullptr});
+            break;
+        }
+        case 2:
+            l.InsertEmptyLines(at, 2);
+            model.insert(model.begin() + at, 2, {"", -1, nullptr});
+            break;
+        case 3:
+            if (at < count) {
+                const int n = std::min(1 + next(4), count - at);
+                l.RemoveLines(at, n);
+                model.erase(model.begin() + at, model.begin() + at + n);
+            }
+            break;
+        case 4:
+            if (at < count) {
+                l.Put(at, fresh);
+                model[static_cast<std::size_t>(at)].text = fresh;
+            }
+            break;
+        case 5:
+            if (at < count) {
+                const intptr_t r = step % 2 ? step : INTPTR_MAX - step;
+                l.SetLineRange(at, r);
+                l.PutObject(at, &tags[step % 3]);
+                model[static_cast<std::size_t>(at)].range = r;
+                model[static_cast<std::size_t>(at)].obj = &tags[step % 3];
+            }
+            break;
+        case 6:
+            if (at < count && count > 1) {
+                const int other = next(count);
+                l.Exchange(at, other);
+                std::swap(model[static_cast<std::size_t>(at)], model[static_cast<std::size_t>(other)]);
+            }
+            break;
+        }
+        ASSERT_EQ(l.Count(), static_cast<int>(model.size())) << "step " << step;
+    }
+    std::size_t longest = 0;
+    for (int i = 0; i < l.Count(); ++i) {
+        const Model& m = model[static_cast<std::size_t>(i)];
+        EXPECT_EQ(l.View(i), m.text) << i;
+        EXPECT_EQ(l.LineRange(i), m.range) << i;
+        EXPECT_EQ(l.GetObject(i), m.obj) << i;
+        longest = std::max(longest, m.text.size());
+    }
+    EXPECT_EQ(l.LongestLineLength(), static_cast<int>(longest));
+    EXPECT_GE(l.Capacity(), l.Count());
+}
