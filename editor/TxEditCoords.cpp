@@ -6,13 +6,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
 // Whether the 1-based position falls on the second byte of a double-byte character.
-bool IsTrailByteAt(const std::string& text, int pos)
+bool IsTrailByteAt(std::string_view text, int pos)
 {
-    if (pos < 2 || pos > static_cast<int>(text.size()))
+    // Without lead bytes no walk from the line start, which would cost a long line's length.
+    if (pos < 2 || pos > static_cast<int>(text.size()) || !IsFarEastSystem())
         return false;
     int i = 0;
     while (i < pos - 1) {
@@ -33,7 +35,7 @@ TViewCoord TCustomTxEdit::BufferToView(const TBufferCoord& p) const
 {
     TViewCoord v = ViewCoord(p.CharPos, p.LineNo);
     if (p.LineNo >= 1 && p.LineNo <= lines_->Count())
-        v.ViewColumn = CharIndexToColumn(p.CharPos, tabWidth_, lines_->Get(p.LineNo - 1));
+        v.ViewColumn = CharIndexToColumn(p.CharPos, tabWidth_, lines_->View(p.LineNo - 1));
     if (wordWrapper_)
         v = wordWrapper_->BufferToDisplayPos(BufferCoord(v.ViewColumn, v.ViewRow));
     return v;
@@ -46,7 +48,7 @@ TBufferCoord TCustomTxEdit::ViewToBuffer(const TViewCoord& v) const
         b = wordWrapper_->DisplayToBufferPos(v);
     if (b.LineNo < 1 || b.LineNo > lines_->Count())
         return b;
-    const std::string s = lines_->Get(b.LineNo - 1);
+    const std::string_view s = lines_->View(b.LineNo - 1);
     const int len = static_cast<int>(s.size());
     const int column = b.CharPos;
     int width = 0;
@@ -130,7 +132,7 @@ void TCustomTxEdit::PutCaretEx(bool scrollIntoView, const TBufferCoord& p)
         if (!pastEol)
             limit = 1;
     } else if (!pastEol) {
-        limit = static_cast<long long>(lines_->Get(c.LineNo - 1).size()) + 1;
+        limit = static_cast<long long>(lines_->View(c.LineNo - 1).size()) + 1;
     }
     if (!(pastEol && options_.Contains(eoAutoSizeMaxScrollWidth)) && c.CharPos > limit)
         c.CharPos = static_cast<int>(limit);
@@ -251,12 +253,12 @@ void TCustomTxEdit::MoveCaretHorz(int delta, bool select)
             return;
         }
     }
-    const std::string line = LineText(oldCaret.LineNo);
+    const std::string_view line = lines_->View(oldCaret.LineNo - 1);
     const int len = static_cast<int>(line.size());
     TBufferCoord target = oldCaret;
     const bool pastEol = options_.Contains(eoScrollPastEol);
     if (!pastEol && delta < 0 && oldCaret.CharPos == 1 && oldCaret.LineNo > 1) {
-        target = BufferCoord(static_cast<int>(LineText(oldCaret.LineNo - 1).size()) + 1, oldCaret.LineNo - 1);
+        target = BufferCoord(static_cast<int>(lines_->View(oldCaret.LineNo - 2).size()) + 1, oldCaret.LineNo - 1);
     } else if (!pastEol && delta > 0 && oldCaret.CharPos >= len + 1 && oldCaret.LineNo < lines_->Count()) {
         target = BufferCoord(1, oldCaret.LineNo + 1);
     } else {
@@ -295,7 +297,7 @@ void TCustomTxEdit::MoveCaretVert(int delta, bool select)
     TBufferCoord target = ViewToBuffer(to);
     bool adjusted = goalAdjusted_;
     if (rowChanged) {
-        const std::string line = LineText(target.LineNo);
+        const std::string_view line = lines_->View(target.LineNo - 1);
         if (goalAdjusted_ && !options_.Contains(eoKeepCaretX))
             ++target.CharPos;
         // ViewToBuffer already steps right off a trail byte; only the extra step can land on one.
@@ -355,7 +357,7 @@ TBufferCoord TCustomTxEdit::ClampSelectionEnd(TBufferCoord p) const
         p.CharPos = std::min(p.CharPos, maxScrollWidth_ + 1);
     p.LineNo = std::clamp(p.LineNo, 1, std::max(1, lines_->Count()));
     if (activeSelectionMode_ == smNormal) {
-        const int len = p.LineNo <= lines_->Count() ? static_cast<int>(lines_->Get(p.LineNo - 1).size()) : 0;
+        const int len = static_cast<int>(lines_->View(p.LineNo - 1).size());
         p.CharPos = std::min(p.CharPos, len + 1);
     }
     return p;
@@ -382,7 +384,7 @@ void TCustomTxEdit::ExtendSelectionTo(const TBufferCoord& p)
     if (options_.Contains(eoNoSelection))
         return;
     TBufferCoord c = ClampSelectionEnd(p);
-    const std::string line = LineText(c.LineNo);
+    const std::string_view line = lines_->View(c.LineNo - 1);
     if (c.CharPos <= static_cast<int>(line.size()) && IsTrailByteAt(line, c.CharPos))
         --c.CharPos;
     if (c == selectionFocus_)
@@ -436,7 +438,7 @@ void TCustomTxEdit::SetCaretAndSelection(const TBufferCoord& caret, const TBuffe
 void TCustomTxEdit::SelectAllText()
 {
     const int count = lines_->Count();
-    const TBufferCoord end = count > 0 ? BufferCoord(static_cast<int>(lines_->Get(count - 1).size()) + 1, count)
+    const TBufferCoord end = count > 0 ? BufferCoord(static_cast<int>(lines_->View(count - 1).size()) + 1, count)
                                        : BufferCoord(1, 1);
     IncPaintLock();
     SetCaretAndSelection(end, BufferCoord(1, 1), end);
@@ -451,7 +453,7 @@ void TCustomTxEdit::SelectWordAt(const TBufferCoord& p)
     if (options_.Contains(eoScrollPastEol) && !wordWrapper_)
         c.CharPos = std::min(c.CharPos, maxScrollWidth_ + 1);
     c.LineNo = std::clamp(c.LineNo, 1, std::max(1, lines_->Count()));
-    const int len = static_cast<int>(LineText(c.LineNo).size());
+    const int len = static_cast<int>(lines_->View(c.LineNo - 1).size());
     if (c.CharPos > len + 1) {
         MoveCaretTo(BufferCoord(len + 1, c.LineNo));
         return;
@@ -493,28 +495,30 @@ std::string TCustomTxEdit::SelectedText() const
     const TBufferCoord s = SelectionStart();
     const TBufferCoord e = SelectionEnd();
     std::string out;
-    auto piece = [](const std::string& line, int from, int to) { // 1-based, to exclusive
+    // Views of the lines: the selected text is copied once, however long its lines are.
+    auto line = [this](int l) { return lines_->View(l - 1); };
+    auto piece = [](std::string_view line, int from, int to) { // 1-based, to exclusive
         const int len = static_cast<int>(line.size());
         from = std::max(from, 1);
         to = std::min(to, len + 1);
         return from < to ? line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from))
-                         : std::string();
+                         : std::string_view();
     };
     switch (activeSelectionMode_) {
     case smNormal:
         if (s.LineNo == e.LineNo)
-            return piece(LineText(s.LineNo), s.CharPos, e.CharPos);
-        out = piece(LineText(s.LineNo), s.CharPos, INT_MAX);
+            return std::string(piece(line(s.LineNo), s.CharPos, e.CharPos));
+        out = piece(line(s.LineNo), s.CharPos, INT_MAX);
         out += "\r\n";
         for (int l = s.LineNo + 1; l < e.LineNo; ++l) {
-            out += LineText(l);
+            out += line(l);
             out += "\r\n";
         }
-        out += piece(LineText(e.LineNo), 1, e.CharPos);
+        out += piece(line(e.LineNo), 1, e.CharPos);
         return out;
     case smLine:
         for (int l = s.LineNo; l <= e.LineNo; ++l) {
-            out += LineText(l);
+            out += line(l);
             if (l != lines_->Count())
                 out += "\r\n";
         }
@@ -528,9 +532,9 @@ std::string TCustomTxEdit::SelectedText() const
         for (int row = vs.ViewRow; row <= ve.ViewRow; ++row) {
             const TBufferCoord l = ViewToBuffer(ViewCoord(left, row));
             const TBufferCoord r = ViewToBuffer(ViewCoord(right, row));
-            const std::string line = LineText(l.LineNo);
-            out += piece(line, l.CharPos, r.CharPos);
-            const int len = static_cast<int>(line.size());
+            const std::string_view text = line(l.LineNo);
+            out += piece(text, l.CharPos, r.CharPos);
+            const int len = static_cast<int>(text.size());
             if (!trim && len < r.CharPos - 1)
                 out.append(static_cast<std::size_t>(r.CharPos - 1 - std::max(len, l.CharPos - 1)), ' ');
             if (row != ve.ViewRow)

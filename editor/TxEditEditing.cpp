@@ -17,7 +17,17 @@ std::string TrimTrailingBlanks(std::string_view text)
 
 bool IsBlankText(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
 
-int CountLineBreaks(std::string_view text) { return static_cast<int>(SplitAtLineBreaks(text).size()) - 1; }
+int CountLineBreaks(std::string_view text)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        if (text[i] == '\r' || text[i] == '\n')
+            ++n;
+    }
+    return n;
+}
 
 std::vector<std::string> SplitAtLineBreaks(std::string_view text)
 {
@@ -64,7 +74,11 @@ void TCustomTxEdit::SetLineText(int index, const std::string& text)
 {
     if (index < 0 || index > lines_->Count())
         return;
-    lines_->Put(index, options_.Contains(eoTrimTrailingSpaces) ? TrimTrailingBlanks(text) : text);
+    // Not one conditional expression: that would copy the text even when it is stored as it is.
+    if (options_.Contains(eoTrimTrailingSpaces))
+        lines_->Put(index, TrimTrailingBlanks(text));
+    else
+        lines_->Put(index, text);
 }
 
 void TCustomTxEdit::SetCaretLineText(const std::string& text) { SetLineText(caretLine_ - 1, text); }
@@ -99,7 +113,7 @@ std::string TCustomTxEdit::IndentString(int width, bool allowTabs) const
 TBufferCoord TCustomTxEdit::CharIndexToPosition(int index) const
 {
     for (int i = 0; i < lines_->Count(); ++i) {
-        const int len = Len(lines_->Get(i));
+        const int len = Len(lines_->View(i));
         if (index < len + 2)
             return BufferCoord(std::min(std::max(index, 0), len) + 1, i + 1);
         index -= len + 2;
@@ -111,8 +125,8 @@ int TCustomTxEdit::PositionToCharIndex(const TBufferCoord& p) const
 {
     int index = 0;
     for (int i = 0; i < std::min(p.LineNo - 1, lines_->Count()); ++i)
-        index += Len(lines_->Get(i)) + 2;
-    return index + std::clamp(p.CharPos - 1, 0, Len(LineText(p.LineNo)));
+        index += Len(lines_->View(i)) + 2;
+    return index + std::clamp(p.CharPos - 1, 0, Len(lines_->View(p.LineNo - 1)));
 }
 
 void TCustomTxEdit::SelectCharsForward(int n)
@@ -207,9 +221,9 @@ void TCustomTxEdit::DeleteSelectionPrimitive()
         return;
     switch (activeSelectionMode_) {
     case smNormal: {
-        const std::string first = lines_->Get(s.LineNo - 1);
-        const std::string last = lines_->Get(std::min(e.LineNo, count) - 1);
-        std::string joined = first.substr(0, static_cast<std::size_t>(std::min(s.CharPos - 1, Len(first))));
+        const std::string_view first = lines_->View(s.LineNo - 1);
+        const std::string_view last = lines_->View(std::min(e.LineNo, count) - 1);
+        std::string joined(first.substr(0, static_cast<std::size_t>(std::min(s.CharPos - 1, Len(first)))));
         if (e.CharPos - 1 < Len(last))
             joined += last.substr(static_cast<std::size_t>(e.CharPos - 1));
         if (options_.Contains(eoScrollPastEol) && options_.Contains(eoTrimTrailingSpaces))
@@ -267,7 +281,9 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
     if (lines_->Count() == 0)
         lines_->Add(std::string());
     const int line = std::clamp(caretLine_, 1, lines_->Count());
-    const std::string s = lines_->Get(line - 1);
+    // Read in place and copied once into the new line: a long line costs its length, not a
+    // multiple of it.
+    const std::string_view s = lines_->View(line - 1);
     const int caret = caretChar_;
     std::string left;
     std::string right;
@@ -275,21 +291,25 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         left = s.substr(0, static_cast<std::size_t>(caret - 1));
         right = s.substr(static_cast<std::size_t>(caret - 1));
     } else if (options_.Contains(eoTabsToSpaces) || !IsBlankText(s)) {
-        left = s + Spaces(caret - 1 - Len(s));
+        left = std::string(s) + Spaces(caret - 1 - Len(s));
     } else {
         left = IndentString(CaretViewColumn() - 1, true);
     }
-    const std::vector<std::string> pieces = SplitAtLineBreaks(text);
-    const int added = static_cast<int>(pieces.size()) - 1;
+    const int added = CountLineBreaks(text);
     std::string lastRaw;
     if (added == 0) {
-        lastRaw = left + pieces[0] + right;
+        lastRaw = std::move(left);
+        lastRaw.reserve(lastRaw.size() + text.size() + right.size());
+        lastRaw += text;
+        lastRaw += right;
         SetLineText(line - 1, lastRaw);
     } else {
-        SetLineText(line - 1, left + pieces[0]);
+        std::vector<std::string> pieces = SplitAtLineBreaks(text);
+        left += pieces[0];
+        SetLineText(line - 1, left);
         // The new lines go in with their texts in one step, so that the wrap map, the range
         // scan and the line array each take the block once.
-        std::vector<std::string> block(pieces.begin() + 1, pieces.end());
+        std::vector<std::string> block(std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
         block.back() += right;
         lastRaw = block.back();
         if (options_.Contains(eoTrimTrailingSpaces))

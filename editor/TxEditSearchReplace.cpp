@@ -93,7 +93,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         scope.End.LineNo = std::min(scope.End.LineNo, lastLine);
         if (activeSelectionMode_ == smLine) {
             scope.Start.CharPos = 1;
-            scope.End.CharPos = Len(LineText(scope.End.LineNo)) + 1;
+            scope.End.CharPos = Len(lines_->View(scope.End.LineNo - 1)) + 1;
         } else if (activeSelectionMode_ == smColumn) {
             scope.Columns = true;
             if (scope.Start.CharPos > scope.End.CharPos)
@@ -101,7 +101,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         }
     } else {
         scope.Start = BufferCoord(1, 1);
-        scope.End = BufferCoord(Len(LineText(lastLine)) + 1, lastLine);
+        scope.End = BufferCoord(Len(lines_->View(lastLine - 1)) + 1, lastLine);
         if (!options.Contains(sroEntireScope)) {
             if (backwards)
                 scope.End = CaretPosition();
@@ -147,8 +147,10 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         bool stop = false;
         for (int original = first; !stop && original * step <= last * step; original += step) {
             int line = original + added;
-            // Searched once, before any replacement on it: inserted text is never searched.
-            const std::string text = lines_->Get(line - 1);
+            // Searched once, before any replacement on it: inserted text is never searched. The
+            // view is read only until the line's first replacement.
+            const std::string_view text = lines_->View(line - 1);
+            const int textLength = Len(text);
             const int n = engine.FindAllIn(text);
             int lo = 1;
             int hi = INT_MAX;
@@ -159,20 +161,21 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 // Every match of the line in one edit, so that a long line with many matches
                 // costs one pass and not one copy of the line per match.
                 std::string middle;
+                middle.reserve(text.size());
                 int from = 0;
                 int to = 0;
                 int count = 0;
                 for (int i = 0; i < n; ++i) {
                     const int pos = engine.MatchPosition(i);
                     const int length = engine.PatternLength(i);
-                    if (pos < 1 || length < 0 || pos - 1 + length > Len(text) || pos < lo || pos + length > hi ||
+                    if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi ||
                         (count > 0 && pos < to))
                         continue;
                     if (count == 0)
                         from = to = pos;
                     middle.append(text, static_cast<std::size_t>(to - 1), static_cast<std::size_t>(pos - to));
-                    middle += engine.ReplacementFor(text.substr(static_cast<std::size_t>(pos - 1),
-                                                                static_cast<std::size_t>(length)),
+                    middle += engine.ReplacementFor(std::string(text.substr(static_cast<std::size_t>(pos - 1),
+                                                                            static_cast<std::size_t>(length))),
                                                     replace);
                     to = pos + length;
                     ++count;
@@ -196,7 +199,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 const int i = backwards ? lastIndex - k : k;
                 const int pos = engine.MatchPosition(i);
                 const int length = engine.PatternLength(i);
-                if (pos < 1 || length < 0 || pos - 1 + length > Len(text) || pos < lo || pos + length > hi)
+                if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi)
                     continue;
                 ++found;
                 const int at = pos + shift;
