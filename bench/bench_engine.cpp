@@ -1,13 +1,19 @@
 // Editor engine costs that must not grow faster than the work: pasting many lines with word
 // wrap on against off (and their redo), one-row scrolls of a full window against full repaints,
-// and replacing every match of one long line against the same matches over many short lines.
+// replacing every match of one long line against the same matches over many short lines,
+// replacements that insert line breaks against plain ones, and an idle caret on a long line
+// against one on a short line.
 //   QT_QPA_PLATFORM=offscreen bench_engine [benchmark options]
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
+#include "highlighters/TxHighlighterCpp.h"
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -68,6 +74,22 @@ void ScrollRows(benchmark::State& state)
 }
 BENCHMARK(ScrollRows)->Arg(0)->Arg(1)->ArgNames({"moved"})->Unit(benchmark::kMillisecond);
 
+// One timed replace-all over a fresh copy of text, with an empty undo list and the caret at the
+// start; answers the number of replacements.
+int ReplaceAllIn(benchmark::State& state, TTxEdit& edit, const std::string& text, const std::string& pattern,
+                 const std::string& replacement)
+{
+    state.PauseTiming();
+    edit.Lines()->SetText(text);
+    edit.UndoList()->Clear();
+    edit.SetCaretPosition(BufferCoord(1, 1));
+    QApplication::processEvents();
+    state.ResumeTiming();
+    const int n = edit.SearchAndReplace(pattern, replacement, TTxSearchReplaceOptions{sroReplaceAll, sroEntireScope});
+    QApplication::processEvents();
+    return n;
+}
+
 // Arguments: megabytes, 1 for one line holding everything, 0 for lines of 100 bytes.
 void ReplaceAllMatches(benchmark::State& state)
 {
@@ -83,14 +105,8 @@ void ReplaceAllMatches(benchmark::State& state)
     TTxEdit edit;
     TTxEditSearch search;
     edit.SetSearchEngine(&search);
-    for (auto _ : state) {
-        state.PauseTiming();
-        edit.Lines()->SetText(text);
-        edit.UndoList()->Clear();
-        state.ResumeTiming();
-        const int n = edit.SearchAndReplace("def", "ghi", TTxSearchReplaceOptions{sroReplaceAll, sroEntireScope});
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReplaceAllIn(state, edit, text, "def", "ghi"));
     state.counters["MB"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(ReplaceAllMatches)
@@ -98,6 +114,82 @@ BENCHMARK(ReplaceAllMatches)
     ->ArgNames({"MB", "oneLine"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// Argument: 1 when the replacement holds a line break. 1,000 matches spread over 200 MB of
+// 80-byte lines; each pass replaces them all in a fresh copy of the text.
+void ReplaceWithBreaks(benchmark::State& state)
+{
+    const bool breaks = state.range(0) != 0;
+    const std::string line(78, 'x');
+    const int lines = (200 << 20) / 80;
+    const int every = lines / 1000;
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lines) * 80);
+    for (int i = 0; i < lines; ++i) {
+        text += i % every == every / 2 ? "xxxxneedlexxxx" + line.substr(14) : line;
+        text += "\r\n";
+    }
+    TTxEdit edit;
+    edit.resize(900, 640);
+    edit.show();
+    QApplication::processEvents();
+    TTxEditSearch search;
+    edit.SetSearchEngine(&search);
+    for (auto _ : state)
+        if (ReplaceAllIn(state, edit, text, "needle", breaks ? "pin\r\nthread" : "pinthread") != 1000)
+            state.SkipWithError("expected 1,000 matches");
+}
+BENCHMARK(ReplaceWithBreaks)->Arg(0)->Arg(1)->ArgNames({"breaks"})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Arguments: the caret line's length in KB (the caret at its end), 1 for the C++ highlighter.
+// Each pass lets the focused editor idle through 20 caret blinks; the time is the CPU time the
+// process used, so an idle editor on a long line must cost what it costs on a short one.
+void IdleCaret(benchmark::State& state)
+{
+    const std::size_t length = static_cast<std::size_t>(state.range(0)) << 10;
+    const bool highlight = state.range(1) != 0;
+    std::string line;
+    line.reserve(length);
+    while (line.size() < length)
+        line += "int value = call(argument, 42); // words ";
+    line.resize(length);
+    TTxCppSyntax cpp;
+    TTxEdit edit;
+    edit.resize(900, 640);
+    if (highlight)
+        edit.SetHighlighter(&cpp);
+    edit.Lines()->SetText(line + "\r\nsecond line\r\n");
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QApplication::setCursorFlashTime(40); // a blink every 20 ms
+    edit.SetCaretPosition(BufferCoord(static_cast<int>(length) + 1, 1));
+    edit.EnsureCaretVisible();
+    QApplication::processEvents();
+    if (!edit.hasFocus())
+        state.SkipWithError("the editor has no focus");
+    for (auto _ : state) {
+        const double cpu = ProcessCpuSeconds();
+        QEventLoop idle;
+        QTimer::singleShot(400, &idle, &QEventLoop::quit);
+        idle.exec();
+        state.SetIterationTime(ProcessCpuSeconds() - cpu);
+    }
+    state.counters["KB"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(IdleCaret)
+    ->ArgsProduct({{1, 5120}, {0, 1}})
+    ->ArgNames({"KB", "cpp"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 
