@@ -546,11 +546,6 @@ void TwTessivoMain::AddMessage(const QString& line)
     ShowMultipanelPage(tsMessagesOutput);
 }
 
-void TwTessivoMain::BrowseFolderTree(const std::string& folder)
-{
-    fFolderTreePath = folder;
-}
-
 // ---- start-up and shut-down -------------------------------------------------------------
 
 void TwTessivoMain::FormCreate()

@@ -33,6 +33,10 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TClipboardHistory;
+class TDCSplitterPanel;
+class TShellListView;
+class TShellTreeView;
+class TStrings;
 class TCustomTxEdit;
 class TCustomTxMacroRecorder;
 class TEditorTabSheet;
@@ -413,6 +417,40 @@ private:
     void LoadPanelSettings();
     void SavePanelSettings();
     TClipboardHistory* fClipboard = nullptr;
+
+    // ---- file manager and favourites pages (app/vy_mainPanels.cpp) ----
+public:
+    TShellTreeView* vetTreeView = nullptr;
+    TShellListView* velListView = nullptr;
+    TDCSplitterPanel* spFileManagerTree = nullptr; // the folder pane above the file list
+    QListWidget* lbFavFolders = nullptr;
+    QListWidget* lbFavFiles = nullptr;
+    QMenu* pmFavFolders = nullptr;
+    QMenu* pmFavFiles = nullptr;
+    // Files dropped on the favourite files (appended in the order given, duplicates too).
+    void AddFavouriteFiles(const std::vector<std::string>& fileNames);
+
+private:
+    void CreateFileManagerPage();
+    void CreateFavouritePages();
+    void ShowFavourites();
+    bool FileManagerAccepts(bool isFolder, const std::string& fileName) const;
+    void FileManagerKeyDown(uint16_t& key);
+    void FileManagerMouseDown(TMouseButton button, TShiftState shift);
+    void SyncFileManager();
+    void RefreshFileManager();
+    void FocusFileList();
+    int SelectedFavFolder(std::string& folder, std::string& title, int& filterIndex) const;
+    void FavFolderAdd();
+    void FavFolderEdit();
+    void FavFolderOpen();
+    void FavFolderGoto();
+    void FavFileAdd();
+    void FavFileOpen();
+    // Removing and moving entries of either favourites list and its string list.
+    void FavRemove(QListWidget* list, TStrings& entries);
+    void FavMove(QListWidget* list, TStrings& entries, int delta);
+    void SetFavItem(QListWidget* list, int row, const std::string& entry, bool folder);
     // ---- end side panel and multipanel ----
 
     // ---- options dialog (vy_mainOptions.cpp) ----

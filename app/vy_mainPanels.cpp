@@ -2,12 +2,15 @@
 // contents and the enabled states of their commands.
 #include "app/vy_main.h"
 #include "app/vy_clipHistory.h"
+#include "app/vy_foldr.h"
 #include "app/vy_panels.h"
 #include "app/vy_settings.h"
 #include "app/vy_tabs.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/MPHexEditor.h"
+#include "platform/ShellViews.h"
+#include "shared/dcOutPanel.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
@@ -15,6 +18,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QLayout>
 #include <QListWidget>
 #include <QMenu>
@@ -23,6 +32,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace vy_settings;
@@ -82,6 +92,8 @@ void TwTessivoMain::CreatePanelPages()
             if (!hasContent)
                 SetPageContent(page, new QWidget);
         }
+    CreateFileManagerPage();
+    CreateFavouritePages();
     CreateClipboardPage();
     CreateMessagesPage();
     btExpandFileManager = NewExpandButton(pcFileManager, "btExpandFileManager", acViewExpandFilemanager);
@@ -318,6 +330,24 @@ void TwTessivoMain::FocusEditor()
 
 void TwTessivoMain::UpdateSidePanelActions()
 {
+    const int page = pcFileManager->currentIndex();
+    if (page == 1 || page == 2) {
+        QListWidget* list = page == 1 ? lbFavFolders : lbFavFiles;
+        const int i = list->currentRow(), n = list->count();
+        const bool any = i >= 0;
+        if (page == 1) {
+            for (TAction* a : {acFavFolderEdit, acFavFolderDelete, acFavFolderOpen, acFavFolderGoto,
+                               acFavFolderBrowser, acFavFolderFind})
+                a->SetEnabled(any);
+            acFavFolderUp->SetEnabled(i > 0);
+            acFavFolderDown->SetEnabled(any && i < n - 1);
+        } else {
+            for (TAction* a : {acFavFileDelete, acFavFileOpen})
+                a->SetEnabled(any);
+            acFavFileUp->SetEnabled(i > 0);
+            acFavFileDown->SetEnabled(any && i < n - 1);
+        }
+    }
     UpdateToolActions();
 }
 
@@ -464,11 +494,502 @@ void TwTessivoMain::MessagesCopyInNewTab()
 
 void TwTessivoMain::LoadPanelSettings()
 {
+    const int divider = ReadSetting(*fSettings, editor::FileManagerDivider);
+    spFileManagerTree->SetHeight(divider > 0 ? divider : 200);
+    ShowFavourites();
     cbMonitorClipboard->setChecked(ReadSetting(*fSettings, options::MonitorClipboard));
 }
 
 void TwTessivoMain::SavePanelSettings()
 {
+    WriteSetting(*fSettings, editor::FileManagerDivider, spFileManagerTree->height());
     WriteSetting(*fSettings, options::MonitorClipboard, cbMonitorClipboard->isChecked());
     fClipboard->SetMonitoring(false);
+}
+
+// ---- file manager page ---------------------------------------------------------------------
+
+namespace {
+
+QVBoxLayout* FillingLayout(QWidget* w)
+{
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+bool IsFile(const std::string& path)
+{
+    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isFile();
+}
+
+bool IsFolder(const std::string& path)
+{
+    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isDir();
+}
+
+std::string LastComponent(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void TwTessivoMain::CreateFileManagerPage()
+{
+    auto* split = new TDCSplitterPanel;
+    split->setObjectName("spFileManager");
+    split->BeginLoading();
+    spFileManagerTree = new TDCSplitterPanel(split);
+    spFileManagerTree->setObjectName("spFileManagerTree");
+    auto* listPane = new TDCSplitterPanel(split);
+    listPane->setObjectName("spFileManagerList");
+    for (TDCSplitterPanel* p : {spFileManagerTree, listPane}) {
+        p->SetSplitterSize(3);
+        p->SetMinSize(30);
+    }
+    spFileManagerTree->SetAlign(alTop);
+    listPane->SetAlign(alClient);
+    vetTreeView = new TShellTreeView(spFileManagerTree);
+    vetTreeView->setObjectName("vetTreeView");
+    FillingLayout(spFileManagerTree)->addWidget(vetTreeView);
+    velListView = new TShellListView(listPane);
+    velListView->setObjectName("velListView");
+    FillingLayout(listPane)->addWidget(velListView);
+    split->Loaded();
+    SetPageContent(tsFileManager, split);
+
+    velListView->SetShowHidden(true);
+    velListView->SetViewStyle(vsList);
+    velListView->SetDblClickMode(dmApplication);
+    velListView->OnEnumFolder = [this](bool isFolder, const std::string& name) {
+        return FileManagerAccepts(isFolder, name);
+    };
+    velListView->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) { FileManagerKeyDown(key); };
+    velListView->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int, int) {
+        FileManagerMouseDown(button, shift);
+    };
+    vetTreeView->OnChange = [this](TObject*) {
+        const std::string folder = vetTreeView->SelectedPath();
+        if (folder.empty())
+            return;
+        fFolderTreePath = folder;
+        if (velListView->RootFolder() != folder)
+            velListView->BrowseTo(folder);
+    };
+
+    tbFileManager->addActions({acViewRefresh, acViewSyncManager});
+    if (acViewRefresh->icon().isNull())
+        acViewRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    if (acViewSyncManager->icon().isNull())
+        acViewSyncManager->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+    connect(cbFileManagerFilters, &QComboBox::currentIndexChanged, this, [this] { velListView->Refresh(); });
+    connect(cbFileManagerFilters, &QComboBox::activated, this, [this] { FocusEditor(); });
+
+    acViewRefresh->SetOnExecute([this] { RefreshFileManager(); });
+    acViewSyncManager->SetOnExecute([this] { SyncFileManager(); });
+    acViewFocusFilemanager->SetOnExecute([this] {
+        ShowSidePanelPage(tsFileManager);
+        FocusFileList();
+    });
+    acViewRefresh->SetEnabled(true);
+}
+
+void TwTessivoMain::BrowseFolderTree(const std::string& folder)
+{
+    fFolderTreePath = folder;
+    if (vetTreeView && !folder.empty()) {
+        vetTreeView->BrowseTo(folder);
+        velListView->BrowseTo(folder);
+        // The folders above fill in later and push the selected one out of sight.
+        QTimer::singleShot(300, vetTreeView, [tree = vetTreeView] {
+            if (tree->currentIndex().isValid())
+                tree->scrollTo(tree->currentIndex());
+        });
+    }
+}
+
+// Files only; with a highlighter's entry chosen, only the files its masks name.
+bool TwTessivoMain::FileManagerAccepts(bool isFolder, const std::string& fileName) const
+{
+    if (isFolder)
+        return false;
+    const int entry = cbFileManagerFilters->currentIndex();
+    if (entry <= 0 || cbFileManagerFilters->itemData(entry).toInt() <= 0)
+        return true;
+    return FileMatchesMasks(FilterEntryMasks(cbFileManagerFilters, entry), fileName);
+}
+
+void TwTessivoMain::FileManagerKeyDown(uint16_t& key)
+{
+    if (key != VK_RETURN)
+        return;
+    key = 0;
+    const std::string path = velListView->SelectedPath();
+    if (IsFile(path))
+        OpenFile(path, false);
+}
+
+// Shift+double-click opens the file in the hex view.
+void TwTessivoMain::FileManagerMouseDown(TMouseButton button, TShiftState shift)
+{
+    if (button != mbLeft || !shift.Contains(ssDouble))
+        return;
+    const std::string path = velListView->SelectedPath();
+    if (IsFile(path))
+        OpenFile(path, shift.Contains(ssShift));
+}
+
+void TwTessivoMain::RefreshFileManager()
+{
+    vetTreeView->Refresh();
+    velListView->Refresh();
+}
+
+void TwTessivoMain::SyncFileManager()
+{
+    TkvTabSheet* sheet = ActiveSheet();
+    if (!sheet || sheet->Kind() != tkEditor)
+        return;
+    TEditorTabSheet* editor = ActiveEditorSheet();
+    if (!editor || editor->FileName().empty())
+        return;
+    const size_t slash = editor->FileName().rfind('/');
+    if (slash != std::string::npos)
+        BrowseFolderTree(slash == 0 ? std::string("/") : editor->FileName().substr(0, slash));
+}
+
+void TwTessivoMain::FocusFileList()
+{
+    QAbstractItemView* view = velListView->View();
+    if (view && view->isEnabled() && view->isVisible())
+        view->setFocus();
+}
+
+// ---- favourites pages ----------------------------------------------------------------------
+
+namespace {
+
+QListWidget* NewFavList(QWidget* page, const char* name)
+{
+    auto* list = new QListWidget(page);
+    list->setObjectName(name);
+    list->setItemDelegate(new TElidingItemDelegate(list));
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setUniformItemSizes(true);
+    return list;
+}
+
+// Files dropped from the shell onto the favourite files: copied, never moved.
+class TFavFilesDropTarget : public QObject {
+public:
+    TFavFilesDropTarget(QListWidget* list, std::function<void(const std::vector<std::string>&)> dropped)
+        : QObject(list), dropped_(std::move(dropped))
+    {
+        list->setAcceptDrops(true);
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::DragEnter && e->type() != QEvent::DragMove && e->type() != QEvent::Drop)
+            return false;
+        auto* drop = static_cast<QDropEvent*>(e);
+        std::vector<std::string> files;
+        for (const QUrl& url : drop->mimeData()->urls())
+            if (url.isLocalFile())
+                files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+        if (files.empty() || !(drop->possibleActions() & Qt::CopyAction)) {
+            drop->ignore();
+            return true;
+        }
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        if (e->type() == QEvent::Drop)
+            dropped_(files);
+        return true;
+    }
+
+private:
+    std::function<void(const std::vector<std::string>&)> dropped_;
+};
+
+} // namespace
+
+void TwTessivoMain::CreateFavouritePages()
+{
+    lbFavFolders = NewFavList(tsFavFolders, "lbFavFolders");
+    SetPageContent(tsFavFolders, lbFavFolders);
+    lbFavFiles = NewFavList(tsFavFiles, "lbFavFiles");
+    SetPageContent(tsFavFiles, lbFavFiles);
+    new TFavFilesDropTarget(lbFavFiles, [this](const std::vector<std::string>& files) { AddFavouriteFiles(files); });
+
+    const std::pair<TAction*, QStyle::StandardPixmap> icons[] = {
+        {acFavFolderAdd, QStyle::SP_FileDialogNewFolder}, {acFavFolderEdit, QStyle::SP_FileDialogDetailedView},
+        {acFavFolderDelete, QStyle::SP_TrashIcon},        {acFavFolderOpen, QStyle::SP_DialogOpenButton},
+        {acFavFolderGoto, QStyle::SP_DirOpenIcon},        {acFavFolderBrowser, QStyle::SP_DirHomeIcon},
+        {acFavFolderFind, QStyle::SP_FileDialogContentsView}, {acFavFolderUp, QStyle::SP_ArrowUp},
+        {acFavFolderDown, QStyle::SP_ArrowDown},          {acFavFileAdd, QStyle::SP_FileIcon},
+        {acFavFileDelete, QStyle::SP_TrashIcon},          {acFavFileOpen, QStyle::SP_DialogOpenButton},
+        {acFavFileUp, QStyle::SP_ArrowUp},                {acFavFileDown, QStyle::SP_ArrowDown}};
+    for (const auto& [action, icon] : icons)
+        if (action->icon().isNull())
+            action->setIcon(style()->standardIcon(icon));
+
+    tbFavFolders->addActions({acFavFolderAdd, acFavFolderEdit, acFavFolderDelete});
+    tbFavFolders->addSeparator();
+    tbFavFolders->addActions({acFavFolderOpen, acFavFolderGoto, acFavFolderBrowser, acFavFolderFind});
+    tbFavFolders->addSeparator();
+    tbFavFolders->addActions({acFavFolderUp, acFavFolderDown});
+    tbFavFiles->addActions({acFavFileAdd, acFavFileDelete});
+    tbFavFiles->addSeparator();
+    tbFavFiles->addAction(acFavFileOpen);
+    tbFavFiles->addSeparator();
+    tbFavFiles->addActions({acFavFileUp, acFavFileDown});
+
+    pmFavFolders = new QMenu(lbFavFolders);
+    pmFavFolders->setObjectName("pmFavFolders");
+    pmFavFolders->addActions({acFavFolderAdd, acFavFolderEdit, acFavFolderDelete});
+    pmFavFolders->addSeparator();
+    pmFavFolders->addActions({acFavFolderOpen, acFavFolderGoto, acFavFolderBrowser, acFavFolderFind});
+    pmFavFiles = new QMenu(lbFavFiles);
+    pmFavFiles->setObjectName("pmFavFiles");
+    pmFavFiles->addActions({acFavFileAdd, acFavFileDelete, acFavFileOpen});
+    for (auto [list, menu] : {std::pair{lbFavFolders, pmFavFolders}, std::pair{lbFavFiles, pmFavFiles}}) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [list, menu](const QPoint& p) { menu->popup(list->viewport()->mapToGlobal(p)); });
+        connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateSidePanelActions(); });
+    }
+    connect(lbFavFolders, &QListWidget::itemDoubleClicked, this, [this] { acFavFolderGoto->Execute(); });
+    connect(lbFavFiles, &QListWidget::itemDoubleClicked, this, [this] { acFavFileOpen->Execute(); });
+
+    auto bind = [](TAction* a, std::function<void()> f) {
+        a->SetOnExecute(std::move(f));
+        a->SetEnabled(true);
+    };
+    bind(acFavFolderAdd, [this] { FavFolderAdd(); });
+    bind(acFavFolderEdit, [this] { FavFolderEdit(); });
+    bind(acFavFolderDelete, [this] { FavRemove(lbFavFolders, fFavourites->Folders()); });
+    bind(acFavFolderOpen, [this] { FavFolderOpen(); });
+    bind(acFavFolderGoto, [this] { FavFolderGoto(); });
+    bind(acFavFolderBrowser, [this] {
+        std::string folder, title;
+        int filter = 0;
+        if (SelectedFavFolder(folder, title, filter) >= 0 && IsFolder(folder))
+            OpenFileBrowserTab(folder, filter);
+    });
+    bind(acFavFolderFind, [this] {
+        std::string folder, title;
+        int filter = 0;
+        if (SelectedFavFolder(folder, title, filter) >= 0)
+            NewFindFilesTab(folder, filter);
+    });
+    bind(acFavFolderUp, [this] { FavMove(lbFavFolders, fFavourites->Folders(), -1); });
+    bind(acFavFolderDown, [this] { FavMove(lbFavFolders, fFavourites->Folders(), 1); });
+    bind(acFavFileAdd, [this] { FavFileAdd(); });
+    bind(acFavFileDelete, [this] { FavRemove(lbFavFiles, fFavourites->Files()); });
+    bind(acFavFileOpen, [this] { FavFileOpen(); });
+    bind(acFavFileUp, [this] { FavMove(lbFavFiles, fFavourites->Files(), -1); });
+    bind(acFavFileDown, [this] { FavMove(lbFavFiles, fFavourites->Files(), 1); });
+}
+
+void TwTessivoMain::SetFavItem(QListWidget* list, int row, const std::string& entry, bool folder)
+{
+    QListWidgetItem* item = list->item(row);
+    if (!item) {
+        item = new QListWidgetItem;
+        list->insertItem(row, item);
+    }
+    if (folder) {
+        std::string title, path;
+        int filter = 0;
+        SplitFavFolder(entry, title, path, filter);
+        item->setText(QFile::decodeName(title.c_str()));
+        item->setData(TElidingItemDelegate::kElideRole, path.find('/') != std::string::npos);
+    } else {
+        item->setText(QFile::decodeName(entry.c_str()));
+        item->setData(TElidingItemDelegate::kElideRole, true);
+    }
+    item->setToolTip(QFile::decodeName(folder ? entry.substr(0, entry.find('|')).c_str() : entry.c_str()));
+}
+
+void TwTessivoMain::ShowFavourites()
+{
+    lbFavFolders->clear();
+    lbFavFiles->clear();
+    if (!fFavourites)
+        return;
+    for (int i = 0; i < fFavourites->Folders().Count(); ++i)
+        SetFavItem(lbFavFolders, i, fFavourites->Folders()[i], true);
+    for (int i = 0; i < fFavourites->Files().Count(); ++i)
+        SetFavItem(lbFavFiles, i, fFavourites->Files()[i], false);
+    UpdateSidePanelActions();
+}
+
+// The selected entry's parts, its filter index never below 0; the row, -1 when none.
+int TwTessivoMain::SelectedFavFolder(std::string& folder, std::string& title, int& filterIndex) const
+{
+    const int row = lbFavFolders->currentRow();
+    if (row < 0 || row >= fFavourites->Folders().Count())
+        return -1;
+    SplitFavFolder(fFavourites->Folders()[row], title, folder, filterIndex);
+    filterIndex = std::max(0, filterIndex);
+    return row;
+}
+
+namespace {
+
+std::string FavFolderEntry(const std::string& folder, const std::string& title, int filterIndex)
+{
+    return folder + "|" + title + "|" + std::to_string(filterIndex);
+}
+
+TStringList ComboTexts(const QComboBox& combo)
+{
+    TStringList names;
+    for (int i = 0; i < combo.count(); ++i)
+        names.Add(QStringToAnsi(combo.itemText(i)));
+    return names;
+}
+
+} // namespace
+
+void TwTessivoMain::FavFolderAdd()
+{
+    std::string folder = vetTreeView->SelectedPath();
+    if (folder.empty())
+        folder = fFolderTreePath;
+    std::string title = LastComponent(folder);
+    int filter = cbFileManagerFilters->currentIndex();
+    TwFavFolderEdit dialog(this);
+    if (!dialog.Execute(title, folder, filter, ComboTexts(*cbFileManagerFilters)))
+        return;
+    TStrings& entries = fFavourites->Folders();
+    entries.Add(FavFolderEntry(folder, title, filter));
+    SetFavItem(lbFavFolders, entries.Count() - 1, entries[entries.Count() - 1], true);
+    lbFavFolders->setCurrentRow(entries.Count() - 1);
+    UpdateSidePanelActions();
+}
+
+void TwTessivoMain::FavFolderEdit()
+{
+    std::string folder, title;
+    int filter = 0;
+    const int row = SelectedFavFolder(folder, title, filter);
+    if (row < 0)
+        return;
+    if (title == folder)
+        title = LastComponent(folder);
+    TwFavFolderEdit dialog(this);
+    if (!dialog.Execute(title, folder, filter, ComboTexts(*cbFileManagerFilters)))
+        return;
+    fFavourites->Folders().Put(row, FavFolderEntry(folder, title, filter));
+    SetFavItem(lbFavFolders, row, fFavourites->Folders()[row], true);
+    lbFavFolders->setCurrentRow(row);
+}
+
+// The dialog counts its filters from 1, the combo from 0; dOpen keeps its own folder and filter.
+void TwTessivoMain::FavFolderOpen()
+{
+    std::string folder, title;
+    int filter = 0;
+    if (SelectedFavFolder(folder, title, filter) < 0)
+        return;
+    const std::string oldFolder = dOpen->InitialDir;
+    const int oldFilter = dOpen->FilterIndex;
+    const int filters = static_cast<int>(KvQtNameFilters(dOpen->Filter).size());
+    dOpen->InitialDir = folder;
+    dOpen->FilterIndex = std::min(filter, std::max(0, filters - 1)) + 1;
+    struct TRestore {
+        TkvOpenDialog* d;
+        std::string folder;
+        int filter;
+        ~TRestore()
+        {
+            d->InitialDir = folder;
+            d->FilterIndex = filter;
+        }
+    } restore{dOpen, oldFolder, oldFilter};
+    ShowOpenDialog(false);
+}
+
+void TwTessivoMain::FavFolderGoto()
+{
+    std::string folder, title;
+    int filter = 0;
+    if (SelectedFavFolder(folder, title, filter) < 0 || !IsFolder(folder))
+        return;
+    if (filter < cbFileManagerFilters->count())
+        cbFileManagerFilters->setCurrentIndex(filter);
+    ShowSidePanelPage(tsFileManager);
+    BrowseFolderTree(folder);
+    vetTreeView->ScrollSelectedToTop();
+}
+
+void TwTessivoMain::FavFileAdd()
+{
+    if (TEditorTabSheet* sheet = ActiveEditorSheet(); sheet && ActiveSheet() == sheet)
+        dOpen->FileName = sheet->FileName();
+    if (!dOpen->Execute())
+        return;
+    const std::string file = dOpen->Files().Count() > 0 ? dOpen->Files()[0] : dOpen->FileName;
+    if (file.empty())
+        return;
+    AddFavouriteFiles({file});
+    lbFavFiles->setCurrentRow(lbFavFiles->count() - 1);
+    UpdateSidePanelActions();
+}
+
+void TwTessivoMain::AddFavouriteFiles(const std::vector<std::string>& fileNames)
+{
+    TStrings& files = fFavourites->Files();
+    for (const std::string& file : fileNames) {
+        files.Add(file);
+        SetFavItem(lbFavFiles, files.Count() - 1, file, false);
+    }
+    UpdateSidePanelActions();
+}
+
+void TwTessivoMain::FavFileOpen()
+{
+    const int row = lbFavFiles->currentRow();
+    if (row < 0 || row >= fFavourites->Files().Count())
+        return;
+    const std::string file = fFavourites->Files()[row];
+    const QString suffix = QFileInfo(QFile::decodeName(file.c_str())).suffix().toLower();
+    if (suffix == "vyj")
+        OpenProjectFile(file);
+    else
+        OpenFile(file, false);
+}
+
+void TwTessivoMain::FavRemove(QListWidget* list, TStrings& entries)
+{
+    const int row = list->currentRow();
+    if (row < 0 || row >= entries.Count())
+        return;
+    entries.Delete(row);
+    delete list->takeItem(row);
+    if (entries.Count() > 0)
+        list->setCurrentRow(std::min(row, entries.Count() - 1));
+    UpdateSidePanelActions();
+}
+
+void TwTessivoMain::FavMove(QListWidget* list, TStrings& entries, int delta)
+{
+    const int row = list->currentRow(), other = row + delta;
+    if (row < 0 || other < 0 || other >= entries.Count())
+        return;
+    entries.Exchange(row, other);
+    const bool folders = list == lbFavFolders;
+    SetFavItem(list, row, entries[row], folders);
+    SetFavItem(list, other, entries[other], folders);
+    list->setCurrentRow(other);
+    UpdateSidePanelActions();
 }

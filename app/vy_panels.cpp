@@ -1,5 +1,11 @@
 // The side panel's and the multipanel's own rules.
 #include "app/vy_panels.h"
+#include "app/vy_syn.h"
+#include "editor/TxEditHighlighter.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <cctype>
 
 QString SidePanelPageCaption(int index)
 {
@@ -30,4 +36,54 @@ void TakePanelSizeAsLimit(int current, bool asMaximum, int& minimum, int& maximu
     } else {
         minimum = current;
     }
+}
+
+std::string FilterEntryMasks(const QComboBox* filters, int filterIndex)
+{
+    if (filterIndex <= 0 || !filters || filterIndex >= filters->count() || !dmEditModule)
+        return "*.*";
+    const int display = filters->itemData(filterIndex).toInt();
+    const TTxCustomHighlighter* highlighter = display > 0 ? dmEditModule->Highlighters(display) : nullptr;
+    if (!highlighter)
+        return "*.*";
+    const std::string filter = highlighter->DefaultFilter();
+    const size_t bar = filter.find('|');
+    return bar == std::string::npos ? "*.*" : filter.substr(bar + 1);
+}
+
+namespace {
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+bool FileMatchesMasks(const std::string& masks, const std::string& fileName)
+{
+    if (masks == "*.*")
+        return true;
+    const size_t slash = fileName.rfind('/');
+    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    return (";" + Upper(masks) + ";").find(";*" + Upper(ext) + ";") != std::string::npos;
+}
+
+void TElidingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const
+{
+    QStyleOptionViewItem opt = option;
+    if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
+        opt.rect.setRight(view->viewport()->rect().right());
+    opt.textElideMode = index.data(kElideRole).toBool() ? Qt::ElideMiddle : Qt::ElideRight;
+    QStyledItemDelegate::paint(painter, opt, index);
+}
+
+QSize TElidingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return {1, std::max(16, QStyledItemDelegate::sizeHint(option, index).height())};
 }
