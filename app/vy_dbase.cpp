@@ -193,9 +193,7 @@ bool TdBaseTabSheet::OpenTable(const std::string& fileName)
 
 void TdBaseTabSheet::UpdateStatus(int part)
 {
-    for (int panel = 0; panel < 4; ++panel)
-        if (part == uspAll || part == panel + 1)
-            SetPanel(panel, QString());
+    ClearPanels(part, 4);
     if ((part == uspAll || part == uspFileName) && MainHost)
         MainHost->SetFormatOemChecked(oem_);
     FinishStatus(part);

@@ -716,12 +716,7 @@ void TFindFileTabSheet::SetSearch(const std::string& mask, const std::string& fo
 
 void TFindFileTabSheet::UpdateStatus(int part)
 {
-    if (part == uspAll || part == uspCaret)
-        SetPanel(0, QString());
-    if (part == uspAll || part == uspModified)
-        SetPanel(1, QString());
-    if (part == uspAll || part == uspInsertMode)
-        SetPanel(2, QString());
+    ClearPanels(part, 3);
     if ((part == uspAll || part == uspFileName) && frame_)
         SetPanel(3, frame_->StatusText());
     FinishStatus(part);

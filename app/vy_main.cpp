@@ -95,6 +95,7 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     ConnectProjectCommands();
     CreatePanelPages();
     ConnectPanelCommands();
+    CreateFilePages();
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -588,6 +589,7 @@ void TwTessivoMain::FormCreate()
     pcFileManager->setCurrentWidget(tsFileManager);
     LoadFavourites();
     ShowFavouriteTools();
+    LoadFilePagesSettings();
     UpdateFileManagerMenu();
     UpdateMultipanelMenu();
     LoadPanelSettings();
@@ -621,6 +623,7 @@ void TwTessivoMain::FormDestroy()
     });
     step([&] { WriteToolbarLayouts(); });
     step([&] { SavePanelSettings(); });
+    step([&] { SaveFilePagesSettings(); });
     step([&] {
         WriteRecentFiles(ini, secHistory, fMRUList);
         WriteRecentFiles(ini, secProjectHistory, fProjectMRUList);

@@ -460,6 +460,17 @@ public:
 private:
     // ---- end options dialog ----
 
+    // ---- file shelf and file browser (vy_mainFiles.cpp) ----
+public:
+    // Cleared should the page's content be replaced.
+    QPointer<class TfrFilePanel> FilePanel;
+
+private:
+    void CreateFilePages();
+    void LoadFilePagesSettings();
+    void SaveFilePagesSettings();
+    // ---- end file shelf and file browser ----
+
     // ---- text comparison (vy_mainDiff.cpp) ----
 public:
     // "Dateien vergleichen": a comparison tab with the active editor tab's file on the left.

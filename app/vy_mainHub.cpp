@@ -9,14 +9,7 @@ void TwTessivoMain::FindFilesInSelectedFolder()
     NewFindFilesTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex()));
 }
 
-void TwTessivoMain::OpenFileBrowserTab(const std::string&, int) {}
-
 void TwTessivoMain::FindTextWithOptions(const std::string&, int) {}
-
-void TwTessivoMain::AddToFilePanel(const std::string&)
-{
-    ShowMultipanelPage(tsFilePanel);
-}
 
 int TwTessivoMain::PreviewPage() const
 {

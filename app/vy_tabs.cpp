@@ -53,6 +53,13 @@ void TkvTabSheet::SetPanel(int index, const QString& text)
         statusBar_->SetPanelText(index, text);
 }
 
+void TkvTabSheet::ClearPanels(int part, int count)
+{
+    for (int panel = 0; panel < count; ++panel)
+        if (part == uspAll || part == panel + 1)
+            SetPanel(panel, QString());
+}
+
 void TkvTabSheet::FinishStatus(int part)
 {
     if (StatusPartRunsActionStates(part) && MainHost)

@@ -68,6 +68,8 @@ protected:
     void SetKind(TkvTabKind value) { kind_ = value; }
     // Sets a status-bar panel when there is a status bar.
     void SetPanel(int index, const QString& text);
+    // Empties panels 0 to count - 1 for their parts (panel n shows part n + 1).
+    void ClearPanels(int part, int count);
     // Runs the main window's UpdateActionStates for the parts that call for it.
     void FinishStatus(int part);
     // The page became visible: UpdateStatus(0).

@@ -4,6 +4,7 @@
 #include "platform/ShellThumbnails.h"
 #include "platform/ShellViews.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ShellListProbe.h"
 #include "tests/support/TempDir.h"
 #include <QApplication>
 #include <QDir>
@@ -37,40 +38,7 @@ struct Tree {
     }
 };
 
-std::vector<std::string> Shown(TShellListView& list)
-{
-    QAbstractItemView* view = list.View();
-    std::vector<std::string> names;
-    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row)
-        names.push_back(view->model()->index(row, 0, view->rootIndex()).data().toString().toStdString());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool Loaded(TShellListView& list, size_t count) { return Shown(list).size() == count; }
-
-void DoubleClick(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    const QPoint p = view->visualRect(index).center();
-    const QPointF global = view->viewport()->mapToGlobal(QPointF(p));
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                              QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, QPointF(p), global, Qt::LeftButton,
-                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
-        QApplication::sendEvent(view->viewport(), &e);
-    }
-}
-
-QModelIndex Item(TShellListView& list, const std::string& name)
-{
-    QAbstractItemView* view = list.View();
-    for (int row = 0; row < view->model()->rowCount(view->rootIndex()); ++row) {
-        const QModelIndex index = view->model()->index(row, 0, view->rootIndex());
-        if (index.data().toString().toStdString() == name)
-            return index;
-    }
-    return {};
-}
+bool Loaded(TShellListView& list, size_t count) { return ShownNames(list).size() == count; }
 
 } // namespace
 
@@ -108,7 +76,7 @@ TEST(ShellListView, BrowsingToAFileShowsItsFolderWithTheFileSelected)
     EXPECT_EQ(list.SelectedPaths(), std::vector<std::string>{t.root + "/beta.txt"});
     EXPECT_EQ(list.SelectedNames(), std::vector<std::string>{"beta.txt"});
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
-    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "sub"}));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "sub"}));
 }
 
 TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventFilters)
@@ -120,11 +88,11 @@ TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventF
     };
     list.BrowseTo(t.root);
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
-    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
     t.dir.Write("new.txt", "n");
     t.dir.Write("hidden.pas", "p");
     EXPECT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
-    EXPECT_EQ(Shown(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "new.txt"}));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "new.txt"}));
     // The filter applies to the folder shown only; browsing deeper still works.
     list.BrowseTo(t.root + "/sub/deep");
     EXPECT_EQ(list.RootFolder(), t.root + "/sub/deep");
@@ -150,18 +118,18 @@ TEST(ShellListView, DoubleClicksInBothModes)
         list.SetViewStyle(style);
         list.SetDblClickMode(dmApplication);
         presses.clear();
-        DoubleClick(list.View(), Item(list, "alpha.txt"), Qt::ShiftModifier);
+        DoubleClickItem(list.View(), ShownItem(list, "alpha.txt"), Qt::ShiftModifier);
         EXPECT_TRUE(started.empty()) << "the application answers";
         ASSERT_EQ(presses.size(), 2u);
         EXPECT_FALSE(presses[0].Contains(ssDouble));
         EXPECT_TRUE(presses[1].Contains(ssDouble) && presses[1].Contains(ssShift));
 
         list.SetDblClickMode(dmShellExecute);
-        DoubleClick(list.View(), Item(list, "alpha.txt"));
+        DoubleClickItem(list.View(), ShownItem(list, "alpha.txt"));
         EXPECT_EQ(started, std::vector<std::string>{t.root + "/alpha.txt"});
         started.clear();
     }
-    DoubleClick(list.View(), Item(list, "sub"));
+    DoubleClickItem(list.View(), ShownItem(list, "sub"));
     EXPECT_EQ(list.RootFolder(), t.root + "/sub");
     EXPECT_EQ(folderChanges, 1);
 }
@@ -366,7 +334,7 @@ TEST(ShellListView, ThumbnailItemsKeepTheirSizeWhenTheThumbnailArrives)
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
     list.SetViewStyle(vsThumbnail);
     auto iconSize = [&](const std::string& name) {
-        const QIcon icon = qvariant_cast<QIcon>(Item(list, name).data(Qt::DecorationRole));
+        const QIcon icon = qvariant_cast<QIcon>(ShownItem(list, name).data(Qt::DecorationRole));
         return icon.isNull() ? QSize() : icon.actualSize(QSize(500, 500));
     };
     EXPECT_EQ(iconSize("wide.jpg"), QSize(96, 96)) << "before";
