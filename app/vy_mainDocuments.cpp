@@ -1,5 +1,6 @@
 // The main window's documents: the active tab, opening, reuse and placement, untitled numbers,
 // the recent lists, saving, closing, the tab strip, the changed-on-disk check and the action states.
+#include "app/vy_diff.h"
 #include "app/vy_exit.h"
 #include "app/vy_main.h"
 #include "app/vy_settings.h"
@@ -84,6 +85,8 @@ TCustomTxEdit* TwTessivoMain::ActiveTxEdit() const
 {
     if (TEditorTabSheet* sheet = ActiveEditorSheet())
         return sheet->Editor();
+    if (auto* diff = dynamic_cast<TTextDiffTabSheet*>(pcEditor->ActivePage()))
+        return diff->ActiveDiffEditor();
     return nullptr;
 }
 

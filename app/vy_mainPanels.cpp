@@ -397,7 +397,7 @@ void TwTessivoMain::ClipboardPaste()
 {
     const int index = lbClipboard->currentRow();
     TCustomTxEdit* editor = ActiveTxEdit();
-    if (index < 0 || index >= fClipboard->Count() || !editor)
+    if (index < 0 || index >= fClipboard->Count() || !editor || editor->ReadOnly())
         return;
     // Every line ends with a break, the last one too.
     editor->ReplaceSelectedText(fClipboard->Entry(index).Text());

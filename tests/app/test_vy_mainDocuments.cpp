@@ -1,4 +1,5 @@
 // Opening, reuse, closing, the save questions, the changed-on-disk question and the action states.
+#include "app/vy_diff.h"
 #include "app/vy_exit.h"
 #include "app/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
@@ -126,6 +127,18 @@ TEST_F(MainWindowTest, TabsHaveRoomForImageBoldCaptionAndCloseGlyph)
         const int needed = QFontMetrics(bold).horizontalAdvance(caption) + 2 * image + 4 * 2;
         EXPECT_GE(w.pcEditor->GetTabRect(i).width(), needed) << caption.toStdString();
     }
+}
+
+TEST_F(MainWindowTest, OnAComparisonTabTheActiveEditorIsItsFocusedSide)
+{
+    TwTessivoMain& w = Open();
+    w.NewDiffTab(dir.Write("a.txt", "x\r\n"), dir.Write("b.txt", "y\r\n"));
+    auto* diff = dynamic_cast<TTextDiffTabSheet*>(w.pcEditor->ActivePage());
+    ASSERT_TRUE(diff);
+    ASSERT_TRUE(w.ActiveTxEdit());
+    EXPECT_EQ(w.ActiveTxEdit(), diff->ActiveDiffEditor());
+    EXPECT_TRUE(w.ActiveTxEdit()->ReadOnly());
+    EXPECT_EQ(w.ActiveEditorSheet(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClickOnTheGlyphOfAnInactiveTabClosesIt)
