@@ -535,6 +535,8 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
             && (RunToolShortCut(vk, shift) || DispatchShortCut(ShortCut(vk, shift))))
             return true;
     }
+    if (watched == pcEditor && PcEditorDragEvent(event))
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

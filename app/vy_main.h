@@ -271,6 +271,8 @@ private:
     void PcEditorChange();
     void PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, const QRect& rect, bool active);
     void PcEditorMouseDown(Qt::MouseButton button, TShiftState shift, int x, int y);
+    // Drags of files over the tab strip; true when the event was taken.
+    bool PcEditorDragEvent(QEvent* event);
     void ClosePage(TjxTBXTabSheet* page);
     void ResetToUntitled(TEditorTabSheet* sheet);
     void InsertAfterActive(TjxTBXTabSheet* page);

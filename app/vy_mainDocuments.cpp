@@ -8,6 +8,8 @@
 #include "app/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxMacroRecorder.h"
+#include "platform/ClipboardFormats.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -479,6 +482,36 @@ void TwTessivoMain::PcEditorMouseDown(Qt::MouseButton button, TShiftState shift,
         if (x >= r.right() - imageWidth - 8 && x <= r.right() - 4)
             PostCloseTab();
     }
+}
+
+// A copy drop opens the files; a link drop types their names at the caret of an editor tab.
+bool TwTessivoMain::PcEditorDragEvent(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    bool cut = false;
+    const std::vector<std::string> files = FileListOf(drop->mimeData(), cut);
+    if (files.empty())
+        return false;
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    const bool link = sheet && !sheet->HexMode() &&
+                      (type == QEvent::Drop ? drop->dropAction() : drop->proposedAction()) == Qt::LinkAction;
+    drop->setDropAction(link ? Qt::LinkAction : Qt::CopyAction);
+    drop->accept();
+    if (type != QEvent::Drop)
+        return true;
+    if (link) {
+        std::string names;
+        for (const std::string& f : files)
+            names += (names.empty() ? "" : "\r\n") + QStringToAnsi(QFile::decodeName(f.c_str()));
+        sheet->Editor()->ReplaceSelectedText(names);
+    } else {
+        for (const std::string& f : files)
+            OpenFile(f, false);
+    }
+    return true;
 }
 
 // ---- changed on disk -------------------------------------------------------------------

@@ -9,10 +9,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QMimeData>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QUrl>
 #include <sys/time.h>
 #include <utime.h>
 
@@ -139,6 +142,31 @@ TEST_F(MainWindowTest, OnAComparisonTabTheActiveEditorIsItsFocusedSide)
     EXPECT_EQ(w.ActiveTxEdit(), diff->ActiveDiffEditor());
     EXPECT_TRUE(w.ActiveTxEdit()->ReadOnly());
     EXPECT_EQ(w.ActiveEditorSheet(), nullptr);
+}
+
+TEST_F(MainWindowTest, FilesDroppedOnTheTabStripOpenOrWithALinkDropTheirNamesAreTyped)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "x"), b = dir.Write("b.txt", "y");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)), QUrl::fromLocalFile(QString::fromStdString(b))});
+    auto dropOnTabs = [&](Qt::DropAction action) {
+        // A drop reaches only the widget that took the drag when it entered.
+        QDragEnterEvent enter(QPoint(10, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.pcEditor, &enter);
+        QDropEvent drop(QPointF(10, 5), Qt::CopyAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+        drop.setDropAction(action);
+        QApplication::sendEvent(w.pcEditor, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    };
+
+    EXPECT_TRUE(dropOnTabs(Qt::CopyAction));
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"})); // the empty untitled tab was reused
+
+    w.NewDocument();
+    EXPECT_TRUE(dropOnTabs(Qt::LinkAction));
+    EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Text(), a + "\r\n" + b);
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt", "Unbenannt 2"}));
 }
 
 TEST_F(MainWindowTest, ClickOnTheGlyphOfAnInactiveTabClosesIt)
