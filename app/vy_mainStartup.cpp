@@ -1,4 +1,5 @@
 // Opening the names of the command line and of a second start.
+#include "app/tsvo.h"
 #include "app/vy_main.h"
 #include "app/vy_settings.h"
 #include "platform/Exception.h"
@@ -13,16 +14,7 @@ using namespace vy_settings;
 
 void TwTessivoMain::OpenStartupFiles(const std::vector<std::string>& args)
 {
-    // Switches begin with "-" here, since "/" begins every absolute path; after "--" all are names.
-    std::vector<std::string> names;
-    bool switches = true;
-    for (const std::string& arg : args) {
-        if (switches && arg == "--")
-            switches = false;
-        else if (!(switches && arg.size() > 1 && arg[0] == '-'))
-            names.push_back(arg);
-    }
-    OpenFileList(names, true);
+    OpenFileList(CommandLineNames(args), true);
     if (ReadSetting(*fSettings, options::SaveDesktop))
         LoadSession("", false);
 }
