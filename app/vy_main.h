@@ -374,7 +374,8 @@ public:
     void SetPageContent(QWidget* page, QWidget* content);
     QWidget* PageContent(QWidget* page) const;
     // Runs after every dock change of the multipanel: true while it is docked at the left or
-    // right (the character map then turns to 7 columns × 32 rows). The character map sets it.
+    // right (the character map then turns to 7 columns × 32 rows). The character map sets it and
+    // takes the side it starts with from MultipanelSideways().
     std::function<void(bool sideways)> OnMultipanelDocked;
     bool MultipanelSideways() const;
     bool FileManagerVisible() const;

@@ -73,6 +73,9 @@ void TwTessivoMain::CreatePanelPages()
         pcFileManager->setTabText(i, QString());
     }
     pcFileManager->setUsesScrollButtons(false);
+    // Small pictures, so that a page's commands fit the panel's width.
+    for (QToolBar* bar : {tbFileManager, tbFavFolders, tbFavFiles, tbFavTools, tbProject, tbClipboard, tbSearch})
+        bar->setIconSize(QSize(16, 16));
     pcFileManager->setIconSize(QSize(16, 16));
     pcFileManager->tabBar()->setStyleSheet("QTabBar::tab { width: 24px; padding: 2px 0px; }");
     // The sizes the user switches between may lie below what the pages would ask for.
