@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,7 @@ class TStrings;
 class TTxEditStringList;
 class TTxEditUndoList;
 class TTxHighlighterAttributes;
+class TTxTokenWalk;
 class TheTextDrawer;
 class TCustomTxEdit;
 enum TTxUndoReason : uint8_t; // editing: undo reasons, in TxEditTextBuffer.h
@@ -481,6 +483,9 @@ public:
     // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
     int ScanFrom(int index);
     void ScanAllRanges();
+    // Starts walk on line (1-based) from the range stored with the line before, as every scan
+    // of one line in the editor does.
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const;
 
     // ---- events ----
     TNotifyEvent OnChange;

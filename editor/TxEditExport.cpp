@@ -118,7 +118,7 @@ std::string TTxCustomExporter::EncodeDoubleByteChar(unsigned char lead, unsigned
     return std::string{static_cast<char>(lead), static_cast<char>(trail)};
 }
 
-const std::string& TTxCustomExporter::Escaped(const std::string& text)
+const std::string& TTxCustomExporter::Escaped(std::string_view text)
 {
     escaped_.clear();
     const std::size_t n = text.size();
@@ -177,20 +177,12 @@ void TTxCustomExporter::ExportAllLines(const TStrings* lines)
 
 void TTxCustomExporter::ExportLine(const std::string& line, int lineNo)
 {
-    TTxCustomHighlighter& h = *highlighter_;
-    h.BeginLine(line, lineNo);
-    std::size_t covered = 0;
-    for (; !h.AtLineEnd(); h.ScanNextToken()) {
-        const std::string token = h.CurrentTokenText();
-        covered = std::max(covered, static_cast<std::size_t>(h.CurrentTokenStart()) + token.size());
-        const std::string& text = Escaped(token);
-        ChangeTokenAttribute(h.CurrentTokenAttribute());
-        WriteTokenText(text);
-    }
-    // Scanners end a line at a NUL byte; what follows it is still part of the text.
-    if (covered < line.size()) {
-        const std::string& text = Escaped(line.substr(covered));
-        ChangeTokenAttribute(nullptr);
+    TTxTokenWalk walk(*highlighter_);
+    walk.BeginLine(line, lineNo);
+    // The bytes after a NUL inside the line come as a last token without an attribute.
+    for (TTxLineToken t; walk.Next(t);) {
+        const std::string& text = Escaped(t.text);
+        ChangeTokenAttribute(t.attr);
         WriteTokenText(text);
     }
     // Only copies in a format carry the text beside; a plain document is its own text.

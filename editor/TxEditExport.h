@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class TAtomicFile;
 class TClipboardData;
@@ -79,7 +80,7 @@ protected:
     virtual void FillClipboard(TClipboardData& data) const;
 
     // The text with every byte replaced that the format wants replaced; valid until the next call.
-    const std::string& Escaped(const std::string& text);
+    const std::string& Escaped(std::string_view text);
     void SetReplacement(unsigned char b, std::string text);
     void SetClipboardFormat(const std::string& name) { clipboardFormat_ = name; }
     // The colours of the last token, as plain RGB values ($00BBGGRR).

@@ -547,20 +547,118 @@ void TTxCustomHighlighter::Loaded()
 
 void TTxCustomHighlighter::ScanToLineEnd()
 {
-    // A scanner that stops making progress would hang every rescan after an edit: give up on
-    // the line once its tokens stand still for long; painting reports such a highlighter.
-    constexpr int kMaxStalls = 64;
-    int lastStart = -1, stalls = 0;
-    while (!AtLineEnd()) {
-        ScanNextToken();
-        const int start = CurrentTokenStart();
-        if (start > lastStart) {
-            lastStart = start;
-            stalls = 0;
-        } else if (++stalls > kMaxStalls) {
-            return;
-        }
+    TTxTokenWalk walk(*this);
+    walk.ContinueLine();
+    walk.ScanToLineEnd();
+}
+
+void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineIndex)
+{
+    viewCopy_.assign(lineText);
+    BeginLine(viewCopy_, lineIndex);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex)
+{
+    line_ = line;
+    end_ = 0;
+    empty_ = 0;
+    advance_ = false;
+    done_ = false;
+    stuck_ = false;
+    bounded_ = true;
+    h_.BeginLineView(line, lineIndex);
+}
+
+void TTxTokenWalk::ContinueLine()
+{
+    line_ = std::string_view();
+    end_ = 0;
+    empty_ = 0;
+    advance_ = false;
+    done_ = false;
+    stuck_ = false;
+    bounded_ = false;
+}
+
+void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex, std::uintptr_t range)
+{
+    h_.RestoreRange(range);
+    BeginLine(line, lineIndex);
+}
+
+bool TTxTokenWalk::Settle()
+{
+    if (advance_) {
+        advance_ = false;
+        h_.ScanNextToken();
     }
+    bool emptyBefore = false;
+    for (;;) {
+        if (h_.AtLineEnd())
+            return false;
+        const int n = h_.CurrentTokenLength();
+        const int p = h_.CurrentTokenStart();
+        if (n > 0) {
+            // A token that overlaps the last one or leaves the line would let the walk run forever.
+            if (p < end_ || (bounded_ && static_cast<std::size_t>(p) + static_cast<std::size_t>(n) > line_.size()))
+                break;
+            return true;
+        }
+        if (emptyBefore)
+            break;
+        emptyBefore = true;
+        ++empty_;
+        h_.ScanNextToken();
+    }
+    stuck_ = true;
+    return false;
+}
+
+bool TTxTokenWalk::TakeRest(TTxLineToken& token)
+{
+    done_ = true;
+    if (static_cast<std::size_t>(end_) >= line_.size())
+        return false;
+    token.text = line_.substr(static_cast<std::size_t>(end_));
+    token.start = end_;
+    token.kind = h_.CurrentTokenKind();
+    token.attr = nullptr;
+    token.rest = true;
+    end_ = static_cast<int>(line_.size());
+    return true;
+}
+
+bool TTxTokenWalk::Next(TTxLineToken& token)
+{
+    if (done_ || !bounded_)
+        return false;
+    if (!Settle())
+        return TakeRest(token);
+    const int p = h_.CurrentTokenStart();
+    const int n = h_.CurrentTokenLength();
+    token.text = line_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(n));
+    token.start = p;
+    token.kind = h_.CurrentTokenKind();
+    token.attr = h_.CurrentTokenAttribute();
+    token.rest = false;
+    end_ = p + n;
+    advance_ = true;
+    return true;
+}
+
+int TTxTokenWalk::ScanToLineEnd()
+{
+    int count = 0;
+    while (!done_ && Settle()) {
+        end_ = h_.CurrentTokenStart() + h_.CurrentTokenLength();
+        advance_ = true;
+        ++count;
+    }
+    done_ = true;
+    return count;
 }
 
 void TTxCustomHighlighter::SetEnabled(bool value)

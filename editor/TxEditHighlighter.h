@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TIniFile;
@@ -225,10 +226,15 @@ public:
     virtual TTxHighlighterAttributes* CurrentTokenAttribute() const = 0;
     virtual int CurrentTokenKind() const = 0;
     virtual int CurrentTokenStart() const = 0;  // 0-based byte index in the line
+    // Byte length of the current token; a language answers it without building the text.
+    virtual int CurrentTokenLength() const { return static_cast<int>(CurrentTokenText().size()); }
     virtual bool IsReservedWord(const std::string&) const { return false; }
     virtual void ScanNextToken() = 0;
     // Scanners keep a pointer into lineText: it must stay alive and unchanged until the next BeginLine.
     virtual void BeginLine(const std::string& lineText, int lineIndex) = 0;
+    // BeginLine on bytes the caller keeps alive until the next line; a language that copies the
+    // line anyway takes them without the extra string.
+    virtual void BeginLineView(std::string_view lineText, int lineIndex);
     virtual void RestoreRange(std::uintptr_t) {}
     virtual void ClearRange() {}
 
@@ -274,6 +280,7 @@ protected:
     std::string defaultFilter_;
 
 private:
+    std::string viewCopy_;  // the line of BeginLineView for languages that keep a pointer
     struct AttrEntry {
         std::string name;
         std::unique_ptr<TTxHighlighterAttributes> attr;
@@ -283,6 +290,59 @@ private:
     bool enabled_ = true;
     bool loading_ = false;
     TTxCharSet wordBreakChars_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The one walk over a line's tokens that every driver of a highlighter uses (painting, range
+// rescans, export, printing, word and bracket lookup, the invariant checks, txbench). It hands out
+// the tokens that carry text, in order, as views into the line; then, once, the bytes the scanner
+// left after its line end (a NUL inside the line ends every scanner) as one token without an
+// attribute, so no driver loses them. A scanner that stands still (two empty tokens in a row) or
+// steps back ends the line the same way, and Stuck() tells the driver.
+
+struct TTxLineToken {
+    std::string_view text;
+    int start = 0;  // 0-based byte index in the line
+    int kind = 0;
+    TTxHighlighterAttributes* attr = nullptr;
+    bool rest = false;  // the unscanned bytes after the scanner's line end
+};
+
+class TTxTokenWalk {
+public:
+    explicit TTxTokenWalk(TTxCustomHighlighter& h) : h_(h) {}
+
+    // The line starts from the range the highlighter holds (ClearRange, or the previous line's).
+    void BeginLine(std::string_view line, int lineIndex);
+    // The line starts from a range stored at the end of the line before.
+    void BeginLine(std::string_view line, int lineIndex, std::uintptr_t range);
+    // Walks on from the current token of a line the highlighter began itself; the walk has not
+    // seen its bytes, so it hands out no texts, only ScanToLineEnd.
+    void ContinueLine();
+    // The next token; false once the line is done. kind and attr are read while it is current.
+    bool Next(TTxLineToken& token);
+    // Scans the rest of the line without reading tokens; answers how many carried text.
+    int ScanToLineEnd();
+
+    std::uintptr_t RangeState() const { return h_.RangeState(); }
+    bool Stuck() const { return stuck_; }
+    // Empty tokens passed over (a sound scanner yields none).
+    int EmptyTokens() const { return empty_; }
+    TTxCustomHighlighter& Highlighter() const { return h_; }
+
+private:
+    // The current token, when it carries text and moves on; false at the line end or when stuck.
+    bool Settle();
+    bool TakeRest(TTxLineToken& token);
+
+    TTxCustomHighlighter& h_;
+    std::string_view line_;
+    int end_ = 0;  // where the last token handed out ended
+    int empty_ = 0;
+    bool advance_ = false;  // the current token was handed out: scan on before the next
+    bool bounded_ = true;   // the line's bytes are known
+    bool done_ = true;
+    bool stuck_ = false;
 };
 
 // The register of highlighter classes; holds each class name once. Nothing reads it but tests.

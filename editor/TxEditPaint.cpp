@@ -279,50 +279,30 @@ private:
         const int shift = rowStart - 1;
         const int F = shift + firstCol_;
         const int L = lastRowOfLine ? shift + lastCol_ : std::min(shift + lastCol_, rowStart + rowLen);
-        if (line == 1)
-            h.ClearRange();
-        else
-            h.RestoreRange(static_cast<std::uintptr_t>(ed_.lines_->LineRange(line - 2)));
-        h.BeginLine(text, line - 1);
+        TTxTokenWalk walk(h);
+        ed_.BeginHighlightedLine(walk, line, text);
         int e = 0;
-        bool lineEnd = false;
-        try {
-            for (;;) {
-                if (h.AtLineEnd()) {
-                    lineEnd = true;
-                    break;
-                }
-                std::string token = h.CurrentTokenText();
-                if (token.empty()) {
-                    h.ScanNextToken();
-                    if (h.AtLineEnd()) {
-                        lineEnd = true;
+        bool lineEnd = true;
+        TTxLineToken t;
+        // The bytes the scanner left after its line end are painted below, clipped like the rest.
+        while (walk.Next(t) && !t.rest) {
+            const int p = t.start;
+            int n = static_cast<int>(t.text.size());
+            e = p + n;
+            if (p + n >= F) {
+                if (p + n >= L) {
+                    if (p >= L) {
+                        lineEnd = false;
                         break;
                     }
-                    token = h.CurrentTokenText();
+                    n = L - p - 1;
                 }
-                const int p = h.CurrentTokenStart();
-                // A scanner that neither yields text nor moves on would hold the window forever.
-                if (token.empty() || p < e)
-                    throw Exception("The highlighter seems to be in an infinite loop");
-                int n = static_cast<int>(token.size());
-                e = p + n;
-                if (p + n >= F) {
-                    if (p + n >= L) {
-                        if (p >= L)
-                            break;
-                        n = L - p - 1;
-                    }
-                    AddToken(std::string_view(text).substr(static_cast<std::size_t>(p), static_cast<std::size_t>(std::max(n, 0))),
-                             p - shift, h.CurrentTokenAttribute());
-                }
-                h.ScanNextToken();
+                AddToken(t.text.substr(0, static_cast<std::size_t>(std::max(n, 0))), p - shift, t.attr);
             }
-        } catch (const Exception& ex) {
-            // The rest of the row goes out plain; the fault is told once, after the paint.
-            lineEnd = true;
-            ed_.ReportHighlighterLoop(ex.Message());
         }
+        // The rest of the row goes out plain; the fault is told once, after the paint.
+        if (walk.Stuck())
+            ed_.ReportHighlighterLoop("The highlighter seems to be in an infinite loop");
         const int len = static_cast<int>(text.size());
         if (lineEnd && e < L) {
             if (e < len) {

@@ -114,12 +114,13 @@ void TTxEditPrint::ScanRanges()
     TTxCustomHighlighter* h = Highlighter();
     ranges_.assign(static_cast<size_t>(lines_.Count()), 0);
     if (h && lines_.Count() > 0) {
+        TTxTokenWalk walk(*h);
         h->ClearRange();
         for (int i = 0; i < lines_.Count(); ++i) {
             const std::string line = lines_.Get(i);
-            h->BeginLine(line, i);
-            h->ScanToLineEnd();
-            ranges_[static_cast<size_t>(i)] = h->RangeState();
+            walk.BeginLine(line, i);
+            walk.ScanToLineEnd();
+            ranges_[static_cast<size_t>(i)] = walk.RangeState();
         }
     }
     rangesReady_ = true;
@@ -417,14 +418,16 @@ void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
     if (!h) {
         write(0, static_cast<int>(text.size()));
     } else {
-        if (line == 0)
+        TTxTokenWalk walk(*h);
+        if (line == 0) {
             h->ClearRange();
-        else
-            h->RestoreRange(ranges_[static_cast<size_t>(line - 1)]);
-        h->BeginLine(text, line);
-        for (; !h->AtLineEnd(); h->ScanNextToken()) {
-            const std::string token = h->CurrentTokenText();
-            if (const TTxHighlighterAttributes* a = h->CurrentTokenAttribute()) {
+            walk.BeginLine(text, line);
+        } else {
+            walk.BeginLine(text, line, ranges_[static_cast<size_t>(line - 1)]);
+        }
+        // The bytes after a NUL inside the line come last, without an attribute, so none is lost.
+        for (TTxLineToken t; walk.Next(t);) {
+            if (const TTxHighlighterAttributes* a = t.attr) {
                 c.SetFont(StyledFont(a->Style()));
                 if (colors_) {
                     c.SetTextColor(a->Foreground() != clNone ? a->Foreground() : fontColor_);
@@ -437,7 +440,7 @@ void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
                 c.SetTextColor(fontColor_);
                 c.SetBkColor(color_);
             }
-            write(h->CurrentTokenStart(), static_cast<int>(token.size()));
+            write(t.start, static_cast<int>(t.text.size()));
         }
     }
     c.RestoreState(saved);

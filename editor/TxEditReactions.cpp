@@ -263,6 +263,16 @@ void TCustomTxEdit::InLinesUpdate(F&& f)
     lines_->EndUpdate();
 }
 
+void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const
+{
+    if (line == 1) {
+        walk.Highlighter().ClearRange();
+        walk.BeginLine(text, 0);
+    } else {
+        walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
+    }
+}
+
 int TCustomTxEdit::ScanFrom(int index)
 {
     if (!highlighter_ || index < 0 || index >= lines_->Count())
@@ -271,15 +281,11 @@ int TCustomTxEdit::ScanFrom(int index)
     // its own, and every close collapses the selection and refreshes the scroll bars.
     int i = index;
     InLinesUpdate([&] {
-        if (i == 0)
-            highlighter_->ClearRange();
-        else
-            highlighter_->RestoreRange(static_cast<std::uintptr_t>(lines_->LineRange(i - 1)));
+        TTxTokenWalk walk(*highlighter_);
         for (;;) {
-            const std::string text = lines_->Get(i);
-            highlighter_->BeginLine(text, i);
-            highlighter_->ScanToLineEnd();
-            const intptr_t range = static_cast<intptr_t>(highlighter_->RangeState());
+            BeginHighlightedLine(walk, i + 1, lines_->View(i));
+            walk.ScanToLineEnd();
+            const intptr_t range = static_cast<intptr_t>(walk.RangeState());
             if (lines_->LineRange(i) == range)
                 break;
             lines_->SetLineRange(i, range);
@@ -296,12 +302,12 @@ void TCustomTxEdit::ScanAllRanges()
     if (!highlighter_ || lines_->Count() == 0)
         return;
     InLinesUpdate([&] {
+        TTxTokenWalk walk(*highlighter_);
         highlighter_->ClearRange();
         for (int i = 0; i < lines_->Count(); ++i) {
-            const std::string text = lines_->Get(i);
-            highlighter_->BeginLine(text, i);
-            highlighter_->ScanToLineEnd();
-            lines_->SetLineRange(i, static_cast<intptr_t>(highlighter_->RangeState()));
+            walk.BeginLine(lines_->View(i), i);
+            walk.ScanToLineEnd();
+            lines_->SetLineRange(i, static_cast<intptr_t>(walk.RangeState()));
         }
     });
 }

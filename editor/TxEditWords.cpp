@@ -131,25 +131,21 @@ bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHi
     attri = nullptr;
     if (!highlighter_ || p.LineNo < 1 || p.LineNo > lines_->Count())
         return false;
-    const std::string s = lines_->Get(p.LineNo - 1);
+    const std::string_view s = lines_->View(p.LineNo - 1);
     if (p.CharPos < 1 || p.CharPos > static_cast<int>(s.size()))
         return false;
-    if (p.LineNo == 1)
-        highlighter_->ClearRange();
-    else
-        highlighter_->RestoreRange(static_cast<std::uintptr_t>(lines_->LineRange(p.LineNo - 2)));
-    highlighter_->BeginLine(s, p.LineNo - 1);
-    while (!highlighter_->AtLineEnd()) {
-        const int start = highlighter_->CurrentTokenStart() + 1;
-        const std::string text = highlighter_->CurrentTokenText();
-        if (p.CharPos >= start && p.CharPos < start + static_cast<int>(text.size())) {
-            token = text;
-            attri = highlighter_->CurrentTokenAttribute();
+    TTxTokenWalk walk(*highlighter_);
+    BeginHighlightedLine(walk, p.LineNo, s);
+    TTxLineToken t;
+    while (walk.Next(t)) {
+        const int start = t.start + 1;
+        if (p.CharPos >= start && p.CharPos < start + static_cast<int>(t.text.size())) {
+            token.assign(t.text);
+            attri = t.attr;
             tokenStart = start;
-            tokenKind = highlighter_->CurrentTokenKind();
+            tokenKind = t.kind;
             return true;
         }
-        highlighter_->ScanNextToken();
     }
     return false;
 }
@@ -199,26 +195,22 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
                 found.push_back(c);
         }
         if (highlighter_ && !found.empty()) {
-            if (line == 1)
-                highlighter_->ClearRange();
-            else
-                highlighter_->RestoreRange(static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
-            highlighter_->BeginLine(s, line - 1);
+            TTxTokenWalk walk(*highlighter_);
+            BeginHighlightedLine(walk, line, s);
             TTxHighlighterAttributes* str = highlighter_->StandardAttribute(3);
             TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(0);
             std::vector<int> kept;
             std::size_t i = 0;
-            while (!highlighter_->AtLineEnd() && i < found.size()) {
-                const int start = highlighter_->CurrentTokenStart() + 1;
-                const int end = start + static_cast<int>(highlighter_->CurrentTokenText().size());
-                TTxHighlighterAttributes* a = highlighter_->CurrentTokenAttribute();
-                const bool skip = a && (a == str || a == comment);
+            TTxLineToken t;
+            while (i < found.size() && walk.Next(t)) {
+                const int start = t.start + 1;
+                const int end = start + static_cast<int>(t.text.size());
+                const bool skip = t.attr && (t.attr == str || t.attr == comment);
                 while (i < found.size() && found[i] < end) {
                     if (found[i] >= start && !skip)
                         kept.push_back(found[i]);
                     ++i;
                 }
-                highlighter_->ScanNextToken();
             }
             found.swap(kept);
         }

@@ -4,14 +4,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include <memory>
+#include <string_view>
 
 namespace {
-
-// A scanner that has not reached the line's end after this many tokens is looping.
-std::size_t StepBound(const std::string& line)
-{
-    return 2 * line.size() + 16;
-}
 
 bool OwnsAttribute(const TTxCustomHighlighter& h, const TTxHighlighterAttributes* attr)
 {
@@ -26,22 +21,15 @@ bool OwnsAttribute(const TTxCustomHighlighter& h, const TTxHighlighterAttributes
 
 }  // namespace
 
-TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line)
+TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, std::string_view line)
 {
     TTxScannedLine out;
-    h.RestoreRange(startRange);
-    h.BeginLine(line, 0);
-    const std::size_t bound = StepBound(line);
-    while (!h.AtLineEnd()) {
-        if (out.tokens.size() >= bound) {
-            out.bounded = false;
-            break;
-        }
-        out.tokens.push_back({h.CurrentTokenKind(), h.CurrentTokenStart(), h.CurrentTokenText(),
-                              h.CurrentTokenAttribute()});
-        h.ScanNextToken();
-    }
-    out.range = h.RangeState();
+    TTxTokenWalk walk(h);
+    walk.BeginLine(line, 0, startRange);
+    for (TTxLineToken t; walk.Next(t) && !t.rest;)
+        out.tokens.push_back({t.kind, t.start, std::string(t.text), t.attr});
+    out.bounded = !walk.Stuck();
+    out.range = walk.RangeState();
     return out;
 }
 
@@ -54,7 +42,6 @@ std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRa
         int kind;
         int start;
         std::uint32_t len;
-        bool matches;  // the token's text is the line's bytes at its start
         TTxHighlighterAttributes* attr;
     };
     constexpr std::size_t kChunk = 4096;
@@ -62,28 +49,19 @@ std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRa
     std::size_t count = 0;
     auto rec = [&](std::size_t i) -> Rec& { return chunks[i / kChunk][i % kChunk]; };
     const auto* family = dynamic_cast<const TTxFamilyHighlighter*>(&h);
-    const std::size_t bound = StepBound(line);
-    h.RestoreRange(startRange);
-    h.BeginLine(line, 0);
-    bool bounded = true;
-    for (; !h.AtLineEnd(); h.ScanNextToken()) {
-        if (count >= bound) {
-            bounded = false;
-            break;
-        }
-        const std::string text = h.CurrentTokenText();
-        const int start = h.CurrentTokenStart();
-        const auto at = static_cast<std::size_t>(start);
-        const bool matches = start >= 0 && at + text.size() <= line.size() && line.compare(at, text.size(), text) == 0;
+    TTxTokenWalk walk(h);
+    walk.BeginLine(line, 0, startRange);
+    for (TTxLineToken t; walk.Next(t) && !t.rest;) {
         if (count / kChunk == chunks.size())
             chunks.push_back(std::make_unique<Rec[]>(kChunk));
-        rec(count++) = {h.CurrentTokenKind(), start, static_cast<std::uint32_t>(text.size()), matches,
-                        h.CurrentTokenAttribute()};
+        rec(count++) = {t.kind, t.start, static_cast<std::uint32_t>(t.text.size()), t.attr};
     }
-    const std::uintptr_t range = h.RangeState();
+    const std::uintptr_t range = walk.RangeState();
     endRange = range;
-    if (!bounded)
-        return "no line end after " + std::to_string(count) + " tokens";
+    if (walk.Stuck())
+        return Format("the scanner stands still after %d tokens", static_cast<int>(count));
+    if (walk.EmptyTokens() > 0)
+        return Format("%d empty tokens", walk.EmptyTokens());
 
     // A NUL inside the line ends the scan; the tokens must reach it (or the line's end) exactly.
     std::size_t covered = line.find('\0');
@@ -94,10 +72,6 @@ std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRa
         const Rec& t = rec(i);
         if (t.start != static_cast<int>(at))
             return Format("token %d starts at %d, expected %d", static_cast<int>(i), t.start, static_cast<int>(at));
-        if (t.len == 0)
-            return Format("token %d at %d is empty", static_cast<int>(i), t.start);
-        if (!t.matches)
-            return Format("token %d at %d does not match the line", static_cast<int>(i), t.start);
         if (t.attr && !OwnsAttribute(h, t.attr))
             return Format("token %d has a foreign attribute", static_cast<int>(i));
         if (family && !family->HasKind(t.kind))
@@ -115,23 +89,19 @@ std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRa
     if (family && !family->IsKnownRange(range))
         return Format("range %u is not the language's", static_cast<unsigned>(range));
 
-    // Every token matched the line, so the rescan's texts are compared with the line's bytes.
+    // The second scan also holds each token's own text against the line's bytes.
     static const std::string differs = "rescan from the stored range differs";
-    h.RestoreRange(startRange);
-    h.BeginLine(line, 0);
+    walk.BeginLine(line, 0, startRange);
     std::size_t n = 0;
-    for (; !h.AtLineEnd(); h.ScanNextToken(), ++n) {
+    for (TTxLineToken t; walk.Next(t) && !t.rest; ++n) {
         if (n >= count)
             return differs;
-        const Rec& t = rec(n);
-        if (h.CurrentTokenKind() != t.kind || h.CurrentTokenStart() != t.start ||
-            h.CurrentTokenAttribute() != t.attr)
-            return differs;
-        const std::string text = h.CurrentTokenText();
-        if (text.size() != t.len || line.compare(static_cast<std::size_t>(t.start), t.len, text) != 0)
+        const Rec& r = rec(n);
+        if (t.kind != r.kind || t.start != r.start || t.attr != r.attr || t.text.size() != r.len ||
+            h.CurrentTokenText() != t.text)
             return differs;
     }
-    if (n != count || h.RangeState() != range)
+    if (n != count || walk.RangeState() != range)
         return differs;
     return std::string();
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTxCustomHighlighter;
@@ -18,11 +19,12 @@ struct TTxScannedToken {
 struct TTxScannedLine {
     std::vector<TTxScannedToken> tokens;  // without the final line-end token
     std::uintptr_t range = 0;             // RangeState at the line's end
-    bool bounded = true;                  // false when the scan did not reach the line's end in time
+    bool bounded = true;                  // false when the scanner stood still before the line's end
 };
 
-// Scans line from startRange as the editor does: RestoreRange, BeginLine, tokens until AtLineEnd.
-TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line);
+// Scans line from startRange as the editor does; the tokens are the scanner's own, without the
+// bytes it left after a NUL.
+TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, std::string_view line);
 
 // Checks one line; answers "" when it holds, else what broke. endRange gets the line's end range.
 std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line,

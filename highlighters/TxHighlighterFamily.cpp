@@ -84,7 +84,7 @@ void TTxLineCursor::Free::operator()(char* p) const
     std::free(p);
 }
 
-void TTxLineCursor::Assign(const std::string& text)
+void TTxLineCursor::Assign(std::string_view text)
 {
     const std::size_t need = text.size() + 2 * kPad;
     if (capacity_ < need) {
@@ -353,7 +353,7 @@ void TTxFamilyHighlighter::ScanNextToken()
     }
 }
 
-void TTxFamilyHighlighter::BeginLine(const std::string& lineText, int lineIndex)
+void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineIndex)
 {
     line_.Assign(lineText);
     pos_ = 0;

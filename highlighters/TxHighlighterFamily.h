@@ -36,7 +36,7 @@ class TTxLineCursor {
 public:
     static constexpr int kPad = 16;
 
-    void Assign(const std::string& text);
+    void Assign(std::string_view text);
     int Length() const { return len_; }
     // Valid from Data()[-kPad] to Data()[Length() + kPad - 1]; the line's end reads as NUL.
     const char* Data() const { return data_; }
@@ -189,7 +189,9 @@ public:
     int CurrentTokenKind() const override { return tokenKind_; }
     int CurrentTokenStart() const override { return tokenStart_; }
     void ScanNextToken() override;
-    void BeginLine(const std::string& lineText, int lineIndex) override;
+    void BeginLine(const std::string& lineText, int lineIndex) override { BeginLineView(lineText, lineIndex); }
+    // The cursor copies the line, so the bytes need not outlive the call.
+    void BeginLineView(std::string_view lineText, int lineIndex) override;
     TTxHighlighterAttributes* StandardAttribute(int index) const override;
     std::string LanguageTitle() const override { return info_.title; }
     bool StoresDefaultFilter() const override { return DefaultFilter() != info_.filter; }
@@ -200,8 +202,7 @@ public:
     // Whether kind is one the language declared (with an attribute or explicitly without).
     bool HasKind(int kind) const;
     bool KeepsDoubleBytes() const { return info_.keepsDoubleBytes; }
-    // Byte length of the current token without building its text.
-    int CurrentTokenLength() const { return pos_ - tokenStart_; }
+    int CurrentTokenLength() const override { return pos_ - tokenStart_; }
 
 protected:
     TTxFamilyHighlighter(QObject* owner, const TTxLanguageInfo& info);

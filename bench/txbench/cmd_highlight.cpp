@@ -14,7 +14,7 @@ namespace {
 int RunHighlight(const std::vector<std::string>& args);
 const TxbenchCommand kHighlight{"highlight", "NAME FILE [--check] [--tokens]", RunHighlight};
 
-void AppendJsonString(std::string& out, const std::string& bytes)
+void AppendJsonString(std::string& out, std::string_view bytes)
 {
     const QByteArray utf8 = AnsiToQString(bytes).toUtf8();
     out += '"';
@@ -36,26 +36,23 @@ void AppendJsonString(std::string& out, const std::string& bytes)
 int PrintTokens(TTxCustomHighlighter& h, const TTxEditStringList& lines)
 {
     h.ClearRange();
+    TTxTokenWalk walk(h);
     std::string out;
     for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines.Get(i);
-        h.BeginLine(line, i);
+        walk.BeginLine(lines.View(i), i);
         out.assign(1, '[');
         bool first = true;
-        for (; !h.AtLineEnd(); h.ScanNextToken()) {
-            const std::string text = h.CurrentTokenText();
-            if (text.empty())
-                continue;
+        for (TTxLineToken t; walk.Next(t);) {
             if (!first)
                 out += ",";
             first = false;
             out += "[";
-            if (const TTxHighlighterAttributes* a = h.CurrentTokenAttribute())
-                AppendJsonString(out, a->Name());
+            if (t.attr)
+                AppendJsonString(out, t.attr->Name());
             else
                 out += "null";
             out += ",";
-            AppendJsonString(out, text);
+            AppendJsonString(out, t.text);
             out += "]";
         }
         out += "]\n";
@@ -95,26 +92,24 @@ int RunHighlight(const std::vector<std::string>& args)
         return PrintTokens(*h, lines);
 
     long long tokenCount = 0, bytes = 0;
-    std::uintptr_t range = 0;
     h->ClearRange();
-    range = h->RangeState();
+    std::uintptr_t range = h->RangeState();
+    TTxTokenWalk walk(*h);
     Stopwatch watch;
     for (int i = 0; i < lines.Count(); ++i) {
-        const std::string line = lines.Get(i);
+        const std::string_view line = lines.View(i);
         bytes += static_cast<long long>(line.size());
         if (check) {
             std::uintptr_t next = 0;
-            const std::string fault = CheckHighlightedLine(*h, range, line, next);
+            const std::string fault = CheckHighlightedLine(*h, range, std::string(line), next);
             if (!fault.empty()) {
                 std::fprintf(stderr, "txbench highlight: line %d: %s\n", i + 1, fault.c_str());
                 return 1;
             }
         }
-        h->RestoreRange(range);
-        h->BeginLine(line, i);
-        for (; !h->AtLineEnd(); h->ScanNextToken())
-            ++tokenCount;
-        range = h->RangeState();
+        walk.BeginLine(line, i, range);
+        tokenCount += walk.ScanToLineEnd();
+        range = walk.RangeState();
     }
     std::printf("tokens=%lld bytes=%lld seconds=%.6f\n", tokenCount, bytes, watch.Seconds());
     return 0;

@@ -50,7 +50,7 @@ TEST(HighlighterCheck, FindsEachFault)
     } cases[] = {
         {fNone, ""},
         {fStateOutsideRange, "rescan from the stored range differs"},
-        {fNoProgress, "no line end after 24 tokens"},
+        {fNoProgress, "the scanner stands still after 0 tokens"},
         {fStopsShort, "tokens end at 2 of 4"},
         {fUndeclaredKind, "token 0 has undeclared kind 5"},
         {fForeignRange, "range 3 is not the language's"},
