@@ -48,7 +48,7 @@ const HlCase kCases[] = {
      D::rsNone},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, ADSPTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, ADSPTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(ADSP21xxSyntax, EveryListedWordKeepsItsKind)
 {

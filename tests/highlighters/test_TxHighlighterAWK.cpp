@@ -11,6 +11,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class AwkTokens : public ::testing::TestWithParam<Case> {};
 
@@ -60,6 +64,6 @@ const Case kCases[] = {
     {"\xE9\xE9", {{A::tkSymbol, "\xE9"}, {A::tkSymbol, "\xE9"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, AwkTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, AwkTokens, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

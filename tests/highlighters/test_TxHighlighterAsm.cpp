@@ -50,7 +50,7 @@ const Case kCases[] = {
     {"a\r\nb\n", {{A::tkIdentifier, "a"}, {A::tkSpace, "\r\n"}, {A::tkIdentifier, "b"}, {A::tkSpace, "\n"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, AsmTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, AsmTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(AsmSyntax, LongWordsHashWithoutOverflow)
 {

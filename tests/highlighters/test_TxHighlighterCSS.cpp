@@ -56,7 +56,7 @@ const HlCase kCases[] = {
     {C::rsComment, "*/a", {{C::tkComment, "*/"}, {C::tkKeyword, "a"}}, C::rsSelector},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, CssTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, CssTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(CssSyntax, CommentsOverLineEndsAgreeInAnyScanOrder)
 {

@@ -39,7 +39,7 @@ const Case kNumbers[] = {
     {C::rsNone, "1..2", {{C::tkNumber, "1"}, {C::tkSymbol, "."}, {C::tkFloat, ".2"}}, C::rsNone},
     {C::rsNone, "a...b", {{C::tkIdentifier, "a"}, {C::tkSymbol, "..."}, {C::tkIdentifier, "b"}}, C::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Numbers, CppTokens, ::testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(Numbers, CppTokens, ::testing::ValuesIn(kNumbers), CaseName());
 
 const Case kDirectives[] = {
     {C::rsNone, "  #include <a.h>", {{C::tkSpace, "  "}, {C::tkDirective, "#include <a.h>"}}, C::rsNone},
@@ -57,7 +57,7 @@ const Case kDirectives[] = {
     {C::rsNone, "#x /* a *//* b */", {{C::tkDirective, "#x "}, {C::tkComment, "/* a */"}, {C::tkComment, "/* b */"}},
      C::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Directives, CppTokens, ::testing::ValuesIn(kDirectives));
+INSTANTIATE_TEST_SUITE_P(Directives, CppTokens, ::testing::ValuesIn(kDirectives), CaseName());
 
 const Case kStringsAndComments[] = {
     {C::rsNone, "\"a\\\"b\" 'x' '\\''", {{C::tkString, "\"a\\\"b\""}, {C::tkSpace, " "}, {C::tkChar, "'x'"},
@@ -77,7 +77,7 @@ const Case kStringsAndComments[] = {
                              {C::tkIdentifier, "z"}}, C::rsNone},
     {C::rsNone, "$@`", {{C::tkUnknown, "$"}, {C::tkUnknown, "@"}, {C::tkUnknown, "`"}}, C::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(StringsAndComments, CppTokens, ::testing::ValuesIn(kStringsAndComments));
+INSTANTIATE_TEST_SUITE_P(StringsAndComments, CppTokens, ::testing::ValuesIn(kStringsAndComments), CaseName());
 
 const Case kAsm[] = {
     {C::rsNone, "asm { mov ax, 1 }", {{C::tkKeyword, "asm"}, {C::tkSpace, " "}, {C::tkSymbol, "{"}, {C::tkSpace, " "},
@@ -104,7 +104,7 @@ const Case kAsm[] = {
     {C::rsAsm, "db \"a\\", {{C::tkAsm, "db"}, {C::tkSpace, " "}, {C::tkAsm, "\"a\\"}}, C::rsStringContinuedAsm},
     {C::rsStringContinuedAsm, "b\";", {{C::tkAsm, "b\""}, {C::tkSymbol, ";"}}, C::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Asm, CppTokens, ::testing::ValuesIn(kAsm));
+INSTANTIATE_TEST_SUITE_P(Asm, CppTokens, ::testing::ValuesIn(kAsm), CaseName());
 
 TEST(CppSyntax, DirectiveContinuesOverAnEmptyLine)
 {

@@ -45,7 +45,7 @@ const HlCase kCases[] = {
                                    {D::tkIdentifier, "b"}, {D::tkSymbol, "]"}, {D::tkSymbol, ","}, {D::tkSpace, " "},
                                    {D::tkUnknown, "+"}, {D::tkUnknown, "\""}, {D::tkUnknown, "\xE9"}}, D::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, DfmTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, DfmTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(DfmSyntax, BinaryBlockOverLines)
 {

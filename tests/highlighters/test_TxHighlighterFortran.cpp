@@ -55,7 +55,7 @@ const Case kCases[] = {
     {" x@", {{F::tkSpace, " "}, {F::tkIdentifier, "x"}, {F::tkUnknown, "@"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, FortranTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, FortranTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(FortranSyntax, EveryKeywordIsFoundInAnyCase)
 {

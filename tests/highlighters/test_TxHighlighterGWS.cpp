@@ -45,7 +45,7 @@ const HlCase kCases[] = {
     {G::rsComment, "", {}, G::rsComment},
     {G::TGWScriptRange(9), "int", {{G::tkKeyword, "int"}}, G::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, GWScriptTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, GWScriptTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(GWScriptSyntax, ClearRangeIsTheNeutralOne)
 {

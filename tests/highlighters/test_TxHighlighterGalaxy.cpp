@@ -30,7 +30,7 @@ const HlCase kCases[] = {
     {G::rsMessage, " @", {{G::tkMessage, " @"}}, G::rsMessage},
     {G::rsMessage, "@ send", {{G::tkMessage, "@"}, {G::tkSpace, " "}, {G::tkKeyword, "send"}}, G::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, GalaxyTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, GalaxyTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(GalaxySyntax, AttributeForUnknownIsSymbol)
 {

@@ -12,6 +12,10 @@ struct GeneralCase {
     TCommentStyles comments;
     HlCase scan;
 };
+void PrintTo(const GeneralCase& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class GeneralTokens : public ::testing::TestWithParam<GeneralCase> {};
 
@@ -59,7 +63,7 @@ const GeneralCase kCases[] = {
     {kAll, {G::rsNone, "\"x\"", {{G::tkUnknown, "\""}, {G::tkIdentifier, "x"}, {G::tkUnknown, "\""}}, G::rsNone}},
     {kAll, {G::TGeneralRange(0), "x", {{G::tkIdentifier, "x"}}, 0}},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, GeneralTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, GeneralTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(GeneralSyntax, PreprocessorLines)
 {

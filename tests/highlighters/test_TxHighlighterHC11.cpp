@@ -46,7 +46,7 @@ const Case kCases[] = {
     {"RTS\r\n x", {{H::tkKeyword, "RTS"}, {H::tkSpace, "\r\n"}, {H::tkSpace, " "}, {H::tkIdentifier, "x"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, HC11Tokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, HC11Tokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(HC11Syntax, OpenQuoteStringEndsTheOperand)
 {

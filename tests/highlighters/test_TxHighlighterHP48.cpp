@@ -60,7 +60,7 @@ const HlCase kCases[] = {
     {H::rssasm1, std::string("L \0 x", 5), {{H::tkSAsmKey, "L "}}, H::rssasm1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, HP48Tokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, HP48Tokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(HP48Syntax, NulInsideTheLineEndsTheScan)
 {

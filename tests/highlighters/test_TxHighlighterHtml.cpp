@@ -13,6 +13,10 @@ struct Case {
     HlTokens tokens;
     std::uintptr_t end;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class HtmlTokens : public ::testing::TestWithParam<Case> {};
 
@@ -83,7 +87,7 @@ const Case kCases[] = {
     {H::rsDoubleQuoted, "\"", {{H::tkValue, "\""}}, H::rsInTag},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, HtmlTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, HtmlTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(HTMLSyntax, CommentOverSeveralLinesThenText)
 {

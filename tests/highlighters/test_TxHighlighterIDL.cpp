@@ -45,7 +45,7 @@ const Case kCases[] = {
     {I::rsNone, " \t x!$", {{I::tkSpace, " \t "}, {I::tkIdentifier, "x"}, {I::tkUnknown, "!"}, {I::tkUnknown, "$"}},
      I::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, IdlTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, IdlTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(IdlSyntax, UnterminatedStringEndsWithItsLine)
 {

@@ -14,6 +14,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class IniTokens : public ::testing::TestWithParam<Case> {};
 class BatTokens : public ::testing::TestWithParam<Case> {};
@@ -68,8 +72,8 @@ const Case kBatCases[] = {
                     {B::tkUnknown, "\\"}, {B::tkIdentifier, "x"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, IniTokens, ::testing::ValuesIn(kIniCases));
-INSTANTIATE_TEST_SUITE_P(Lines, BatTokens, ::testing::ValuesIn(kBatCases));
+INSTANTIATE_TEST_SUITE_P(Lines, IniTokens, ::testing::ValuesIn(kIniCases), CaseName());
+INSTANTIATE_TEST_SUITE_P(Lines, BatTokens, ::testing::ValuesIn(kBatCases), CaseName());
 
 TEST(BatSyntax, DoubleByteCharacterIsOneToken)
 {

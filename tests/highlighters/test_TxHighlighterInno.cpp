@@ -52,7 +52,7 @@ const Case kCases[] = {
                          {I::tkNumber, "5"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, InnoTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, InnoTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(InnoSyntax, NothingCarriesToTheNextLine)
 {

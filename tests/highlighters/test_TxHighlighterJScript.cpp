@@ -38,7 +38,7 @@ const Case kCases[] = {
     {S::rsComment, "b */ c // d", {{S::tkComment, "b */"}, {S::tkSpace, " "}, {S::tkIdentifier, "c"},
                                    {S::tkSpace, " "}, {S::tkComment, "// d"}}, S::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, JScriptTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, JScriptTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(JScriptSyntax, WordsThatDifferOnlyInCaseKeepTheirOwnKinds)
 {

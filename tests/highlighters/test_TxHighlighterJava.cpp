@@ -30,7 +30,7 @@ const Case kComments[] = {
     {J::rsNone, "a/=b/c", {{J::tkIdentifier, "a"}, {J::tkSymbol, "/="}, {J::tkIdentifier, "b"}, {J::tkSymbol, "/"},
                            {J::tkIdentifier, "c"}}, J::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Comments, JavaTokens, ::testing::ValuesIn(kComments));
+INSTANTIATE_TEST_SUITE_P(Comments, JavaTokens, ::testing::ValuesIn(kComments), CaseName());
 
 const Case kWordsAndNumbers[] = {
     {J::rsNone, "$value Gr\xFC\xDF" "e", {{J::tkIdentifier, "$value"}, {J::tkSpace, " "},
@@ -48,7 +48,7 @@ const Case kWordsAndNumbers[] = {
     {J::rsNone, "\\`\x7F\xD7", {{J::tkUnknown, "\\"}, {J::tkUnknown, "`"}, {J::tkUnknown, "\x7F"},
                                 {J::tkUnknown, "\xD7"}}, J::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(WordsAndNumbers, JavaTokens, ::testing::ValuesIn(kWordsAndNumbers));
+INSTANTIATE_TEST_SUITE_P(WordsAndNumbers, JavaTokens, ::testing::ValuesIn(kWordsAndNumbers), CaseName());
 
 const Case kStrings[] = {
     {J::rsNone, "\"a\\\"b\" x", {{J::tkString, "\"a\\\"b\""}, {J::tkSpace, " "}, {J::tkIdentifier, "x"}}, J::rsNone},
@@ -59,7 +59,7 @@ const Case kStrings[] = {
     {J::rsNone, "\"ab\\", {{J::tkString, "\"ab\\"}}, J::rsNone},
     {J::rsNone, std::string("'\\\0x'", 5), {{J::tkString, "'\\"}}, J::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Strings, JavaTokens, ::testing::ValuesIn(kStrings));
+INSTANTIATE_TEST_SUITE_P(Strings, JavaTokens, ::testing::ValuesIn(kStrings), CaseName());
 
 TEST(JavaSyntax, CommentKindHoldsOnEveryLine)
 {

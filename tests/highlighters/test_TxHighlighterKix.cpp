@@ -12,6 +12,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class KixTokens : public ::testing::TestWithParam<Case> {};
 
@@ -40,7 +44,7 @@ const Case kCases[] = {
                            {X::tkUnknown, "."}, {X::tkNumber, "2"}, {X::tkSpace, " "}, {X::tkComment, "; note"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, KixTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, KixTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(Kix, PunctuationIsDrawnAsIdentifier)
 {

@@ -55,12 +55,16 @@ const HlCase kCases[] = {
     {M::rsNone, "`~\xE4!", {{M::tkUnknown, "`"}, {M::tkUnknown, "~"}, {M::tkUnknown, "\xE4"}, {M::tkSymbol, "!"}},
      M::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, M3Tokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, M3Tokens, ::testing::ValuesIn(kCases), CaseName());
 
 struct NumberCase {
     const char* text;
     HlTokens tokens;
 };
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class M3Numbers : public ::testing::TestWithParam<NumberCase> {};
 
@@ -91,7 +95,7 @@ const NumberCase kNumbers[] = {
     {"0..5", {{M::tkNumber, "0"}, {M::tkSymbol, "."}, {M::tkSymbol, "."}, {M::tkNumber, "5"}}},
     {"016_A", {{M::tkNumber, "016_A"}}},
 };
-INSTANTIATE_TEST_SUITE_P(Numbers, M3Numbers, ::testing::ValuesIn(kNumbers));
+INSTANTIATE_TEST_SUITE_P(Numbers, M3Numbers, ::testing::ValuesIn(kNumbers), CaseName());
 
 TEST(M3Syntax, CommentDepthCarriesOverLines)
 {

@@ -44,7 +44,7 @@ const Case kCases[] = {
                              {M::tkSymbol, "||"}, {M::tkIdentifier, "c"}}, M::rsNone},
     {M::rsNone, "$?@", {{M::tkUnknown, "$"}, {M::tkUnknown, "?"}, {M::tkSymbol, "@"}}, M::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, ModelicaTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, ModelicaTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(ModelicaSyntax, StringOverSeveralLines)
 {

@@ -37,7 +37,7 @@ const HlCase kCases[] = {
     {M::rsNone, "\"*\\=()", {{M::tkSymbol, "\""}, {M::tkSymbol, "*"}, {M::tkSymbol, "\\"}, {M::tkUnknown, "="},
                              {M::tkUnknown, "("}, {M::tkUnknown, ")"}}, M::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, MsgTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, MsgTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(MsgSyntax, CommentOverLinesAndFixture)
 {

@@ -69,7 +69,7 @@ const HlCase kCases[] = {
     {P::rsComment, "b */ c", {{P::tkComment, "b */"}, {P::tkSpace, " "}, {P::tkIdentifier, "c"}}, P::rsNone},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, PhpTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, PhpTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(PHPSyntax, DoubleByteCharacterInAStringStaysWhole)
 {

@@ -14,6 +14,10 @@ struct Case {
     HlTokens tokens;
     std::uintptr_t endRange;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class PasTokens : public ::testing::TestWithParam<Case> {};
 
@@ -94,7 +98,7 @@ const Case kCases[] = {
     {0, "x", {{P::tkIdentifier, "x"}}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, PasTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, PasTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(PasSyntax, VersionGatesKeywordsAndLineComments)
 {

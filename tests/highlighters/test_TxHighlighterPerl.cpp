@@ -11,6 +11,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class PerlTokens : public ::testing::TestWithParam<Case> {};
 
@@ -55,6 +59,6 @@ const Case kCases[] = {
     {"`\xE9", {{P::tkUnknown, "`"}, {P::tkUnknown, "\xE9"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, PerlTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, PerlTokens, ::testing::ValuesIn(kCases), CaseName());
 
 }  // namespace

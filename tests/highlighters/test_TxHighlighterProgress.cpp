@@ -106,7 +106,7 @@ const Case kCases[] = {
                          {P::tkUnknown, "}"}, {P::tkUnknown, "\r"}, {P::tkUnknown, "\n"}, {P::tkSpace, "\t "}}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, ProgressTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, ProgressTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(ProgressSyntax, CommentNestedThreeDeepCarriesItsDepth)
 {

@@ -14,6 +14,10 @@ struct Case {
     std::uintptr_t start = P::rsNone;
     std::uintptr_t end = P::rsNone;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class PythonTokens : public ::testing::TestWithParam<Case> {};
 
@@ -84,7 +88,7 @@ const Case kCases[] = {
     {"''x", {{P::tkString, "''"}, {P::tkIdentifier, "x"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, PythonTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, PythonTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(PythonSyntax, TripleQuotedStringOverLines)
 {

@@ -40,7 +40,7 @@ const HlCase kCases[] = {
     {S::rsComment, "keys } keys", {{S::tkComment, "keys }"}, {S::tkSpace, " "}, {S::tkKeyword, "keys"}}, S::rsNone},
     {S::TSDDRange(5), "var", {{S::tkKeyword, "var"}}, S::TSDDRange(5)},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, SddTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, SddTokens, ::testing::ValuesIn(kCases), CaseName());
 
 // An editor starts its first line from ClearRange and the others from the stored range, so a
 // file that opens with code is not taken for one inside a comment.

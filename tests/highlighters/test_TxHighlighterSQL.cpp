@@ -192,7 +192,7 @@ const Case kCases[] = {
                                    {S::tkIdentifier, "b"}}, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, SQLTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, SQLTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(SQLSyntax, NulEndsTheLine)
 {

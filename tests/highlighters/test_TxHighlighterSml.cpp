@@ -43,13 +43,17 @@ const HlCase kCases[] = {
      S::rsNone},
     {S::TSMLRange(7), "x", {{S::tkIdentifier, "x"}}, S::rsNone},
 };
-INSTANTIATE_TEST_SUITE_P(Lines, SmlTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, SmlTokens, ::testing::ValuesIn(kCases), CaseName());
 
 struct CharCase {
     const char* text;
     int kind;
     const char* token;  // the first token
 };
+void PrintTo(const CharCase& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class SmlCharLiterals : public ::testing::TestWithParam<CharCase> {};
 
@@ -80,7 +84,7 @@ const CharCase kChars[] = {
     {"#\"\\", S::tkSyntaxError, "#\"\\"},
     {"#a", S::tkIdentifier, "#"},
 };
-INSTANTIATE_TEST_SUITE_P(Chars, SmlCharLiterals, ::testing::ValuesIn(kChars));
+INSTANTIATE_TEST_SUITE_P(Chars, SmlCharLiterals, ::testing::ValuesIn(kChars), CaseName());
 
 TEST(SmlSyntax, EscapedQuoteLeavesNothingOpen)
 {

@@ -13,6 +13,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class TclTokens : public ::testing::TestWithParam<Case> {};
 
@@ -51,7 +55,7 @@ const Case kCases[] = {
                 {T::tkUnknown, "}"}, {T::tkUnknown, "$"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, TclTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, TclTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(TclWordLists, SettersWorkOnACopyAndUpperCase)
 {

@@ -12,6 +12,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class URITokens : public ::testing::TestWithParam<Case> {};
 
@@ -59,7 +63,7 @@ const Case kCases[] = {
     {"\t \r\n x", {{U::tkSpace, "\t "}, {U::tkSpace, "\r\n"}, {U::tkSpace, " "}, {U::tkIdentifier, "x"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, URITokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, URITokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(URISyntax, NulInsideTheLineIsAToken)
 {

@@ -13,6 +13,10 @@ struct Case {
     const char* line;
     HlTokens tokens;
 };
+void PrintTo(const Case& c, std::ostream* os)
+{
+    PrintCaseText(CaseText(c), os);
+}
 
 class VBTokens : public ::testing::TestWithParam<Case> {};
 
@@ -57,7 +61,7 @@ const Case kCases[] = {
     {"&h4c", {{B::tkSymbol, "&"}, {B::tkIdentifier, "h4c"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, VBTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, VBTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(VBDialects, WordsAndUnknownBytesDiffer)
 {

@@ -75,7 +75,7 @@ const HlCase kCases[] = {
     {X::rsTagName, "\t/p", {{X::tkSpace, "\t"}, {X::tkElementName, "/p"}}, X::rsInTag},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, XmlTokens, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Lines, XmlTokens, ::testing::ValuesIn(kCases), CaseName());
 
 TEST(XMLSyntax, TagOverSeveralLinesThenText)
 {

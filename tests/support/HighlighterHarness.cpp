@@ -2,8 +2,10 @@
 #include "tests/support/HighlighterHarness.h"
 #include "editor/TxEditHighlighter.h"
 #include "highlighters/TxHighlighterCheck.h"
+#include "highlighters/TxHighlighterRegistry.h"
 #include "platform/CodePage.h"
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fnmatch.h>
 #include <fstream>
@@ -11,6 +13,47 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+
+void PrintTo(const TTxHighlighterClass& c, std::ostream* os)
+{
+    *os << c.className;
+}
+
+std::string CaseLabel(std::string_view text)
+{
+    constexpr std::size_t kMax = 40;
+    std::string out;
+    bool gap = false;
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) && c < 128) {
+            if (gap && !out.empty())
+                out += '_';
+            gap = false;
+            out += ch;
+            if (out.size() >= kMax)
+                break;
+        } else {
+            gap = true;
+        }
+    }
+    return out;
+}
+
+void PrintCaseText(std::string_view text, std::ostream* os)
+{
+    *os << '"';
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 32 && c < 127 && c != '\\')
+            *os << ch;
+        else {
+            static const char hex[] = "0123456789ABCDEF";
+            *os << "\\x" << hex[c >> 4] << hex[c & 15];
+        }
+    }
+    *os << '"';
+}
 
 void PrintTo(const HlToken& t, std::ostream* os)
 {

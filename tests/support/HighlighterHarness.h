@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TTxCustomHighlighter;
+struct TTxHighlighterClass;
 
 struct HlToken {
     int kind;
@@ -33,6 +35,31 @@ struct HlCase {
 void PrintTo(const HlToken& t, std::ostream* os);
 void PrintTo(const HlScan& s, std::ostream* os);
 void PrintTo(const HlCase& c, std::ostream* os);
+void PrintTo(const TTxHighlighterClass& c, std::ostream* os);
+
+// Test names of table cases that read and stay the same in every build: the case's index, then
+// the letters and digits of its text ("3_a_b_c").
+std::string CaseLabel(std::string_view text);
+template <class T>
+std::string_view CaseText(const T& c)
+{
+    if constexpr (requires { c.line; })
+        return c.line;
+    else if constexpr (requires { c.text; })
+        return c.text;
+    else
+        return c.scan.line;
+}
+struct CaseName {
+    template <class T>
+    std::string operator()(const T& info) const
+    {
+        const std::string label = CaseLabel(CaseText(info.param));
+        return std::to_string(info.index) + (label.empty() ? "" : "_" + label);
+    }
+};
+// A case as a failing test prints it: its text, with bytes outside printable ASCII escaped.
+void PrintCaseText(std::string_view text, std::ostream* os);
 
 // Scans one line starting from range.
 HlScan Tokenize(TTxCustomHighlighter& h, const std::string& line, std::uintptr_t range = 0);
