@@ -2,6 +2,9 @@
 #include "highlighters/TxHighlighterCheck.h"
 #include "highlighters/TxHighlighterFamily.h"
 #include "platform/CodePage.h"
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
 #include "platform/Exception.h"
 #include <memory>
 #include <string_view>
@@ -19,7 +22,48 @@ bool OwnsAttribute(const TTxCustomHighlighter& h, const TTxHighlighterAttributes
     return false;
 }
 
+void AppendJsonString(std::string& out, std::string_view bytes)
+{
+    const QByteArray utf8 = AnsiToQString(bytes).toUtf8();
+    out += '"';
+    for (char c : utf8) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 }  // namespace
+
+std::string TokenLineAsJson(TTxTokenWalk& walk, std::string_view line, int lineIndex)
+{
+    std::string out(1, '[');
+    walk.BeginLine(line, lineIndex);
+    bool first = true;
+    for (TTxLineToken t; walk.Next(t);) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += '[';
+        if (t.attr)
+            AppendJsonString(out, t.attr->Name());
+        else
+            out += "null";
+        out += ',';
+        AppendJsonString(out, t.text);
+        out += ']';
+    }
+    out += "]\n";
+    return out;
+}
 
 TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, std::string_view line)
 {

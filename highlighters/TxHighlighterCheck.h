@@ -8,6 +8,7 @@
 
 class TTxCustomHighlighter;
 class TTxHighlighterAttributes;
+class TTxTokenWalk;
 
 struct TTxScannedToken {
     int kind;
@@ -29,3 +30,8 @@ TTxScannedLine ScanHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t start
 // Checks one line; answers "" when it holds, else what broke. endRange gets the line's end range.
 std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRange, const std::string& line,
                                  std::uintptr_t& endRange);
+
+// One line's tokens as txbench highlight --tokens prints them and the golden files hold them: a
+// JSON array of [attribute name or null, token text] pairs (the text decoded through the ANSI
+// code page) and a line break. The walk starts the line from the range the highlighter holds.
+std::string TokenLineAsJson(TTxTokenWalk& walk, std::string_view line, int lineIndex);

@@ -5,8 +5,6 @@
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCheck.h"
 #include "highlighters/TxHighlighterRegistry.h"
-#include "platform/CodePage.h"
-#include <QString>
 #include <cstdio>
 
 namespace {
@@ -14,48 +12,12 @@ namespace {
 int RunHighlight(const std::vector<std::string>& args);
 const TxbenchCommand kHighlight{"highlight", "NAME FILE [--check] [--tokens]", RunHighlight};
 
-void AppendJsonString(std::string& out, std::string_view bytes)
-{
-    const QByteArray utf8 = AnsiToQString(bytes).toUtf8();
-    out += '"';
-    for (char c : utf8) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-            out += buf;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
 int PrintTokens(TTxCustomHighlighter& h, const TTxEditStringList& lines)
 {
     h.ClearRange();
     TTxTokenWalk walk(h);
-    std::string out;
     for (int i = 0; i < lines.Count(); ++i) {
-        walk.BeginLine(lines.View(i), i);
-        out.assign(1, '[');
-        bool first = true;
-        for (TTxLineToken t; walk.Next(t);) {
-            if (!first)
-                out += ",";
-            first = false;
-            out += "[";
-            if (t.attr)
-                AppendJsonString(out, t.attr->Name());
-            else
-                out += "null";
-            out += ",";
-            AppendJsonString(out, t.text);
-            out += "]";
-        }
-        out += "]\n";
+        const std::string out = TokenLineAsJson(walk, lines.View(i), i);
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     return 0;

@@ -111,13 +111,43 @@ TEST_P(AllHighlighters, ClearRangeLeavesNothingOfTheLastDocument)
 
 INSTANTIATE_TEST_SUITE_P(Registered, AllHighlighters, ::testing::ValuesIn(AllHighlighterClasses()), ParamName);
 
+// The filter without the masks that name other kinds of file on this machine: "*.mo" are message
+// catalogs, "*.inc" here are Pascal include files, and "*.txt" is any text.
+std::string SweepFilter(const std::string& className, std::string filter)
+{
+    static const struct {
+        const char* className;
+        const char* mask;
+    } kForeign[] = {{"TTxModelicaSyntax", "*.mo"}, {"TTxPHPSyntax", "*.inc"}, {"TTxGalaxySyntax", "*.txt"}};
+    for (const auto& f : kForeign) {
+        if (className != f.className)
+            continue;
+        const std::size_t bar = filter.find('|');
+        if (bar == std::string::npos)
+            continue;
+        std::string masks = ";" + filter.substr(bar + 1) + ";";
+        const std::string cut = std::string(";") + f.mask + ";";
+        for (std::size_t at; (at = masks.find(cut)) != std::string::npos;)
+            masks.erase(at, cut.size() - 1);
+        filter = filter.substr(0, bar + 1) + masks.substr(1, masks.size() - 2);
+    }
+    return filter;
+}
+
+TEST(AllHighlighterFiles, SweepLeavesOutForeignMasks)
+{
+    EXPECT_EQ(SweepFilter("TTxPHPSyntax", "PHP (*.php;*.inc)|*.php;*.inc;*.phtml"), "PHP (*.php;*.inc)|*.php;*.phtml");
+    EXPECT_EQ(SweepFilter("TTxModelicaSyntax", "M (*.mo)|*.mo"), "M (*.mo)|");
+    EXPECT_EQ(SweepFilter("TTxPasSyntax", "P (*.inc)|*.pas;*.inc"), "P (*.inc)|*.pas;*.inc");
+}
+
 // One test for all languages, so the folders are walked once per run rather than once per language.
 TEST(AllHighlighterFiles, RealFilesKeepInvariants)
 {
     int checked = 0;
     for (const TTxHighlighterClass& c : AllHighlighterClasses()) {
         std::unique_ptr<TTxCustomHighlighter> h(c.create(nullptr));
-        for (const std::string& f : FindFilesForFilter(h->DefaultFilter(), 4, 200 * 1024)) {
+        for (const std::string& f : FindFilesForFilter(SweepFilter(c.className, h->DefaultFilter()), 4, 200 * 1024)) {
             h->ClearRange();
             const std::vector<std::string> lines = SplitLines(ReadFileBytes(f));
             EXPECT_EQ(CheckLines(*h, lines, h->RangeState()), "") << c.className << " " << f;

@@ -9,8 +9,8 @@ namespace {
 TEST(HighlighterFixtures, KeepInvariants)
 {
     const std::pair<const char*, const char*> fixtures[] = {
-        {"Asm", "sample.asm"}, {"HC11", "sample.hc11"}, {"ADSP21xx", "sample.dsp"},
-        {"HP48", "sample.s"},  {"Fortran", "sample.for"}, {"Inno", "sample.iss"},
+        {"Asm", "Asm/fixture.asm"},   {"HC11", "HC11/fixture.hc11"},       {"ADSP21xx", "ADSP21xx/fixture.dsp"},
+        {"HP48", "HP48/fixture.s"},   {"Fortran", "Fortran/fixture.for"}, {"Inno", "Inno/fixture.iss"},
     };
     for (const auto& [name, file] : fixtures) {
         std::unique_ptr<TTxCustomHighlighter> h = CreateHighlighter(name);
