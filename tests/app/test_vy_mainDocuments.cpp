@@ -169,6 +169,26 @@ TEST_F(MainWindowTest, FilesDroppedOnTheTabStripOpenOrWithALinkDropTheirNamesAre
     EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt", "Unbenannt 2"}));
 }
 
+TEST_F(MainWindowTest, SaveAllSavesEditorTabsOnlyAndACancelledNameStopsNoOther)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "alt"), b = dir.Write("b.txt", "alt");
+    w.OpenFile(a, false);
+    Modify(w.ActiveEditorSheet(), "neu a");
+    w.NewDocument();
+    Modify(w.ActiveEditorSheet(), "ohne Namen");
+    (new KindSheet(&w, tkFileFinder))->SetPageControl(w.pcEditor);
+    w.OpenFile(b, false);
+    Modify(w.ActiveEditorSheet(), "neu b");
+    ExpectResult(mrCancel); // the untitled tab's name
+    w.acFileSaveAll->Execute();
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(TempDir::Read(a), "neu a");
+    EXPECT_EQ(TempDir::Read(b), "neu b");
+    EXPECT_FALSE(dynamic_cast<TEditorTabSheet*>(w.pcEditor->Pages(0))->Modified());
+    EXPECT_TRUE(dynamic_cast<TEditorTabSheet*>(w.pcEditor->Pages(1))->Modified());
+}
+
 TEST_F(MainWindowTest, ClickOnTheGlyphOfAnInactiveTabClosesIt)
 {
     TwTessivoMain& w = Open();

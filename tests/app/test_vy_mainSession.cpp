@@ -1,6 +1,7 @@
 // Sessions through the settings file and ".vyd" files, and real keys reaching the window's commands.
 #include "app/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/MPHexEditor.h"
 #include "platform/IniFile.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -75,6 +76,7 @@ TEST_F(MainWindowTest, SessionRestoreCases)
         {"all open already", "Count=2\nActive=1\n0_Filename=" + a + "\n1_Filename=" + b + "\n", 2, false,
          {"a.txt", "b.txt"}, "a.txt"},
         {"count 0 closes nothing", "Count=0\n", 2, true, {"a.txt", "b.txt"}, "a.txt"},
+        {"hex entry", "Count=1\n0_Filename=" + b + "\n0_Hex=1\n", 0, true, {"b.txt"}, "b.txt"},
     };
     for (const Case& k : cases) {
         TwTessivoMain& w = Open();
@@ -91,6 +93,10 @@ TEST_F(MainWindowTest, SessionRestoreCases)
             int x = 0, y = 0;
             EXPECT_FALSE(w.ActiveEditorSheet()->Editor()->FindBookmark(3, x, y));
             EXPECT_EQ(w.ActiveEditorSheet()->Editor()->CaretLine(), 3);
+        }
+        if (std::string(k.name) == "hex entry") {
+            EXPECT_TRUE(w.ActiveIsHex());
+            EXPECT_EQ(w.ActiveHexEditor()->DataSize(), 4);
         }
         Close();
     }
