@@ -96,6 +96,7 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     CreatePanelPages();
     ConnectPanelCommands();
     CreateFilePages();
+    CreateCharmapAndCalendar();
     qApp->installEventFilter(this);
     FormCreate();
 }

@@ -33,6 +33,8 @@ class QTabWidget;
 class QToolBar;
 class QToolButton;
 class TClipboardHistory;
+class TCalendarPage;
+class TCharmapPage;
 class TDCSplitterPanel;
 class TShellListView;
 class TShellTreeView;
@@ -455,6 +457,19 @@ private:
     void FavMove(QListWidget* list, TStrings& entries, int delta);
     void SetFavItem(QListWidget* list, int row, const std::string& entry, bool folder);
     // ---- end side panel and multipanel ----
+
+    // ---- character map and calendar (vy_mainCharmap.cpp) ----
+public:
+    // The character map's current character typed into the active editor.
+    void InsertCharmapChar();
+    // Hints and holiday colours of every day of the calendar's year.
+    void UpdateCalendarHints();
+    void SetCalendarFont(QFont& font, bool small);
+    TCharmapPage* frCharmap = nullptr;
+    TCalendarPage* frCalendar = nullptr;
+private:
+    void CreateCharmapAndCalendar();
+    // ---- end character map and calendar ----
 
     // ---- options dialog (vy_mainOptions.cpp) ----
 public:

@@ -1,0 +1,86 @@
+// The calendar page.
+#include "app/vy_calendar.h"
+
+#include "app/kl_dates.h"
+#include "editor/TxEdit.h"
+#include "platform/CodePage.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace {
+
+TDateTime ToDateTime(const QDate& d) { return static_cast<TDateTime>(QDate(1899, 12, 30).daysTo(d)); }
+
+} // namespace
+
+TCalendarPage::TCalendarPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("frCalendar");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    ypKalender = new TYearPlanner(this);
+    ypKalender->setObjectName("ypKalender");
+    layout->addWidget(ypKalender);
+    const QDate today = QDate::currentDate();
+    ypKalender->SetYear(today.year());
+    ypKalender->SetSelection(today, today);
+    ypKalender->OnYearChanged = [this] { UpdateCalendarHints(); };
+    ypKalender->OnResize = [this] { CalendarResize(); };
+    ypKalender->OnYearDblClick = [this](int, int, int, int, const QDate& start, const QDate& end) {
+        InsertRange(start, end);
+    };
+    CalendarResize();
+    UpdateCalendarHints();
+}
+
+QString TCalendarPage::FormatDate(const QDate& date)
+{
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+void TCalendarPage::UpdateCalendarHints()
+{
+    TDateSpec spec;
+    const int year = ypKalender->Year();
+    for (QDate d(year, 1, 1); d.year() == year; d = d.addDays(1)) {
+        const TDateTime date = ToDateTime(d);
+        spec.SetDate(date);
+        TYearPlannerCell* cell = ypKalender->Cell(d);
+        cell->CellHint = FormatDate(d) + "  KW: " + QString::number(IsoWeekNumber(date));
+        if (spec.IsHoliday()) {
+            cell->CellHint += "  (" + QString::fromUtf8(spec.Holiday().c_str()) + ")";
+            cell->CellColor = kHolidayColor;
+            cell->CustomColor = true;
+        }
+    }
+    ypKalender->update();
+}
+
+void TCalendarPage::SetCalendarFont(QFont& font, bool small)
+{
+    font.setFamily(QApplication::font().family());
+    font.setPointSize(small ? 5 : 8);
+}
+
+void TCalendarPage::CalendarResize()
+{
+    const bool small = ypKalender->height() < 180;
+    SetCalendarFont(ypKalender->GeneralFont, small);
+    SetCalendarFont(ypKalender->DayFont, small);
+    SetCalendarFont(ypKalender->MonthFont, small);
+    SetCalendarFont(ypKalender->YearFont, small);
+    ypKalender->FontsChanged();
+}
+
+void TCalendarPage::InsertRange(const QDate& start, const QDate& end)
+{
+    TCustomTxEdit* editor = ActiveEditor ? ActiveEditor() : nullptr;
+    if (!editor || !start.isValid())
+        return;
+    QString text = FormatDate(start);
+    if (end.isValid() && end != start)
+        text += " - " + FormatDate(end);
+    editor->ReplaceSelectedText(QStringToAnsi(text));
+    editor->setFocus();
+}
