@@ -1,5 +1,6 @@
 // The main window: its components, menus, toolbars, panels, the key dispatch, start-up and shut-down.
 #include "app/vy_main.h"
+#include "app/vy_scred.h"
 #include "app/vy_class.h"
 #include "app/vy_settings.h"
 #include "app/vy_syn.h"
@@ -596,6 +597,7 @@ void TwTessivoMain::FormCreate()
     UpdateFileManagerMenu();
     UpdateMultipanelMenu();
     LoadPanelSettings();
+    CreateScriptEditor();
 }
 
 // Each step is guarded: one failure must not lose the others' settings.
@@ -627,6 +629,10 @@ void TwTessivoMain::FormDestroy()
     step([&] { WriteToolbarLayouts(); });
     step([&] { SavePanelSettings(); });
     step([&] { SaveFilePagesSettings(); });
+    step([&] {
+        if (frScriptEditor)
+            frScriptEditor->SaveSettings(ini);
+    });
     step([&] {
         WriteRecentFiles(ini, secHistory, fMRUList);
         WriteRecentFiles(ini, secProjectHistory, fProjectMRUList);

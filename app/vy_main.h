@@ -42,6 +42,7 @@ class TStrings;
 class TCustomTxEdit;
 class TCustomTxMacroRecorder;
 class TEditorTabSheet;
+class TfrScriptEditor;
 class TFavFiles;
 class TjxTBXPageControl;
 class TjxTBXTabSheet;
@@ -495,6 +496,15 @@ public:
     void FileDiffCommand();
 private:
     // ---- end text comparison ----
+
+    // ---- script editor (app/vy_mainScript.cpp) ----
+public:
+    TfrScriptEditor* frScriptEditor = nullptr;
+
+private:
+    // Puts the frame on the page "Skript-Editor" and its actions into the menu and toolbar.
+    void CreateScriptEditor();
+    // ---- end script editor ----
 };
 
 extern TwTessivoMain* wTessivoMain;

@@ -185,12 +185,16 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
     return args;
 }
 
+TInputBlocker::TInputBlocker() : filter_(std::make_unique<InputBlocker>()) {}
+TInputBlocker::~TInputBlocker() = default;
+bool TInputBlocker::EscapePressed() const { return static_cast<const InputBlocker*>(filter_.get())->escape; }
+
 bool WaitWithMessagesUntil(const std::function<bool()>& finished, const TCancelQuery& cancelled)
 {
-    InputBlocker blocker;
+    TInputBlocker blocker;
     while (!finished()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 30);
-        if (blocker.escape || (cancelled && cancelled()))
+        if (blocker.EscapePressed() || (cancelled && cancelled()))
             return false;
     }
     return true;

@@ -3,10 +3,12 @@
 // Command lines and paths are file-system bytes; captured output is the tool's bytes unchanged.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class QObject;
 class QPoint;
 class QProcess;
 class QRect;
@@ -35,6 +37,20 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
 
 // Asked while a captured run waits; true cancels the run and kills its process group.
 using TCancelQuery = std::function<bool()>;
+
+// While it exists, user input is swallowed (the windows still repaint when events are processed),
+// except that an Escape key press is noted.
+class TInputBlocker {
+public:
+    TInputBlocker();
+    ~TInputBlocker();
+    TInputBlocker(const TInputBlocker&) = delete;
+    TInputBlocker& operator=(const TInputBlocker&) = delete;
+    bool EscapePressed() const;
+
+private:
+    std::unique_ptr<QObject> filter_;
+};
 
 // Waits for the process; meanwhile the windows repaint but take no input, except Escape, which
 // cancels like the query does. False when cancelled.

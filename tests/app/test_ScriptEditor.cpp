@@ -32,3 +32,150 @@ INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCas
                          [](const ::testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// ---- the frame in the main window ------------------------------------------------------------
+#include "app/vy_tabs.h"
+#include "editor/TxEdit.h"
+#include "editor/TxEditTextBuffer.h"
+#include "platform/ScriptEngine.h"
+#include "tests/app/test_vy_mainFixture.h"
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace {
+
+class ScriptEditorTest : public MainWindowTest {
+protected:
+    TfrScriptEditor& Frame() { return *window->frScriptEditor; }
+    TCustomTxEdit& Document() { return *window->ActiveTxEdit(); }
+    void SetScript(const std::string& text) { Frame().edScript->Lines()->SetText(text); }
+    void Run() { Frame().acScriptExecute->Execute(); }
+    QString LastMessage() const
+    {
+        return window->lbMessages->count() ? window->lbMessages->item(window->lbMessages->count() - 1)->text()
+                                           : QString();
+    }
+};
+
+TEST_F(ScriptEditorTest, TemplateIsExactAndCopiesTheSelectionIntoANewModifiedTab)
+{
+    TwTessivoMain& w = Open();
+    const std::string text = EditorLines(Frame().edScript);
+    EXPECT_EQ(text, kScriptTemplate);
+    EXPECT_EQ(Frame().edScript->Lines()->Count(), 24);
+    EXPECT_NE(text.find("\r\n\r\n  { Hier kann"), std::string::npos); // empty lines hold no blanks
+    EXPECT_NE(text.substr(text.size() - 4), "\r\n");
+
+    Document().Lines()->SetText("xabcy");
+    Document().SetCaretAndSelection({5, 1}, {2, 1}, {5, 1});
+    const int pages = w.pcEditor->PageCount();
+    Run();
+    ASSERT_EQ(w.pcEditor->PageCount(), pages + 1);
+    EXPECT_EQ(EditorLines(&Document()), "abc\r\n");
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
+    EXPECT_EQ(w.lbMessages->count(), 0);
+}
+
+TEST_F(ScriptEditorTest, SetBufferWithoutAWritableEditorChangesNothing)
+{
+    TwTessivoMain& w = Open();
+    Document().Lines()->SetText("alt");
+    Document().SetReadOnly(true); // as a side of a comparison
+    SetScript("begin SetBuffer('neu'); end.");
+    Run();
+    EXPECT_EQ(EditorLines(&Document()), "alt");
+    // Copying into a read-only editor goes into a new tab instead.
+    const int pages = w.pcEditor->PageCount();
+    Frame().acScriptCopyToTab->Execute();
+    EXPECT_EQ(w.pcEditor->PageCount(), pages + 1);
+    EXPECT_EQ(EditorLines(&Document()), "begin SetBuffer('neu'); end.");
+
+    // A file finder tab in front: there is no active editor at all.
+    w.NewFindFilesTab(dir.File(""), 0);
+    ASSERT_EQ(w.ActiveTxEdit(), nullptr);
+    const int before = w.pcEditor->PageCount();
+    Run();
+    EXPECT_EQ(w.lbMessages->count(), 0);
+    EXPECT_EQ(w.pcEditor->PageCount(), before);
+}
+
+TEST_F(ScriptEditorTest, CompileErrorShowsItsLineAndKeepsScriptAndDocument)
+{
+    TwTessivoMain& w = Open();
+    Document().Lines()->SetText("Text");
+    const std::string script = "begin\r\n  SetBuffer('x');\r\n  Foo := 1;\r\nend.";
+    SetScript(script);
+    w.lbMessages->addItem("alt");
+    Run();
+    ASSERT_EQ(w.lbMessages->count(), 1);
+    EXPECT_EQ(LastMessage(), "[Fehler] (3:3): Unbekannter Bezeichner 'Foo'");
+    EXPECT_EQ(w.pcMessages->currentWidget(), w.tsMessagesOutput);
+    EXPECT_EQ(EditorLines(Frame().edScript), script);
+    EXPECT_EQ(EditorLines(&Document()), "Text");
+}
+
+TEST_F(ScriptEditorTest, ChangeBeforeARunTimeErrorStaysAndIsOneUndoStep)
+{
+    TwTessivoMain& w = Open();
+    Document().Lines()->SetText("eins\r\nzwei");
+    SetScript("begin\r\n  SetBuffer('neu');\r\n  StrToInt('x');\r\nend.");
+    Run();
+    EXPECT_EQ(EditorLines(&Document()), "neu");
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
+    EXPECT_TRUE(LastMessage().startsWith(QString::fromUtf8("Fehler bei der Skriptausführung: ")));
+    EXPECT_TRUE(LastMessage().endsWith("(Zeile 3)"));
+    Document().UndoLastChange();
+    EXPECT_EQ(EditorLines(&Document()), "eins\r\nzwei");
+}
+
+TEST_F(ScriptEditorTest, EscapeEndsAnEndlessScriptWhileTheWindowRepaints)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paints;
+    qApp->installEventFilter(&counter);
+    SetScript("begin\r\n  while True do ;\r\nend.");
+    QTimer::singleShot(100, &w, [&] {
+        paints = 0;
+        w.lbMessages->addItem("neu gezeichnet");
+        w.lbMessages->viewport()->repaint();
+        w.update();
+    });
+    QTimer::singleShot(400, &w, [&] {
+        QCoreApplication::postEvent(Frame().edScript, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    Run();
+    qApp->removeEventFilter(&counter);
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(LastMessage(), QString::fromUtf8("Fehler bei der Skriptausführung: Das Skript wurde abgebrochen."));
+}
+
+TEST_F(ScriptEditorTest, ReplacingTheScriptIsOneUndoStep)
+{
+    Open();
+    Document().Lines()->SetText("aus dem Dokument");
+    SetScript("mein Skript");
+    Frame().acScriptCopyFromTab->Execute();
+    EXPECT_EQ(EditorLines(Frame().edScript), "aus dem Dokument");
+    Frame().acScriptNew->Execute();
+    EXPECT_EQ(EditorLines(Frame().edScript), kScriptTemplate);
+    Frame().edScript->UndoLastChange();
+    EXPECT_EQ(EditorLines(Frame().edScript), "aus dem Dokument");
+    Frame().edScript->UndoLastChange();
+    EXPECT_EQ(EditorLines(Frame().edScript), "mein Skript");
+}
+
+} // namespace

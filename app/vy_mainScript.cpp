@@ -1,0 +1,16 @@
+// The main window's part of the script editor: the frame on its multipanel page.
+#include "app/vy_main.h"
+#include "app/vy_mainActions.h"
+#include "app/vy_scred.h"
+#include "shared/kl_ini.h"
+
+void TwTessivoMain::CreateScriptEditor()
+{
+    frScriptEditor = new TfrScriptEditor(tsScriptEditor);
+    SetPageContent(tsScriptEditor, frScriptEditor);
+    SetScriptActions(frScriptEditor->acScriptExecute, frScriptEditor->acScriptNew, frScriptEditor->acScriptOpen,
+                     frScriptEditor->acScriptSave);
+    // Ctrl+Shift+F9 runs the script wherever the focus is in the window.
+    fActions.push_back(frScriptEditor->acScriptExecute);
+    frScriptEditor->LoadSettings(*fSettings);
+}
