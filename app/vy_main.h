@@ -499,7 +499,7 @@ private:
 
     // ---- script editor (app/vy_mainScript.cpp) ----
 public:
-    TfrScriptEditor* frScriptEditor = nullptr;
+    QPointer<TfrScriptEditor> frScriptEditor; // the page may be given other content
 
 private:
     // Puts the frame on the page "Skript-Editor" and its actions into the menu and toolbar.

@@ -10,7 +10,5 @@ void TwTessivoMain::CreateScriptEditor()
     SetPageContent(tsScriptEditor, frScriptEditor);
     SetScriptActions(frScriptEditor->acScriptExecute, frScriptEditor->acScriptNew, frScriptEditor->acScriptOpen,
                      frScriptEditor->acScriptSave);
-    // Ctrl+Shift+F9 runs the script wherever the focus is in the window.
-    fActions.push_back(frScriptEditor->acScriptExecute);
     frScriptEditor->LoadSettings(*fSettings);
 }
