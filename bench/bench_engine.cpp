@@ -175,11 +175,15 @@ void IdleCaret(benchmark::State& state)
     QApplication::processEvents();
     if (!edit.hasFocus())
         state.SkipWithError("the editor has no focus");
+    auto idle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    idle(200); // the first blinks paint the caret's cell once
     for (auto _ : state) {
         const double cpu = ProcessCpuSeconds();
-        QEventLoop idle;
-        QTimer::singleShot(400, &idle, &QEventLoop::quit);
-        idle.exec();
+        idle(400);
         state.SetIterationTime(ProcessCpuSeconds() - cpu);
     }
     state.counters["KB"] = static_cast<double>(state.range(0));

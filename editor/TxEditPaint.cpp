@@ -10,11 +10,42 @@
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 #include <algorithm>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+namespace {
+
+// The caret inverts what it covers, so it shows on any colour.
+void XorCaret(QPainter& painter, const QRect& caret)
+{
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.fillRect(caret, Qt::white);
+}
+
+// The pixels under the caret as the text paints them, kept with the viewport so that a blink
+// paints no text; they hold for one caret spot at one scroll position, until a paint covers them.
+class TCaretCell : public QObject {
+public:
+    explicit TCaretCell(QObject* owner) : QObject(owner) { setObjectName(kName); }
+    static constexpr const char* kName = "txCaretCell";
+    QPixmap Pixels;
+    QRect Rect;
+    int TopRow = 0;
+    int FirstColumn = 0;
+};
+
+TCaretCell& CaretCellOf(QWidget* viewport)
+{
+    if (QObject* kept = viewport->findChild<QObject*>(TCaretCell::kName, Qt::FindDirectChildrenOnly))
+        return *static_cast<TCaretCell*>(kept);
+    return *new TCaretCell(viewport);
+}
+
+} // namespace
 
 int TCustomTxEdit::ClientWidth() const { return viewport()->width(); }
 
@@ -40,6 +71,38 @@ bool TCustomTxEdit::viewportEvent(QEvent* event)
 void TCustomTxEdit::paintEvent(QPaintEvent* event)
 {
     QPainter painter(viewport());
+    TCaretCell& cell = CaretCellOf(viewport());
+    const QRect caret = CaretRect();
+    // A blink asks for the caret's cell alone, and nothing under it changed since every change
+    // paints more than the cell: on a long line a blink thus neither scans nor lays out the line.
+    if (!caret.isEmpty() && PreeditText().isEmpty() && event->region() == QRegion(caret)) {
+        if (cell.Pixels.isNull() || cell.Rect != caret || cell.TopRow != topRow_ || cell.FirstColumn != firstColumn_) {
+            const qreal dpr = viewport()->devicePixelRatioF();
+            QPixmap pixels(caret.size() * dpr);
+            pixels.setDevicePixelRatio(dpr);
+            pixels.fill(viewport()->palette().color(viewport()->backgroundRole()));
+            QPainter cellPainter(&pixels);
+            cellPainter.translate(-caret.topLeft());
+            cellPainter.setClipRect(caret);
+            TCanvas cellCanvas(&cellPainter);
+            try {
+                PaintTo(cellCanvas, TRect{caret.left(), caret.top(), caret.right() + 1, caret.bottom() + 1});
+            } catch (const std::exception& e) {
+                HandleApplicationException(e);
+            }
+            cellPainter.end();
+            cell.Pixels = pixels;
+            cell.Rect = caret;
+            cell.TopRow = topRow_;
+            cell.FirstColumn = firstColumn_;
+        }
+        painter.drawPixmap(caret.topLeft(), cell.Pixels);
+        if (CaretShown())
+            XorCaret(painter, caret);
+        return;
+    }
+    if (event->rect().intersects(cell.Rect))
+        cell.Pixels = QPixmap();
     TCanvas canvas(&painter);
     const QRect r = event->rect();
     try {
@@ -50,11 +113,8 @@ void TCustomTxEdit::paintEvent(QPaintEvent* event)
     // Scrolling moves the text under the caret: it follows its character to the new spot.
     PlaceCaret(true);
     PaintPreedit(painter);
-    if (CaretShown()) {
-        const QRect c = CaretRect();
-        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(c, Qt::white);
-    }
+    if (CaretShown())
+        XorCaret(painter, CaretRect());
 }
 
 void TCustomTxEdit::PaintTo(TCanvas& canvas, const TRect& clip)

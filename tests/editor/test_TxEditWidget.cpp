@@ -3,8 +3,14 @@
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/EditorFixture.h"
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,6 +78,93 @@ TEST(EditWidget, ScrollBarsFollowTheTopRow)
     EXPECT_EQ(edit.TopRow(), 70);
     edit.SetTopRow(100000); // the last window stays full without eoScrollPastEof
     EXPECT_EQ(edit.TopRow(), edit.RowCount() - edit.LinesInWindow() + 1);
+}
+
+// Counts the paints that ask for exactly the caret's cell: the blinks.
+struct BlinkSpy : QObject {
+    explicit BlinkSpy(TCustomTxEdit& e) : edit(e) { e.viewport()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && static_cast<QPaintEvent*>(e)->region() == QRegion(edit.CaretRect()))
+            ++blinks;
+        return false;
+    }
+    TCustomTxEdit& edit;
+    int blinks = 0;
+};
+
+// A blink paints the caret's cell from the pixels kept when the text was painted, so an idle
+// caret paints no text; the window still shows what a full repaint draws after a keystroke
+// under the caret and after a scroll that keeps the caret's spot on another line.
+TEST(EditWidget, CaretBlinksWithoutPaintingTheText)
+{
+    QWidget window;
+    auto* edit = new TTxEdit(&window);
+    TFont f;
+    f.SetName(TestFontFamily().toStdString());
+    f.SetSize(10);
+    edit->SetFont(f);
+    edit->resize(400, 300);
+    window.resize(400, 300);
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += (i % 2 ? std::string(3000, 'M') : std::string(3000, '|')) + "\r\n";
+    edit->Lines()->SetText(text);
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(40);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    edit->setFocus();
+    QApplication::processEvents();
+    if (!edit->hasFocus() || !window.windowHandle()->isExposed()) {
+        QApplication::setCursorFlashTime(flash);
+        GTEST_SKIP() << "no focus on this platform";
+    }
+    edit->SetCaretPosition(BufferCoord(5, 5));
+    BlinkSpy spy(*edit);
+    int textPaints = 0;
+    edit->OnPaint = [&](TObject*, TCanvas*) { ++textPaints; };
+    auto idle = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    auto expectShownAsFresh = [&](const char* when) {
+        edit->viewport()->repaint(edit->CaretRect()); // the blink state as it is now
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(
+            QRect(edit->viewport()->mapTo(&window, QPoint(0, 0)), edit->viewport()->size()));
+        const QImage fresh = edit->viewport()->grab().toImage();
+        ASSERT_EQ(shown.size(), fresh.size()) << when;
+        QRect diff;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                    diff |= QRect(x, y, 1, 1);
+        EXPECT_TRUE(diff.isEmpty()) << when << ": differs in " << diff.x() << "," << diff.y() << " " << diff.width()
+                                    << "x" << diff.height();
+    };
+
+    idle(100);
+    textPaints = 0;
+    spy.blinks = 0;
+    idle(300);
+    EXPECT_GE(spy.blinks, 3);
+    EXPECT_EQ(textPaints, 0);
+    expectShownAsFresh("idle");
+
+    QKeyEvent w(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, "w");
+    QApplication::sendEvent(edit, &w);
+    idle(150);
+    expectShownAsFresh("after typing");
+
+    const QRect spot = edit->CaretRect();
+    edit->SetTopRow(edit->TopRow() + 1);
+    edit->SetCaretPosition(BufferCoord(6, 6));
+    QApplication::processEvents();
+    EXPECT_EQ(edit->CaretRect(), spot);
+    idle(150);
+    expectShownAsFresh("after scrolling");
+    QApplication::setCursorFlashTime(flash);
 }
 
 } // namespace
