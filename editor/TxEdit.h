@@ -33,6 +33,7 @@ class TTxEditSearchCustom;
 class TStrings;
 class TTxEditStringList;
 class TTxEditUndoList;
+class TTxEditUndoItem;
 class TTxHighlighterAttributes;
 class TTxTokenWalk;
 class TheTextDrawer;
@@ -419,6 +420,9 @@ public:
     void SetSelectedText(const std::string& text);
     // The undoable replacement of the selection (or insertion at the caret).
     void ReplaceSelectedText(const std::string& text);
+    // Replaces the texts of the lines from firstLine (from 1) on, adding lines past the end where
+    // there are more texts, as one undoable change. No line moves, so marks stay where they are.
+    void ReplaceLineTexts(int firstLine, const std::vector<std::string>& texts);
     void InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo, const std::string& text);
     // Pastes text as a block of the given mode, undoable in one step with its paste markers;
     // the entry point of the clipboard's private block format.
@@ -782,6 +786,8 @@ private:
     void MoveToLineEnd(bool select);
     void UndoItem();
     void RedoItem();
+    // Puts back the line texts of an urLineTexts item and records the texts it replaced in target.
+    void ReplayLineTexts(const TTxEditUndoItem& item, TTxEditUndoList& target);
     bool IsStringOrComment(const TBufferCoord& p);
     // Places the caret with eoScrollPastEol forced on for the placement.
     void PutCaretForced(const TBufferCoord& p);

@@ -518,6 +518,93 @@ void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
     });
 }
 
+namespace {
+
+// Line texts of an urLineTexts item: each text after its length and a colon, so that any byte,
+// line breaks included, comes back as it was.
+std::string EncodeLineTexts(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (const std::string& t : texts) {
+        out += std::to_string(t.size());
+        out += ':';
+        out += t;
+    }
+    return out;
+}
+
+std::vector<std::string> DecodeLineTexts(const std::string& data)
+{
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    while (at < data.size()) {
+        const std::size_t colon = data.find(':', at);
+        if (colon == std::string::npos)
+            break;
+        const std::size_t length = std::stoul(data.substr(at, colon - at));
+        texts.push_back(data.substr(colon + 1, length));
+        at = colon + 1 + length;
+    }
+    return texts;
+}
+
+} // namespace
+
+void TCustomTxEdit::ReplaceLineTexts(int firstLine, const std::vector<std::string>& texts)
+{
+    if (texts.empty())
+        return;
+    firstLine = std::clamp(firstLine, 1, lines_->Count() + 1);
+    Locked([&] {
+        const int count = static_cast<int>(texts.size());
+        const int existing = std::min(count, lines_->Count() - firstLine + 1);
+        std::vector<std::string> old;
+        old.reserve(static_cast<std::size_t>(existing));
+        for (int i = 0; i < existing; ++i)
+            old.push_back(lines_->Get(firstLine - 1 + i));
+        {
+            TTxLinesUpdate update(*lines_);
+            for (int i = 0; i < existing; ++i)
+                lines_->Put(firstLine - 1 + i, texts[static_cast<std::size_t>(i)]);
+            if (existing < count)
+                lines_->InsertTexts(firstLine - 1 + existing,
+                                    std::vector<std::string>(texts.begin() + existing, texts.end()));
+        }
+        const int lastLine = firstLine + count - 1;
+        undoList_->AddChange(urLineTexts, BufferCoord(1, firstLine), smNormal, EncodeLineTexts(old),
+                             BufferCoord(1, lastLine));
+        PutCaretForced(BufferCoord(Len(texts.back()) + 1, lastLine));
+        EnsureCaretVisible();
+    });
+}
+
+void TCustomTxEdit::ReplayLineTexts(const TTxEditUndoItem& item, TTxEditUndoList& target)
+{
+    const int first = item.StartPos.LineNo;
+    const int last = std::min(item.EndPos.LineNo, lines_->Count());
+    std::vector<std::string> now;
+    for (int line = first; line <= last; ++line)
+        now.push_back(lines_->Get(line - 1));
+    const std::vector<std::string> back = DecodeLineTexts(item.Text);
+    const int had = static_cast<int>(now.size());
+    const int wants = static_cast<int>(back.size());
+    {
+        TTxLinesUpdate update(*lines_);
+        for (int i = 0; i < std::min(had, wants); ++i)
+            lines_->Put(first - 1 + i, back[static_cast<std::size_t>(i)]);
+        if (wants > had)
+            lines_->InsertTexts(first - 1 + had, std::vector<std::string>(back.begin() + had, back.end()));
+        else if (had > wants) {
+            lines_->RemoveLines(first - 1 + wants, had - wants);
+            MarksLinesDeleted(first + wants - 1, had - wants);
+        }
+    }
+    target.AddChange(urLineTexts, BufferCoord(1, first), smNormal, EncodeLineTexts(now),
+                     BufferCoord(1, first + wants - 1));
+    PutCaretForced(BufferCoord(1, std::clamp(first, 1, std::max(1, lines_->Count()))));
+    EnsureCaretVisible();
+}
+
 void TCustomTxEdit::InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo,
                                 const std::string& text)
 {

@@ -266,6 +266,7 @@ enum TTxUndoReason : uint8_t {
     urSelection = 19,
     urNothing = 20,
     urGroupBreak = 21,
+    urLineTexts = 22, // texts of whole lines replaced in place; Text holds the other side's texts
 };
 
 class TTxEditUndoItem : public TObject {

@@ -196,6 +196,8 @@ void TCustomTxEdit::UndoItem()
                 redoList_->AddChange(urLineBreak, s, m, indent, BufferCoord(Len(indent) + 1, line + 1));
                 MoveCaretTo(s);
             } else if (ReplaySelectionItem(*this, *redoList_, reason, s, e, m)) {
+            } else if (reason == urLineTexts) {
+                ReplayLineTexts(*item, *redoList_);
             } else if (reason == urUnindent) {
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
                 MoveCaretTo(BufferCoord(column, s.LineNo));
@@ -254,6 +256,8 @@ void TCustomTxEdit::RedoItem()
                     undoList_->AddChange(urLineBreak, s, m, right, s);
                     MoveCaretTo(e);
                 } else if (ReplaySelectionItem(*this, *undoList_, reason, s, e, m)) {
+                } else if (reason == urLineTexts) {
+                    ReplayLineTexts(*item, *undoList_);
                 } else if (reason == urUnindent) {
                     const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
                     const std::vector<std::string> pieces = SplitAtLineBreaks(t);
