@@ -335,3 +335,9 @@ private:
     bool showLineNumbersMod5_ = false;
 };
 // ---- End of the editor control ---------------------------------------------------------------
+
+// ---- Sorting lines (vy_classSort.cpp) --------------------------------------------------------
+// Sorts the selected lines, or the whole text when nothing is selected, by CompareSortLines
+// (stable: equal lines keep their order); every sorted line ends with CR LF. Both are one
+// undoable change; the whole text is rewritten line by line in place, so bookmarks stay.
+void SortLines(TCustomTxEdit& editor, bool descending, bool matchCase, bool useColumns, int startCol, int endCol);

@@ -490,6 +490,25 @@ private:
     void SaveFilePagesSettings();
     // ---- end file shelf and file browser ----
 
+    // ---- line sort and text conversions (vy_mainFormat.cpp) ----
+public:
+    void SortLinesCommand();
+    // "&GUID einfügen": the GUID in braces, in a Pascal tab as "['{...}']".
+    void InsertGuidCommand();
+private:
+    void ConnectFormatCommands();
+    void FormatOemCommand();
+    void SetLineEnding(TLineEndingFormat format);
+    void FormatMenuPopup();
+    void ConvertCommand(int kind);
+    void EditorCommand(TTxEditorCommand command);
+    void SelectionModeCommand(TTxSelectionMode mode);
+    void WordWrapCommand();
+    void HexViewCommand();
+    void HighlighterChosen(int index);
+    QMenu* siFormat = nullptr;
+    // ---- end line sort and text conversions ----
+
     // ---- text comparison (vy_mainDiff.cpp) ----
 public:
     // "Dateien vergleichen": a comparison tab with the active editor tab's file on the left.

@@ -47,6 +47,7 @@ void TwTessivoMain::ConnectHandlers()
         else if (a->Name().rfind("acSetBookmark", 0) == 0)
             a->SetOnExecute([this, a] { BookmarkCommand(true, a->Tag()); });
     }
+    ConnectFormatCommands();
     acMacroRecord->SetOnExecute([this] { MacroCommand(0); });
     acMacroStop->SetOnExecute([this] { MacroCommand(1); });
     acMacroPlay->SetOnExecute([this] { MacroCommand(2); });
