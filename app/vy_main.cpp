@@ -592,6 +592,7 @@ void TwTessivoMain::FormCreate()
     BrowseFolderTree(dOpen->InitialDir);
     pcFileManager->setCurrentWidget(tsFileManager);
     LoadFavourites();
+    LoadPrintSettings();
     ShowFavouriteTools();
     LoadFilePagesSettings();
     UpdateFileManagerMenu();

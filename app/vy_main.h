@@ -41,6 +41,11 @@ class TShellTreeView;
 class TStrings;
 class TCustomTxEdit;
 class TCustomTxMacroRecorder;
+class QPrinter;
+class TTxEditPrint;
+class TTxEditPrintPreview;
+class TTxExporterHTML;
+class TTxExporterRTF;
 class TEditorTabSheet;
 class TfrScriptEditor;
 class TFavFiles;
@@ -489,6 +494,36 @@ private:
     void LoadFilePagesSettings();
     void SaveFilePagesSettings();
     // ---- end file shelf and file browser ----
+
+    // ---- print, export and mail (vy_mainPrint.cpp) ----
+public:
+    void LoadPrintSettings();
+    // Margins written as whole millimetres, the printer's orientation as 0 or 1.
+    void SavePrintSettings();
+    // 0 whole page, 1 page width, 2 actual size.
+    void SetPreviewScale(int value);
+    void ExportDocument(bool asHtml, bool toClipboard, bool asText);
+    // Through the user's mail program (xdg-email): the text as the message, or the file attached.
+    void SendDocument(bool asText);
+    // The printer the dialogs set up: the process's printer when it is a Qt printer.
+    QPrinter& PrintDevice();
+    TTxEditPrint* epTxEditPrint = nullptr;
+    TTxEditPrintPreview* ppTxEditPreview = nullptr;
+    TTxExporterHTML* seHTML = nullptr;
+    TTxExporterRTF* seRTF = nullptr;
+    // How long the window waits for the mail program before leaving it to run.
+    int MailWaitMs = 10000;
+private:
+    void ConnectPrintCommands();
+    void PrintCommand();
+    void PrintPreviewCommand();
+    void PrinterSetupCommand();
+    void PageSetupCommand();
+    void PreviewPageCommand(int which);
+    // Prints through the process's printer, or into the PDF file the print dialog chose.
+    void PrintThroughDevice(const std::function<void()>& print);
+    std::shared_ptr<QPrinter> fPrintDevice; // shared: its deleter is made where QPrinter is complete
+    // ---- end print, export and mail ----
 
     // ---- line sort and text conversions (vy_mainFormat.cpp) ----
 public:

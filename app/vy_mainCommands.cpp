@@ -48,6 +48,7 @@ void TwTessivoMain::ConnectHandlers()
             a->SetOnExecute([this, a] { BookmarkCommand(true, a->Tag()); });
     }
     ConnectFormatCommands();
+    ConnectPrintCommands();
     acMacroRecord->SetOnExecute([this] { MacroCommand(0); });
     acMacroStop->SetOnExecute([this] { MacroCommand(1); });
     acMacroPlay->SetOnExecute([this] { MacroCommand(2); });

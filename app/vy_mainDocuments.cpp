@@ -640,6 +640,8 @@ void TwTessivoMain::UpdateActionStates()
                        acFormatConvertHTMLToAnsi, acFormatIndent, acFormatUndent, acFileSendAsText,
                        acFileSendAsAttachment, acEditSelectionNormal, acEditSelectionColumn})
         a->SetEnabled(t);
+    // An untitled tab has no file to attach.
+    acFileSendAsAttachment->SetEnabled(t && editorSheet && !editorSheet->FileName().empty());
     for (TAction* a : fActions)
         if (a->Name().rfind("acGotoBookmark", 0) == 0 || a->Name().rfind("acSetBookmark", 0) == 0)
             a->SetEnabled(t);

@@ -10,13 +10,3 @@ void TwTessivoMain::FindFilesInSelectedFolder()
 }
 
 void TwTessivoMain::FindTextWithOptions(const std::string&, int) {}
-
-int TwTessivoMain::PreviewPage() const
-{
-    return 1;
-}
-
-int TwTessivoMain::PreviewPageCount() const
-{
-    return 1;
-}

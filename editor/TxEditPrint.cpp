@@ -371,7 +371,8 @@ void TTxEditPrint::WritePiece(int x, int y, std::string_view piece)
     if (advances_.size() < piece.size())
         advances_.resize(std::max<size_t>(piece.size(), 1024));
     std::fill(advances_.begin(), advances_.begin() + static_cast<std::ptrdiff_t>(piece.size()), charWidth_);
-    Target().ExtTextOut(x, y, 0, nullptr, AnsiToQString(piece), advances_.data());
+    // A font of the OEM set shows the bytes as CP850, as the editor draws them.
+    Target().ExtTextOut(x, y, 0, nullptr, BytesToQString(piece, font_.Charset() == OEM_CHARSET), advances_.data());
 }
 
 void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
