@@ -412,7 +412,6 @@ void TwTessivoMain::CreateToolbars()
     tbEditGoto = new QToolButton(tbFindToolbar);
     tbEditGoto->setObjectName("tbEditGoto");
     tbEditGoto->setText(acEditGoto->iconText());
-    connect(tbEditGoto, &QToolButton::clicked, this, [this] { acEditGoto->Execute(); });
     tbFindToolbar->addWidget(tbEditGoto);
 
     addToolBarBreak(Qt::TopToolBarArea);
@@ -534,7 +533,8 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
         shift.Exclude(ssDouble);
         const uint16_t vk = VirtualKeyOf(*key);
         if (vk && vk != VK_SHIFT && vk != VK_CONTROL && vk != VK_MENU
-            && (RunToolShortCut(vk, shift) || DispatchShortCut(ShortCut(vk, shift))))
+            && (RunToolShortCut(vk, shift)
+                || (!KeyBelongsToTextInput(ShortCut(vk, shift)) && DispatchShortCut(ShortCut(vk, shift)))))
             return true;
     }
     if (watched == pcEditor && PcEditorDragEvent(event))
@@ -582,6 +582,7 @@ void TwTessivoMain::FormCreate()
 
     LastSearchText.clear();
     LastReplaceText.clear();
+    SetExtendedSearch(ReadSetting(ini, options::ExtendedSearch));
     nbMain->setCurrentIndex(0);
     SetupHighlighterLists();
     fMRUList = ReadRecentFiles(ini, secHistory);

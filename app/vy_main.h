@@ -8,7 +8,9 @@
 #include "app/vy_class.h"
 #include "app/vy_mainActions.h"
 #include "app/vy_runtool.h"
+#include "editor/TxEdit.h"
 #include "shared/kl_fodlg.h"
+#include "shared/kl_frdlg.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -48,6 +50,7 @@ class TTxExporterHTML;
 class TTxExporterRTF;
 class TEditorTabSheet;
 class TfrScriptEditor;
+class TfrSearch;
 class TFavFiles;
 class TjxTBXPageControl;
 class TjxTBXTabSheet;
@@ -91,7 +94,7 @@ public:
     int FileManagerMinWidth = 190, FileManagerMaxWidth = 444;
     int MultiPanelMinHeight = 100, MultiPanelMaxHeight = 250;
     std::string LastSearchText, LastReplaceText;
-    TkvTabSheet* SearchResultSheet = nullptr;
+    QPointer<TkvTabSheet> SearchResultSheet; // cleared when its tab closes
 
     // ---- the active document (none of these creates anything) -------------------------
     TkvTabSheet* ActiveSheet() const;
@@ -150,7 +153,8 @@ public:
     void SaveSession(const std::string& fileName);
     void LoadSession(const std::string& fileName, bool closeAll);
 
-    // ---- search hub (the search unit fills it in) --------------------------------------
+    // ---- search hub (app/vy_mainSearch.cpp) ---------------------------------------------
+    // Searches the active document for text (ANSI bytes) with TTxSearchReplaceOptions bits.
     void FindTextWithOptions(const std::string& text, int options);
 
     // ---- panels ------------------------------------------------------------------------
@@ -543,6 +547,45 @@ private:
     void HighlighterChosen(int index);
     QMenu* siFormat = nullptr;
     // ---- end line sort and text conversions ----
+
+    // ---- search front end (app/vy_mainSearch.cpp) ----
+    // Search and replace texts are kept as ANSI bytes; an OEM document gets them converted only
+    // when they are handed to its search.
+public:
+    TTxSearchReplaceOptions SearchOptions{sroPrompt};
+    TKvFindDialog* dFind = nullptr;
+    TKvReplaceDialog* dReplace = nullptr;
+    TfrSearch* frSearch = nullptr; // the find bar and the result tree on the page "Suche"
+    bool ExtendedSearch() const { return fExtendedSearch; }
+    void SetExtendedSearch(bool value);
+    void EditFind();
+    void ExecuteFind();
+    void FindNext(bool backwards);
+    void FindWord(bool backwards);
+    void EditReplace();
+    void FindBarSearch(bool backwards);
+    void FindBarClear();
+    void ShowSearchResult(int row);
+    void GotoLineCommand();
+    // Enter in eiEditGoto; a number above the line count is replaced by the count.
+    void GotoEditAccepted();
+    void GotoButton();
+    // The edit keys (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A, Alt+Backspace) belong to a focused text
+    // input that is no document editor, such as the find bar.
+    bool KeyBelongsToTextInput(TShortCut key) const;
+private:
+    void ConnectSearchCommands();
+    void ShowNotFound(bool replaced);
+    void AddToFindHistories();
+    // The text as the active document's search wants it: CP850 in an OEM tab.
+    std::string SearchTextFor(const std::string& ansi) const;
+    bool ActiveIsOem() const;
+    void FindInHex(TMPHexEditor& hex, int first, int last);
+    void GotoLine(int line);
+    bool fExtendedSearch = false;
+    bool fResultsHaveSheet = false;
+    TStringList fFindBarHistory;
+    // ---- end search front end ----
 
     // ---- text comparison (vy_mainDiff.cpp) ----
 public:

@@ -2,6 +2,7 @@
 #include "app/vy_main.h"
 #include "app/vy_settings.h"
 #include "app/vy_syn.h"
+#include "app/vy_tabs.h"
 #include "platform/Strings.h"
 #include "editor/TxEdit.h"
 #include "editor/TxMacroRecorder.h"
@@ -57,6 +58,7 @@ void TwTessivoMain::ConnectHandlers()
     acHelpAbout->SetOnExecute([this] { piTessivo->ShowAbout(); });
     acHelpHomepage->SetOnExecute([this] { piTessivo->OpenHomepage(); });
     acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });
+    ConnectSearchCommands();
     for (TAction* a : {acTerminate, acFileOpen, acFileHexOpen, acFileNew, acFileNewHex, acFileSaveAll,
                        acFileCloseAll, acFileClose, acTabsClose, acViewSaveSession, acViewLoadSession,
                        acHelpAbout, acHelpHomepage, acHelpUpdateCheck, acFileFindFiles})
@@ -71,8 +73,8 @@ void TwTessivoMain::ConnectHandlers()
     };
 }
 
-// Copy, cut and paste act on an editor tab's text view only; undo, redo and select all also
-// on its hex view and on a comparison tab's focused side.
+// Cut and paste act on an editor tab's text view only; copy also on a comparison tab's
+// focused side; undo, redo and select all also on the hex view.
 void TwTessivoMain::EditCommand(int which)
 {
     if (ActiveIsHex()) {
@@ -85,7 +87,7 @@ void TwTessivoMain::EditCommand(int which)
     const bool editorTab = ActiveEditorSheet() != nullptr;
     switch (which) {
     case ecmCopy:
-        if (editorTab)
+        if (editorTab || ActiveSheet()->Kind() == tkTextDiff)
             edit->CopySelectionToClipboard();
         break;
     case ecmCut:

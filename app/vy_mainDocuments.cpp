@@ -626,6 +626,11 @@ void TwTessivoMain::UpdateActionStates()
     } else if (kind == tkTextDiff) {
         acFilePrint->SetEnabled(false);
         acFilePrintPreview->SetEnabled(false);
+        // The focused side's text can be copied; both sides are read-only.
+        TCustomTxEdit* side = ActiveTxEdit();
+        acEditCopy->SetEnabled(side && side->HasSelection());
+        for (TAction* a : {acEditCut, acEditPaste})
+            a->SetEnabled(false);
     } else {
         acFormatOem->SetEnabled(false);
     }

@@ -9,4 +9,3 @@ void TwTessivoMain::FindFilesInSelectedFolder()
     NewFindFilesTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex()));
 }
 
-void TwTessivoMain::FindTextWithOptions(const std::string&, int) {}

@@ -116,6 +116,14 @@ enum TTxSearchReplaceOption {
     sroPrompt,        // 7
 };
 using TTxSearchReplaceOptions = TSet<TTxSearchReplaceOption, 8>;
+// A match as a search leaves it: the caret (after it, or before it when searching backwards)
+// and the selected match.
+struct TTxSearchMatch {
+    TBufferCoord Caret;
+    TBufferCoord Start;
+    TBufferCoord End;
+    bool operator==(const TTxSearchMatch&) const = default;
+};
 // A failure of the editor control's own operations.
 class ETxEditError : public Exception {
 public:
@@ -474,6 +482,9 @@ public:
     // Finds (and replaces) search within the scope the options give; answers the matches visited.
     // Raises ETxEditError without a search engine; an empty search answers 0.
     int SearchAndReplace(const std::string& search, const std::string& replace, TTxSearchReplaceOptions options);
+    // Every match that finding with these options and then finding again from each match would
+    // visit, in that order, without touching caret or selection; the replace options are ignored.
+    std::vector<TTxSearchMatch> FindAllMatches(const std::string& search, TTxSearchReplaceOptions options);
 
 private:
     // Selects the match on the line (chars from 1) with the line centred; the caret goes to its

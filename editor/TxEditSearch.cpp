@@ -6,16 +6,26 @@
 
 TTxEditSearch::TTxEditSearch(QObject* owner) : TTxEditSearchCustom(owner)
 {
-    BuildTranslateTable();
-    for (int b = 0; b < 256; ++b)
-        delimiter_[b] = !(IsAnsiAlnum(static_cast<char>(b)) || b == '_');
+    BuildCharTables();
 }
 
-void TTxEditSearch::BuildTranslateTable()
+void TTxEditSearch::BuildCharTables()
 {
-    for (int b = 0; b < 256; ++b)
+    for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
         translate_[b] = matchCase_ ? static_cast<unsigned char>(b)
-                                   : static_cast<unsigned char>(AnsiLowChar(static_cast<char>(b)));
+                                   : static_cast<unsigned char>(oem_ ? OemLowChar(c) : AnsiLowChar(c));
+        delimiter_[b] = !((oem_ ? IsOemAlnum(c) : IsAnsiAlnum(c)) || b == '_');
+    }
+}
+
+void TTxEditSearch::SetOem(bool value)
+{
+    if (value == oem_)
+        return;
+    oem_ = value;
+    BuildCharTables();
+    tablesBuilt_ = false;
 }
 
 void TTxEditSearch::ChangePattern(const std::string& value)
@@ -39,7 +49,7 @@ void TTxEditSearch::ApplyOptions(uint32_t optionBits)
     wholeWord_ = (optionBits & kSearchWholeWord) != 0;
     if (matchCase != matchCase_) {
         matchCase_ = matchCase;
-        BuildTranslateTable();
+        BuildCharTables();
         tablesBuilt_ = false;
     }
 }

@@ -52,9 +52,13 @@ public:
 
     bool MatchCase() const { return matchCase_; }
     bool WholeWord() const { return wholeWord_; }
+    // The code page the text is in: case folding and word bounds follow the OEM one (CP850)
+    // when set, else the ANSI one. The engine is shared, so callers set it before each search.
+    bool Oem() const { return oem_; }
+    void SetOem(bool value);
 
 private:
-    void BuildTranslateTable();
+    void BuildCharTables();
     void BuildTables();
     bool IsWholeWord(std::string_view text, std::size_t first, std::size_t last) const;
 
@@ -68,5 +72,6 @@ private:
     bool tablesBuilt_ = false;
     bool matchCase_ = false;
     bool wholeWord_ = false;
+    bool oem_ = false;
     std::vector<int> results_;
 };

@@ -48,6 +48,38 @@ TInsertedExtent ExtentOf(std::string_view text)
     return {CountLineBreaks(text), Len(lastBreak == std::string_view::npos ? text : text.substr(lastBreak + 1))};
 }
 
+
+// What a search with these options walks: the selection in its mode, or the text from the
+// caret (towards the end, or back to the start) or as a whole.
+TSearchScope ScopeOf(const TCustomTxEdit& edit, TTxSearchReplaceOptions options)
+{
+    const bool backwards = options.Contains(sroBackwards);
+    const int lastLine = std::max(edit.Lines()->Count(), 1);
+    TSearchScope scope;
+    if (options.Contains(sroSelectedOnly)) {
+        scope.Start = edit.SelectionStart();
+        scope.End = edit.SelectionEnd();
+        scope.End.LineNo = std::min(scope.End.LineNo, lastLine);
+        if (edit.ActiveSelectionMode() == smLine) {
+            scope.Start.CharPos = 1;
+            scope.End.CharPos = Len(edit.Lines()->View(scope.End.LineNo - 1)) + 1;
+        } else if (edit.ActiveSelectionMode() == smColumn) {
+            scope.Columns = true;
+            if (scope.Start.CharPos > scope.End.CharPos)
+                std::swap(scope.Start.CharPos, scope.End.CharPos);
+        }
+    } else {
+        scope.Start = BufferCoord(1, 1);
+        scope.End = BufferCoord(Len(edit.Lines()->View(lastLine - 1)) + 1, lastLine);
+        if (!options.Contains(sroEntireScope)) {
+            if (backwards)
+                scope.End = edit.CaretPosition();
+            else
+                scope.Start = edit.CaretPosition();
+        }
+    }
+    return scope;
+}
 } // namespace
 
 void TCustomTxEdit::SelectSearchMatch(int line, int charPos, int length, bool backwards)
@@ -85,30 +117,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     bool replaceAll = options.Contains(sroReplaceAll);
     bool prompt = options.Contains(sroPrompt);
 
-    const int lastLine = std::max(lines_->Count(), 1);
-    TSearchScope scope;
-    if (options.Contains(sroSelectedOnly)) {
-        scope.Start = SelectionStart();
-        scope.End = SelectionEnd();
-        scope.End.LineNo = std::min(scope.End.LineNo, lastLine);
-        if (activeSelectionMode_ == smLine) {
-            scope.Start.CharPos = 1;
-            scope.End.CharPos = Len(lines_->View(scope.End.LineNo - 1)) + 1;
-        } else if (activeSelectionMode_ == smColumn) {
-            scope.Columns = true;
-            if (scope.Start.CharPos > scope.End.CharPos)
-                std::swap(scope.Start.CharPos, scope.End.CharPos);
-        }
-    } else {
-        scope.Start = BufferCoord(1, 1);
-        scope.End = BufferCoord(Len(lines_->View(lastLine - 1)) + 1, lastLine);
-        if (!options.Contains(sroEntireScope)) {
-            if (backwards)
-                scope.End = CaretPosition();
-            else
-                scope.Start = CaretPosition();
-        }
-    }
+    const TSearchScope scope = ScopeOf(*this, options);
 
     engine.ApplyOptions(static_cast<uint32_t>(options.ToBits()));
     engine.ChangePattern(search);
@@ -253,4 +262,42 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     }
     finish();
     return found;
+}
+
+std::vector<TTxSearchMatch> TCustomTxEdit::FindAllMatches(const std::string& search,
+                                                          TTxSearchReplaceOptions options)
+{
+    std::vector<TTxSearchMatch> matches;
+    if (!searchEngine_)
+        throw ETxEditError("No search engine has been assigned");
+    if (search.empty())
+        return matches;
+    if (!HasSelection())
+        options.Exclude(sroSelectedOnly);
+    const bool backwards = options.Contains(sroBackwards);
+    const TSearchScope scope = ScopeOf(*this, options);
+    TTxEditSearchCustom& engine = *searchEngine_;
+    engine.ApplyOptions(static_cast<uint32_t>(options.ToBits()));
+    engine.ChangePattern(search);
+    const int step = backwards ? -1 : 1;
+    const int first = backwards ? scope.End.LineNo : scope.Start.LineNo;
+    const int last = backwards ? scope.Start.LineNo : scope.End.LineNo;
+    for (int line = first; line * step <= last * step; line += step) {
+        const std::string_view text = lines_->View(line - 1);
+        const int n = engine.FindAllIn(text);
+        int lo = 1;
+        int hi = INT_MAX;
+        scope.Bounds(line, lo, hi);
+        for (int k = 0; k < n; ++k) {
+            const int i = backwards ? n - 1 - k : k;
+            const int pos = engine.MatchPosition(i);
+            const int length = engine.PatternLength(i);
+            if (pos < 1 || length < 0 || pos - 1 + length > Len(text) || pos < lo || pos + length > hi)
+                continue;
+            const TBufferCoord start = BufferCoord(pos, line);
+            const TBufferCoord end = BufferCoord(pos + length, line);
+            matches.push_back({backwards ? start : end, start, end});
+        }
+    }
+    return matches;
 }

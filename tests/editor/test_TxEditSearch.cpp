@@ -146,3 +146,31 @@ TEST(TxEditSearchTest, LongPatternsAreFoundLikeShortOnes)
         EXPECT_EQ(Search(pattern, text, kSearchWholeWord), std::vector<int>{2 * int(m) + 3}) << m;
     }
 }
+
+// CP850 puts its umlauts where 1252 has punctuation: 0x84 is "ä" there and a low quote here.
+TEST(TxEditSearchTest, OemSwitchFoldsCaseAndEndsWordsByTheOemPage)
+{
+    struct Case {
+        const char* name;
+        bool oem;
+        const char* pattern;
+        const char* text;
+        uint32_t options;
+        std::vector<int> want;
+    };
+    const Case cases[] = {
+        {"oem: \xE4 ignoring case finds \xC4", true, "\x84", "x\x8E", 0, {2}},
+        {"ansi: the same bytes are no case pair", false, "\x84", "x\x8E", 0, {}},
+        {"oem: B is no whole word inside B\xE4r", true, "B", "B\x84r B", kSearchWholeWord, {5}},
+        {"ansi: 0x84 ends the word", false, "B", "B\x84r B", kSearchWholeWord, {1, 5}},
+        {"oem: ANSI \xE4 (0xE4) is another letter there", true, "\xE4", "\x84", 0, {}},
+    };
+    TTxEditSearch s;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.SetOem(c.oem);
+        s.ApplyOptions(c.options);
+        s.ChangePattern(c.pattern);
+        EXPECT_EQ(Found(s, c.text), c.want);
+    }
+}

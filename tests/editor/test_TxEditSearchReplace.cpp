@@ -362,4 +362,42 @@ TEST_F(SearchReplace, FailuresLeaveTheEditorUnlocked)
     edit.SetSearchEngine(nullptr);
 }
 
+// Listing every match equals finding again and again from each match while the text is searched
+// from the caret; in a selection it lists the selection's matches, which repeated finding cannot
+// (the first match becomes the selection). Caret and selection stay as they were.
+TEST_F(SearchReplace, AllMatchesAreTheOnesRepeatedFindingVisits)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        TBufferCoord caret;
+        Opts options;
+    };
+    const Case cases[] = {
+        {"forwards from the caret", "aa x aa\r\n\r\naaaa a", {2, 1}, {}},
+        {"backwards from the caret", "aa x aa\r\n\r\naaaa a", {4, 3}, {sroBackwards}},
+        {"whole words ignoring case", "Ab ab abc\r\nAB", {1, 1}, {sroWholeWord}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.text, c.caret);
+        const std::vector<TTxSearchMatch> listed = edit.FindAllMatches(c.text[0] == 'A' ? "ab" : "aa", c.options);
+        std::vector<TTxSearchMatch> visited;
+        while (edit.SearchAndReplace(c.text[0] == 'A' ? "ab" : "aa", "", c.options) > 0)
+            visited.push_back({edit.CaretPosition(), edit.SelectionStart(), edit.SelectionEnd()});
+        EXPECT_EQ(listed, visited);
+        EXPECT_FALSE(listed.empty());
+    }
+
+    Load("a a\r\na a\r\na", {1, 1});
+    Select(smNormal, {3, 1}, {2, 2});
+    const TBufferCoord caret = edit.CaretPosition();
+    const std::vector<TTxSearchMatch> inSelection = edit.FindAllMatches("a", {sroSelectedOnly});
+    EXPECT_EQ(inSelection, (std::vector<TTxSearchMatch>{{{4, 1}, {3, 1}, {4, 1}}, {{2, 2}, {1, 2}, {2, 2}}}));
+    EXPECT_EQ(edit.CaretPosition(), caret);
+    EXPECT_EQ(edit.SelectedText(), "a\r\na");
+    Select(smLine, {2, 2}, {2, 2});
+    EXPECT_EQ(edit.FindAllMatches("a", {sroSelectedOnly}).size(), 2u);
+}
+
 } // namespace

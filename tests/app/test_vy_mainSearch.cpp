@@ -1,0 +1,323 @@
+// The search front end on real editors: the extended listing and its result rows, the find
+// bar, the hex view's byte search, OEM tabs, replace, going to a line, and the edit keys of a
+// focused text input.
+#include "app/vy_diff.h"
+#include "app/vy_search.h"
+#include "app/vy_tabs.h"
+#include "editor/TxEditTextBuffer.h"
+#include "editor/TxMacroRecorder.h"
+#include "platform/MPHexEditor.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_msgbx.h"
+#include "tests/app/test_vy_mainFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeView>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+struct Row {
+    int line;
+    QString content;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const TwTessivoMain& w)
+{
+    std::vector<Row> rows;
+    const TSearchResultModel& m = *w.frSearch->Model();
+    for (int i = 0; i < m.rowCount(); ++i)
+        rows.push_back({m.data(m.index(i, 0), Qt::DisplayRole).toInt(), m.data(m.index(i, 1), Qt::DisplayRole).toString()});
+    return rows;
+}
+
+QString MessageText(QDialog& d)
+{
+    return dynamic_cast<TwKvMessage&>(d).txMessage->text();
+}
+
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+class SearchTest : public MainWindowTest {
+protected:
+    TwTessivoMain& OpenWith(const std::string& text, bool extended = true)
+    {
+        TwTessivoMain& w = Open();
+        w.SetExtendedSearch(extended);
+        w.OpenFile(dir.Write("a.txt", text), false);
+        return w;
+    }
+    TCustomTxEdit& Edit(TwTessivoMain& w) { return *w.ActiveTxEdit(); }
+    // The bar's search with its check boxes, as typed and confirmed with Enter.
+    void BarSearch(TwTessivoMain& w, const QString& text, bool matchCase = false, bool wholeWord = false)
+    {
+        w.frSearch->cbFindTextMatchCase->setChecked(matchCase);
+        w.frSearch->cbFindTextWholeWord->setChecked(wholeWord);
+        w.frSearch->cbFindText->setEditText(text);
+        PressKey(w.frSearch->cbFindText->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
+    }
+    // The replace dialog confirmed with these texts, without the prompt.
+    void ExpectReplace(const QString& find, const QString& replace)
+    {
+        Expect([find, replace](QDialog& d) {
+            auto& form = dynamic_cast<TwKvSearchReplace&>(d);
+            form.cbFindText->setEditText(find);
+            form.cbReplaceText->setEditText(replace);
+            form.cbPrompt->setChecked(false);
+            return 1;
+        });
+    }
+    void ExpectNotFound(const QString& want)
+    {
+        Expect([want](QDialog& d) {
+            EXPECT_EQ(MessageText(d), want);
+            return 1;
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
+{
+    TwTessivoMain& w = OpenWith("foo one\r\nx\tfoo\r\nnone\r\nfoo foo\r\n");
+    TEditorTabSheet* first = w.ActiveEditorSheet();
+    BarSearch(w, "foo");
+    EXPECT_EQ(Rows(w), (std::vector<Row>{{1, "foo one"}, {2, "x\u00B7foo"}, {4, "foo foo"}, {4, "foo foo"}}));
+    const TSearchResultModel& m = *w.frSearch->Model();
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Zeile");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Inhalt");
+    EXPECT_EQ(m.data(m.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xF0, 0xF0));
+    EXPECT_EQ(m.data(m.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
+    // The first hit is selected; the history holds the text.
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(1, 1));
+    EXPECT_EQ(w.frSearch->cbFindText->itemText(0), "foo");
+
+    w.NewDocument();
+    ASSERT_NE(w.ActiveEditorSheet(), first);
+    emit w.frSearch->stSearchResult->doubleClicked(m.index(1, 1));
+    EXPECT_EQ(w.ActiveEditorSheet(), first);
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(3, 2));
+    EXPECT_EQ(Edit(w).SelectionEnd(), BufferCoord(6, 2));
+
+    // From the text's start every repeat finds the first hit again.
+    w.dFind->SetOptions({froEntireScope});
+    w.LastSearchText = "foo";
+    w.ExecuteFind();
+    EXPECT_EQ(Rows(w).size(), 1u);
+
+    // In a selection only its hits, all of them.
+    Edit(w).SetCaretAndSelection(BufferCoord(4, 4), BufferCoord(1, 2), BufferCoord(4, 4));
+    w.dFind->SetOptions({froSelectedOnly});
+    w.ExecuteFind();
+    EXPECT_EQ(Rows(w), (std::vector<Row>{{2, "x\u00B7foo"}, {4, "foo foo"}}));
+
+    // Once its tab is closed the hits select nothing elsewhere.
+    const TBufferCoord caret = Edit(w).CaretPosition();
+    w.frSearch->Model()->SetResults({{"foo", {4, 1}, {1, 1}, {4, 1}}}, false);
+    w.SearchResultSheet = nullptr;
+    emit w.frSearch->stSearchResult->doubleClicked(m.index(0, 1));
+    EXPECT_EQ(Edit(w).CaretPosition(), caret);
+
+    w.acEditFindExtendedClear->Execute();
+    EXPECT_TRUE(Rows(w).empty());
+    EXPECT_TRUE(w.frSearch->cbFindText->currentText().isEmpty());
+}
+
+TEST_F(SearchTest, CtrlFWithTheExtendedSearchFocusesTheBarAndABoxChangeStartsAnew)
+{
+    TwTessivoMain& w = OpenWith("abc\r\n");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.pcMessages->setCurrentWidget(w.tsMessagesOutput);
+    PressKey(Edit(w).viewport(), Qt::Key_F, Qt::ControlModifier, "\x06");
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(w.pcMessages->currentWidget(), w.tsMessagesSearch);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == w.frSearch->cbFindText || focus == w.frSearch->cbFindText->lineEdit());
+
+    w.LastSearchText = "abc";
+    w.frSearch->cbFindTextMatchCase->toggle();
+    EXPECT_TRUE(w.LastSearchText.empty());
+
+    // Ctrl+V and Ctrl+A in the bar act on the bar, not on the document.
+    QApplication::clipboard()->setText("pasted");
+    w.frSearch->cbFindText->setEditText("x");
+    PressKey(w.frSearch->cbFindText->lineEdit(), Qt::Key_A, Qt::ControlModifier, "\x01");
+    PressKey(w.frSearch->cbFindText->lineEdit(), Qt::Key_V, Qt::ControlModifier, "\x16");
+    EXPECT_EQ(w.frSearch->cbFindText->currentText(), "pasted");
+    EXPECT_EQ(Edit(w).Lines()->Text(), "abc\r\n");
+    EXPECT_FALSE(Edit(w).HasSelection());
+
+    // Turned off, the page goes and the messages show.
+    w.SetExtendedSearch(false);
+    EXPECT_FALSE(w.pcMessages->isTabVisible(w.pcMessages->indexOf(w.tsMessagesSearch)));
+    EXPECT_EQ(w.pcMessages->currentWidget(), w.tsMessagesOutput);
+}
+
+TEST_F(SearchTest, HexViewSearchesBytesForwardsIgnoringCase)
+{
+    TwTessivoMain& w = OpenWith("xxab--AB--ab", false);
+    w.ActiveEditorSheet()->SetHexMode(true);
+    TMPHexEditor& hex = *w.ActiveHexEditor();
+    hex.SetSelStart(0);
+    w.dFind->SetOptions({});
+    w.LastSearchText = "AB";
+    w.ExecuteFind();
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(2, 3));
+    w.FindNext(true); // the hex view always goes forwards
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(6, 7));
+    w.FindNext(false);
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(10, 11));
+    ExpectNotFound("Der Suchbegriff 'AB' wurde nicht gefunden.");
+    w.FindNext(false);
+    EXPECT_EQ(dialogsShown, 1);
+    w.SearchOptions.Include(sroMatchCase);
+    hex.SetSelStart(0);
+    hex.SetSelEnd(0);
+    w.FindNext(false);
+    EXPECT_EQ(hex.SelStart(), 6);
+}
+
+TEST_F(SearchTest, OemTabSearchesTheConvertedTextWithOemCaseAndWords)
+{
+    // OEM bytes: 0x84 "ä", 0x8E "Ä".
+    TwTessivoMain& w = OpenWith("B\x84r \x84 x\r\n\x8E B\r\n", false);
+    w.ActiveEditorSheet()->SetOem(true);
+    w.dFind->SetOptions({froMatchCase});
+    w.LastSearchText = "\xE4"; // ANSI "ä"
+    w.ExecuteFind();
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(2, 1));
+    w.FindNext(false);
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(5, 1));
+    EXPECT_EQ(w.LastSearchText, "\xE4"); // what is kept stays ANSI
+
+    w.SearchOptions.Exclude(sroMatchCase);
+    w.FindNext(false);
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(1, 2));
+
+    Edit(w).SetCaretPosition(BufferCoord(1, 1));
+    w.dFind->SetOptions({froWholeWord, froMatchCase});
+    w.LastSearchText = "B";
+    w.ExecuteFind();
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(3, 2));
+}
+
+TEST_F(SearchTest, ReplaceReportsNothingReplacedAndARepeatOnlyFinds)
+{
+    TwTessivoMain& w = OpenWith("eins zwei eins eins\r\n", false);
+    ExpectReplace("drei", "x");
+    ExpectNotFound("Der Suchbegriff 'drei' wurde nicht gefunden. Es wurde daher kein Text ersetzt.");
+    w.EditReplace();
+    EXPECT_EQ(dialogsShown, 2);
+
+    ExpectReplace("eins", "1");
+    w.EditReplace();
+    EXPECT_EQ(Edit(w).LineText(1), "1 zwei eins eins");
+    PressKey(Edit(w).viewport(), Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(Edit(w).LineText(1), "1 zwei eins eins");
+    EXPECT_EQ(Edit(w).SelectedText(), "eins");
+    EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(8, 1));
+}
+
+TEST_F(SearchTest, GoToLineTakesTheCountForANumberBeyondIt)
+{
+    std::string text;
+    for (int i = 1; i <= 120; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    TwTessivoMain& w = OpenWith(text.substr(0, text.size() - 2), false);
+    w.eiEditGoto->setText("99999");
+    PressKey(w.eiEditGoto, Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(w.eiEditGoto->text(), "120");
+    EXPECT_EQ(Edit(w).CaretPosition(), BufferCoord(1, 120));
+    w.eiEditGoto->setText("7");
+    w.tbEditGoto->click();
+    EXPECT_EQ(Edit(w).CaretLine(), 7);
+    w.eiEditGoto->clear();
+    w.tbEditGoto->click();
+    EXPECT_EQ(Edit(w).CaretLine(), 1);
+
+    Expect([](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        EXPECT_EQ(box.edParameter->text(), "1");
+        box.edParameter->setText("42");
+        return 1;
+    });
+    w.acEditGoto->Execute();
+    EXPECT_EQ(Edit(w).CaretPosition(), BufferCoord(1, 42));
+}
+
+TEST_F(MainWindowTest, CopyOnAComparisonTabTakesTheFocusedSide)
+{
+    TwTessivoMain& w = Open();
+    w.NewDiffTab(dir.Write("l.txt", "links\r\neins"), dir.Write("r.txt", "rechts\r\neins"));
+    auto* tab = dynamic_cast<TTextDiffTabSheet*>(w.ActiveSheet());
+    ASSERT_NE(tab, nullptr);
+    QElapsedTimer t;
+    t.start();
+    while (tab->Frame()->Comparing() && t.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    w.UpdateActionStates();
+    EXPECT_FALSE(w.acEditCopy->Enabled());
+    TCustomTxEdit* left = tab->Frame()->LeftEdit();
+    left->SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(1, 1), BufferCoord(6, 1));
+    w.UpdateActionStates();
+    ASSERT_EQ(w.ActiveTxEdit(), left);
+    EXPECT_TRUE(w.acEditCopy->Enabled());
+    QApplication::clipboard()->clear();
+    w.acEditCopy->Execute();
+    EXPECT_EQ(QApplication::clipboard()->text(), "links");
+    EXPECT_FALSE(w.acEditPaste->Enabled());
+}
+
+TEST_F(MainWindowTest, CtrlShiftRRecordsAndStopsAndNeverUpperCases)
+{
+    TwTessivoMain& w = Open();
+    w.acFormatUppercase->SetOnExecute([&] { w.ActiveTxEdit()->SetLineText(1, "UPPER"); });
+    w.OpenFile(dir.Write("a.txt", "abc"), false);
+    TCustomTxEdit& edit = *w.ActiveTxEdit();
+    w.show();
+    PressKey(edit.viewport(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, "\x12");
+    EXPECT_EQ(w.smRecorder->State(), mrsRecording);
+    PressKey(edit.viewport(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, "\x12");
+    EXPECT_EQ(w.smRecorder->State(), mrsStopped);
+    EXPECT_EQ(edit.LineText(1), "abc");
+}
+
+TEST_F(MainWindowTest, SettingABookmarkWhereItStandsRemovesItElsewhereMovesIt)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "one\r\ntwo\r\nthree"), false);
+    TCustomTxEdit& edit = *w.ActiveTxEdit();
+    int x = 0, y = 0;
+    edit.SetCaretPosition(BufferCoord(2, 2));
+    w.acSetBookmark3->Execute();
+    ASSERT_TRUE(edit.FindBookmark(3, x, y));
+    EXPECT_EQ(std::pair(x, y), std::pair(2, 2));
+    edit.SetCaretPosition(BufferCoord(1, 3));
+    w.acSetBookmark3->Execute();
+    ASSERT_TRUE(edit.FindBookmark(3, x, y));
+    EXPECT_EQ(std::pair(x, y), std::pair(1, 3));
+    w.acSetBookmark3->Execute();
+    EXPECT_FALSE(edit.FindBookmark(3, x, y));
+}
