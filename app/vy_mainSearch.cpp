@@ -213,20 +213,12 @@ void TwTessivoMain::ExecuteFind()
     // Listed before the search moves caret and selection: the repeats of an extended search
     // walk the original scope on from each hit (in a selection, repeating the search itself
     // would only find the first hit again, as it has become the selection).
-    std::vector<TTxSearchMatch> hits;
-    const bool inSelection = SearchOptions.Contains(sroSelectedOnly) && edit->HasSelection();
+    std::vector<TSearchResult> rows;
     if (fExtendedSearch)
-        hits = edit->FindAllMatches(text, SearchOptions);
+        rows = ListSearchHits(*edit, text, SearchOptions);
     if (edit->SearchAndReplace(text, std::string(), SearchOptions) == 0) {
         ShowNotFound(false);
     } else if (fExtendedSearch) {
-        // From the text's start every repeat finds the first hit again.
-        if (SearchOptions.Contains(sroEntireScope) && !inSelection && hits.size() > 1)
-            hits.resize(1);
-        std::vector<TSearchResult> rows;
-        rows.reserve(hits.size());
-        for (const TTxSearchMatch& m : hits)
-            rows.push_back({edit->LineText(m.Caret.LineNo), m.Caret, m.Start, m.End});
         frSearch->Model()->SetResults(std::move(rows), ActiveIsOem());
         SearchResultSheet = ActiveSheet();
         fResultsHaveSheet = SearchResultSheet != nullptr;

@@ -14,6 +14,20 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+std::vector<TSearchResult> ListSearchHits(TCustomTxEdit& edit, const std::string& text,
+                                          TTxSearchReplaceOptions options)
+{
+    const bool inSelection = options.Contains(sroSelectedOnly) && edit.HasSelection();
+    std::vector<TTxSearchMatch> hits = edit.FindAllMatches(text, options);
+    if (options.Contains(sroEntireScope) && !inSelection && hits.size() > 1)
+        hits.resize(1);
+    std::vector<TSearchResult> rows;
+    rows.reserve(hits.size());
+    for (const TTxSearchMatch& m : hits)
+        rows.push_back({edit.LineText(m.Caret.LineNo), m.Caret, m.Start, m.End});
+    return rows;
+}
+
 TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void TSearchResultModel::SetResults(std::vector<TSearchResult> results, bool oem)

@@ -2,7 +2,7 @@
 // whole words) and the tree of the extended search's hits. Line texts and search texts are
 // bytes in the document's code page; what the page shows is decoded once, here.
 #pragma once
-#include "editor/TxEditTypes.h"
+#include "editor/TxEdit.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -23,6 +23,12 @@ struct TSearchResult {
     TBufferCoord SelStart;
     TBufferCoord SelEnd;
 };
+
+// The rows of an extended search: every hit that searching and then repeating the search from
+// each hit visits. Caret and selection stay; from the text's start only the first hit (every
+// repeat finds it again), in a selection all of its hits.
+std::vector<TSearchResult> ListSearchHits(TCustomTxEdit& edit, const std::string& text,
+                                          TTxSearchReplaceOptions options);
 
 // Columns "Zeile" (the caret line, right-aligned) and "Inhalt" (control characters as a middle
 // dot); rows alternate light grey and white, odd rows white.
