@@ -2,6 +2,7 @@
 #include "app/vy_main.h"
 
 #include "app/vy_opt.h"
+#include "app/vy_settings.h"
 #include "app/vy_tabs.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
@@ -14,4 +15,5 @@ void TwTessivoMain::OptionsCommand()
     for (int i = 0; i < pcEditor->PageCount(); ++i)
         if (TEditorTabSheet* sheet = EditorSheet(i))
             sheet->Editor()->ApplySettings();
+    SetExtendedSearch(ReadSetting(*Settings(), vy_settings::options::ExtendedSearch));
 }
