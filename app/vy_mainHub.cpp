@@ -8,4 +8,3 @@ void TwTessivoMain::FindFilesInSelectedFolder()
 {
     NewFindFilesTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex()));
 }
-
