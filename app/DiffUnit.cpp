@@ -4,9 +4,15 @@
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <exception>
+#include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -60,7 +66,43 @@ inline std::size_t SlotOf(uint32_t h, std::size_t mask)
 
 inline bool IsDiffBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+std::size_t MappedSize(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+
 } // namespace
+
+void* DiffAllocate(std::size_t bytes)
+{
+    // Smaller blocks would leave most of a huge page empty.
+    if (bytes < kHugePage)
+        return ::operator new(bytes);
+    const std::size_t size = MappedSize(bytes);
+    // One huge page more, trimmed so that the block starts on a huge-page boundary.
+    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        throw std::bad_alloc();
+    char* const base = static_cast<char*>(raw);
+    char* const start =
+        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
+    if (start > base)
+        munmap(base, static_cast<std::size_t>(start - base));
+    if (base + kHugePage > start)
+        munmap(start + size, static_cast<std::size_t>(base + kHugePage - start));
+    // Only a hint: where it is not taken, the block works on small pages.
+    madvise(start, size, MADV_HUGEPAGE);
+    return start;
+}
+
+void DiffRelease(void* p, std::size_t bytes) noexcept
+{
+    if (p == nullptr)
+        return;
+    if (bytes < kHugePage)
+        ::operator delete(p);
+    else
+        munmap(p, MappedSize(bytes));
+}
 
 bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
 {
@@ -110,13 +152,6 @@ bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
     a_ = nullptr;
     b_ = nullptr;
     return result;
-}
-
-bool TDiff::Execute(const std::vector<int32_t>& A, const std::vector<int32_t>& B)
-{
-    static const int32_t none = 0;
-    return Execute(A.empty() ? &none : A.data(), B.empty() ? &none : B.data(), static_cast<int>(A.size()),
-                   static_cast<int>(B.size()));
 }
 
 bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
@@ -362,7 +397,7 @@ void TDiffLineKeys::Reserve(std::size_t lines)
 
 void TDiffLineKeys::Grow(std::size_t slots)
 {
-    std::vector<Slot> old = std::move(slots_);
+    auto old = std::move(slots_);
     slots_.assign(slots, Slot{});
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
@@ -403,13 +438,78 @@ std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& li
 
 namespace {
 
-void LoadAndHash(TTxEditStringList& lines, const TDiffLoader& load, std::vector<uint32_t>& hashes)
+// The whole of a regular file; false where the file is missing, not a regular file, too large
+// for 32-bit offsets or cannot be read whole.
+bool ReadRegularFile(const std::string& fileName, std::vector<char, TDiffAllocator<char>>& bytes)
 {
-    load(lines);
-    hashes.resize(static_cast<std::size_t>(lines.Count()));
-    for (int i = 0; i < lines.Count(); ++i)
-        hashes[static_cast<std::size_t>(i)] = DiffLineHash(lines.View(i));
+    // Checked before opening, so that not even the open touches a device.
+    struct stat st;
+    if (stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX)
+        return false;
+    try {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
 }
+
+} // namespace
+
+void TDiffText::LoadFromFile(const std::string& fileName)
+{
+    spans_.clear();
+    hashes_.clear();
+    if (!ReadRegularFile(fileName, bytes_)) {
+        // The line list says why, in its words; should it read the file after all (it changed
+        // meanwhile), its lines serve.
+        TTxEditStringList lines;
+        lines.LoadFromFile(fileName);
+        SetText(lines.Text());
+        return;
+    }
+    Split();
+}
+
+void TDiffText::SetText(std::string_view text)
+{
+    spans_.clear();
+    hashes_.clear();
+    bytes_.assign(text.begin(), text.end());
+    Split();
+}
+
+void TDiffText::Split()
+{
+    const char* const p = bytes_.data();
+    // Lines of source text are rarely shorter on average, so the records seldom move.
+    spans_.reserve(bytes_.size() / 16 + 16);
+    hashes_.reserve(spans_.capacity());
+    bool sawCr = false, sawLf = false;
+    SplitTextLines(p, bytes_.size(), sawCr, sawLf, [&](const char* line, std::size_t length) {
+        spans_.push_back(TSpan{static_cast<uint32_t>(line - p), static_cast<uint32_t>(length)});
+        hashes_.push_back(DiffLineHash(std::string_view(line, length)));
+    });
+}
+
+namespace {
 
 // Runs second on a thread of its own while first runs here; an exception of either reaches the
 // caller once both have ended.
@@ -438,39 +538,40 @@ void RunBoth(const std::function<void()>& first, const std::function<void()>& se
 
 // The keys of one hash partition (the top bit of the hash), written into its own vector so that
 // the two partitions' threads never share a cache line; other lines' entries stay unset.
-void PartitionKeys(const TTxEditStringList& left, const std::vector<uint32_t>& leftHashes,
-                   const TTxEditStringList& right, const std::vector<uint32_t>& rightHashes, uint32_t partition,
-                   std::vector<int32_t>& out)
+void PartitionKeys(const TDiffText& left, const TDiffText& right, uint32_t partition, TDiffSequence& out)
 {
     TDiffLineKeys keys;
     // Most lines of one side recur on the other: the longer side bounds the distinct lines well.
-    keys.Reserve(std::max(leftHashes.size(), rightHashes.size()) / 2);
-    out.resize(leftHashes.size() + rightHashes.size());
-    auto number = [&](const TTxEditStringList& lines, const std::vector<uint32_t>& hashes, std::size_t base) {
-        for (std::size_t i = 0; i < hashes.size(); ++i)
-            if (hashes[i] >> 31 == partition)
-                out[base + i] = 2 * keys.Key(lines.View(static_cast<int>(i)), hashes[i]) + static_cast<int32_t>(partition);
+    keys.Reserve(static_cast<std::size_t>(std::max(left.Count(), right.Count())) / 2);
+    out.resize(static_cast<std::size_t>(left.Count()) + static_cast<std::size_t>(right.Count()));
+    auto number = [&](const TDiffText& side, std::size_t base) {
+        for (int i = 0; i < side.Count(); ++i) {
+            const uint32_t hash = side.Hash(i);
+            if (hash >> 31 == partition)
+                out[base + static_cast<std::size_t>(i)] =
+                    2 * keys.Key(side.View(i), hash) + static_cast<int32_t>(partition);
+        }
     };
-    number(left, leftHashes, 0);
-    number(right, rightHashes, leftHashes.size());
+    number(left, 0);
+    number(right, static_cast<std::size_t>(left.Count()));
 }
 
 } // namespace
 
-void LoadDiffSides(TTxEditStringList& left, TTxEditStringList& right, const TDiffLoader& loadLeft,
-                   const TDiffLoader& loadRight, std::vector<int32_t>& a, std::vector<int32_t>& b)
+void LoadDiffSides(TDiffText& left, TDiffText& right, const TDiffLoader& loadLeft, const TDiffLoader& loadRight,
+                   TDiffSequence& a, TDiffSequence& b)
 {
-    std::vector<uint32_t> leftHashes, rightHashes;
-    RunBoth([&] { LoadAndHash(left, loadLeft, leftHashes); }, [&] { LoadAndHash(right, loadRight, rightHashes); });
+    RunBoth([&] { loadLeft(left); }, [&] { loadRight(right); });
     // Equal lines have equal hashes, so each half of the hash range can be numbered on its own.
-    std::vector<int32_t> lower, upper;
-    RunBoth([&] { PartitionKeys(left, leftHashes, right, rightHashes, 0, lower); },
-            [&] { PartitionKeys(left, leftHashes, right, rightHashes, 1, upper); });
-    auto pick = [&](const std::vector<uint32_t>& hashes, std::size_t base, std::vector<int32_t>& keys) {
-        keys.resize(hashes.size());
-        for (std::size_t i = 0; i < hashes.size(); ++i)
-            keys[i] = (hashes[i] >> 31 ? upper : lower)[base + i];
+    TDiffSequence lower, upper;
+    RunBoth([&] { PartitionKeys(left, right, 0, lower); }, [&] { PartitionKeys(left, right, 1, upper); });
+    auto pick = [&](const TDiffText& side, std::size_t base, TDiffSequence& keys) {
+        keys.resize(static_cast<std::size_t>(side.Count()));
+        for (int i = 0; i < side.Count(); ++i) {
+            const std::size_t at = base + static_cast<std::size_t>(i);
+            keys[static_cast<std::size_t>(i)] = (side.Hash(i) >> 31 ? upper : lower)[at];
+        }
     };
-    pick(leftHashes, 0, a);
-    pick(rightHashes, leftHashes.size(), b);
+    pick(left, 0, a);
+    pick(right, static_cast<std::size_t>(left.Count()), b);
 }

@@ -27,6 +27,25 @@ struct TChangeRec {
     bool operator==(const TChangeRec&) const = default;
 };
 
+// The large arrays of a comparison are filled once and then read at scattered places: on
+// small pages their page faults and TLB misses cost more than the work, so large ones go on
+// huge pages where the system offers them.
+void* DiffAllocate(std::size_t bytes);
+void DiffRelease(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct TDiffAllocator {
+    using value_type = T;
+    TDiffAllocator() = default;
+    template <typename U>
+    TDiffAllocator(const TDiffAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(DiffAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { DiffRelease(p, n * sizeof(T)); }
+    friend bool operator==(const TDiffAllocator&, const TDiffAllocator&) { return true; }
+};
+
 using TDiffProgressEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // The linear-space O(ND) search: the middle snake of a chunk, found from both ends at once,
@@ -45,7 +64,13 @@ public:
     // cancelled run, or no meeting within the step bound.
     bool Execute(const int32_t* A, const int32_t* B, int N, int M);
     // An empty vector may have no data; it still is a sequence, of no items.
-    bool Execute(const std::vector<int32_t>& A, const std::vector<int32_t>& B);
+    template <typename Alloc>
+    bool Execute(const std::vector<int32_t, Alloc>& A, const std::vector<int32_t, Alloc>& B)
+    {
+        static const int32_t none = 0;
+        return Execute(A.empty() ? &none : A.data(), B.empty() ? &none : B.data(), static_cast<int>(A.size()),
+                       static_cast<int>(B.size()));
+    }
 
     int Count() const { return static_cast<int>(changes_.size()); }
     TChangeRec Changes(int index) const { return changes_.at(static_cast<std::size_t>(index)); }
@@ -115,16 +140,46 @@ private:
     };
     void Grow(std::size_t slots);
 
-    std::vector<Slot> slots_;
-    std::vector<std::string_view> lines_;
+    std::vector<Slot, TDiffAllocator<Slot>> slots_;
+    std::vector<std::string_view, TDiffAllocator<std::string_view>> lines_;
 };
 
 // The keys of every line of a list, in order; both sides of a comparison share one TDiffLineKeys.
 std::vector<int32_t> DiffKeysOf(TDiffLineKeys& keys, const TTxEditStringList& lines);
 
-// Fills both lists through their loaders and hashes their lines, the right side on a thread of
-// its own, then numbers both as one shared TDiffLineKeys would pair them (the two halves of the
-// hash range on two threads). A loader's exception reaches the caller after both have ended.
-using TDiffLoader = std::function<void(TTxEditStringList& lines)>;
-void LoadDiffSides(TTxEditStringList& left, TTxEditStringList& right, const TDiffLoader& loadLeft,
-                   const TDiffLoader& loadRight, std::vector<int32_t>& a, std::vector<int32_t>& b);
+// One side of a comparison: its bytes split into lines exactly as the line list splits them,
+// and each line's DiffLineHash. The lines are views into the bytes.
+class TDiffText {
+public:
+    // Fails with the line list's error for a name it could not load.
+    void LoadFromFile(const std::string& fileName);
+    void SetText(std::string_view text);
+
+    int Count() const { return static_cast<int>(spans_.size()); }
+    std::string_view View(int index) const
+    {
+        const TSpan& s = spans_[static_cast<std::size_t>(index)];
+        return std::string_view(bytes_.data() + s.begin, s.length);
+    }
+    uint32_t Hash(int index) const { return hashes_[static_cast<std::size_t>(index)]; }
+
+private:
+    struct TSpan {
+        uint32_t begin;
+        uint32_t length;
+    };
+    void Split();
+
+    std::vector<char, TDiffAllocator<char>> bytes_;
+    std::vector<TSpan, TDiffAllocator<TSpan>> spans_;
+    std::vector<uint32_t, TDiffAllocator<uint32_t>> hashes_;
+};
+
+using TDiffSequence = std::vector<int32_t, TDiffAllocator<int32_t>>;
+
+// Fills both sides through their loaders, the right one on a thread of its own, then numbers
+// both as one shared TDiffLineKeys would pair them (the two halves of the hash range on two
+// threads). A loader's exception reaches the caller after both have ended.
+using TDiffLoader = std::function<void(TDiffText& text)>;
+void LoadDiffSides(TDiffText& left, TDiffText& right, const TDiffLoader& loadLeft, const TDiffLoader& loadRight,
+                   TDiffSequence& a, TDiffSequence& b);

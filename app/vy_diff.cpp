@@ -91,7 +91,7 @@ struct TDiffCompareJob {
 
 namespace {
 
-void LoadSideLines(TTxEditStringList& lines, const std::string& fileName, const std::string& text)
+void LoadSideLines(TDiffText& lines, const std::string& fileName, const std::string& text)
 {
     if (!fileName.empty())
         lines.LoadFromFile(fileName);
@@ -102,12 +102,12 @@ void LoadSideLines(TTxEditStringList& lines, const std::string& fileName, const 
 // Reads both sides, compares their line keys and builds both aligned views.
 void RunCompareJob(TDiffCompareJob& job, TDiff& diff)
 {
-    TTxEditStringList left, right;
-    std::vector<int32_t> a, b;
+    TDiffText left, right;
+    TDiffSequence a, b;
     try {
         LoadDiffSides(
-            left, right, [&](TTxEditStringList& lines) { LoadSideLines(lines, job.LeftFile, job.LeftText); },
-            [&](TTxEditStringList& lines) { LoadSideLines(lines, job.RightFile, job.RightText); }, a, b);
+            left, right, [&](TDiffText& lines) { LoadSideLines(lines, job.LeftFile, job.LeftText); },
+            [&](TDiffText& lines) { LoadSideLines(lines, job.RightFile, job.RightText); }, a, b);
     } catch (const std::exception& e) {
         job.Error = e.what();
         return;
@@ -121,29 +121,29 @@ void RunCompareJob(TDiffCompareJob& job, TDiff& diff)
     int n = 0, m = 0;
     for (const TChangeRec& r : diff.ChangeList()) {
         for (; n < r.X; ++n, ++m) {
-            lv.Append(left.Get(n), n + 1, normal);
-            rv.Append(right.Get(m), m + 1, normal);
+            lv.Append(left.View(n), n + 1, normal);
+            rv.Append(right.View(m), m + 1, normal);
         }
         switch (r.Kind) {
         case ckAdd:
             for (int i = 0; i < r.Range; ++i, ++m) {
                 lv.Append({}, 0, TfrTextDiff::kAddedColor);
-                rv.Append(right.Get(m), m + 1, TfrTextDiff::kAddedColor);
+                rv.Append(right.View(m), m + 1, TfrTextDiff::kAddedColor);
             }
             n = r.X;
             m = r.Y + r.Range;
             break;
         case ckDelete:
             for (int i = r.X; i < r.X + r.Range; ++i) {
-                lv.Append(left.Get(i), i + 1, TfrTextDiff::kDeletedColor);
+                lv.Append(left.View(i), i + 1, TfrTextDiff::kDeletedColor);
                 rv.Append({}, 0, TfrTextDiff::kDeletedColor);
             }
             n = r.X + r.Range;
             break;
         case ckModify:
             for (int j = 0; j < r.Range; ++j) {
-                lv.Append(left.Get(r.X + j), r.X + j + 1, TfrTextDiff::kModifiedColor);
-                rv.Append(right.Get(m + j), m + j + 1, TfrTextDiff::kModifiedColor);
+                lv.Append(left.View(r.X + j), r.X + j + 1, TfrTextDiff::kModifiedColor);
+                rv.Append(right.View(m + j), m + j + 1, TfrTextDiff::kModifiedColor);
             }
             n = r.X + r.Range;
             m = r.Y + r.Range;
@@ -151,8 +151,8 @@ void RunCompareJob(TDiffCompareJob& job, TDiff& diff)
         }
     }
     for (; n < left.Count(); ++n, ++m) {
-        lv.Append(left.Get(n), n + 1, normal);
-        rv.Append(right.Get(m), m + 1, normal);
+        lv.Append(left.View(n), n + 1, normal);
+        rv.Append(right.View(m), m + 1, normal);
     }
     job.Ok = true;
 }

@@ -38,41 +38,6 @@ std::string LoadName(const std::string& fileName)
     return fileName.empty() ? std::string("Datenstrom") : "\"" + fileName + "\"";
 }
 
-// Calls emit(begin, length) for each line: a line ends at CR, LF or CR LF, LF CR is two
-// breaks, and data that ends with a break ends with an empty line. No data, no line.
-template <typename Emit>
-void SplitLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit&& emit)
-{
-    if (n == 0)
-        return;
-    const char* end = p + n;
-    const char* cr = nullptr;
-    const char* lf = nullptr;
-    auto find = [end](const char* from, char c) {
-        const void* r = std::memchr(from, c, static_cast<std::size_t>(end - from));
-        return r ? static_cast<const char*>(r) : end;
-    };
-    for (const char* cursor = p;;) {
-        if (!cr || cr < cursor)
-            cr = find(cursor, '\r');
-        if (!lf || lf < cursor)
-            lf = find(cursor, '\n');
-        const char* brk = cr < lf ? cr : lf;
-        emit(cursor, static_cast<std::size_t>(brk - cursor));
-        if (brk == end)
-            return;
-        cursor = brk + 1;
-        if (*brk == '\r') {
-            sawCr = true;
-            if (cursor < end && *cursor == '\n')
-                ++cursor;
-            else
-                continue;
-        }
-        sawLf = true;
-    }
-}
-
 } // namespace
 
 // ---- TTxEditStringRec ----
@@ -567,11 +532,11 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
     // Counted first, so the records are allocated once at their final size.
     int lines = 0;
     bool cr = false, lf = false;
-    SplitLines(p, size, cr, lf, [&](const char*, std::size_t) { ++lines; });
+    SplitTextLines(p, size, cr, lf, [&](const char*, std::size_t) { ++lines; });
     if (lines_.Size() + lines > Capacity())
         lines_.Reallocate(lines_.Size() + lines);
-    SplitLines(p, size, sawCr, sawLf,
-               [&](const char* b, std::size_t n) { InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
+    SplitTextLines(p, size, sawCr, sawLf,
+                   [&](const char* b, std::size_t n) { InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
 }
 
 void TTxEditStringList::LinesGone()

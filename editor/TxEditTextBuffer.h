@@ -8,6 +8,7 @@
 #include "platform/Set.h"
 #include "platform/Strings.h"
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -23,6 +24,41 @@ public:
 };
 
 enum TLineInfoFlag : uint8_t { lifHasTabs, lifHasNoTabs, lifLengthUnknown };
+
+// Calls emit(begin, length) for each line: a line ends at CR, LF or CR LF, LF CR is two
+// breaks, and data that ends with a break ends with an empty line. No data, no line.
+template <typename Emit>
+void SplitTextLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit&& emit)
+{
+    if (n == 0)
+        return;
+    const char* end = p + n;
+    const char* cr = nullptr;
+    const char* lf = nullptr;
+    auto find = [end](const char* from, char c) {
+        const void* r = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return r ? static_cast<const char*>(r) : end;
+    };
+    for (const char* cursor = p;;) {
+        if (!cr || cr < cursor)
+            cr = find(cursor, '\r');
+        if (!lf || lf < cursor)
+            lf = find(cursor, '\n');
+        const char* brk = cr < lf ? cr : lf;
+        emit(cursor, static_cast<std::size_t>(brk - cursor));
+        if (brk == end)
+            return;
+        cursor = brk + 1;
+        if (*brk == '\r') {
+            sawCr = true;
+            if (cursor < end && *cursor == '\n')
+                ++cursor;
+            else
+                continue;
+        }
+        sawLf = true;
+    }
+}
 
 // A block of loaded text that lines point into.
 using TTxTextBlock = std::unique_ptr<char[]>;

@@ -1,7 +1,6 @@
 // txbench diff FILE1 FILE2: compares two files line by line as the comparison tab does.
 #include "app/DiffUnit.h"
 #include "bench/txbench/Subcommand.h"
-#include "editor/TxEditTextBuffer.h"
 #include <cstdio>
 
 namespace {
@@ -14,11 +13,11 @@ int RunDiff(const std::vector<std::string>& args)
     if (args.size() != 2)
         return UsageError(kDiff);
     Stopwatch watch;
-    TTxEditStringList left, right;
-    std::vector<int32_t> a, b;
+    TDiffText left, right;
+    TDiffSequence a, b;
     LoadDiffSides(
-        left, right, [&](TTxEditStringList& lines) { lines.LoadFromFile(args[0]); },
-        [&](TTxEditStringList& lines) { lines.LoadFromFile(args[1]); }, a, b);
+        left, right, [&](TDiffText& text) { text.LoadFromFile(args[0]); },
+        [&](TDiffText& text) { text.LoadFromFile(args[1]); }, a, b);
     TDiff diff;
     if (!diff.Execute(a, b)) {
         std::fprintf(stderr, "txbench diff: the files could not be compared\n");

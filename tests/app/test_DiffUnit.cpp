@@ -1,6 +1,7 @@
 #include "app/DiffUnit.h"
 #include "platform/CodePage.h"
 #include "editor/TxEditTextBuffer.h"
+#include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <atomic>
@@ -231,27 +232,90 @@ TEST(DiffLineKeys, BothSidesLoadedTogetherPairExactlyAsOneKeyTable)
         leftText += "line " + std::to_string(i % 120) + "\r\n";
         rightText += (i % 7 ? " LINE " : "other ") + std::to_string(i % 90) + "\r\n";
     }
-    TTxEditStringList left, right;
-    Seq a, b;
+    TDiffText left, right;
+    TDiffSequence a, b;
     LoadDiffSides(
-        left, right, [&](TTxEditStringList& l) { l.SetText(leftText); },
-        [&](TTxEditStringList& l) { l.SetText(rightText); }, a, b);
+        left, right, [&](TDiffText& t) { t.SetText(leftText); }, [&](TDiffText& t) { t.SetText(rightText); }, a, b);
     ASSERT_EQ(a.size(), static_cast<std::size_t>(left.Count()));
     ASSERT_EQ(b.size(), static_cast<std::size_t>(right.Count()));
-    Seq all = a;
+    Seq all(a.begin(), a.end());
     all.insert(all.end(), b.begin(), b.end());
     auto lineOf = [&](std::size_t i) {
-        return i < a.size() ? left.Get(static_cast<int>(i)) : right.Get(static_cast<int>(i - a.size()));
+        return i < a.size() ? left.View(static_cast<int>(i)) : right.View(static_cast<int>(i - a.size()));
     };
     for (std::size_t i = 0; i < all.size(); i += 7)
         for (std::size_t j = 0; j < all.size(); ++j)
             ASSERT_EQ(all[i] == all[j], DiffLinesEqual(lineOf(i), lineOf(j))) << lineOf(i) << " | " << lineOf(j);
 
-    TTxEditStringList l2, r2;
+    TDiffText l2, r2;
     EXPECT_THROW(LoadDiffSides(
-                     l2, r2, [](TTxEditStringList&) {},
-                     [](TTxEditStringList&) { throw std::runtime_error("unreadable"); }, a, b),
+                     l2, r2, [](TDiffText&) {}, [](TDiffText&) { throw std::runtime_error("unreadable"); }, a, b),
                  std::runtime_error);
+}
+
+struct SplitCase {
+    const char* name;
+    std::string text;
+};
+
+class DiffTextSplit : public ::testing::TestWithParam<SplitCase> {};
+
+// The comparison's line numbers must be those of the file opened in an editor.
+TEST_P(DiffTextSplit, GivesTheLineListsLinesWithTheirHashes)
+{
+    const std::string& text = GetParam().text;
+    TempDir dir;
+    const std::string file = dir.Write("t.txt", text);
+    TTxEditStringList list;
+    list.LoadFromFile(file);
+    TDiffText fromFile, fromText;
+    fromFile.LoadFromFile(file);
+    fromText.SetText(text);
+    for (const TDiffText* t : {&fromFile, &fromText}) {
+        ASSERT_EQ(t->Count(), list.Count());
+        for (int i = 0; i < list.Count(); ++i) {
+            ASSERT_EQ(t->View(i), list.View(i)) << "line " << i;
+            ASSERT_EQ(t->Hash(i), DiffLineHash(list.View(i))) << "line " << i;
+        }
+    }
+}
+
+std::string ManyShortLines()
+{
+    // Past the huge-page threshold and with more lines than the records are first sized for.
+    std::string s;
+    for (int i = 0; s.size() < (std::size_t{3} << 20); ++i)
+        s += i % 3 == 0 ? "\n" : i % 3 == 1 ? "A\r\n" : "b c\r";
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiffTextSplit,
+    ::testing::Values(SplitCase{"Empty", ""}, SplitCase{"NoFinalBreak", "a\nb"},
+                      SplitCase{"FinalBreakEndsWithAnEmptyLine", "a\nb\n"}, SplitCase{"CrLf", "a\r\n\r\nb\r\n"},
+                      SplitCase{"LoneCrAndLfCr", "a\rb\n\rc\r"}, SplitCase{"OnlyBreaks", "\n\r\n\r"},
+                      SplitCase{"NulBytesStayInTheLine", std::string("a\0b\n\0\n", 6)},
+                      SplitCase{"ManyShortLines", ManyShortLines()}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST(DiffText, ReportsWhatTheLineListReportsForANameItCannotRead)
+{
+    TempDir dir;
+    for (const std::string& name : {dir.File("missing.txt"), dir.Path()}) {
+        std::string expected;
+        try {
+            TTxEditStringList().LoadFromFile(name);
+        } catch (const std::exception& e) {
+            expected = e.what();
+        }
+        ASSERT_FALSE(expected.empty()) << name;
+        try {
+            TDiffText().LoadFromFile(name);
+            ADD_FAILURE() << name << " loaded";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), expected);
+        }
+    }
 }
 
 } // namespace
