@@ -24,7 +24,6 @@ TIniFile& ApplicationSettings()
 namespace {
 
 constexpr TColor kBracketColor = 0x0000FF; // red
-constexpr int kSymbolAttribute = 5;        // the standard attribute index of symbols
 
 const char kBracketPairs[3][2] = {{'{', '}'}, {'[', ']'}, {'(', ')'}};
 
@@ -129,7 +128,7 @@ bool BracketAtCaret(TCustomTxEdit& edit, TBracketAtCaret& out)
         return false;
     if (!edit.TokenAt(caret, out.token, out.attri) || !out.attri)
         return false;
-    if (out.attri != highlighter->StandardAttribute(kSymbolAttribute))
+    if (out.attri != highlighter->StandardAttribute(siSymbol))
         return false;
     for (const auto& pair : kBracketPairs) {
         if (out.token.size() == 1 && out.token[0] == pair[0]) {

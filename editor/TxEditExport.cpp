@@ -66,7 +66,7 @@ void TTxCustomExporter::TakeBackgroundFromHighlighter()
         return;
     // A whitespace background of no colour of its own keeps the document colour: written as a
     // colour it would be a value no reader knows.
-    if (const TTxHighlighterAttributes* space = highlighter_->StandardAttribute(4))
+    if (const TTxHighlighterAttributes* space = highlighter_->StandardAttribute(siWhitespace))
         if (space->Background() != clNone)
             color_ = space->Background();
 }

@@ -196,6 +196,9 @@ protected:
 
 // ---------------------------------------------------------------------------------------------
 
+// The indexes of StandardAttribute that every highlighter answers (nil where it has none).
+enum TTxStandardIndex { siNone = -1, siComment, siIdentifier, siKeyword, siString, siWhitespace, siSymbol };
+
 class TTxCustomHighlighter : public QObject, public TObject {
 public:
     explicit TTxCustomHighlighter(QObject* owner = nullptr);
@@ -205,7 +208,7 @@ public:
     // colour files, registry and Assign reach the attributes only through these two.
     virtual int AttributeCount() const;
     virtual TTxHighlighterAttributes* AttributeByIndex(int index) const;
-    // 0 comment, 1 identifier, 2 keyword, 3 string, 4 whitespace, 5 symbol; nil otherwise.
+    // A TTxStandardIndex; nil for any other index.
     virtual TTxHighlighterAttributes* StandardAttribute(int kind) const = 0;
 
     virtual std::string DefaultFilter() const { return defaultFilter_; }

@@ -142,7 +142,8 @@ TColor TCustomTxEdit::LineBackground(bool currentLine) const
     if (currentLine && activeLineColor_ != clNone)
         return activeLineColor_;
     if (highlighter_)
-        if (const TTxHighlighterAttributes* ws = highlighter_->StandardAttribute(4); ws && ws->Background() != clNone)
+        if (const TTxHighlighterAttributes* ws = highlighter_->StandardAttribute(siWhitespace);
+            ws && ws->Background() != clNone)
             return ws->Background();
     return color_;
 }

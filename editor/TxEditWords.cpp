@@ -163,7 +163,7 @@ bool TCustomTxEdit::IsStringOrComment(const TBufferCoord& p)
     TTxHighlighterAttributes* attri = nullptr;
     if (!TokenAt(p, token, attri) || !attri)
         return false;
-    return attri == highlighter_->StandardAttribute(3) || attri == highlighter_->StandardAttribute(0);
+    return attri == highlighter_->StandardAttribute(siString) || attri == highlighter_->StandardAttribute(siComment);
 }
 
 // ---- brackets ----
@@ -197,8 +197,8 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
         if (highlighter_ && !found.empty()) {
             TTxTokenWalk walk(*highlighter_);
             BeginHighlightedLine(walk, line, s);
-            TTxHighlighterAttributes* str = highlighter_->StandardAttribute(3);
-            TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(0);
+            TTxHighlighterAttributes* str = highlighter_->StandardAttribute(siString);
+            TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(siComment);
             std::vector<int> kept;
             std::size_t i = 0;
             TTxLineToken t;

@@ -40,27 +40,17 @@ const TTxCharSet& Letters()
 TTxAWKSyntax::TTxAWKSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"AWK", kFilter, tkLineEnd, 0, 1, false})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0xFF0000);
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    interFuncAttri_ = AddAttribute("Internal Function", 0x408080, {fsBold});
-    keyAttri_ = AddAttribute(STxAttrReservedWord, 0xFF0080, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString, 0x808000);
-    symbolAttri_ = AddAttribute(STxAttrSymbol, clNone, {fsBold});
-    sysVarAttri_ = AddAttribute("System Value", 0x0080FF, {fsBold});
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkInternalFunction, interFuncAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkSystemValue, sysVarAttri_);
-    MapStandardAttributes(commentAttri_, nullptr, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0xFF0000},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}},
+        {atInterFunc, "Internal Function", {tkInternalFunction}, siNone, 0x408080, {fsBold}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, 0xFF0080, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siNone, 0x808000},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol, clNone, {fsBold}},
+        {atSysVar, "System Value", {tkSystemValue}, siNone, 0x0080FF, {fsBold}},
+    });
     FinishConstruction();
 }
 

@@ -22,15 +22,15 @@ public:
 
     TTxCharSet IdentifierCharSet() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* InterFuncAttri() const { return interFuncAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* SysVarAttri() const { return sysVarAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InterFuncAttri() const { return TableAttribute(atInterFunc); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* SysVarAttri() const { return TableAttribute(atSysVar); }
 
 protected:
     void Scan() override;
@@ -40,13 +40,6 @@ private:
     void ScanString();
     void ScanOperator(unsigned char c);
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* interFuncAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* sysVarAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atInterFunc, atKey, atNumber, atSpace, atString, atSymbol, atSysVar };
 };

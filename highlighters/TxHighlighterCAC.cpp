@@ -33,25 +33,16 @@ const char* const kFilter = "CA-Clipper Files (*.prg;*.ch;*.inc)|*.prg;*.ch;*.in
 TTxCACSyntax::TTxCACSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CA-Clipper", kFilter, tkLineEnd, rsNone, 3, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    operatorAttri_ = AddAttribute("Operator");
-    direcAttri_ = AddAttribute("Preprocessor");
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDirective, direcAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkOperator, operatorAttri_);
-    MapKind(tkUnknown, operatorAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, nullptr);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atOperator, "Operator", {tkOperator, tkUnknown}},
+        {atDirec, "Preprocessor", {tkDirective}},
+    });
     FinishConstruction();
 }
 

@@ -22,14 +22,14 @@ public:
 
     explicit TTxCACSyntax(QObject* owner = nullptr);
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* OperatorAttri() const { return operatorAttri_; }
-    TTxHighlighterAttributes* DirecAttri() const { return direcAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* OperatorAttri() const { return TableAttribute(atOperator); }
+    TTxHighlighterAttributes* DirecAttri() const { return TableAttribute(atDirec); }
 
 protected:
     void Scan() override;
@@ -37,12 +37,6 @@ protected:
 private:
     void ScanBlockComment();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* operatorAttri_;
-    TTxHighlighterAttributes* direcAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atKey, atNumber, atSpace, atString, atOperator, atDirec };
 };

@@ -46,31 +46,19 @@ TTxCPMSyntax::TTxCPMSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner,
                            TTxLanguageInfo{"COAS Product Manager Report", kFilter, tkLineEnd, rsNone, 0, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x800000, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, 0x008000, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    sqlKeyAttri_ = AddAttribute("SQL Keyword", 0x808000, {fsBold});
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    specialVarAttri_ = AddAttribute("Special Variable", clNone, {fsBold});
-    systemAttri_ = AddAttribute("System Functions and Variables", 0x0080FF, {fsBold});
-    variableAttri_ = AddAttribute("Variable", 0x000080);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkSQLKeyword, sqlKeyAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkSpecialVariable, specialVarAttri_);
-    MapKind(tkSystem, systemAttri_);
-    MapKind(tkVariable, variableAttri_);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, 0x008000, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atSQLKey, "SQL Keyword", {tkSQLKeyword}, siNone, 0x808000, {fsBold}},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atSpecialVar, "Special Variable", {tkSpecialVariable}, siNone, clNone, {fsBold}},
+        {atSystem, "System Functions and Variables", {tkSystem}, siNone, 0x0080FF, {fsBold}},
+        {atVariable, "Variable", {tkVariable}, siNone, 0x000080},
+    });
     FinishConstruction();
 }
 

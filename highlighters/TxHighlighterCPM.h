@@ -32,17 +32,17 @@ public:
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* SQLKeyAttri() const { return sqlKeyAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* SpecialVarAttri() const { return specialVarAttri_; }
-    TTxHighlighterAttributes* SystemAttri() const { return systemAttri_; }
-    TTxHighlighterAttributes* VariableAttri() const { return variableAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* SQLKeyAttri() const { return TableAttribute(atSQLKey); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* SpecialVarAttri() const { return TableAttribute(atSpecialVar); }
+    TTxHighlighterAttributes* SystemAttri() const { return TableAttribute(atSystem); }
+    TTxHighlighterAttributes* VariableAttri() const { return TableAttribute(atVariable); }
 
 protected:
     void Scan() override;
@@ -52,15 +52,18 @@ private:
 
     int braceDepth_ = 0;
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* sqlKeyAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* specialVarAttri_;
-    TTxHighlighterAttributes* systemAttri_;
-    TTxHighlighterAttributes* variableAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atSpace,
+        atSQLKey,
+        atString,
+        atSymbol,
+        atSpecialVar,
+        atSystem,
+        atVariable
+    };
 };

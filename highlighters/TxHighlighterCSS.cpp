@@ -58,32 +58,19 @@ TTxCssSyntax::TTxCssSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cascading Style Sheet", kFilter, tkLineEnd, rsSelector, 0, false}),
       keywords_(std::make_unique<TTxHashEntryList>())
 {
-    commentAttri_ = AddAttribute(STxAttrComment);
-    propertyAttri_ = AddAttribute("Property", clNone, {fsBold});
-    keyAttri_ = AddAttribute(STxAttrReservedWord, 0xFF0080, {fsBold});
-    undefPropertyAttri_ = AddAttribute("Undefined Property", 0xFF0080, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    colorAttri_ = AddAttribute("Color Value");
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    textAttri_ = AddAttribute("Text");
-    valueAttri_ = AddAttribute("Value", 0xFF8000);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkProperty, propertyAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUndefProperty, undefPropertyAttri_);
-    MapKind(tkValue, valueAttri_);
-    MapKind(tkColor, colorAttri_);
-    MapKind(tkNumber, numberAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment},
+        {atProperty, "Property", {tkProperty}, siNone, clNone, {fsBold}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, 0xFF0080, {fsBold}},
+        {atUndefProperty, "Undefined Property", {tkUndefProperty}, siNone, 0xFF0080, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atColor, "Color Value", {tkColor}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}},
+        {atText, "Text"},
+        {atValue, "Value", {tkValue}, siNone, 0xFF8000},
+    });
     ForEachKeyword(tkProperty, kProperties, IdentifierCharSet(), [this](const std::string& word, int kind) {
         int len = 0;
         keywords_->AddToBucket(static_cast<int>(WordHash(word.c_str(), len)), new TTxHashEntry(word, kind));

@@ -31,17 +31,17 @@ public:
     std::string SampleSourceText() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* PropertyAttri() const { return propertyAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* UndefPropertyAttri() const { return undefPropertyAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* ColorAttri() const { return colorAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* TextAttri() const { return textAttri_; }
-    TTxHighlighterAttributes* ValueAttri() const { return valueAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* PropertyAttri() const { return TableAttribute(atProperty); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* UndefPropertyAttri() const { return TableAttribute(atUndefProperty); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* ColorAttri() const { return TableAttribute(atColor); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* TextAttri() const { return TableAttribute(atText); }
+    TTxHighlighterAttributes* ValueAttri() const { return TableAttribute(atValue); }
 
 protected:
     void Scan() override;
@@ -53,15 +53,18 @@ private:
     void ScanWord();
 
     std::unique_ptr<TTxHashEntryList> keywords_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* propertyAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* undefPropertyAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* colorAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* textAttri_;
-    TTxHighlighterAttributes* valueAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atProperty,
+        atKey,
+        atUndefProperty,
+        atSpace,
+        atColor,
+        atNumber,
+        atString,
+        atSymbol,
+        atText,
+        atValue
+    };
 };

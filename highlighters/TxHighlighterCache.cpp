@@ -75,41 +75,24 @@ const char* const kFilter = "Cache Files (*.mac;*.inc;*.int)|*.mac;*.inc;*.int";
 TTxCacheSyntax::TTxCacheSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cache Object Script", kFilter, tkLineEnd, rsNone, 0, true})
 {
-    classAttri_ = AddAttribute("Class");
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    functionAttri_ = AddAttribute("Function");
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    preprocesorAttri_ = AddAttribute("Direction");
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    indirectAttri_ = AddAttribute("Indirect");
-    labelAttri_ = AddAttribute("Label");
-    macroAttri_ = AddAttribute("Macro");
-    userFunctionAttri_ = AddAttribute("User Functions");
-    embededSQLandHTMLAttri_ = AddAttribute("Embedded SQL");
-    embededTextAttri_ = AddAttribute("Embedded Text");
-    MapKind(tkClass, classAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkFunction, functionAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkDirective, preprocesorAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkIndirect, indirectAttri_);
-    MapKind(tkLabel, labelAttri_);
-    MapKind(tkMacro, macroAttri_);
-    MapKind(tkUserFunction, userFunctionAttri_);
-    MapKind(tkEmbedded, embededSQLandHTMLAttri_);
-    MapKind(tkEmbeddedText, embededTextAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, nullptr, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atClass, "Class", {tkClass}},
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atFunction, "Function", {tkFunction}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atPreprocesor, "Direction", {tkDirective}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atIndirect, "Indirect", {tkIndirect}},
+        {atLabel, "Label", {tkLabel}},
+        {atMacro, "Macro", {tkMacro}},
+        {atUserFunction, "User Functions", {tkUserFunction}},
+        {atEmbededSQLandHTML, "Embedded SQL", {tkEmbedded}},
+        {atEmbededText, "Embedded Text", {tkEmbeddedText}},
+    });
     FinishConstruction();
 }
 

@@ -38,22 +38,22 @@ public:
     bool IsKnownRange(std::uintptr_t value) const override;
     TTxCharSet IdentifierCharSet() const override;
 
-    TTxHighlighterAttributes* ClassAttri() const { return classAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* FunctionAttri() const { return functionAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* PreprocesorAttri() const { return preprocesorAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* IndirectAttri() const { return indirectAttri_; }
-    TTxHighlighterAttributes* LabelAttri() const { return labelAttri_; }
-    TTxHighlighterAttributes* MacroAttri() const { return macroAttri_; }
-    TTxHighlighterAttributes* UserFunctionAttri() const { return userFunctionAttri_; }
-    TTxHighlighterAttributes* EmbededSQLandHTMLAttri() const { return embededSQLandHTMLAttri_; }
-    TTxHighlighterAttributes* EmbededTextAttri() const { return embededTextAttri_; }
+    TTxHighlighterAttributes* ClassAttri() const { return TableAttribute(atClass); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* FunctionAttri() const { return TableAttribute(atFunction); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* PreprocesorAttri() const { return TableAttribute(atPreprocesor); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* IndirectAttri() const { return TableAttribute(atIndirect); }
+    TTxHighlighterAttributes* LabelAttri() const { return TableAttribute(atLabel); }
+    TTxHighlighterAttributes* MacroAttri() const { return TableAttribute(atMacro); }
+    TTxHighlighterAttributes* UserFunctionAttri() const { return TableAttribute(atUserFunction); }
+    TTxHighlighterAttributes* EmbededSQLandHTMLAttri() const { return TableAttribute(atEmbededSQLandHTML); }
+    TTxHighlighterAttributes* EmbededTextAttri() const { return TableAttribute(atEmbededText); }
 
 protected:
     void Scan() override;
@@ -71,20 +71,23 @@ private:
     bool firstBracket_ = false;
     bool commandPosition_ = false;
 
-    TTxHighlighterAttributes* classAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* functionAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* preprocesorAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* indirectAttri_;
-    TTxHighlighterAttributes* labelAttri_;
-    TTxHighlighterAttributes* macroAttri_;
-    TTxHighlighterAttributes* userFunctionAttri_;
-    TTxHighlighterAttributes* embededSQLandHTMLAttri_;
-    TTxHighlighterAttributes* embededTextAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atClass,
+        atComment,
+        atFunction,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atPreprocesor,
+        atSpace,
+        atString,
+        atSymbol,
+        atIndirect,
+        atLabel,
+        atMacro,
+        atUserFunction,
+        atEmbededSQLandHTML,
+        atEmbededText
+    };
 };

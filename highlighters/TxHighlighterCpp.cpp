@@ -97,36 +97,22 @@ const char* const kFilter = "C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.h
 TTxCppSyntax::TTxCppSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"C/C++", kFilter, tkLineEnd, rsNone, kRangeCount, true})
 {
-    asmAttri_ = AddAttribute("Assembler");
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    invalidAttri_ = AddAttribute("Illegal Char");
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    charAttri_ = AddAttribute("Character");
-    floatAttri_ = AddAttribute("Float");
-    hexAttri_ = AddAttribute("Hexadecimal");
-    octalAttri_ = AddAttribute("Octal");
-    spaceAttri_ = AddAttribute(STxAttrSpace, clWindow);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    direcAttri_ = AddAttribute("Preprocessor");
-    MapKind(tkAsm, asmAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDirective, direcAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, invalidAttri_);
-    MapKind(tkChar, charAttri_);
-    MapKind(tkFloat, floatAttri_);
-    MapKind(tkHex, hexAttri_);
-    MapKind(tkOctal, octalAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atAsm, "Assembler", {tkAsm}},
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atInvalid, "Illegal Char", {tkUnknown}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atChar, "Character", {tkChar}},
+        {atFloat, "Float", {tkFloat}},
+        {atHex, "Hexadecimal", {tkHex}},
+        {atOctal, "Octal", {tkOctal}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clWindow},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atDirec, "Preprocessor", {tkDirective}},
+    });
     FinishConstruction();
 }
 

@@ -49,20 +49,20 @@ public:
     std::string SampleSourceText() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
 
-    TTxHighlighterAttributes* AsmAttri() const { return asmAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* InvalidAttri() const { return invalidAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* CharAttri() const { return charAttri_; }
-    TTxHighlighterAttributes* FloatAttri() const { return floatAttri_; }
-    TTxHighlighterAttributes* HexAttri() const { return hexAttri_; }
-    TTxHighlighterAttributes* OctalAttri() const { return octalAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* DirecAttri() const { return direcAttri_; }
+    TTxHighlighterAttributes* AsmAttri() const { return TableAttribute(atAsm); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InvalidAttri() const { return TableAttribute(atInvalid); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* CharAttri() const { return TableAttribute(atChar); }
+    TTxHighlighterAttributes* FloatAttri() const { return TableAttribute(atFloat); }
+    TTxHighlighterAttributes* HexAttri() const { return TableAttribute(atHex); }
+    TTxHighlighterAttributes* OctalAttri() const { return TableAttribute(atOctal); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* DirecAttri() const { return TableAttribute(atDirec); }
 
 protected:
     void Scan() override;
@@ -84,18 +84,21 @@ private:
     bool asmKeyword_ = false;
     // Where a directive stopped before "/*": the comment scanner steps over the opener there.
     int directiveCommentAt_ = -1;
-    TTxHighlighterAttributes* asmAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* invalidAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* charAttri_;
-    TTxHighlighterAttributes* floatAttri_;
-    TTxHighlighterAttributes* hexAttri_;
-    TTxHighlighterAttributes* octalAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* direcAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atAsm,
+        atComment,
+        atIdentifier,
+        atInvalid,
+        atKey,
+        atNumber,
+        atChar,
+        atFloat,
+        atHex,
+        atOctal,
+        atSpace,
+        atString,
+        atSymbol,
+        atDirec
+    };
 };

@@ -41,23 +41,15 @@ const TTxCharSet& NumberChars()
 TTxDfmSyntax::TTxDfmSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Borland Forms", kFilter, tkLineEnd, rsNone, 3, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute("Key", clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, "Key", {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

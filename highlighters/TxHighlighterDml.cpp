@@ -81,35 +81,21 @@ const char* const kFilter = "GEMBASE Files (*.dml;*.gem)|*.dml;*.gem";
 TTxDmlSyntax::TTxDmlSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Gembase", kFilter, tkLineEnd, rsNone, 4, true})
 {
-    formAttri_ = AddAttribute("Form", 0xFF0000, {fsBold});
-    blockAttri_ = AddAttribute("Block", 0x008000, {fsBold});
-    keyAttri_ = AddAttribute("Key", clNone, {fsBold});
-    commentAttri_ = AddAttribute(STxAttrComment, 0x0000FF, {fsBold});
-    qualiAttri_ = AddAttribute("Qualifier", 0x008000, {fsItalic});
-    functionAttri_ = AddAttribute("Function", 0x000000, {fsItalic});
-    variableAttri_ = AddAttribute("Variable", 0x000000, {fsBold, fsItalic});
-    specialAttri_ = AddAttribute("Special Variable", 0x000000, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkBlock, blockAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkForm, formAttri_);
-    MapKind(tkFunction, functionAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkQualifier, qualiAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkSpecialVariable, specialAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, symbolAttri_);
-    MapKind(tkVariable, variableAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atForm, "Form", {tkForm}, siNone, 0xFF0000, {fsBold}},
+        {atBlock, "Block", {tkBlock}, siNone, 0x008000, {fsBold}},
+        {atKey, "Key", {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x0000FF, {fsBold}},
+        {atQuali, "Qualifier", {tkQualifier}, siNone, 0x008000, {fsItalic}},
+        {atFunction, "Function", {tkFunction}, siNone, 0x000000, {fsItalic}},
+        {atVariable, "Variable", {tkVariable}, siNone, 0x000000, {fsBold, fsItalic}},
+        {atSpecial, "Special Variable", {tkSpecialVariable}, siNone, 0x000000, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol, tkUnknown}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -29,19 +29,19 @@ public:
 
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
 
-    TTxHighlighterAttributes* FormAttri() const { return formAttri_; }
-    TTxHighlighterAttributes* BlockAttri() const { return blockAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* QualiAttri() const { return qualiAttri_; }
-    TTxHighlighterAttributes* FunctionAttri() const { return functionAttri_; }
-    TTxHighlighterAttributes* VariableAttri() const { return variableAttri_; }
-    TTxHighlighterAttributes* SpecialAttri() const { return specialAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* FormAttri() const { return TableAttribute(atForm); }
+    TTxHighlighterAttributes* BlockAttri() const { return TableAttribute(atBlock); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* QualiAttri() const { return TableAttribute(atQuali); }
+    TTxHighlighterAttributes* FunctionAttri() const { return TableAttribute(atFunction); }
+    TTxHighlighterAttributes* VariableAttri() const { return TableAttribute(atVariable); }
+    TTxHighlighterAttributes* SpecialAttri() const { return TableAttribute(atSpecial); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -49,17 +49,20 @@ protected:
 private:
     int WordKind();
 
-    TTxHighlighterAttributes* formAttri_;
-    TTxHighlighterAttributes* blockAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* qualiAttri_;
-    TTxHighlighterAttributes* functionAttri_;
-    TTxHighlighterAttributes* variableAttri_;
-    TTxHighlighterAttributes* specialAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atForm,
+        atBlock,
+        atKey,
+        atComment,
+        atQuali,
+        atFunction,
+        atVariable,
+        atSpecial,
+        atIdentifier,
+        atNumber,
+        atSpace,
+        atString,
+        atSymbol
+    };
 };

@@ -3,6 +3,7 @@
 // tables, and the small scanners most languages have in common.
 #pragma once
 #include "editor/TxEditHighlighter.h"
+#include "highlighters/TxHighlighterAttributes.h"
 #include <array>
 #include <memory>
 #include <string>
@@ -208,6 +209,10 @@ protected:
     TTxFamilyHighlighter(QObject* owner, const TTxLanguageInfo& info);
 
     // Construction, in this order: attributes, then FinishConstruction.
+    // Creates, registers and maps the attributes of the table; the line's end needs no row.
+    void AddAttributes(std::initializer_list<TTxAttributeSpec> table);
+    // The attribute of a table row by its id.
+    TTxHighlighterAttributes* TableAttribute(int id) const { return table_[static_cast<std::size_t>(id)]; }
     // Creates an attribute with its defaults; registered ones appear in colour settings and files.
     TTxHighlighterAttributes* AddAttribute(const char* name, TColor fore = clNone, TFontStyles style = {},
                                            TColor back = clNone, bool registered = true);
@@ -281,4 +286,5 @@ private:
     std::vector<bool> kindKnown_;
     std::array<TTxHighlighterAttributes*, 8> standard_{};
     std::vector<std::unique_ptr<TTxHighlighterAttributes>> private_;
+    std::vector<TTxHighlighterAttributes*> table_;
 };

@@ -44,23 +44,15 @@ const char* const kFilter = "Foxpro Files (*.prg)|*.prg";
 TTxFoxproSyntax::TTxFoxproSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Foxpro", kFilter, tkLineEnd, 0, 1, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment);
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord);
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

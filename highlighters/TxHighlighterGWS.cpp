@@ -46,24 +46,16 @@ const char* const kFilter = "GW-TEL Scripts (*.gws)|*.gws";
 TTxGWScriptSyntax::TTxGWScriptSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"GW-TEL", kFilter, tkLineEnd, rsNone, 2, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    invalidAttri_ = AddAttribute("Illegal Char");
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace, clWindow);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, invalidAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atInvalid, "Illegal Char", {tkUnknown}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clWindow},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

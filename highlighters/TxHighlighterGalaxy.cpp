@@ -30,20 +30,14 @@ TTxGalaxySyntax::TTxGalaxySyntax(QObject* owner)
     keyWords_.SetSorted(true);
     keyWords_.Duplicates = dupIgnore;
     keyWords_.SetCommaText(kKeywords);
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    messageAttri_ = AddAttribute("Message");
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkMessage, messageAttri_);
-    MapKind(tkUnknown, symbolAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atMessage, "Message", {tkMessage}},
+        {atSymbol, STxAttrSymbol, {tkUnknown}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -112,30 +112,17 @@ const char* const kFilter = "HTML Documents (*.htm;*.html)|*.htm;*.html";
 TTxHTMLSyntax::TTxHTMLSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"HTML", kFilter, tkLineEnd, rsText, 9, false})
 {
-    commentAttri_ = AddAttribute(STxAttrComment);
-    identifierAttri_ = AddAttribute(STxAttrIdentifier, clNone, {fsBold});
-    keyAttri_ = AddAttribute(STxAttrReservedWord, 0xFF0080, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    symbolAttri_ = AddAttribute(STxAttrSymbol, clNone, {fsBold});
-    textAttri_ = AddAttribute("Text");
-    undefKeyAttri_ = AddAttribute("Unknown Word", 0x0000FF, {fsBold});
-    valueAttri_ = AddAttribute("Value", 0xFF8000);
-    andAttri_ = AddAttribute("Escape Ampersand", 0x00FF00, {fsBold});
-    MapKind(tkReference, andAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkText, textAttri_);
-    MapKind(tkUnknownTag, undefKeyAttri_);
-    MapKind(tkValue, valueAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier, clNone, {fsBold}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, 0xFF0080, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol, clNone, {fsBold}},
+        {atText, "Text", {tkText}},
+        {atUndefKey, "Unknown Word", {tkUnknownTag}, siNone, 0x0000FF, {fsBold}},
+        {atValue, "Value", {tkValue}, siNone, 0xFF8000},
+        {atAnd, "Escape Ampersand", {tkReference}, siNone, 0x00FF00, {fsBold}},
+    });
     FinishConstruction();
 }
 

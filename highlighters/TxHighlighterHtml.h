@@ -34,15 +34,15 @@ public:
     std::string SampleSourceText() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* TextAttri() const { return textAttri_; }
-    TTxHighlighterAttributes* UndefKeyAttri() const { return undefKeyAttri_; }
-    TTxHighlighterAttributes* ValueAttri() const { return valueAttri_; }
-    TTxHighlighterAttributes* AndAttri() const { return andAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* TextAttri() const { return TableAttribute(atText); }
+    TTxHighlighterAttributes* UndefKeyAttri() const { return TableAttribute(atUndefKey); }
+    TTxHighlighterAttributes* ValueAttri() const { return TableAttribute(atValue); }
+    TTxHighlighterAttributes* AndAttri() const { return TableAttribute(atAnd); }
 
 protected:
     void Scan() override;
@@ -60,15 +60,8 @@ private:
     // Past '&', '#', an 'x' and the digits; answers whether a ';' follows them.
     bool SkipNumericReference();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* textAttri_;
-    TTxHighlighterAttributes* undefKeyAttri_;
-    TTxHighlighterAttributes* valueAttri_;
-    TTxHighlighterAttributes* andAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atKey, atSpace, atSymbol, atText, atUndefKey, atValue, atAnd };
     // Length of the named entity the text scan stopped at, '&' to ';' (0: none); only the next
     // token reads it, so it never outlives the line.
     int entityLen_ = 0;

@@ -46,27 +46,17 @@ const char* const kFilter = "CORBA IDL Files (*.idl)|*.idl";
 TTxIdlSyntax::TTxIdlSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CORBA IDL", kFilter, tkLineEnd, rsNone, 2, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x800000, {fsItalic});
-    datatypeAttri_ = AddAttribute("Data Type", 0x808000, {fsBold});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber, 0xFF0000);
-    preprocessorAttri_ = AddAttribute("Preprocessor", 0x0000FF);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString, 0xFF0000);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDatatype, datatypeAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkPreprocessor, preprocessorAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},
+        {atDatatype, "Data Type", {tkDatatype}, siNone, 0x808000, {fsBold}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, 0xFF0000},
+        {atPreprocessor, "Preprocessor", {tkPreprocessor}, siNone, 0x0000FF},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString, 0xFF0000},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

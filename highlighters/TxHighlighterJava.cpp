@@ -73,27 +73,17 @@ const char* const kFilter = "Java Files (*.java)|*.java";
 TTxJavaSyntax::TTxJavaSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Java", kFilter, tkLineEnd, rsNone, 4, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    documentAttri_ = AddAttribute("Documentation", clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    invalidAttri_ = AddAttribute("Invalid Symbol");
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace, clWindow);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDocument, documentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkInvalid, invalidAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, invalidAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atDocument, "Documentation", {tkDocument}, siNone, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atInvalid, "Invalid Symbol", {tkInvalid, tkUnknown}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clWindow},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -26,15 +26,15 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* DocumentAttri() const { return documentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* InvalidAttri() const { return invalidAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* DocumentAttri() const { return TableAttribute(atDocument); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InvalidAttri() const { return TableAttribute(atInvalid); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -45,13 +45,6 @@ private:
     void ScanNumber();
     void ScanQuoted(char quote);
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* documentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* invalidAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atDocument, atIdentifier, atInvalid, atKey, atNumber, atSpace, atString, atSymbol };
 };

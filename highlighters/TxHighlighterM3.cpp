@@ -64,29 +64,18 @@ const char* const kFilter = "Modula-3 Files (*.m3)|*.m3";
 TTxM3Syntax::TTxM3Syntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Modula 3", kFilter, tkLineEnd, rsNone, 0, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute("Key", clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    pragmaAttri_ = AddAttribute("Preprocessor", clNone, {fsBold});
-    reservedAttri_ = AddAttribute(STxAttrReservedWord);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    syntaxErrorAttri_ = AddAttribute("Syntax Error", clRed);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkPragma, pragmaAttri_);
-    MapKind(tkReserved, reservedAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapKind(tkSyntaxError, syntaxErrorAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, "Key", {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atPragma, "Preprocessor", {tkPragma}, siNone, clNone, {fsBold}},
+        {atReserved, STxAttrReservedWord, {tkReserved}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atSyntaxError, "Syntax Error", {tkSyntaxError}, siNone, clRed},
+    });
 
     const auto add = [this](const std::string& word, int kind) {
         int len = 0;

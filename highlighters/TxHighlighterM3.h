@@ -29,16 +29,16 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* PragmaAttri() const { return pragmaAttri_; }
-    TTxHighlighterAttributes* ReservedAttri() const { return reservedAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* SyntaxErrorAttri() const { return syntaxErrorAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* PragmaAttri() const { return TableAttribute(atPragma); }
+    TTxHighlighterAttributes* ReservedAttri() const { return TableAttribute(atReserved); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* SyntaxErrorAttri() const { return TableAttribute(atSyntaxError); }
 
 protected:
     void Scan() override;
@@ -53,14 +53,17 @@ private:
     void SetRange(unsigned kind, unsigned depth) { range_ = (std::uintptr_t(depth) << 16) | kind; }
 
     TTxHashEntryList keywords_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* pragmaAttri_;
-    TTxHighlighterAttributes* reservedAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* syntaxErrorAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atPragma,
+        atReserved,
+        atSpace,
+        atString,
+        atSymbol,
+        atSyntaxError
+    };
 };

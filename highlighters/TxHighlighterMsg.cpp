@@ -45,23 +45,15 @@ const char* const kSample =
 TTxMsgSyntax::TTxMsgSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"TxGen Msg", kFilter, tkLineEnd, rsNone, 2, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNavy, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    terminatorAttri_ = AddAttribute("Terminator");
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkTerminator, terminatorAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNavy, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atTerminator, "Terminator", {tkTerminator}},
+    });
     FinishConstruction();
 }
 

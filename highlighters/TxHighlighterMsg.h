@@ -23,13 +23,13 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* TerminatorAttri() const { return terminatorAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* TerminatorAttri() const { return TableAttribute(atTerminator); }
 
 protected:
     void Scan() override;
@@ -38,11 +38,6 @@ private:
     void Dispatch();
     void ContinueComment();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* terminatorAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atKey, atSpace, atString, atSymbol, atTerminator };
 };

@@ -111,36 +111,19 @@ bool EndsLine(unsigned char c)
 TTxPerlSyntax::TTxPerlSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Perl", kFilter, tkLineEnd, 0, 1, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    invalidAttri_ = AddAttribute("Illegal Char");
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    operatorAttri_ = AddAttribute("Operator");
-    pragmaAttri_ = AddAttribute("Pragma", clNone, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace, clWindow);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    variableAttri_ = AddAttribute("Variable", clNone, {fsBold});
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkOperator, operatorAttri_);
-    MapKind(tkPragma, pragmaAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, invalidAttri_);
-    MapKind(tkVariable, variableAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atInvalid, "Illegal Char", {tkUnknown}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atOperator, "Operator", {tkOperator}},
+        {atPragma, "Pragma", {tkPragma}, siNone, clNone, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clWindow},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atVariable, "Variable", {tkVariable}, siNone, clNone, {fsBold}},
+    });
     FinishConstruction();
 }
 

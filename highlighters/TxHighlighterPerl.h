@@ -25,17 +25,17 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* InvalidAttri() const { return invalidAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* OperatorAttri() const { return operatorAttri_; }
-    TTxHighlighterAttributes* PragmaAttri() const { return pragmaAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* VariableAttri() const { return variableAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InvalidAttri() const { return TableAttribute(atInvalid); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* OperatorAttri() const { return TableAttribute(atOperator); }
+    TTxHighlighterAttributes* PragmaAttri() const { return TableAttribute(atPragma); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* VariableAttri() const { return TableAttribute(atVariable); }
 
 protected:
     void Scan() override;
@@ -44,15 +44,18 @@ private:
     void ScanWord();
     void ScanNumberOrDot();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* invalidAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* operatorAttri_;
-    TTxHighlighterAttributes* pragmaAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* variableAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atInvalid,
+        atKey,
+        atNumber,
+        atOperator,
+        atPragma,
+        atSpace,
+        atString,
+        atSymbol,
+        atVariable
+    };
 };

@@ -222,33 +222,20 @@ TTxProgressSyntax::TTxProgressSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Progress", kFilter, tkLineEnd, rsNone, 0, true}),
       identChars_(LatinIdentChars() | CharSetOf("-"))
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clRed);
-    eventAttri_ = AddAttribute("Event", clOlive);
-    identifierAttri_ = AddAttribute(STxAttrIdentifier, clNavy);
-    includeAttri_ = AddAttribute("Include", clPurple);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clMaroon);
-    nonReservedKeyAttri_ = AddAttribute("Non-reserved Keyword", clTeal);
-    numberAttri_ = AddAttribute(STxAttrNumber, clMaroon);
-    preprocessorAttri_ = AddAttribute("Preprocessor", clPurple);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    dataTypeAttri_ = AddAttribute("Data Type", clSilver);
-    stringAttri_ = AddAttribute(STxAttrString, clBlue);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkEvent, eventAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkInclude, includeAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkNonReservedKey, nonReservedKeyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkPreprocessor, preprocessorAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkDatatype, dataTypeAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siNone, clRed},
+        {atEvent, "Event", {tkEvent}, siNone, clOlive},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siNone, clNavy},
+        {atInclude, "Include", {tkInclude}, siNone, clPurple},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siNone, clMaroon},
+        {atNonReservedKey, "Non-reserved Keyword", {tkNonReservedKey}, siNone, clTeal},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, clMaroon},
+        {atPreprocessor, "Preprocessor", {tkPreprocessor}, siNone, clPurple},
+        {atSpace, STxAttrSpace, {tkSpace}},
+        {atDataType, "Data Type", {tkDatatype}, siNone, clSilver},
+        {atString, STxAttrString, {tkString}, siNone, clBlue},
+        {atSymbol, STxAttrSymbol, {tkSymbol, tkUnknown}},
+    });
 
     const auto add = [this](const std::string& word, int kind) {
         int len = 0;

@@ -43,18 +43,18 @@ public:
     TTxCharSet IdentifierCharSet() const override { return identChars_; }
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* EventAttri() const { return eventAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* IncludeAttri() const { return includeAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NonReservedKeyAttri() const { return nonReservedKeyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* PreprocessorAttri() const { return preprocessorAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* DataTypeAttri() const { return dataTypeAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* EventAttri() const { return TableAttribute(atEvent); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* IncludeAttri() const { return TableAttribute(atInclude); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NonReservedKeyAttri() const { return TableAttribute(atNonReservedKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* PreprocessorAttri() const { return TableAttribute(atPreprocessor); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* DataTypeAttri() const { return TableAttribute(atDataType); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -73,16 +73,19 @@ private:
     TTxCharSet identChars_;
     TTxHashEntryList keywords_;
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* eventAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* includeAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* nonReservedKeyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* preprocessorAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* dataTypeAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atEvent,
+        atIdentifier,
+        atInclude,
+        atKey,
+        atNonReservedKey,
+        atNumber,
+        atPreprocessor,
+        atSpace,
+        atDataType,
+        atString,
+        atSymbol
+    };
 };

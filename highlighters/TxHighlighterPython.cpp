@@ -68,40 +68,22 @@ bool IsBlank(unsigned char c)
 TTxPythonSyntax::TTxPythonSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Python", kFilter, tkLineEnd, rsNone, rsContinuedStringDouble + 1, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x808080, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    nonKeyAttri_ = AddAttribute("Non-reserved Keyword", 0x800000, {fsBold});
-    systemAttri_ = AddAttribute("System Functions and Variables", clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber, 0xFF0000);
-    hexAttri_ = AddAttribute("Hexadecimal", 0xFF0000);
-    octalAttri_ = AddAttribute("Octal", 0xFF0000);
-    floatAttri_ = AddAttribute("Float", 0xFF0000);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString, 0xFF0000);
-    docStringAttri_ = AddAttribute("Documentation", 0x808000);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    errorAttri_ = AddAttribute("Syntax Error", 0x0000FF);
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkNonKeyword, nonKeyAttri_);
-    MapKind(tkDocString, docStringAttri_);
-    MapKind(tkSystemName, systemAttri_);
-    MapKind(tkHex, hexAttri_);
-    MapKind(tkOctal, octalAttri_);
-    MapKind(tkFloat, floatAttri_);
-    MapKind(tkSyntaxError, errorAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x808080, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNonKey, "Non-reserved Keyword", {tkNonKeyword}, siNone, 0x800000, {fsBold}},
+        {atSystem, "System Functions and Variables", {tkSystemName}, siNone, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, 0xFF0000},
+        {atHex, "Hexadecimal", {tkHex}, siNone, 0xFF0000},
+        {atOctal, "Octal", {tkOctal}, siNone, 0xFF0000},
+        {atFloat, "Float", {tkFloat}, siNone, 0xFF0000},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siNone, 0xFF0000},
+        {atDocString, "Documentation", {tkDocString}, siNone, 0x808000},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atError, "Syntax Error", {tkSyntaxError}, siNone, 0x0000FF},
+    });
     FinishConstruction();
 }
 

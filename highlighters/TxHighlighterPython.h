@@ -44,20 +44,20 @@ public:
     // non-reserved words, each with its token kind as the object.
     virtual const TStringList& KeywordList() const;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NonKeyAttri() const { return nonKeyAttri_; }
-    TTxHighlighterAttributes* SystemAttri() const { return systemAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* HexAttri() const { return hexAttri_; }
-    TTxHighlighterAttributes* OctalAttri() const { return octalAttri_; }
-    TTxHighlighterAttributes* FloatAttri() const { return floatAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* DocStringAttri() const { return docStringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* ErrorAttri() const { return errorAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NonKeyAttri() const { return TableAttribute(atNonKey); }
+    TTxHighlighterAttributes* SystemAttri() const { return TableAttribute(atSystem); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* HexAttri() const { return TableAttribute(atHex); }
+    TTxHighlighterAttributes* OctalAttri() const { return TableAttribute(atOctal); }
+    TTxHighlighterAttributes* FloatAttri() const { return TableAttribute(atFloat); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* DocStringAttri() const { return TableAttribute(atDocString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* ErrorAttri() const { return TableAttribute(atError); }
 
 protected:
     void Scan() override;
@@ -71,18 +71,21 @@ private:
     // Up to and past the closing quote (three of them when triple); false at the line's end.
     bool SkipQuotedBody(char quote, bool triple);
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* nonKeyAttri_;
-    TTxHighlighterAttributes* systemAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* hexAttri_;
-    TTxHighlighterAttributes* octalAttri_;
-    TTxHighlighterAttributes* floatAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* docStringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* errorAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atKey,
+        atNonKey,
+        atSystem,
+        atNumber,
+        atHex,
+        atOctal,
+        atFloat,
+        atSpace,
+        atString,
+        atDocString,
+        atSymbol,
+        atError
+    };
 };

@@ -52,23 +52,15 @@ const char* const kSample =
 TTxSDDSyntax::TTxSDDSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Semanta Data Dictionary", kFilter, tkLineEnd, rsNone, 2, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNavy, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clGreen, {fsBold});
-    datatypeAttri_ = AddAttribute("Data Type", clTeal, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    numberAttri_ = AddAttribute(STxAttrNumber, clBlue);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkDatatype, datatypeAttri_);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, nullptr, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNavy, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clGreen, {fsBold}},
+        {atDatatype, "Data Type", {tkDatatype}, siNone, clTeal, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, clBlue},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -76,49 +76,25 @@ TTxSQLSyntax::TTxSQLSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"SQL", kFilter, tkLineEnd, rsNone, rsRangeCount, true}),
       identTable_(&StandardIdentTable()), valueTable_(&StandardValues())
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    conditionalCommentAttri_ = AddAttribute("Conditional Comment", clNone, {fsItalic});
-    dataTypeAttri_ = AddAttribute("Data Type", clNone, {fsBold});
-    defaultPackageAttri_ = AddAttribute("Default Packages", clNone, {fsBold});
-    delimitedIdentifierAttri_ = AddAttribute("Delimited Identifier");
-    exceptionAttri_ = AddAttribute("Exception", clNone, {fsItalic});
-    functionAttri_ = AddAttribute("Function", clNone, {fsBold});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    plsqlAttri_ = AddAttribute("PL/SQL Reserved Word", clNone, {fsBold});
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    sqlPlusAttri_ = AddAttribute("SQL*Plus Command", clNone, {fsBold});
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    tableNameAttri_ = AddAttribute("Table Name");
-    variableAttri_ = AddAttribute("Variable");
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDatatype, dataTypeAttri_);
-    MapKind(tkDefaultPackage, defaultPackageAttri_);
-    MapKind(tkException, exceptionAttri_);
-    MapKind(tkFunction, functionAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkPLSQL, plsqlAttri_);
-    MapKind(tkSQLPlus, sqlPlusAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkTableName, tableNameAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapKind(tkVariable, variableAttri_);
-    MapKind(tkConditionalComment, conditionalCommentAttri_);
-    MapKind(tkDelimitedIdentifier, delimitedIdentifierAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, identifierAttri_);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, stringAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atConditionalComment, "Conditional Comment", {tkConditionalComment}, siNone, clNone, {fsItalic}},
+        {atDataType, "Data Type", {tkDatatype}, siNone, clNone, {fsBold}},
+        {atDefaultPackage, "Default Packages", {tkDefaultPackage}, siNone, clNone, {fsBold}},
+        {atDelimitedIdentifier, "Delimited Identifier", {tkDelimitedIdentifier}},
+        {atException, "Exception", {tkException}, siNone, clNone, {fsItalic}},
+        {atFunction, "Function", {tkFunction}, siNone, clNone, {fsBold}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atPLSQL, "PL/SQL Reserved Word", {tkPLSQL}, siNone, clNone, {fsBold}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atSQLPlus, "SQL*Plus Command", {tkSQLPlus}, siNone, clNone, {fsBold}},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atTableName, "Table Name", {tkTableName}},
+        {atVariable, "Variable", {tkVariable}},
+    });
     FinishConstruction();
 
     tableNames_.OnChange = [this](TObject*) { RebuildKeywords(); };

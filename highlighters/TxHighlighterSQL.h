@@ -58,23 +58,23 @@ public:
     const TStringList& TableNames() const { return tableNames_; }
     void SetTableNames(const TStrings& value) { tableNames_.Assign(value); }
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* ConditionalCommentAttri() const { return conditionalCommentAttri_; }
-    TTxHighlighterAttributes* DataTypeAttri() const { return dataTypeAttri_; }
-    TTxHighlighterAttributes* DefaultPackageAttri() const { return defaultPackageAttri_; }
-    TTxHighlighterAttributes* DelimitedIdentifierAttri() const { return delimitedIdentifierAttri_; }
-    TTxHighlighterAttributes* ExceptionAttri() const { return exceptionAttri_; }
-    TTxHighlighterAttributes* FunctionAttri() const { return functionAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* PLSQLAttri() const { return plsqlAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* SQLPlusAttri() const { return sqlPlusAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* TableNameAttri() const { return tableNameAttri_; }
-    TTxHighlighterAttributes* VariableAttri() const { return variableAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* ConditionalCommentAttri() const { return TableAttribute(atConditionalComment); }
+    TTxHighlighterAttributes* DataTypeAttri() const { return TableAttribute(atDataType); }
+    TTxHighlighterAttributes* DefaultPackageAttri() const { return TableAttribute(atDefaultPackage); }
+    TTxHighlighterAttributes* DelimitedIdentifierAttri() const { return TableAttribute(atDelimitedIdentifier); }
+    TTxHighlighterAttributes* ExceptionAttri() const { return TableAttribute(atException); }
+    TTxHighlighterAttributes* FunctionAttri() const { return TableAttribute(atFunction); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* PLSQLAttri() const { return TableAttribute(atPLSQL); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* SQLPlusAttri() const { return TableAttribute(atSQLPlus); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* TableNameAttri() const { return TableAttribute(atTableName); }
+    TTxHighlighterAttributes* VariableAttri() const { return TableAttribute(atVariable); }
 
 protected:
     void Scan() override;
@@ -99,21 +99,24 @@ private:
     const TTxCharSet* identTable_;
     const TTxCharValues* valueTable_;
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* conditionalCommentAttri_;
-    TTxHighlighterAttributes* dataTypeAttri_;
-    TTxHighlighterAttributes* defaultPackageAttri_;
-    TTxHighlighterAttributes* delimitedIdentifierAttri_;
-    TTxHighlighterAttributes* exceptionAttri_;
-    TTxHighlighterAttributes* functionAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* plsqlAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* sqlPlusAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* tableNameAttri_;
-    TTxHighlighterAttributes* variableAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atConditionalComment,
+        atDataType,
+        atDefaultPackage,
+        atDelimitedIdentifier,
+        atException,
+        atFunction,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atPLSQL,
+        atSpace,
+        atSQLPlus,
+        atString,
+        atSymbol,
+        atTableName,
+        atVariable
+    };
 };

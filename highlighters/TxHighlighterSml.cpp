@@ -75,29 +75,18 @@ const char* const kSample =
 TTxSMLSyntax::TTxSMLSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Standard ML", kFilter, tkLineEnd, rsNone, 3, true})
 {
-    characterAttri_ = AddAttribute("Character", clBlue);
-    commentAttri_ = AddAttribute(STxAttrComment, clNavy, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clGreen, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber, clRed);
-    operatorAttri_ = AddAttribute("Operator", clMaroon);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString, clBlue);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-    syntaxErrorAttri_ = AddAttribute("Syntax Error", clRed, {fsBold});
-    MapKind(tkChar, characterAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkOperator, operatorAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkSyntaxError, syntaxErrorAttri_);
-    MapKind(tkUnknown, identifierAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atCharacter, "Character", {tkChar}, siNone, clBlue},
+        {atComment, STxAttrComment, {tkComment}, siComment, clNavy, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clGreen, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, clRed},
+        {atOperator, "Operator", {tkOperator}, siNone, clMaroon},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString, clBlue},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atSyntaxError, "Syntax Error", {tkSyntaxError}, siNone, clRed, {fsBold}},
+    });
     FinishConstruction();
 }
 

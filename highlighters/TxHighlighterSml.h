@@ -31,16 +31,16 @@ public:
     bool Basis() const { return basis_; }
     void SetBasis(bool value) { basis_ = value; }
 
-    TTxHighlighterAttributes* CharacterAttri() const { return characterAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* OperatorAttri() const { return operatorAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
-    TTxHighlighterAttributes* SyntaxErrorAttri() const { return syntaxErrorAttri_; }
+    TTxHighlighterAttributes* CharacterAttri() const { return TableAttribute(atCharacter); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* OperatorAttri() const { return TableAttribute(atOperator); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* SyntaxErrorAttri() const { return TableAttribute(atSyntaxError); }
 
 protected:
     void Scan() override;
@@ -54,14 +54,17 @@ private:
     void ContinueComment();
 
     bool basis_ = true;
-    TTxHighlighterAttributes* characterAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* operatorAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
-    TTxHighlighterAttributes* syntaxErrorAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atCharacter,
+        atComment,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atOperator,
+        atSpace,
+        atString,
+        atSymbol,
+        atSyntaxError
+    };
 };

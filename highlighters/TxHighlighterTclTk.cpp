@@ -67,26 +67,16 @@ TTxTclTkSyntax::TTxTclTkSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Tcl/Tk", kFilter, tkLineEnd, 0, 1, true}),
       keyWords_(NewWordList()), secondKeyWords_(NewWordList())
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    identifierAttri_ = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    secondKeyAttri_ = AddAttribute("Second Reserved Word", clNone, {fsBold});
-    numberAttri_ = AddAttribute(STxAttrNumber);
-    spaceAttri_ = AddAttribute(STxAttrSpace);
-    stringAttri_ = AddAttribute(STxAttrString);
-    symbolAttri_ = AddAttribute(STxAttrSymbol);
-
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, identifierAttri_);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, numberAttri_);
-    MapKind(tkSecondKeyword, secondKeyAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkString, stringAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkUnknown, symbolAttri_);
-    MapStandardAttributes(commentAttri_, identifierAttri_, keyAttri_, stringAttri_, spaceAttri_, symbolAttri_);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atSecondKey, "Second Reserved Word", {tkSecondKeyword}, siNone, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol, tkUnknown}, siSymbol},
+    });
 
     keyWords_->BeginUpdate();
     for (const char* w : kKeyWords)

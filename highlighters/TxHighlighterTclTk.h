@@ -40,14 +40,14 @@ public:
     // Whether KeyWords differs from the built-in words (case and order aside) and so is stored.
     bool StoresKeyWords() const;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* IdentifierAttri() const { return identifierAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* SecondKeyAttri() const { return secondKeyAttri_; }
-    TTxHighlighterAttributes* NumberAttri() const { return numberAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* StringAttri() const { return stringAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* SecondKeyAttri() const { return TableAttribute(atSecondKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -60,12 +60,6 @@ private:
     std::unique_ptr<TStringList> keyWords_;
     std::unique_ptr<TStringList> secondKeyWords_;
     std::string word_;  // the upper-cased word being looked up, kept to reuse its buffer
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* identifierAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* secondKeyAttri_;
-    TTxHighlighterAttributes* numberAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* stringAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atKey, atSecondKey, atNumber, atSpace, atString, atSymbol };
 };

@@ -69,27 +69,26 @@ const char* const kFilter = "All Files (*.*)|*.*";
 TTxURISyntax::TTxURISyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"URI", kFilter, tkLineEnd, 0, 1, true})
 {
-    spaceAttri_ = AddAttribute(STxAttrSpace, clNone, {}, clNone, false);
-    identAttri_ = AddAttribute(STxAttrIdentifier, clNone, {}, clNone, false);
-    uriAttri_ = AddAttribute("URI", 0xFF0000, {fsUnderline});
-    visitedAttri_ = AddAttribute("Visited URI", 0x800080, {fsUnderline});
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkSpace, spaceAttri_);
-    for (int k = tkFtpLink; k <= tkWebLink; ++k)
-        MapKind(k, uriAttri_);
-    MapKind(tkIdentifier, identAttri_);
+    AddAttributes({
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clNone, {}, clNone, false},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier, clNone, {}, clNone, false},
+        {atURI,
+         "URI",
+         {tkFtpLink, tkGopherLink, tkHttpLink, tkHttpsLink, tkMailtoLink, tkNewsLink, tkNntpLink, tkProsperoLink,
+          tkTelnetLink, tkWaisLink, tkWebLink},
+         siURI,
+         0xFF0000,
+         {fsUnderline}},
+        {atVisitedURI, "Visited URI", {}, siVisitedURI, 0x800080, {fsUnderline}},
+    });
     MapKind(tkNullChar, nullptr);
-    MapStandard(1, identAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(6, uriAttri_);
-    MapStandard(7, visitedAttri_);
     FinishConstruction();
 }
 
 TTxHighlighterAttributes* TTxURISyntax::CurrentTokenAttribute() const
 {
     if (tokenKind_ >= tkFtpLink && tokenKind_ <= tkWebLink)
-        return visitedCheck_ && visitedCheck_(CurrentTokenText()) ? visitedAttri_ : uriAttri_;
+        return visitedCheck_ && visitedCheck_(CurrentTokenText()) ? VisitedURIAttri() : URIAttri();
     return TTxFamilyHighlighter::CurrentTokenAttribute();
 }
 
@@ -115,13 +114,13 @@ std::string TTxURISyntax::SampleSourceText() const
 void TTxURISyntax::SetURIAttri(const TTxHighlighterAttributes* value)
 {
     if (value)
-        uriAttri_->CopyColorsAndStyle(*value);
+        URIAttri()->CopyColorsAndStyle(*value);
 }
 
 void TTxURISyntax::SetVisitedURIAttri(const TTxHighlighterAttributes* value)
 {
     if (value)
-        visitedAttri_->CopyColorsAndStyle(*value);
+        VisitedURIAttri()->CopyColorsAndStyle(*value);
 }
 
 void TTxURISyntax::Scan()

@@ -23,6 +23,8 @@ public:
         tkIdentifier,
         tkNullChar
     };
+    // The two standard indexes of its own after the common ones.
+    enum { siURI = siSymbol + 1, siVisitedURI };
     // Answers whether a link text was visited already.
     using TTxVisitedCheck = std::function<bool(const std::string& uri)>;
 
@@ -32,9 +34,9 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* URIAttri() const { return uriAttri_; }
+    TTxHighlighterAttributes* URIAttri() const { return TableAttribute(atURI); }
     void SetURIAttri(const TTxHighlighterAttributes* value);
-    TTxHighlighterAttributes* VisitedURIAttri() const { return visitedAttri_; }
+    TTxHighlighterAttributes* VisitedURIAttri() const { return TableAttribute(atVisitedURI); }
     void SetVisitedURIAttri(const TTxHighlighterAttributes* value);
     void SetVisitedCheck(TTxVisitedCheck check) { visitedCheck_ = std::move(check); }
 
@@ -47,10 +49,8 @@ private:
     bool ScanEmailAddress();
     bool ScanLinkBody(bool web);
 
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* identAttri_;
-    TTxHighlighterAttributes* uriAttri_;
-    TTxHighlighterAttributes* visitedAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atSpace, atIdentifier, atURI, atVisitedURI };
     TTxVisitedCheck visitedCheck_;
     int prefixLen_ = 0;
     // The address run found last on this line, so later starts inside it need no rescan.

@@ -20,46 +20,32 @@ const char* const kFilter = "XML Files (*.xml;*.xsd;*.xsl;*.xslt;*.dtd)|*.xml;*.
 TTxXMLSyntax::TTxXMLSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"XML", kFilter, tkLineEnd, rsText, rsDocTypeSubset + 1, false})
 {
-    elementAttri_ = AddAttribute("Element Name", 0x000080, {fsBold});
-    textAttri_ = AddAttribute("Text", 0x000000, {fsBold});
-    spaceAttri_ = AddAttribute("Whitespace");
-    entityRefAttri_ = AddAttribute("Entity Reference", 0xFF0000, {fsBold});
-    processingInstructionAttri_ = AddAttribute("Processing Instruction", 0xFF0000);
-    cdataAttri_ = AddAttribute("CDATA Section", 0x008080, {fsItalic});
-    commentAttri_ = AddAttribute("Comment", 0x808080, {fsBold, fsItalic}, 0xC0C0C0);
-    docTypeAttri_ = AddAttribute("DOCTYPE Section", 0xFF0000, {fsItalic});
-    attributeAttri_ = AddAttribute("Attribute Name", 0x000080);
-    namespaceAttributeAttri_ = AddAttribute("Namespace Attribute Name", 0x0000FF);
-    attributeValueAttri_ = AddAttribute("Attribute Value", 0x800000, {fsBold});
-    namespaceAttributeValueAttri_ = AddAttribute("Namespace Attribute Value", 0x0000FF, {fsBold});
-    symbolAttri_ = AddAttribute("Symbol", 0xFF0000);
-    MapKind(tkSingleQuotedValue, attributeValueAttri_);
-    MapKind(tkSingleQuotedReference, entityRefAttri_);
-    MapKind(tkAttributeName, attributeAttri_);
-    MapKind(tkCData, cdataAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkElementName, elementAttri_);
-    MapKind(tkReference, entityRefAttri_);
-    MapKind(tkValueSymbol, symbolAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkProcessingInstruction, processingInstructionAttri_);
-    MapKind(tkDoubleQuotedValue, attributeValueAttri_);
-    MapKind(tkDoubleQuotedReference, entityRefAttri_);
-    MapKind(tkSpace, spaceAttri_);
-    MapKind(tkSymbol, symbolAttri_);
-    MapKind(tkText, textAttri_);
-    MapKind(tkNsSingleQuotedValue, namespaceAttributeValueAttri_);
-    MapKind(tkNsSingleQuotedReference, entityRefAttri_);
-    MapKind(tkNsAttributeName, namespaceAttributeAttri_);
-    MapKind(tkNsValueSymbol, symbolAttri_);
-    MapKind(tkNsDoubleQuotedValue, namespaceAttributeValueAttri_);
-    MapKind(tkNsDoubleQuotedReference, entityRefAttri_);
-    MapKind(tkDocType, docTypeAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, attributeAttri_);
-    MapStandard(2, elementAttri_);
-    MapStandard(4, spaceAttri_);
-    MapStandard(5, symbolAttri_);
+    AddAttributes({
+        {atElement, "Element Name", {tkElementName}, siKeyword, 0x000080, {fsBold}},
+        {atText, "Text", {tkText}, siNone, 0x000000, {fsBold}},
+        {atSpace, "Whitespace", {tkSpace}, siWhitespace},
+        {atEntityRef,
+         "Entity Reference",
+         {tkSingleQuotedReference, tkReference, tkDoubleQuotedReference, tkNsSingleQuotedReference,
+          tkNsDoubleQuotedReference},
+         siNone,
+         0xFF0000,
+         {fsBold}},
+        {atProcessingInstruction, "Processing Instruction", {tkProcessingInstruction}, siNone, 0xFF0000},
+        {atCDATA, "CDATA Section", {tkCData}, siNone, 0x008080, {fsItalic}},
+        {atComment, "Comment", {tkComment}, siComment, 0x808080, {fsBold, fsItalic}, 0xC0C0C0},
+        {atDocType, "DOCTYPE Section", {tkDocType}, siNone, 0xFF0000, {fsItalic}},
+        {atAttribute, "Attribute Name", {tkAttributeName}, siIdentifier, 0x000080},
+        {atNamespaceAttribute, "Namespace Attribute Name", {tkNsAttributeName}, siNone, 0x0000FF},
+        {atAttributeValue, "Attribute Value", {tkSingleQuotedValue, tkDoubleQuotedValue}, siNone, 0x800000, {fsBold}},
+        {atNamespaceAttributeValue,
+         "Namespace Attribute Value",
+         {tkNsSingleQuotedValue, tkNsDoubleQuotedValue},
+         siNone,
+         0x0000FF,
+         {fsBold}},
+        {atSymbol, "Symbol", {tkValueSymbol, tkSymbol, tkNsValueSymbol}, siSymbol, 0xFF0000},
+    });
     FinishConstruction();
 }
 

@@ -60,19 +60,19 @@ public:
     bool WantBracesParsed() const { return wantBracesParsed_; }
     void SetWantBracesParsed(bool value) { wantBracesParsed_ = value; }
 
-    TTxHighlighterAttributes* ElementAttri() const { return elementAttri_; }
-    TTxHighlighterAttributes* TextAttri() const { return textAttri_; }
-    TTxHighlighterAttributes* SpaceAttri() const { return spaceAttri_; }
-    TTxHighlighterAttributes* EntityRefAttri() const { return entityRefAttri_; }
-    TTxHighlighterAttributes* ProcessingInstructionAttri() const { return processingInstructionAttri_; }
-    TTxHighlighterAttributes* CDATAAttri() const { return cdataAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* DocTypeAttri() const { return docTypeAttri_; }
-    TTxHighlighterAttributes* AttributeAttri() const { return attributeAttri_; }
-    TTxHighlighterAttributes* NamespaceAttributeAttri() const { return namespaceAttributeAttri_; }
-    TTxHighlighterAttributes* AttributeValueAttri() const { return attributeValueAttri_; }
-    TTxHighlighterAttributes* NamespaceAttributeValueAttri() const { return namespaceAttributeValueAttri_; }
-    TTxHighlighterAttributes* SymbolAttri() const { return symbolAttri_; }
+    TTxHighlighterAttributes* ElementAttri() const { return TableAttribute(atElement); }
+    TTxHighlighterAttributes* TextAttri() const { return TableAttribute(atText); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* EntityRefAttri() const { return TableAttribute(atEntityRef); }
+    TTxHighlighterAttributes* ProcessingInstructionAttri() const { return TableAttribute(atProcessingInstruction); }
+    TTxHighlighterAttributes* CDATAAttri() const { return TableAttribute(atCDATA); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* DocTypeAttri() const { return TableAttribute(atDocType); }
+    TTxHighlighterAttributes* AttributeAttri() const { return TableAttribute(atAttribute); }
+    TTxHighlighterAttributes* NamespaceAttributeAttri() const { return TableAttribute(atNamespaceAttribute); }
+    TTxHighlighterAttributes* AttributeValueAttri() const { return TableAttribute(atAttributeValue); }
+    TTxHighlighterAttributes* NamespaceAttributeValueAttri() const { return TableAttribute(atNamespaceAttributeValue); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -91,18 +91,21 @@ private:
     void ScanQuotedValue(unsigned char quote, int kind, std::uintptr_t referenceRange);
     void ScanReference(int kind, std::uintptr_t backRange);
 
-    TTxHighlighterAttributes* elementAttri_;
-    TTxHighlighterAttributes* textAttri_;
-    TTxHighlighterAttributes* spaceAttri_;
-    TTxHighlighterAttributes* entityRefAttri_;
-    TTxHighlighterAttributes* processingInstructionAttri_;
-    TTxHighlighterAttributes* cdataAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* docTypeAttri_;
-    TTxHighlighterAttributes* attributeAttri_;
-    TTxHighlighterAttributes* namespaceAttributeAttri_;
-    TTxHighlighterAttributes* attributeValueAttri_;
-    TTxHighlighterAttributes* namespaceAttributeValueAttri_;
-    TTxHighlighterAttributes* symbolAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atElement,
+        atText,
+        atSpace,
+        atEntityRef,
+        atProcessingInstruction,
+        atCDATA,
+        atComment,
+        atDocType,
+        atAttribute,
+        atNamespaceAttribute,
+        atAttributeValue,
+        atNamespaceAttributeValue,
+        atSymbol
+    };
     bool wantBracesParsed_ = false;
 };
