@@ -53,29 +53,19 @@ const TTxCharSet& NumberChars()
 TTxADSP21xxSyntax::TTxADSP21xxSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"ADSP21xx", kFilter, tkLineEnd, rsNone, rsBinaryNumber + 1})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x808000, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    TTxHighlighterAttributes* key = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber, 0x008080);
-    registerAttri_ = AddAttribute("Register", 0xFF0000);
-    conditionAttri_ = AddAttribute("Condition", 0xFF00FF);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
-    AddAttribute("Null");
-    AddAttribute("Unknown Word");
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkCondition, conditionAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, key);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkRegister, registerAttri_);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapKind(tkUnknown, symbol);
-    MapStandardAttributes(commentAttri_, ident, key, str, space, symbol);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x808000, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, 0x008080},
+        {atRegister, "Register", {tkRegister}, siNone, 0xFF0000},
+        {atCondition, "Condition", {tkCondition}, siNone, 0xFF00FF},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atSymbol, STxAttrSymbol, {tkSymbol, tkUnknown}, siSymbol},
+        {atString, STxAttrString, {tkString}, siString},
+        {atNull, "Null"},
+        {atUnknownWord, "Unknown Word"},
+    });
     FinishConstruction();
 }
 

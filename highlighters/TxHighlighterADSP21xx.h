@@ -15,9 +15,15 @@ public:
 
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* RegisterAttri() const { return registerAttri_; }
-    TTxHighlighterAttributes* ConditionAttri() const { return conditionAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* RegisterAttri() const { return TableAttribute(atRegister); }
+    TTxHighlighterAttributes* ConditionAttri() const { return TableAttribute(atCondition); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
 
 protected:
     void Scan() override;
@@ -28,7 +34,18 @@ private:
     void ScanBasedDigits();
     void ScanCommentBody();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* registerAttri_;
-    TTxHighlighterAttributes* conditionAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atRegister,
+        atCondition,
+        atSpace,
+        atSymbol,
+        atString,
+        atNull,
+        atUnknownWord
+    };
 };

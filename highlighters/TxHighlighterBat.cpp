@@ -25,24 +25,14 @@ const char* const kFilter = "MS-DOS Batch Files (*.bat;*.cmd)|*.bat;*.cmd";
 TTxBatSyntax::TTxBatSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"MS-DOS Batch", kFilter, tkLineEnd, 0, 1, true})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x800000, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute("Key", clNone, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber, 0xFF0000);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    variableAttri_ = AddAttribute("Variable", 0x008000);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkSpace, space);
-    MapKind(tkUnknown, ident);
-    MapKind(tkVariable, variableAttri_);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, ident);
-    MapStandard(2, keyAttri_);
-    MapStandard(4, space);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, "Key", {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, 0xFF0000},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atVariable, "Variable", {tkVariable}, siNone, 0x008000},
+    });
     FinishConstruction();
 }
 

@@ -11,15 +11,17 @@ public:
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
-    TTxHighlighterAttributes* VariableAttri() const { return variableAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* VariableAttri() const { return TableAttribute(atVariable); }
 
 protected:
     void Scan() override;
 
 private:
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* keyAttri_;
-    TTxHighlighterAttributes* variableAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atKey, atNumber, atSpace, atVariable };
 };

@@ -291,16 +291,6 @@ void TTxFamilyHighlighter::MapStandard(int index, TTxHighlighterAttributes* attr
         standard_[static_cast<std::size_t>(index)] = attr;
 }
 
-void TTxFamilyHighlighter::MapStandardAttributes(TTxHighlighterAttributes* comment,
-                                                 TTxHighlighterAttributes* identifier,
-                                                 TTxHighlighterAttributes* key, TTxHighlighterAttributes* string,
-                                                 TTxHighlighterAttributes* space, TTxHighlighterAttributes* symbol)
-{
-    TTxHighlighterAttributes* const attrs[] = {comment, identifier, key, string, space, symbol};
-    for (int i = 0; i < 6; ++i)
-        MapStandard(i, attrs[i]);
-}
-
 void TTxFamilyHighlighter::FinishConstruction()
 {
     ConnectAttributeChanges([this](TObject* sender) { AttributeChanged(sender); });

@@ -218,10 +218,6 @@ protected:
                                            TColor back = clNone, bool registered = true);
     void MapKind(int kind, TTxHighlighterAttributes* attr);  // attr may be nil
     void MapStandard(int index, TTxHighlighterAttributes* attr);
-    // The six standard indexes at once, in their order.
-    void MapStandardAttributes(TTxHighlighterAttributes* comment, TTxHighlighterAttributes* identifier,
-                               TTxHighlighterAttributes* key, TTxHighlighterAttributes* string,
-                               TTxHighlighterAttributes* space, TTxHighlighterAttributes* symbol);
     // Connects the attributes' change reports, clears the range and sets the filter.
     void FinishConstruction();
 

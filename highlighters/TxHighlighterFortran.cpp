@@ -51,23 +51,15 @@ const char* const kDotOperators[] = {".GE.", ".GT.", ".LE.", ".LT.", ".NE.", ".E
 TTxFortranSyntax::TTxFortranSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Fortran", kFilter, tkLineEnd})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapKind(tkUnknown, ident);
-    MapStandardAttributes(commentAttri_, ident, keyAttri_, str, space, symbol);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

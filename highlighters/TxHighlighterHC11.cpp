@@ -81,26 +81,17 @@ const TTxCharSet& HexDigits()
 TTxHC11Syntax::TTxHC11Syntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"68HC11 Assembler", kFilter, tkLineEnd})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    AddAttribute("Illegal Char");
-    TTxHighlighterAttributes* key = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-    direcAttri_ = AddAttribute("Preprocessor");
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkDirective, direcAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, key);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapKind(tkUnknown, ident);
-    MapStandardAttributes(commentAttri_, ident, key, str, space, symbol);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atInvalid, "Illegal Char"},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atDirec, "Preprocessor", {tkDirective}},
+    });
     FinishConstruction();
 }
 

@@ -13,8 +13,15 @@ public:
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* DirecAttri() const { return direcAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InvalidAttri() const { return TableAttribute(atInvalid); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* DirecAttri() const { return TableAttribute(atDirec); }
 
 protected:
     void Scan() override;
@@ -26,6 +33,6 @@ private:
 
     // 0 nothing, 1 a word that takes an operand was read, 2 inside the operand, 3 a word without one.
     int operand_ = 0;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* direcAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atIdentifier, atInvalid, atKey, atNumber, atSpace, atString, atSymbol, atDirec };
 };

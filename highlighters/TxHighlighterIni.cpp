@@ -11,28 +11,16 @@ const char* const kFilter = "INI Files (*.ini)|*.ini";
 TTxIniSyntax::TTxIniSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"INI", kFilter, tkLineEnd, 0, 1, false})
 {
-    commentAttri_ = AddAttribute(STxAttrComment, 0x008000, {fsItalic});
-    TTxHighlighterAttributes* text = AddAttribute("Text");
-    sectionAttri_ = AddAttribute("Section", clNone, {fsBold});
-    TTxHighlighterAttributes* key = AddAttribute("Key");
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkText, text);
-    MapKind(tkSection, sectionAttri_);
-    MapKind(tkKey, key);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapStandard(0, commentAttri_);
-    MapStandard(2, key);
-    MapStandard(3, str);
-    MapStandard(4, space);
-    MapStandard(5, symbol);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x008000, {fsItalic}},
+        {atText, "Text", {tkText}},
+        {atSection, "Section", {tkSection}, siNone, clNone, {fsBold}},
+        {atKey, "Key", {tkKey}, siKeyword},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -11,8 +11,14 @@ public:
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
     std::string SampleSourceText() const override;
 
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* SectionAttri() const { return sectionAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* TextAttri() const { return TableAttribute(atText); }
+    TTxHighlighterAttributes* SectionAttri() const { return TableAttribute(atSection); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -21,6 +27,6 @@ private:
     void ScanKey();
     void ScanText();
 
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* sectionAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow { atComment, atText, atSection, atKey, atNumber, atSpace, atString, atSymbol };
 };

@@ -76,31 +76,20 @@ bool SameValues(const std::string& word, const char* p, int len)
 TTxInnoSyntax::TTxInnoSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Inno Setup Script", kFilter, tkLineEnd})
 {
-    TTxHighlighterAttributes* comment = AddAttribute(STxAttrComment, 0x808080, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    AddAttribute("Illegal Char");
-    TTxHighlighterAttributes* key = AddAttribute(STxAttrReservedWord, 0x800000, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber, 0x000080);
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString, 0xFF0000);
-    constantAttri_ = AddAttribute("Directive", 0x808000, {fsBold, fsItalic});
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-    TTxHighlighterAttributes* parameter = AddAttribute("Preprocessor", 0x008080, {fsBold});
-    sectionAttri_ = AddAttribute("Section", 0x0000FF, {fsBold});
-    MapKind(tkComment, comment);
-    MapKind(tkConstant, constantAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, key);
+    AddAttributes({
+        {atComment, STxAttrComment, {tkComment}, siComment, 0x808080, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier, tkUnknown}, siIdentifier},
+        {atInvalid, "Illegal Char"},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, 0x800000, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}, siNone, 0x000080},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString, 0xFF0000},
+        {atConstant, "Directive", {tkConstant}, siNone, 0x808000, {fsBold, fsItalic}},
+        {atSymbol, STxAttrSymbol, {tkSymbol}, siSymbol},
+        {atParameter, "Preprocessor", {tkParameter}, siNone, 0x008080, {fsBold}},
+        {atSection, "Section", {tkSection}, siNone, 0x0000FF, {fsBold}},
+    });
     MapKind(tkKeyOrParameter, nullptr);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkParameter, parameter);
-    MapKind(tkSection, sectionAttri_);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapKind(tkUnknown, ident);
-    MapStandardAttributes(comment, ident, key, str, space, symbol);
     FinishConstruction();
     const auto add = [this](const std::string& word, int kind) {
         int len = 0;

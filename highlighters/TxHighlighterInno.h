@@ -14,8 +14,17 @@ public:
 
     TTxCharSet IdentifierCharSet() const override { return LatinIdentChars(); }
 
-    TTxHighlighterAttributes* ConstantAttri() const { return constantAttri_; }
-    TTxHighlighterAttributes* SectionAttri() const { return sectionAttri_; }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* InvalidAttri() const { return TableAttribute(atInvalid); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* ConstantAttri() const { return TableAttribute(atConstant); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
+    TTxHighlighterAttributes* ParameterAttri() const { return TableAttribute(atParameter); }
+    TTxHighlighterAttributes* SectionAttri() const { return TableAttribute(atSection); }
 
 protected:
     void Scan() override;
@@ -27,6 +36,18 @@ private:
     void ScanSemicolon();
 
     TTxHashEntryList keywords_;
-    TTxHighlighterAttributes* constantAttri_;
-    TTxHighlighterAttributes* sectionAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atComment,
+        atIdentifier,
+        atInvalid,
+        atKey,
+        atNumber,
+        atSpace,
+        atString,
+        atConstant,
+        atSymbol,
+        atParameter,
+        atSection
+    };
 };

@@ -76,39 +76,20 @@ const char* const kFilter =
 TTxPasSyntax::TTxPasSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Object Pascal", kFilter, tkLineEnd, rsNone, rsRangeCount, true})
 {
-    asmAttri_ = AddAttribute("Assembler");
-    commentAttri_ = AddAttribute(STxAttrComment, clNone, {fsItalic});
-    directiveAttri_ = AddAttribute("Preprocessor", clNone, {fsItalic});
-    TTxHighlighterAttributes* ident = AddAttribute(STxAttrIdentifier);
-    keyAttri_ = AddAttribute(STxAttrReservedWord, clNone, {fsBold});
-    TTxHighlighterAttributes* number = AddAttribute(STxAttrNumber);
-    TTxHighlighterAttributes* flt = AddAttribute("Float");
-    TTxHighlighterAttributes* hex = AddAttribute("Hexadecimal");
-    TTxHighlighterAttributes* space = AddAttribute(STxAttrSpace);
-    TTxHighlighterAttributes* str = AddAttribute(STxAttrString);
-    TTxHighlighterAttributes* chr = AddAttribute("Character");
-    TTxHighlighterAttributes* symbol = AddAttribute(STxAttrSymbol);
-
-    MapKind(tkAsm, asmAttri_);
-    MapKind(tkComment, commentAttri_);
-    MapKind(tkIdentifier, ident);
-    MapKind(tkKeyword, keyAttri_);
-    MapKind(tkLineEnd, nullptr);
-    MapKind(tkNumber, number);
-    MapKind(tkSpace, space);
-    MapKind(tkString, str);
-    MapKind(tkSymbol, symbol);
-    MapKind(tkUnknown, symbol);
-    MapKind(tkFloat, flt);
-    MapKind(tkHex, hex);
-    MapKind(tkDirective, directiveAttri_);
-    MapKind(tkChar, chr);
-    MapStandard(0, commentAttri_);
-    MapStandard(1, ident);
-    MapStandard(2, keyAttri_);
-    MapStandard(3, str);
-    MapStandard(4, space);
-    MapStandard(5, symbol);
+    AddAttributes({
+        {atAsm, "Assembler", {tkAsm}},
+        {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
+        {atDirective, "Preprocessor", {tkDirective}, siNone, clNone, {fsItalic}},
+        {atIdentifier, STxAttrIdentifier, {tkIdentifier}, siIdentifier},
+        {atKey, STxAttrReservedWord, {tkKeyword}, siKeyword, clNone, {fsBold}},
+        {atNumber, STxAttrNumber, {tkNumber}},
+        {atFloat, "Float", {tkFloat}},
+        {atHex, "Hexadecimal", {tkHex}},
+        {atSpace, STxAttrSpace, {tkSpace}, siWhitespace},
+        {atString, STxAttrString, {tkString}, siString},
+        {atChar, "Character", {tkChar}},
+        {atSymbol, STxAttrSymbol, {tkSymbol, tkUnknown}, siSymbol},
+    });
     FinishConstruction();
 }
 

@@ -65,10 +65,18 @@ public:
     bool PackageSource() const { return packageSource_; }
     void SetPackageSource(bool value);
 
-    TTxHighlighterAttributes* AsmAttri() const { return asmAttri_; }
-    TTxHighlighterAttributes* CommentAttri() const { return commentAttri_; }
-    TTxHighlighterAttributes* DirectiveAttri() const { return directiveAttri_; }
-    TTxHighlighterAttributes* KeyAttri() const { return keyAttri_; }
+    TTxHighlighterAttributes* AsmAttri() const { return TableAttribute(atAsm); }
+    TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }
+    TTxHighlighterAttributes* DirectiveAttri() const { return TableAttribute(atDirective); }
+    TTxHighlighterAttributes* IdentifierAttri() const { return TableAttribute(atIdentifier); }
+    TTxHighlighterAttributes* KeyAttri() const { return TableAttribute(atKey); }
+    TTxHighlighterAttributes* NumberAttri() const { return TableAttribute(atNumber); }
+    TTxHighlighterAttributes* FloatAttri() const { return TableAttribute(atFloat); }
+    TTxHighlighterAttributes* HexAttri() const { return TableAttribute(atHex); }
+    TTxHighlighterAttributes* SpaceAttri() const { return TableAttribute(atSpace); }
+    TTxHighlighterAttributes* StringAttri() const { return TableAttribute(atString); }
+    TTxHighlighterAttributes* CharAttri() const { return TableAttribute(atChar); }
+    TTxHighlighterAttributes* SymbolAttri() const { return TableAttribute(atSymbol); }
 
 protected:
     void Scan() override;
@@ -83,8 +91,19 @@ private:
     bool asmKeyword_ = false;
     TDelphiVersion version_ = dvDelphi2005;
     bool packageSource_ = true;
-    TTxHighlighterAttributes* asmAttri_;
-    TTxHighlighterAttributes* commentAttri_;
-    TTxHighlighterAttributes* directiveAttri_;
-    TTxHighlighterAttributes* keyAttri_;
+    // Rows of the attribute table.
+    enum TAttributeRow {
+        atAsm,
+        atComment,
+        atDirective,
+        atIdentifier,
+        atKey,
+        atNumber,
+        atFloat,
+        atHex,
+        atSpace,
+        atString,
+        atChar,
+        atSymbol
+    };
 };
