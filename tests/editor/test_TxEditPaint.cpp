@@ -8,7 +8,10 @@
 #include <QApplication>
 #include <QImage>
 #include <gtest/gtest.h>
+#include <QFontMetrics>
 #include <cctype>
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -364,6 +367,117 @@ TEST_F(PaintFixture, DisabledHighlighterKeepsTheWhitespaceBackground)
     EXPECT_EQ(CellMask(1, 7, clYellow), "#######");
     EXPECT_EQ(TextsOnRow(1).at(0).TextColor, static_cast<TColor>(ColorToRGB(edit.Font().Color())));
     edit.SetHighlighter(nullptr);
+}
+
+// The gutter as it comes out in pixels: fills, numbers, gradient, border lines and built-in marks.
+// x below 0 counts from the gutter's right edge; rows are 1-based, probed one pixel below their top.
+struct TGutterProbe {
+    int X;
+    int Row;
+    TColor Expected;
+};
+struct TGutterCase {
+    const char* Name;
+    std::function<void(TCustomTxEdit&)> Setup;
+    std::vector<TGutterProbe> Probes;
+    // The line numbers written, with the number text's right end at GutterWidth - RightOffset - 2.
+    std::vector<std::string> Numbers;
+};
+void PrintTo(const TGutterCase& c, std::ostream* os) { *os << c.Name; }
+
+struct GutterPixels : PaintFixture, ::testing::WithParamInterface<TGutterCase> {};
+
+TEST_P(GutterPixels, PaintsAsConfigured)
+{
+    const TGutterCase& c = GetParam();
+    edit.Lines()->SetText("a\r\nb\r\nc");
+    edit.Gutter()->SetColor(clYellow);
+    edit.Gutter()->SetBorderColor(clRed);
+    edit.Gutter()->SetWidth(40);
+    c.Setup(edit);
+    Paint();
+    const int gw = edit.GutterWidth();
+    for (const TGutterProbe& p : c.Probes) {
+        const int x = p.X < 0 ? gw + p.X : p.X;
+        EXPECT_EQ(canvas->Image().pixelColor(x, (p.Row - 1) * lh + 1), ToQColor(p.Expected))
+            << "x " << x << " row " << p.Row;
+    }
+    std::vector<std::string> numbers;
+    for (const TDrawOp& op : canvas->Ops) {
+        if ((op.Kind != TDrawOp::ExtText && op.Kind != TDrawOp::Text) || op.X >= gw)
+            continue;
+        numbers.push_back(op.String.toStdString());
+        QFont font(QString::fromStdString(op.FontFamily));
+        font.setPixelSize(op.FontPixelSize);
+        font.setBold(op.Bold);
+        int width = 0;
+        for (QChar ch : op.String)
+            width += QFontMetrics(font).horizontalAdvance(ch);
+        EXPECT_EQ(op.X + width, gw - edit.Gutter()->RightOffset() - 2) << op.String.toStdString();
+        const int row = static_cast<int>(numbers.size());
+        EXPECT_EQ(op.Y, (row - 1) * lh + (lh - QFontMetrics(font).height()) / 2) << "centred on row " << row;
+    }
+    EXPECT_EQ(numbers, c.Numbers);
+}
+
+const TGutterCase kGutterCases[] = {
+    {"NoNumbers", [](TCustomTxEdit&) {}, {{1, 1, clYellow}, {-3, 5, clYellow}, {-2, 1, clRed}, {-1, 1, clYellow}}, {}},
+    {"NumbersFillTheirRowsAndBelow",
+     [](TCustomTxEdit& e) { e.Gutter()->SetShowLineNumbers(true); },
+     {{1, 1, clYellow}, {1, 3, clYellow}, {1, 6, clYellow}, {-2, 6, clRed}},
+     {"   1", "   2", "   3"}},
+    {"RightBorderAtTheEdge",
+     [](TCustomTxEdit& e) {
+         e.Gutter()->SetShowLineNumbers(true);
+         e.Gutter()->SetBorderStyle(gbsRight);
+     },
+     {{-2, 1, clYellow}, {-1, 1, clRed}, {-1, 6, clRed}},
+     {"   1", "   2", "   3"}},
+    {"NoBorder",
+     [](TCustomTxEdit& e) { e.Gutter()->SetBorderStyle(gbsNone); },
+     {{-2, 1, clYellow}, {-1, 1, clYellow}},
+     {}},
+    {"GradientUnderTransparentNumbers",
+     [](TCustomTxEdit& e) {
+         e.Gutter()->SetShowLineNumbers(true);
+         e.Gutter()->SetGradient(true);
+         e.Gutter()->SetGradientStartColor(clLime);
+         e.Gutter()->SetGradientEndColor(clBlue);
+         e.Gutter()->SetGradientSteps(2);
+         e.Gutter()->SetBorderStyle(gbsNone);
+     },
+     {{0, 1, clLime}, {0, 6, clLime}, {-1, 1, clBlue}, {-1, 6, clBlue}},
+     {"   1", "   2", "   3"}},
+    {"NumbersFromZeroWithLeadingZeros",
+     [](TCustomTxEdit& e) {
+         e.Gutter()->SetShowLineNumbers(true);
+         e.Gutter()->SetZeroStart(true);
+         e.Gutter()->SetLeadingZeros(true);
+         e.Gutter()->SetDigitCount(3);
+     },
+     {{1, 2, clYellow}},
+     {"000", "001", "002"}},
+};
+INSTANTIATE_TEST_SUITE_P(Gutter, GutterPixels, ::testing::ValuesIn(kGutterCases),
+                         [](const ::testing::TestParamInfo<TGutterCase>& info) { return std::string(info.param.Name); });
+
+TEST_F(PaintFixture, GutterNumbersTakeTheGutterFontOrThePlainEditorFont)
+{
+    edit.Lines()->SetText("a\r\nb");
+    edit.Gutter()->SetShowLineNumbers(true);
+    TFont bold = edit.Font();
+    bold.SetStyle(TFontStyles{fsBold});
+    bold.SetColor(clRed);
+    edit.Gutter()->SetFont(bold);
+    for (bool own : {true, false}) {
+        edit.Gutter()->SetUseFontStyle(own);
+        Paint();
+        const TDrawOp number = canvas->OpsOf(TDrawOp::ExtText).at(0);
+        ASSERT_EQ(number.String.trimmed(), "1");
+        EXPECT_EQ(number.Bold, own);
+        EXPECT_EQ(number.TextColor, static_cast<TColor>(ColorToRGB(own ? clRed : edit.Font().Color())));
+        EXPECT_FALSE(TextsOnRow(1).at(0).Bold) << "the text after the gutter has the editor font back";
+    }
 }
 
 } // namespace
