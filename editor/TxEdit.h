@@ -855,7 +855,11 @@ private:
     // ---- end clipboard, drag and drop ----
 
     // ---- painting ----
-    friend class TTxRowPainter;
+public:
+    // What the painters read of the control during one paint; built by DrawGutter and DrawTextLines.
+    class TPaintView;
+
+private:
     // The colour behind a line's text: the active-line colour on the caret line, else the
     // highlighter's whitespace background, else Color.
     TColor LineBackground(bool currentLine) const;

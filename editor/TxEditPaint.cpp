@@ -148,6 +148,83 @@ TColor TCustomTxEdit::LineBackground(bool currentLine) const
     return color_;
 }
 
+// The control as its painters see it during one paint: values taken when the paint starts, the
+// option objects read-only, and the few calls back into it (line colours, gutter texts and events).
+class TCustomTxEdit::TPaintView {
+public:
+    explicit TPaintView(TCustomTxEdit& ed)
+        : Drawer(*ed.textDrawer_), Lines(*ed.lines_), Highlighter(ed.highlighter_), WordWrapper(ed.wordWrapper_.get()),
+          Font(*ed.font_), SelectedColor(*ed.selectedColor_), Gutter(*ed.gutter_), WordWrapGlyph(*ed.wordWrapGlyph_),
+          BookMarkOptions(*ed.bookMarkOpt_), Marks(*ed.marks_), Options(ed.options_), CharWidth(ed.charWidth_),
+          LineHeight(ed.lineHeight_), TopRow(ed.topRow_), TextOffset(ed.textOffset_), GutterWidth(ed.gutterWidth_),
+          CharsInWindow(ed.charsInWindow_), ClientHeight(ed.ClientHeight()), TabWidth(ed.tabWidth_),
+          CaretLine(ed.caretLine_), ActiveLineColor(ed.activeLineColor_), RightEdge(ed.rightEdge_),
+          RightEdgeColor(ed.rightEdgeColor_),
+          SelectionVisible(ed.HasSelection() && !(ed.hideSelection_ && !ed.hasFocus())),
+          SelectionMode(ed.activeSelectionMode_), SelectionStart(ed.SelectionStart()), SelectionEnd(ed.SelectionEnd()),
+          ed_(ed)
+    {
+    }
+
+    // The painters draw through the drawer and scan with the highlighter; nothing else changes.
+    TheTextDrawer& Drawer;
+    const TTxEditStringList& Lines;
+    TTxCustomHighlighter* const Highlighter;
+    TTxWordWrapIntf* const WordWrapper;  // nil without word wrap
+    const TFont& Font;
+    const TTxSelectedColor& SelectedColor;
+    const TTxGutter& Gutter;
+    const TTxGlyph& WordWrapGlyph;
+    const TTxBookMarkOpt& BookMarkOptions;
+    const TTxEditMarkList& Marks;
+    const TTxEditorOptions Options;
+    const int CharWidth;
+    const int LineHeight;
+    const int TopRow;
+    const int TextOffset;
+    const int GutterWidth;
+    const int CharsInWindow;
+    const int ClientHeight;
+    const int TabWidth;
+    const int CaretLine;
+    const TColor ActiveLineColor;
+    const int RightEdge;
+    const TColor RightEdgeColor;
+    // Shown: there is one, and it is not hidden by HideSelection.
+    const bool SelectionVisible;
+    const TTxSelectionMode SelectionMode;
+    const TBufferCoord SelectionStart;
+    const TBufferCoord SelectionEnd;
+
+    int RowY(int row) const { return (row - TopRow) * LineHeight; }
+    int LineToRow(int line) const { return ed_.LineToRow(line); }
+    int RowToLine(int row) const { return ed_.RowToLine(row); }
+    TViewCoord BufferToView(const TBufferCoord& p) const { return ed_.BufferToView(p); }
+    TColor LineBackground(bool currentLine) const { return ed_.LineBackground(currentLine); }
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const
+    {
+        ed_.BeginHighlightedLine(walk, line, text);
+    }
+    bool SpecialLineColors(int line, TColor& foreground, TColor& background) const
+    {
+        return ed_.NotifySpecialLineColors(line, foreground, background);
+    }
+    // The line's number as the gutter formats it, or what OnGutterGetText makes of it.
+    std::string GutterText(int line) const
+    {
+        std::string text = Gutter.FormatLineNumber(line);
+        if (ed_.OnGutterGetText)
+            ed_.OnGutterGetText(&ed_, line, text);
+        return text;
+    }
+    bool GutterPaintHooked() const { return static_cast<bool>(ed_.OnGutterPaint); }
+    void GutterPainted(int line, int x, int y) const { ed_.OnGutterPaint(&ed_, line, x, y); }
+    void ReportHighlighterLoop() const { ed_.ReportHighlighterLoop("The highlighter seems to be in an infinite loop"); }
+
+private:
+    TCustomTxEdit& ed_;
+};
+
 namespace {
 
 // The byte that shows a glyph through the drawer's code page, so that an OEM tab shows the same
@@ -186,16 +263,15 @@ bool IsBlank(std::string_view s) { return std::all_of(s.begin(), s.end(), [](cha
 class TTxRowPainter {
 public:
     // clip: the rectangle asked for, which decides whether the right edge shows.
-    TTxRowPainter(TCustomTxEdit& ed, TCanvas& canvas, const TRect& clip, const TRect& area, int firstColumn,
-                  int lastColumn)
-        : ed_(ed), canvas_(canvas), drawer_(*ed.textDrawer_), area_(area), firstCol_(firstColumn),
-          lastCol_(lastColumn), cw_(std::max(ed.charWidth_, 1)), lh_(ed.lineHeight_),
-          special_(ed.options_.Contains(eoShowSpecialChars)),
-          specialDefaultFg_(ed.options_.Contains(eoSpecialLineDefaultFg)), dbcs_(IsFarEastSystem())
+    TTxRowPainter(const TCustomTxEdit::TPaintView& view, TCanvas& canvas, const TRect& clip, const TRect& area,
+                  int firstColumn, int lastColumn)
+        : view_(view), canvas_(canvas), drawer_(view.Drawer), area_(area), firstCol_(firstColumn), lastCol_(lastColumn),
+          cw_(std::max(view.CharWidth, 1)), lh_(view.LineHeight), special_(view.Options.Contains(eoShowSpecialChars)),
+          specialDefaultFg_(view.Options.Contains(eoSpecialLineDefaultFg)), dbcs_(IsFarEastSystem())
     {
-        runText_.reserve(static_cast<std::size_t>(std::max(128, ed.charsInWindow_)));
-        if (ed.rightEdge_ > 0) {
-            rightEdgeX_ = ed.rightEdge_ * ed.charWidth_ + ed.textOffset_;
+        runText_.reserve(static_cast<std::size_t>(std::max(128, view.CharsInWindow)));
+        if (view.RightEdge > 0) {
+            rightEdgeX_ = view.RightEdge * view.CharWidth + view.TextOffset;
             rightEdge_ = clip.Left <= rightEdgeX_ && rightEdgeX_ <= clip.Right;
         }
         dot_ = GlyphByte(kMiddleDot, drawer_.DecodesOem());
@@ -208,16 +284,16 @@ public:
 
     void PrepareSelection(int firstLine, int lastLine)
     {
-        if (!ed_.HasSelection() || (ed_.hideSelection_ && !ed_.hasFocus()))
+        if (!view_.SelectionVisible)
             return;
-        const TBufferCoord s = ed_.SelectionStart();
-        const TBufferCoord e = ed_.SelectionEnd();
+        const TBufferCoord s = view_.SelectionStart;
+        const TBufferCoord e = view_.SelectionEnd;
         if (s == e || e.LineNo < firstLine || s.LineNo > lastLine)
             return;
-        mode_ = ed_.activeSelectionMode_;
+        mode_ = view_.SelectionMode;
         selLines_ = {s.LineNo, e.LineNo};
-        selStart_ = ed_.BufferToView(s);
-        selEnd_ = ed_.BufferToView(e);
+        selStart_ = view_.BufferToView(s);
+        selEnd_ = view_.BufferToView(e);
         if (mode_ == smColumn && selEnd_.ViewColumn < selStart_.ViewColumn)
             std::swap(selStart_.ViewColumn, selEnd_.ViewColumn);
         selShown_ = true;
@@ -225,19 +301,19 @@ public:
 
     void PaintLines(int firstLine, int lastLine, int firstRow, int lastRow)
     {
-        TTxCustomHighlighter* h = ed_.highlighter_;
+        TTxCustomHighlighter* h = view_.Highlighter;
         const bool highlighted = h && h->Enabled();
         for (int line = firstLine; line <= lastLine; ++line) {
-            const std::string text = ed_.lines_->TabExpandedText(line - 1);
+            const std::string text = view_.Lines.TabExpandedText(line - 1);
             BeginLine(line);
-            const int lineFirstRow = ed_.LineToRow(line);
-            const int lineLastRow = ed_.wordWrapper_ ? ed_.LineToRow(line + 1) - 1 : lineFirstRow;
+            const int lineFirstRow = view_.LineToRow(line);
+            const int lineLastRow = view_.WordWrapper ? view_.LineToRow(line + 1) - 1 : lineFirstRow;
             for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow); ++row) {
                 int rowStart = 1;
                 int rowLen = static_cast<int>(text.size());
-                if (ed_.wordWrapper_ && row <= ed_.wordWrapper_->RowCount()) {
-                    rowStart = ed_.wordWrapper_->DisplayToBufferPos(ViewCoord(1, row)).CharPos;
-                    rowLen = ed_.wordWrapper_->GetRowLength(row);
+                if (view_.WordWrapper && row <= view_.WordWrapper->RowCount()) {
+                    rowStart = view_.WordWrapper->DisplayToBufferPos(ViewCoord(1, row)).CharPos;
+                    rowLen = view_.WordWrapper->GetRowLength(row);
                 }
                 const bool lastRowOfLine = row == lineLastRow;
                 PrepareRow(row, line, text, rowStart);
@@ -247,7 +323,7 @@ public:
                     PaintPlainRow(text, rowStart, rowLen, lastRowOfLine);
                 if (rightEdge_) {
                     const int y = RowY(row);
-                    canvas_.SetPenColor(ed_.rightEdgeColor_);
+                    canvas_.SetPenColor(view_.RightEdgeColor);
                     canvas_.MoveTo(rightEdgeX_, y);
                     canvas_.LineTo(rightEdgeX_, y + lh_ + 1);
                 }
@@ -256,8 +332,8 @@ public:
     }
 
 private:
-    int X(int column) const { return ed_.textOffset_ + (column - 1) * cw_; }
-    int RowY(int row) const { return (row - ed_.topRow_) * lh_; }
+    int X(int column) const { return view_.TextOffset + (column - 1) * cw_; }
+    int RowY(int row) const { return view_.RowY(row); }
 
     void SetColors(TColor fg, TColor bg)
     {
@@ -270,16 +346,16 @@ private:
 
     void BeginLine(int line)
     {
-        currentLine_ = line == ed_.caretLine_;
-        lineFg_ = ed_.font_->Color();
-        lineBg_ = ed_.LineBackground(currentLine_);
-        specialLine_ = ed_.NotifySpecialLineColors(line, lineFg_, lineBg_);
+        currentLine_ = line == view_.CaretLine;
+        lineFg_ = view_.Font.Color();
+        lineBg_ = view_.LineBackground(currentLine_);
+        specialLine_ = view_.SpecialLineColors(line, lineFg_, lineBg_);
         if (specialLine_) {
             selFg_ = lineBg_;
             selBg_ = lineFg_;
         } else {
-            selFg_ = ed_.selectedColor_->Foreground();
-            selBg_ = ed_.selectedColor_->Background();
+            selFg_ = view_.SelectedColor.Foreground();
+            selBg_ = view_.SelectedColor.Background();
         }
         curFg_ = lineFg_;
         curBg_ = lineBg_;
@@ -341,7 +417,7 @@ private:
         const int F = shift + firstCol_;
         const int L = lastRowOfLine ? shift + lastCol_ : std::min(shift + lastCol_, rowStart + rowLen);
         TTxTokenWalk walk(h);
-        ed_.BeginHighlightedLine(walk, line, text);
+        view_.BeginHighlightedLine(walk, line, text);
         int e = 0;
         bool lineEnd = true;
         TTxLineToken t;
@@ -363,7 +439,7 @@ private:
         }
         // The rest of the row goes out plain; the fault is told once, after the paint.
         if (walk.Stuck())
-            ed_.ReportHighlighterLoop("The highlighter seems to be in an infinite loop");
+            view_.ReportHighlighterLoop();
         const int len = static_cast<int>(text.size());
         if (lineEnd && e < L) {
             if (e < len) {
@@ -416,11 +492,11 @@ private:
             return;
         TColor fg = attr ? attr->Foreground() : lineFg_;
         TColor bg = attr ? attr->Background() : lineBg_;
-        const TFontStyles style = attr ? attr->Style() : ed_.font_->Style();
-        if (bg == clNone || (ed_.activeLineColor_ != clNone && currentLine_))
+        const TFontStyles style = attr ? attr->Style() : view_.Font.Style();
+        if (bg == clNone || (view_.ActiveLineColor != clNone && currentLine_))
             bg = lineBg_;
         if (fg == clNone)
-            fg = ed_.font_->Color();
+            fg = view_.Font.Color();
         if (!runText_.empty()) {
             const bool blank = IsBlank(chars);
             const bool styleJoins =
@@ -571,7 +647,7 @@ private:
     // A guillemet centred on every tab's span; a tab is a run of tab characters as wide as it reaches.
     void PaintTabGlyphs(std::string_view token, int before, int e, int l)
     {
-        const int tabWidth = std::max(ed_.tabWidth_, 1);
+        const int tabWidth = std::max(view_.TabWidth, 1);
         const int lastPos = l - before - 1;
         int pos = e;
         const TBkMode mode = canvas_.BkMode();
@@ -591,7 +667,7 @@ private:
         canvas_.SetBkMode(mode);
     }
 
-    TCustomTxEdit& ed_;
+    const TCustomTxEdit::TPaintView& view_;
     TCanvas& canvas_;
     TheTextDrawer& drawer_;
     TRect area_;
@@ -637,6 +713,208 @@ private:
     TFontStyles runStyle_;
 };
 
+namespace {
+
+// The built-in mark images, made when a mark first needs one.
+const TTxInternalImage& InternalMarkImages()
+{
+    static const TTxInternalImage images(10, "TxEditInternalImages");
+    return images;
+}
+
+} // namespace
+
+// Paints the gutter of one paint: background and line numbers, word-wrap glyphs, the border and
+// the marks, then tells OnGutterPaint where the marks of each line end.
+class TTxGutterPainter {
+public:
+    TTxGutterPainter(const TCustomTxEdit::TPaintView& view, TCanvas& canvas, const TRect& rect, int firstRow,
+                     int lastRow)
+        : view_(view), gutter_(view.Gutter), canvas_(canvas), rect_(rect), firstRow_(firstRow), lastRow_(lastRow),
+          firstLine_(view.RowToLine(firstRow)), lastLine_(view.RowToLine(lastRow)), gradient_(gutter_.Gradient()),
+          color_(gutter_.Color())
+    {
+    }
+
+    void Paint()
+    {
+        if (gradient_)
+            GradientFill(canvas_, gutter_.GradientStartColor(), gutter_.GradientEndColor(), true,
+                         TRect{0, 0, view_.GutterWidth, view_.ClientHeight}, gutter_.GradientSteps());
+        canvas_.SetBrushColor(color_);
+        if (gutter_.ShowLineNumbers())
+            PaintNumbers();
+        else if (!gradient_)
+            Fill(rect_.Top, rect_.Bottom);
+        if (view_.WordWrapper && view_.WordWrapGlyph.Visible())
+            PaintWrapGlyphs();
+        if (gutter_.BorderStyle() != gbsNone && rect_.Right >= view_.GutterWidth - 2)
+            PaintBorder();
+        const bool marksDrawn =
+            view_.BookMarkOptions.GlyphsVisible() && view_.Marks.Count() > 0 && lastLine_ >= firstLine_;
+        if (marksDrawn)
+            PaintMarks();
+        if (view_.GutterPaintHooked())
+            for (int line = firstLine_; line <= lastLine_; ++line) {
+                const int row = view_.LineToRow(line);
+                const int x = marksDrawn && row >= firstRow_ && row <= lastRow_
+                    ? offsets_[static_cast<std::size_t>(row - firstRow_)]
+                    : 0;
+                view_.GutterPainted(line, x, view_.RowY(row));
+            }
+    }
+
+private:
+    void Fill(int top, int bottom)
+    {
+        if (top < bottom) {
+            canvas_.SetBrushColor(color_);
+            canvas_.FillRect(TRect{rect_.Left, top, rect_.Right, bottom});
+        }
+    }
+
+    void PaintNumbers()
+    {
+        TheTextDrawer& drawer = view_.Drawer;
+        const bool ownFont = gutter_.UseFontStyle();
+        if (ownFont)
+            drawer.SetBaseFont(&gutter_.Font());
+        else
+            drawer.SetStyle(TFontStyles{});
+        auto restoreFont = [&] {
+            if (ownFont)
+                drawer.SetBaseFont(&view_.Font);
+        };
+        try {
+            drawer.BeginDrawing(&canvas_);
+            const TColor textColor = ownFont ? gutter_.Font().Color() : view_.Font.Color();
+            drawer.SetForeColor(textColor);
+            drawer.SetBackColor(color_);
+            canvas_.SetTextColor(static_cast<TColor>(ColorToRGB(textColor)));
+            canvas_.SetBkColor(static_cast<TColor>(ColorToRGB(color_)));
+            const int gutterWidth = view_.GutterWidth;
+            TRect lineRect{rect_.Left, rect_.Top, std::max(rect_.Right, gutterWidth - 2), rect_.Top};
+            for (int line = firstLine_; line <= lastLine_; ++line) {
+                const int y = view_.RowY(view_.LineToRow(line));
+                if (view_.WordWrapper && !gradient_)
+                    Fill(lineRect.Bottom, y);
+                lineRect.Top = y;
+                lineRect.Bottom = y + view_.LineHeight;
+                const QString shown = BytesToQString(view_.GutterText(line), drawer.Oem());
+                const TSize extent = canvas_.TextExtent(shown);
+                const int x = gutterWidth - gutter_.RightOffset() - extent.cx - 2;
+                const int ty = y + (view_.LineHeight - extent.cy) / 2;
+                if (gradient_) {
+                    canvas_.SetBkMode(bkTransparent);
+                    canvas_.TextOut(x, ty, shown);
+                    canvas_.SetBkMode(bkOpaque);
+                } else {
+                    canvas_.ExtTextOut(x, ty, ETO_OPAQUE, &lineRect, shown, nullptr);
+                }
+            }
+            if (!gradient_)
+                Fill(std::max(lineRect.Bottom, rect_.Top), rect_.Bottom);
+            drawer.EndDrawing();
+        } catch (...) {
+            if (drawer.DrawingCount() > 0)
+                drawer.EndDrawing();
+            restoreFont();
+            throw;
+        }
+        restoreFont();
+    }
+
+    void PaintWrapGlyphs()
+    {
+        const TTxGlyph& glyph = view_.WordWrapGlyph;
+        const int x = view_.GutterWidth - gutter_.RightOffset() - glyph.GlyphWidth() - 2;
+        const bool clear = canvas_.BrushClear();
+        if (gradient_)
+            canvas_.SetBrushClear(true);
+        for (int row = firstRow_; row <= lastRow_; ++row)
+            if (view_.LineToRow(view_.RowToLine(row)) != row)
+                glyph.Draw(canvas_, x, view_.RowY(row), view_.LineHeight);
+        canvas_.SetBrushClear(clear);
+    }
+
+    void PaintBorder()
+    {
+        const int gutterWidth = view_.GutterWidth;
+        canvas_.SetPenWidth(1);
+        canvas_.SetPenColor(gutter_.BorderColor());
+        if (gutter_.BorderStyle() == gbsMiddle) {
+            canvas_.MoveTo(gutterWidth - 2, rect_.Top);
+            canvas_.LineTo(gutterWidth - 2, rect_.Bottom);
+            canvas_.SetPenColor(color_);
+        }
+        canvas_.MoveTo(gutterWidth - 1, rect_.Top);
+        canvas_.LineTo(gutterWidth - 1, rect_.Bottom);
+    }
+
+    // Bookmarks and plain marks in two passes, the kind DrawBookmarksFirst names first.
+    void PaintMarks()
+    {
+        offsets_.assign(static_cast<std::size_t>(std::max(0, lastRow_ - firstRow_ + 1)), 0);
+        const TTxEditMarkList& marks = view_.Marks;
+        const bool bookmarksFirst = view_.BookMarkOptions.DrawBookmarksFirst();
+        bool skipped = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < marks.Count(); ++i) {
+                TTxEditMark* m = marks.Items(i);
+                if (!m || !m->Visible() || m->Line() < firstLine_ || m->Line() > lastLine_)
+                    continue;
+                const int row = view_.LineToRow(m->Line());
+                if (row < firstRow_ || row > lastRow_)
+                    continue;
+                if (m->IsBookmark() != (pass == 0 ? bookmarksFirst : !bookmarksFirst)) {
+                    skipped = true;
+                    continue;
+                }
+                PaintMark(*m, row);
+            }
+            if (!skipped)
+                break;
+        }
+    }
+
+    void PaintMark(const TTxEditMark& mark, int row)
+    {
+        const TTxBookMarkOpt& options = view_.BookMarkOptions;
+        TCustomImageList* images = options.BookmarkImages();
+        int& offset = offsets_[static_cast<std::size_t>(row - firstRow_)];
+        const int y = view_.RowY(row);
+        if (mark.InternalImage() || !images) {
+            if (mark.ImageIndex() > 9)
+                return;
+            if (offset == 0)
+                InternalMarkImages().Draw(canvas_, mark.ImageIndex(), options.LeftMargin() + offset, y,
+                                          view_.LineHeight);
+        } else {
+            if (mark.ImageIndex() < 0 || mark.ImageIndex() >= images->Count())
+                return;
+            if (mark.IsBookmark() == options.DrawBookmarksFirst())
+                offset = 0;
+            else if (offset == 0)
+                offset = options.Xoffset();
+            images->Draw(canvas_, options.LeftMargin() + offset, y, mark.ImageIndex());
+        }
+        offset += options.Xoffset();
+    }
+
+    const TCustomTxEdit::TPaintView& view_;
+    const TTxGutter& gutter_;
+    TCanvas& canvas_;
+    TRect rect_;
+    int firstRow_;
+    int lastRow_;
+    int firstLine_;
+    int lastLine_;
+    bool gradient_;
+    TColor color_;
+    // One x offset per painted row, indexed only inside firstRow..lastRow.
+    std::vector<int> offsets_;
+};
+
 void TCustomTxEdit::ReportHighlighterLoop(const std::string& message)
 {
     if (highlighterLoopReported_)
@@ -659,7 +937,8 @@ void TCustomTxEdit::DrawTextLines(TCanvas& canvas, const TRect& rect, int firstR
         canvas.FillRect(TRect{std::max(rect.Left, gutterWidth_), rect.Top, gutterWidth_ + 2, rect.Bottom});
         area.Left = gutterWidth_ + 2;
     }
-    TTxRowPainter rows(*this, canvas, rect, area, firstColumn, lastColumn);
+    const TPaintView view(*this);
+    TTxRowPainter rows(view, canvas, rect, area, firstColumn, lastColumn);
     canvas.SetPenWidth(1);
     if (lastLine >= firstLine) {
         rows.PrepareSelection(firstLine, lastLine);
@@ -687,165 +966,10 @@ void TCustomTxEdit::DrawTextLines(TCanvas& canvas, const TRect& rect, int firstR
     }
 }
 
-namespace {
-
-// The built-in mark images, made when a mark first needs one.
-const TTxInternalImage& InternalMarkImages()
-{
-    static const TTxInternalImage images(10, "TxEditInternalImages");
-    return images;
-}
-
-} // namespace
-
 void TCustomTxEdit::DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow)
 {
-    const int firstLine = RowToLine(firstRow);
-    const int lastLine = RowToLine(lastRow);
-    const bool gradient = gutter_->Gradient();
-    const TColor gutterColor = gutter_->Color();
-    if (gradient)
-        GradientFill(canvas, gutter_->GradientStartColor(), gutter_->GradientEndColor(), true,
-                     TRect{0, 0, gutterWidth_, ClientHeight()}, gutter_->GradientSteps());
-    canvas.SetBrushColor(gutterColor);
-    auto rowY = [this](int row) { return (row - topRow_) * lineHeight_; };
-    auto fillGutter = [&](int top, int bottom) {
-        if (top < bottom) {
-            canvas.SetBrushColor(gutterColor);
-            canvas.FillRect(TRect{rect.Left, top, rect.Right, bottom});
-        }
-    };
-    if (gutter_->ShowLineNumbers()) {
-        const bool ownFont = gutter_->UseFontStyle();
-        if (ownFont)
-            textDrawer_->SetBaseFont(&gutter_->Font());
-        else
-            textDrawer_->SetStyle(TFontStyles{});
-        auto restoreFont = [&] {
-            if (ownFont)
-                textDrawer_->SetBaseFont(font_.get());
-        };
-        try {
-            textDrawer_->BeginDrawing(&canvas);
-            textDrawer_->SetForeColor(ownFont ? gutter_->Font().Color() : font_->Color());
-            textDrawer_->SetBackColor(gutterColor);
-            canvas.SetTextColor(static_cast<TColor>(ColorToRGB(ownFont ? gutter_->Font().Color() : font_->Color())));
-            canvas.SetBkColor(static_cast<TColor>(ColorToRGB(gutterColor)));
-            TRect lineRect{rect.Left, rect.Top, std::max(rect.Right, gutterWidth_ - 2), rect.Top};
-            for (int line = firstLine; line <= lastLine; ++line) {
-                const int y = rowY(LineToRow(line));
-                if (wordWrapper_ && !gradient)
-                    fillGutter(lineRect.Bottom, y);
-                lineRect.Top = y;
-                lineRect.Bottom = y + lineHeight_;
-                std::string text = gutter_->FormatLineNumber(line);
-                if (OnGutterGetText)
-                    OnGutterGetText(this, line, text);
-                const QString shown = BytesToQString(text, textDrawer_->Oem());
-                const TSize extent = canvas.TextExtent(shown);
-                const int x = gutterWidth_ - gutter_->RightOffset() - extent.cx - 2;
-                const int ty = y + (lineHeight_ - extent.cy) / 2;
-                if (gradient) {
-                    canvas.SetBkMode(bkTransparent);
-                    canvas.TextOut(x, ty, shown);
-                    canvas.SetBkMode(bkOpaque);
-                } else {
-                    canvas.ExtTextOut(x, ty, ETO_OPAQUE, &lineRect, shown, nullptr);
-                }
-            }
-            if (!gradient)
-                fillGutter(std::max(lineRect.Bottom, rect.Top), rect.Bottom);
-            textDrawer_->EndDrawing();
-        } catch (...) {
-            if (textDrawer_->DrawingCount() > 0)
-                textDrawer_->EndDrawing();
-            restoreFont();
-            throw;
-        }
-        restoreFont();
-    } else if (!gradient) {
-        fillGutter(rect.Top, rect.Bottom);
-    }
-
-    if (wordWrapper_ && wordWrapGlyph_->Visible()) {
-        const int x = gutterWidth_ - gutter_->RightOffset() - wordWrapGlyph_->GlyphWidth() - 2;
-        const bool clear = canvas.BrushClear();
-        if (gradient)
-            canvas.SetBrushClear(true);
-        for (int row = firstRow; row <= lastRow; ++row)
-            if (LineToRow(RowToLine(row)) != row)
-                wordWrapGlyph_->Draw(canvas, x, rowY(row), lineHeight_);
-        canvas.SetBrushClear(clear);
-    }
-
-    if (gutter_->BorderStyle() != gbsNone && rect.Right >= gutterWidth_ - 2) {
-        canvas.SetPenWidth(1);
-        canvas.SetPenColor(gutter_->BorderColor());
-        if (gutter_->BorderStyle() == gbsMiddle) {
-            canvas.MoveTo(gutterWidth_ - 2, rect.Top);
-            canvas.LineTo(gutterWidth_ - 2, rect.Bottom);
-            canvas.SetPenColor(gutterColor);
-        }
-        canvas.MoveTo(gutterWidth_ - 1, rect.Top);
-        canvas.LineTo(gutterWidth_ - 1, rect.Bottom);
-    }
-
-    // One x offset per painted row, indexed only inside firstRow..lastRow.
-    std::vector<int> offsets;
-    const bool marksDrawn = bookMarkOpt_->GlyphsVisible() && marks_->Count() > 0 && lastLine >= firstLine;
-    if (marksDrawn) {
-        offsets.assign(static_cast<std::size_t>(std::max(0, lastRow - firstRow + 1)), 0);
-        const bool bookmarksFirst = bookMarkOpt_->DrawBookmarksFirst();
-        TCustomImageList* images = bookMarkOpt_->BookmarkImages();
-        auto drawMark = [&](TTxEditMark& mark, int row) {
-            int& offset = offsets[static_cast<std::size_t>(row - firstRow)];
-            const int y = rowY(row);
-            if (mark.InternalImage() || !images) {
-                if (mark.ImageIndex() > 9)
-                    return;
-                if (offset == 0)
-                    InternalMarkImages().Draw(canvas, mark.ImageIndex(), bookMarkOpt_->LeftMargin() + offset, y,
-                                              lineHeight_);
-            } else {
-                if (mark.ImageIndex() < 0 || mark.ImageIndex() >= images->Count())
-                    return;
-                if (mark.IsBookmark() == bookmarksFirst)
-                    offset = 0;
-                else if (offset == 0)
-                    offset = bookMarkOpt_->Xoffset();
-                images->Draw(canvas, bookMarkOpt_->LeftMargin() + offset, y, mark.ImageIndex());
-            }
-            offset += bookMarkOpt_->Xoffset();
-        };
-        bool skipped = false;
-        for (int pass = 0; pass < 2; ++pass) {
-            for (int i = 0; i < marks_->Count(); ++i) {
-                TTxEditMark* m = marks_->Items(i);
-                if (!m || !m->Visible() || m->Line() < firstLine || m->Line() > lastLine)
-                    continue;
-                const int row = LineToRow(m->Line());
-                if (row < firstRow || row > lastRow)
-                    continue;
-                if (m->IsBookmark() != (pass == 0 ? bookmarksFirst : !bookmarksFirst)) {
-                    skipped = true;
-                    continue;
-                }
-                drawMark(*m, row);
-            }
-            if (!skipped)
-                break;
-        }
-    }
-
-    if (OnGutterPaint) {
-        for (int line = firstLine; line <= lastLine; ++line) {
-            const int row = LineToRow(line);
-            const int x = marksDrawn && row >= firstRow && row <= lastRow
-                              ? offsets[static_cast<std::size_t>(row - firstRow)]
-                              : 0;
-            OnGutterPaint(this, line, x, rowY(row));
-        }
-    }
+    const TPaintView view(*this);
+    TTxGutterPainter(view, canvas, rect, firstRow, lastRow).Paint();
 }
 
 void TCustomTxEdit::NotifyPaint(TCanvas* canvas)
