@@ -1,5 +1,23 @@
 // The editor control: text, caret and selection, options, paint lock and status reports,
-// bookmarks, and the published form TTxEdit. Implementation split by concept over TxEdit*.cpp.
+// bookmarks, and the published form TTxEdit. TCustomTxEdit is declared by concept, in the order
+// of the files that implement it:
+//
+//   life cycle, data, options, properties, notifications   TxEdit.cpp
+//   bookmarks and marks                                    TxEditBookmarks.cpp
+//   clipboard, drag and drop, dropped files                TxEditClipboard.cpp
+//   commands, command hooks, standard edit actions         TxEditCommands.cpp
+//   geometry, coordinates, caret, selection                TxEditCoords.cpp
+//   editing primitives and their undo records              TxEditEditing.cpp
+//   keyboard input, input method, key handler chains       TxEditKeyInput.cpp
+//   mouse, drag-scroll timer, mouse handler chains         TxEditMouse.cpp
+//   painting (gutter and row painters), caret, focus       TxEditPaint.cpp
+//   paint lock, status, invalidation, range rescans        TxEditReactions.cpp
+//   scroll bars, scroll hint, wheel                        TxEditScroll.cpp
+//   search and replace                                     TxEditSearchReplace.cpp
+//   typing                                                 TxEditTyping.cpp
+//   undo and redo                                          TxEditUndo.cpp
+//   word wrap                                              TxEditWordWrap.cpp
+//   words, brackets, tokens                                TxEditWords.cpp
 #pragma once
 #include "editor/TxEditKbdHandler.h"
 #include "editor/TxEditKeyCmds.h"
@@ -131,7 +149,6 @@ public:
 };
 enum TTransientType { ttpBeforePaint, ttpAfterPaint };
 
-// ---- editing: command data ----
 // What a command carries besides its number and character: a position (ecGotoXY,
 // ecSelGotoXY, ecSetMarker0..9), a composed input-method string (ecImeStr), or nothing.
 struct TTxCommandData {
@@ -146,7 +163,6 @@ struct TTxCommandData {
     const std::string* Text() const { return std::get_if<std::string>(&Value); }
     bool operator==(const TTxCommandData& o) const { return Value == o.Value; }
 };
-// ---- end editing: command data ----
 
 using TStatusChangeEvent = std::function<void(TObject* Sender, TTxStatusChanges Changes)>;
 using TProcessCommandEvent =
@@ -194,11 +210,12 @@ public:
 };
 
 class TCustomTxEdit : public QAbstractScrollArea, public TObject {
+    // Life cycle, data, options and properties, the font and highlighter reactions, the mouse
+    // pointer, and the notifications the other parts fire (TxEdit.cpp).
 public:
     explicit TCustomTxEdit(QWidget* parent = nullptr);
     ~TCustomTxEdit() override;
 
-    // ---- data ----
     TTxEditStringList* Lines() const { return lines_.get(); }
     void SetLines(const TStrings& value);
     TTxEditUndoList* UndoList() const { return undoList_.get(); }
@@ -207,6 +224,7 @@ public:
     TTxEditKeyStrokes* Keystrokes() const { return keystrokes_.get(); }
     // Copies the map; nil clears it.
     void SetKeystrokes(const TTxEditKeyStrokes* value);
+    virtual void LoadDefaultKeystrokes();
     TTxEditKbdHandler& KbdHandler() { return kbdHandler_; }
     TheTextDrawer* TextDrawer() const { return textDrawer_.get(); }
     int LineCount() const;
@@ -214,8 +232,9 @@ public:
     std::string BufferText() const;
     void ReplaceBufferText(const std::string& value);
     std::string CaretLineText() const;
+    void ClearContents() { ClearBufferAndHistory(); }
+    void ClearBufferAndHistory();
 
-    // ---- options and properties ----
     TTxEditorOptions Options() const { return options_; }
     void SetOptions(TTxEditorOptions value);
     TTxEditorStates StateFlags() const { return stateFlags_; }
@@ -271,8 +290,6 @@ public:
     void SetSelectedColor(const TTxSelectedColor& value) { selectedColor_->Assign(value); }
     TTxSelectionMode SelectionMode() const { return selectionMode_; }
     void SetSelectionMode(TTxSelectionMode value);
-    TTxSelectionMode ActiveSelectionMode() const { return activeSelectionMode_; }
-    void SetActiveSelectionMode(TTxSelectionMode value);
     int TabWidth() const { return tabWidth_; }
     void SetTabWidth(int value);
     bool WantReturns() const { return wantReturns_; }
@@ -285,278 +302,6 @@ public:
     TTxGlyph* WordWrapGlyph() const { return wordWrapGlyph_.get(); }
     void SetWordWrapGlyph(const TTxGlyph& value) { wordWrapGlyph_->Assign(value); }
 
-    // ---- geometry ----
-    int CharWidth() const { return charWidth_; }
-    int LineHeight() const { return lineHeight_; }
-    int CharsInWindow() const { return charsInWindow_; }
-    int LinesInWindow() const { return linesInWindow_; }
-    int GutterWidth() const { return gutterWidth_; }
-    int TextOffset() const { return textOffset_; }
-    int FirstColumn() const { return firstColumn_; }
-    void SetFirstColumn(int value) { ScrollToColumn(value); }
-    int TopRow() const { return topRow_; }
-    void SetTopRow(int value) { ScrollToRow(value); }
-    int ClientWidth() const;
-    int ClientHeight() const;
-    int RowCount() const;
-    int LineToRow(int line) const;
-    int RowToLine(int row) const;
-    int LeftChar() const { return firstColumn_; }
-    int TopLine() const { return RowToLine(topRow_); }
-
-    // ---- paint lock, status, invalidation ----
-    void IncPaintLock();
-    void DecPaintLock();
-    // Runs f inside one paint lock, which is released also when f throws.
-    template <typename F>
-    void Locked(F&& f)
-    {
-        IncPaintLock();
-        try {
-            f();
-        } catch (...) {
-            DecPaintLock();
-            throw;
-        }
-        DecPaintLock();
-    }
-    int PaintLock() const { return paintLock_; }
-    void StatusChanged(TTxStatusChanges changes);
-    TTxStatusChanges PendingStatusChanges() const { return pendingStatusChanges_; }
-    void Invalidate();
-    void InvalidateLines(int firstLine, int lastLine);
-    void InvalidateGutter() { InvalidateGutterLines(-1, -1); }
-    void InvalidateGutterLines(int firstLine, int lastLine);
-    void InvalidateBufferLine(int line);
-    void InvalidateSelection();
-    void InvalidateLine(int line) { InvalidateBufferLine(line); }
-
-    // ---- coordinates ----
-    TViewCoord BufferToView(const TBufferCoord& p) const;
-    TBufferCoord ViewToBuffer(const TViewCoord& v) const;
-    TViewCoord PixelsToViewCoord(int x, int y) const;
-    TViewCoord PixelsToNearestViewCoord(int x, int y) const;
-    QPoint ViewCoordToPixels(const TViewCoord& v) const;
-
-    // ---- caret ----
-    TBufferCoord CaretPosition() const { return TBufferCoord{caretChar_, caretLine_}; }
-    void SetCaretPosition(const TBufferCoord& p) { PutCaret(p); }
-    int CaretChar() const { return caretChar_; }
-    int CaretLine() const { return caretLine_; }
-    void SetCaretChar(int value);
-    void SetCaretLine(int value);
-    TViewCoord CaretViewPosition() const;
-    void SetCaretViewPosition(const TViewCoord& v);
-    int CaretViewColumn() const { return CaretViewPosition().ViewColumn; }
-    int CaretRow() const { return CaretViewPosition().ViewRow; }
-    int GoalColumn() const { return goalColumn_; }
-    bool GoalAdjusted() const { return goalAdjusted_; }
-    bool CaretAtRowEnd() const { return caretAtRowEnd_; }
-    void UpdateGoalColumn();
-    void PutCaret(const TBufferCoord& p) { PutCaretEx(true, p); }
-    virtual void PutCaretEx(bool scrollIntoView, const TBufferCoord& p);
-    virtual void MoveCaretTo(const TBufferCoord& p);
-    void PlaceCaretAtPixel(int x, int y);
-    void EnsureCaretVisible() { EnsureCaretVisibleEx(false); }
-    void EnsureCaretVisibleEx(bool centre);
-    bool CaretInView() const;
-    void MoveCaretHorz(int delta, bool select);
-    void MoveCaretVert(int delta, bool select);
-    void MoveCaretAndSelection(const TBufferCoord& oldPos, const TBufferCoord& newPos, bool select);
-
-    // ---- selection ----
-    TBufferCoord SelectionAnchor() const { return selectionAnchor_; }
-    TBufferCoord SelectionFocus() const { return selectionFocus_; }
-    TBufferCoord SelectionStart() const;
-    TBufferCoord SelectionEnd() const;
-    bool HasSelection() const;
-    void StartSelectionAt(const TBufferCoord& p);
-    void ExtendSelectionTo(const TBufferCoord& p);
-    void SetCaretAndSelection(const TBufferCoord& caret, const TBufferCoord& anchor, const TBufferCoord& focus);
-    void SelectAllText();
-    void SelectWordAt(const TBufferCoord& p);
-    void SelectWordAtCaret() { SelectWordAt(CaretPosition()); }
-    bool IsInSelection(const TBufferCoord& p) const;
-    std::string SelectedText() const;
-    std::string WordAtPosition(const TBufferCoord& p) const;
-    std::string WordAtCaret() const { return WordAtPosition(CaretPosition()); }
-
-    // ---- words and brackets ----
-    virtual TBufferCoord NextWordStart() { return NextWordStartFrom(CaretPosition()); }
-    virtual TBufferCoord NextWordStartFrom(const TBufferCoord& p);
-    virtual TBufferCoord CurrentWordStart() { return CurrentWordStartAt(CaretPosition()); }
-    virtual TBufferCoord CurrentWordStartAt(const TBufferCoord& p) const;
-    virtual TBufferCoord CurrentWordEnd() { return CurrentWordEndAt(CaretPosition()); }
-    virtual TBufferCoord CurrentWordEndAt(const TBufferCoord& p) const;
-    virtual TBufferCoord PreviousWordStart() { return PreviousWordStartFrom(CaretPosition()); }
-    virtual TBufferCoord PreviousWordStartFrom(const TBufferCoord& p);
-    virtual void JumpToMatchingBracket();
-    virtual TBufferCoord MatchingBracketAtCaret() { return MatchingBracketAt(CaretPosition()); }
-    virtual TBufferCoord MatchingBracketAt(const TBufferCoord& p);
-    // Word characters minus word-break characters, from the highlighter or the default sets.
-    bool IsWordChar(unsigned char c) const;
-
-    // ---- bookmarks and marks ----
-    TTxEditMark* Bookmark(int number) const;
-    void PlaceBookmark(int number, int charPos, int line);
-    void RemoveBookmark(int number);
-    void JumpToBookmark(int number);
-    void GoToLineCentered(int line);
-    bool FindBookmark(int number, int& charPos, int& line) const;
-    bool IsBookmarkSet(int number) const;
-    void MarksLinesInserted(int firstLine, int count);
-    void MarksLinesDeleted(int firstLine, int count);
-
-    // ---- clearing ----
-    void ClearContents() { ClearBufferAndHistory(); }
-    void ClearBufferAndHistory();
-
-    // ---- commands ----
-    virtual void ProcessCommand(TTxEditorCommand command, char aChar = 0, const TTxCommandData& data = {});
-    virtual void RunCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
-    virtual void LoadDefaultKeystrokes();
-    void RegisterCommandHandler(TMethodId id, THookedCommandEvent event, void* handlerData);
-    void UnregisterCommandHandler(TMethodId id);
-    int FindCommandHandler(TMethodId id) const;
-    int CommandHandlerCount() const { return static_cast<int>(commandHooks_.size()); }
-
-    // ---- editing: primitives ----
-    // index is the 0-based line-list index; with eoTrimTrailingSpaces the text is trimmed.
-    void SetLineText(int index, const std::string& text);
-    void SetCaretLineText(const std::string& text);
-    void SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo);
-    void SetSelectedText(const std::string& text);
-    // The undoable replacement of the selection (or insertion at the caret).
-    void ReplaceSelectedText(const std::string& text);
-    // Replaces the texts of the lines from firstLine (from 1) on, adding lines past the end where
-    // there are more texts, as one undoable change. No line moves, so marks stay where they are.
-    void ReplaceLineTexts(int firstLine, const std::vector<std::string>& texts);
-    void InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo, const std::string& text);
-    // Pastes text as a block of the given mode, undoable in one step with its paste markers;
-    // the entry point of the clipboard's private block format.
-    void InsertTextAsBlock(const std::string& text, TTxSelectionMode mode);
-    // Pastes plain text in the active mode (SelectionMode when nothing is selected).
-    void InsertPlainText(const std::string& text);
-    // Deletes the selection with an undo item: by direction urDelete or urDeleteAfterCaret,
-    // else always urDelete.
-    void DeleteSelectionRecorded(bool byDirection = true);
-    int LeadingBlanksEx(const std::string& text, bool expandTabs) const;
-    int LeadingBlanks(const std::string& text) const { return LeadingBlanksEx(text, false); }
-    std::string IndentString(int width, bool allowTabs) const;
-    // A 0-based index into the text in which every line break counts as two characters.
-    TBufferCoord CharIndexToPosition(int index) const;
-    int PositionToCharIndex(const TBufferCoord& p) const;
-    void SelectCharsForward(int n);
-    void InsertTab();
-    void RemoveTabBackwards();
-    void BlockIndent();
-    void BlockUnindent();
-    void ChangeCase(TTxEditorCommand command);
-    // ---- end editing: primitives ----
-
-    // ---- editing: undo and redo ----
-    bool UndoAvailable() const;
-    bool RedoAvailable() const;
-    void UndoLastChange();
-    void RedoLastChange();
-    // ---- end editing: undo and redo ----
-
-    // ---- editing: tokens and identifier characters ----
-    bool TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri);
-    bool TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri, int& tokenStart,
-                     int& tokenKind);
-    // The highlighter's identifier characters, or bytes 33..255 without one.
-    std::bitset<256> IdentifierChars() const;
-    // ---- end editing: tokens and identifier characters ----
-
-    // ---- editing: standard edit actions ----
-    enum TTxEditAction { eaCut, eaCopy, eaPaste, eaDelete, eaUndo, eaSelectAll, eaOther };
-    // Runs an edit action on this editor; answers whether it was handled (always, for an edit action).
-    bool ExecuteEditAction(TTxEditAction action);
-    // Whether the action applies now: only while focused; enabled receives the state.
-    bool UpdateEditAction(TTxEditAction action, bool& enabled) const;
-    void DeleteSelection();
-    // ---- end editing: standard edit actions ----
-
-    // ---- search and replace ----
-    // Finds (and replaces) search within the scope the options give; answers the matches visited.
-    // Raises ETxEditError without a search engine; an empty search answers 0.
-    int SearchAndReplace(const std::string& search, const std::string& replace, TTxSearchReplaceOptions options);
-    // Every match that finding with these options and then finding again from each match would
-    // visit, in that order, without touching caret or selection; the replace options are ignored.
-    std::vector<TTxSearchMatch> FindAllMatches(const std::string& search, TTxSearchReplaceOptions options);
-
-private:
-    // Selects the match on the line (chars from 1) with the line centred; the caret goes to its
-    // end, or to its start when searching backwards.
-    void SelectSearchMatch(int line, int charPos, int length, bool backwards);
-
-public:
-    // ---- end search and replace ----
-
-    // ---- range scanning ----
-    // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
-    int ScanFrom(int index);
-    void ScanAllRanges();
-    // Starts walk on line (1-based) from the range stored with the line before, as every scan
-    // of one line in the editor does.
-    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const;
-
-    // ---- events ----
-    TNotifyEvent OnChange;
-    TStatusChangeEvent OnStatusChange;
-    TProcessCommandEvent OnProcessCommand;
-    TProcessCommandEvent OnProcessUserCommand;
-    TProcessCommandEvent OnCommandProcessed;
-    TReplaceTextEvent OnReplaceText;
-    TPlaceMarkEvent OnPlaceBookmark;
-    TPlaceMarkEvent OnClearBookmark;
-    TGutterClickEvent OnGutterClick;
-    TGutterGetTextEvent OnGutterGetText;
-    TGutterPaintEvent OnGutterPaint;
-    TSpecialLineColorsEvent OnSpecialLineColors;
-    TPaintEvent OnPaint;
-    TPaintTransient OnPaintTransient;
-    TMouseCursorEvent OnMouseCursor;
-    TDropFilesEvent OnDropFiles;
-    TContextHelpEvent OnContextHelp;
-    TScrollEvent OnScroll;
-    // Before the handler chains and the key map; a key set to 0 produces no command. Key
-    // presses carry control characters too.
-    TKeyEvent OnKeyDown;
-    TKeyEvent OnKeyUp;
-    TKeyPressEvent OnKeyPress;
-    // Focus moving to or from the editor inside its window, not window activation.
-    TNotifyEvent OnEnter;
-    TNotifyEvent OnExit;
-    // A left press and release inside the editor, not part of a double click.
-    TNotifyEvent OnClick;
-
-    // Outside components hook into the input here, newest first; `id` identifies the method
-    // for unregistering.
-    void RegisterKeyDownHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyDownHandler(id, std::move(handler)); }
-    void UnregisterKeyDownHandler(TMethodId id) { kbdHandler_.RemoveKeyDownHandler(id); }
-    void RegisterKeyUpHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyUpHandler(id, std::move(handler)); }
-    void UnregisterKeyUpHandler(TMethodId id) { kbdHandler_.RemoveKeyUpHandler(id); }
-    void RegisterMouseDownHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseDownHandler(id, std::move(handler)); }
-    void UnregisterMouseDownHandler(TMethodId id) { kbdHandler_.RemoveMouseDownHandler(id); }
-    void RegisterMouseUpHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseUpHandler(id, std::move(handler)); }
-    void UnregisterMouseUpHandler(TMethodId id) { kbdHandler_.RemoveMouseUpHandler(id); }
-    void RegisterMouseCursorHandler(TMethodId id, TMouseCursorEvent handler)
-    {
-        kbdHandler_.AddMouseCursorHandler(id, std::move(handler));
-    }
-    void UnregisterMouseCursorHandler(TMethodId id) { kbdHandler_.RemoveMouseCursorHandler(id); }
-
-    // ---- scrolling ----
-    void ScrollToColumn(int column);
-    void ScrollToRow(int row);
-    void UpdateScrollBars();
-    // Moves what is painted in the area by (dx, dy) pixels; only what it uncovers is repainted.
-    void ScrollContent(int dx, int dy, const QRect& area);
-    // The hint all editors share while a vertical thumb is dragged; nil before its first use.
-    static QLabel* ScrollHintWindow();
-
     // Chooses the pointer shape for where the mouse is, asking the cursor handler chain.
     virtual void RefreshMouseCursor();
     // The pointer for a point of the viewport: the gutter's over the gutter, else the editor's
@@ -565,33 +310,19 @@ public:
     // The editor's pointer over the text; the I-beam by default.
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor value);
+    TMouseCursorEvent OnMouseCursor;
 
-    // ---- caret shape (the control draws its own caret) ----
-    bool CaretShown() const; // the caret is on screen and inside the text area
-    QRect CaretRect() const;
+    TNotifyEvent OnChange;
+    TReplaceTextEvent OnReplaceText;
+    TGutterClickEvent OnGutterClick;
+    TSpecialLineColorsEvent OnSpecialLineColors;
 
 protected:
-    // ---- virtual operations ----
-    virtual void InvalidateArea(const QRect& rect, bool erase);
     virtual void NotifyChange();
-    virtual void HandleLinesChanged();
-    virtual void RunCommandHooks(bool afterProcessing, TTxEditorCommand& command, char& aChar,
-                                 const TTxCommandData& data);
-    virtual void DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow);
-    virtual void DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn, int lastColumn);
-    virtual void NotifyClearBookmark(TTxEditMark*& mark);
-    virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, const TTxCommandData& data);
     virtual void NotifyGutterClick(TMouseButton button, int x, int y);
-    virtual void NotifyPaint(TCanvas* canvas);
-    virtual void NotifyPaintTransientEx(TCanvas* canvas, TTransientType type);
-    virtual void NotifyPaintTransient(TTransientType type);
-    virtual void NotifyPlaceBookmark(TTxEditMark*& mark);
-    virtual void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, const TTxCommandData& data);
     virtual TTxReplaceAction NotifyReplaceText(const std::string& search, const std::string& replace, int line, int column);
     virtual bool NotifySpecialLineColors(int line, TColor& foreground, TColor& background);
-    virtual void NotifyStatusChange();
 
-    // ---- reactions ----
     void FontChanged();
     void SizeOrFontChanged(bool fontChanged);
     void HighlighterChanged(TObject* sender);
@@ -600,47 +331,15 @@ protected:
     void MarkModifiedFromUndo();
     void SetState(TTxEditorState state, bool on);
 
-    // ---- caret drawing ----
-    void InitializeCaret();
-    void UpdateCaret();
-    void ShowSystemCaret();
-    void HideSystemCaret();
-
-    // ---- Qt ----
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void focusInEvent(QFocusEvent* event) override;
-    void focusOutEvent(QFocusEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
-    bool viewportEvent(QEvent* event) override;
-    // Paints the client area through the canvas; clip is the area to paint.
-    void PaintTo(TCanvas& canvas, const TRect& clip);
-
     // The window exists: from the end of the constructor until destruction starts.
     bool HandleAllocated() const { return handleAllocated_; }
     TFont& InternalFont() { return *internalFont_; }
 
 private:
-    // Line-list handlers.
-    void LinesChanging(TObject* sender);
-    void LinesCleared(TObject* sender);
-    void LinesDeleted(TObject* sender, int index, int count);
-    void LinesInserted(TObject* sender, int index, int count);
-    void LinesPutted(TObject* sender, int index, int count);
     void FontObjectChanged(TObject* sender);
     void HighlighterDestroyed();
     void ApplyFont(const TFont& value);
-    void UpdateMaxScrollWidthFor(int index);
-    std::unique_ptr<TTxWordWrapIntf> MakeWordWrapper();
-    // Clamps a selection end as the current mode allows.
-    TBufferCoord ClampSelectionEnd(TBufferCoord p) const;
-    // Both selection ends onto the caret, repainting the old selection.
-    void CollapseSelectionOnCaret();
-    // Runs f inside one update of the line list, closed also when f throws.
-    template <typename F>
-    void InLinesUpdate(F&& f);
-    void RepaintRect(const QRect& r) { InvalidateArea(r, false); }
-    void BlinkCaret();
+    void ShowMouseCursorAt(QPoint p);
 
     std::unique_ptr<TTxEditStringList> lines_;
     std::unique_ptr<TFont> internalFont_;
@@ -721,99 +420,31 @@ private:
     bool handleAllocated_ = false;
     bool destroying_ = false;
     bool applyingFont_ = false;
+    TCursor cursor_ = crIBeam;
 
-    // ---- editing: keyboard input ----
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Bookmarks and marks (TxEditBookmarks.cpp).
 public:
-    // The caret rectangle, the font and the caret line with the caret in it, for the candidate window.
-    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-    // The text an input method is composing, shown at the caret; empty when none.
-    const QString& PreeditText() const { return preedit_; }
+    TTxEditMark* Bookmark(int number) const;
+    void PlaceBookmark(int number, int charPos, int line);
+    void RemoveBookmark(int number);
+    void JumpToBookmark(int number);
+    void GoToLineCentered(int line);
+    bool FindBookmark(int number, int& charPos, int& line) const;
+    bool IsBookmarkSet(int number) const;
+    void MarksLinesInserted(int firstLine, int count);
+    void MarksLinesDeleted(int firstLine, int count);
+    TPlaceMarkEvent OnPlaceBookmark;
+    TPlaceMarkEvent OnClearBookmark;
+
 protected:
-    // Tab stays in the editor when it wants tabs.
-    bool focusNextPrevChild(bool next) override;
+    virtual void NotifyClearBookmark(TTxEditMark*& mark);
+    virtual void NotifyPlaceBookmark(TTxEditMark*& mark);
 
-private:
-    // Without WantReturns: lets the parents (a dialog's buttons) take the key; answers whether one did.
-    bool OfferDialogKey(QKeyEvent* event);
-    void InvalidatePreedit();
-    void PaintPreedit(QPainter& painter);
-    // UpdateCaret; after a paint only when the caret's spot moved.
-    void PlaceCaret(bool afterPaint);
-    QString preedit_;
-    // ---- end editing: keyboard input ----
-
-    // ---- editing: internals ----
+    // Clipboard, drag and drop, dropped files (TxEditClipboard.cpp).
 public:
     // The clipboard commands (ecCopy, ecCut, ecPaste) are carried out by the clipboard unit.
     virtual void RunClipboardCommand(TTxEditorCommand command);
     virtual bool PasteAvailableForAction() const;
-
-private:
-    void DeleteSelectionPrimitive();
-    // Set while an indent block goes in: by chars, not display columns.
-    bool columnByChars_ = false;
-    int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
-                            bool overwriteLines, std::string* overwritten);
-    int InsertNormal(const std::string& text);
-    int InsertColumn(const std::string& text, bool record);
-    int InsertLines(const std::string& text, bool overwrite, std::string* overwritten);
-    // insertStart, when given, receives where the recorded insertion starts (after any fill record).
-    void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
-                      std::string* overwritten, TBufferCoord* insertStart);
-    std::string SelectedTextForUndo() const;
-    // Records the deletion of the selection, before it happens.
-    void RecordSelectionDeletion(TTxUndoReason reason);
-    // The bytes a column selection covers on a line: [first, last) as 1-based chars.
-    void ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const;
-    std::string ColumnSelectionText(bool pad) const;
-    void RunEditCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
-    void RunEditCommandBody(TTxEditorCommand command, char aChar, const TTxCommandData& data);
-    void DeleteLastChar();
-    void DeleteChar();
-    void DeleteWordOrEol(TTxEditorCommand command);
-    void DeleteLastWordOrBol(TTxEditorCommand command);
-    void DeleteLine();
-    void InsertLineBreak(bool moveCaret);
-    void TypeChar(char c);
-    void InsertImeString(const std::string& s);
-    // Joins the next line onto line, filling up to caret char with spaces; records both changes.
-    void JoinNextLineRecorded(int line, int caretChar);
-    // The caret's row as chars of its line (the whole line without word wrap): first char,
-    // the char after the row, the row and its length in columns, whether it starts or ends the line.
-    struct TCaretRowSpan {
-        int first = 1;
-        int end = 1;
-        int row = 0;
-        int length = 0;
-        bool firstOfLine = true;
-        bool lastOfLine = true;
-    };
-    TCaretRowSpan CaretRowSpan() const;
-    void MoveToLineStart(bool select);
-    void MoveToLineEnd(bool select);
-    void UndoItem();
-    void RedoItem();
-    // Puts back the line texts of an urLineTexts item and records the texts it replaced in target.
-    void ReplayLineTexts(const TTxEditUndoItem& item, TTxEditUndoList& target);
-    bool IsStringOrComment(const TBufferCoord& p);
-    // Places the caret with eoScrollPastEol forced on for the placement.
-    void PutCaretForced(const TBufferCoord& p);
-    // Before inserting at a caret past the line end: records the blanks the fill replaces
-    // and answers where the recorded insertion starts, so undo takes the fill away too.
-    TBufferCoord RecordFillBeforeInsert();
-    // Records a line-mode insertion of the lines from firstLine up to the caret line.
-    void RecordLineInsertion(TTxUndoReason reason, int firstLine);
-    // Records lines that a line-mode insertion in overwrite mode replaced.
-    void RecordOverwrittenLines(int firstLine, const std::string& text);
-    bool replaying_ = false; // undo or redo replays: line insertions never overwrite
-    // ---- end editing: internals ----
-
-    // ---- clipboard, drag and drop ----
-public:
     // Puts the text on the clipboard as plain text and as the private block with the active
     // selection mode; nothing for an empty text. Raises ETxEditError without a clipboard.
     void SetClipboardText(const std::string& text);
@@ -828,6 +459,7 @@ public:
     void StartSelectionDrag();
     // A drag of text started here or over here is under way (the scroll timer may run).
     bool SelectionDragRunning() const { return selectionDragRunning_; }
+    TDropFilesEvent OnDropFiles;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -852,36 +484,226 @@ private:
     bool dragOverHere_ = false;
     TBufferCoord dragStartPoint_; // where the drag's press was, as a text position
     bool dropTargetReady_ = InitDropTarget();
-    // ---- end clipboard, drag and drop ----
 
-    // ---- painting ----
+    // Commands: the order of handlers and hooks, the editor's own commands, standard edit
+    // actions (TxEditCommands.cpp).
 public:
-    // What the painters read of the control during one paint; built by DrawGutter and DrawTextLines.
-    class TPaintView;
+    virtual void ProcessCommand(TTxEditorCommand command, char aChar = 0, const TTxCommandData& data = {});
+    virtual void RunCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    void RegisterCommandHandler(TMethodId id, THookedCommandEvent event, void* handlerData);
+    void UnregisterCommandHandler(TMethodId id);
+    int FindCommandHandler(TMethodId id) const;
+    int CommandHandlerCount() const { return static_cast<int>(commandHooks_.size()); }
+    TProcessCommandEvent OnProcessCommand;
+    TProcessCommandEvent OnProcessUserCommand;
+    TProcessCommandEvent OnCommandProcessed;
+    TContextHelpEvent OnContextHelp;
 
-private:
-    // The colour behind a line's text: the active-line colour on the caret line, else the
-    // highlighter's whitespace background, else Color.
-    TColor LineBackground(bool currentLine) const;
-    // A highlighter that loops is reported once, not on every repaint.
-    bool highlighterLoopReported_ = false;
-    void ReportHighlighterLoop(const std::string& message);
+    enum TTxEditAction { eaCut, eaCopy, eaPaste, eaDelete, eaUndo, eaSelectAll, eaOther };
+    // Runs an edit action on this editor; answers whether it was handled (always, for an edit action).
+    bool ExecuteEditAction(TTxEditAction action);
+    // Whether the action applies now: only while focused; enabled receives the state.
+    bool UpdateEditAction(TTxEditAction action, bool& enabled) const;
+    void DeleteSelection();
 
 protected:
-    // ---- scrolling: the wheel ----
-    void wheelEvent(QWheelEvent* event) override;
+    virtual void RunCommandHooks(bool afterProcessing, TTxEditorCommand& command, char& aChar,
+                                 const TTxCommandData& data);
+    virtual void NotifyCommandProcessed(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    virtual void NotifyProcessCommand(TTxEditorCommand& command, char& aChar, const TTxCommandData& data);
 
-    // ---- scrolling: the bars and the hint ----
 private:
-    // Connects the bars' actions; called once by the constructor.
-    void ConnectScrollBars();
-    void ScrollBarAction(TScrollBarKind kind, int action);
-    int VerticalScrollRange() const;
-    int HorizontalScrollRange() const;
-    void ShowScrollHint();
-    void HideScrollHint();
+    void RunEditCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    void RunEditCommandBody(TTxEditorCommand command, char aChar, const TTxCommandData& data);
+    // The caret's row as chars of its line (the whole line without word wrap): first char,
+    // the char after the row, the row and its length in columns, whether it starts or ends the line.
+    struct TCaretRowSpan {
+        int first = 1;
+        int end = 1;
+        int row = 0;
+        int length = 0;
+        bool firstOfLine = true;
+        bool lastOfLine = true;
+    };
+    TCaretRowSpan CaretRowSpan() const;
+    void MoveToLineStart(bool select);
+    void MoveToLineEnd(bool select);
 
-    // ---- mouse: presses, moves, releases, the drag-scroll timer ----
+    // Geometry, coordinates, caret and selection (TxEditCoords.cpp).
+public:
+    int CharWidth() const { return charWidth_; }
+    int LineHeight() const { return lineHeight_; }
+    int CharsInWindow() const { return charsInWindow_; }
+    int LinesInWindow() const { return linesInWindow_; }
+    int GutterWidth() const { return gutterWidth_; }
+    int TextOffset() const { return textOffset_; }
+    int FirstColumn() const { return firstColumn_; }
+    void SetFirstColumn(int value) { ScrollToColumn(value); }
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int value) { ScrollToRow(value); }
+    int RowCount() const;
+    int LineToRow(int line) const;
+    int RowToLine(int row) const;
+    int LeftChar() const { return firstColumn_; }
+    int TopLine() const { return RowToLine(topRow_); }
+
+    TViewCoord BufferToView(const TBufferCoord& p) const;
+    TBufferCoord ViewToBuffer(const TViewCoord& v) const;
+    TViewCoord PixelsToViewCoord(int x, int y) const;
+    TViewCoord PixelsToNearestViewCoord(int x, int y) const;
+    QPoint ViewCoordToPixels(const TViewCoord& v) const;
+
+    TBufferCoord CaretPosition() const { return TBufferCoord{caretChar_, caretLine_}; }
+    void SetCaretPosition(const TBufferCoord& p) { PutCaret(p); }
+    int CaretChar() const { return caretChar_; }
+    int CaretLine() const { return caretLine_; }
+    void SetCaretChar(int value);
+    void SetCaretLine(int value);
+    TViewCoord CaretViewPosition() const;
+    void SetCaretViewPosition(const TViewCoord& v);
+    int CaretViewColumn() const { return CaretViewPosition().ViewColumn; }
+    int CaretRow() const { return CaretViewPosition().ViewRow; }
+    int GoalColumn() const { return goalColumn_; }
+    bool GoalAdjusted() const { return goalAdjusted_; }
+    bool CaretAtRowEnd() const { return caretAtRowEnd_; }
+    void UpdateGoalColumn();
+    void PutCaret(const TBufferCoord& p) { PutCaretEx(true, p); }
+    virtual void PutCaretEx(bool scrollIntoView, const TBufferCoord& p);
+    virtual void MoveCaretTo(const TBufferCoord& p);
+    void PlaceCaretAtPixel(int x, int y);
+    void EnsureCaretVisible() { EnsureCaretVisibleEx(false); }
+    void EnsureCaretVisibleEx(bool centre);
+    bool CaretInView() const;
+    void MoveCaretHorz(int delta, bool select);
+    void MoveCaretVert(int delta, bool select);
+    void MoveCaretAndSelection(const TBufferCoord& oldPos, const TBufferCoord& newPos, bool select);
+
+    TTxSelectionMode ActiveSelectionMode() const { return activeSelectionMode_; }
+    void SetActiveSelectionMode(TTxSelectionMode value);
+    TBufferCoord SelectionAnchor() const { return selectionAnchor_; }
+    TBufferCoord SelectionFocus() const { return selectionFocus_; }
+    TBufferCoord SelectionStart() const;
+    TBufferCoord SelectionEnd() const;
+    bool HasSelection() const;
+    void StartSelectionAt(const TBufferCoord& p);
+    void ExtendSelectionTo(const TBufferCoord& p);
+    void SetCaretAndSelection(const TBufferCoord& caret, const TBufferCoord& anchor, const TBufferCoord& focus);
+    void SelectAllText();
+    void SelectWordAt(const TBufferCoord& p);
+    void SelectWordAtCaret() { SelectWordAt(CaretPosition()); }
+    bool IsInSelection(const TBufferCoord& p) const;
+    std::string SelectedText() const;
+    std::string WordAtPosition(const TBufferCoord& p) const;
+    std::string WordAtCaret() const { return WordAtPosition(CaretPosition()); }
+
+private:
+    // Clamps a selection end as the current mode allows.
+    TBufferCoord ClampSelectionEnd(TBufferCoord p) const;
+    // Both selection ends onto the caret, repainting the old selection.
+    void CollapseSelectionOnCaret();
+
+    // Editing primitives: inserting and deleting text in the three modes, with their undo
+    // records (TxEditEditing.cpp).
+public:
+    // index is the 0-based line-list index; with eoTrimTrailingSpaces the text is trimmed.
+    void SetLineText(int index, const std::string& text);
+    void SetCaretLineText(const std::string& text);
+    void SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo);
+    void SetSelectedText(const std::string& text);
+    // The undoable replacement of the selection (or insertion at the caret).
+    void ReplaceSelectedText(const std::string& text);
+    // Replaces the texts of the lines from firstLine (from 1) on, adding lines past the end where
+    // there are more texts, as one undoable change. No line moves, so marks stay where they are.
+    void ReplaceLineTexts(int firstLine, const std::vector<std::string>& texts);
+    void InsertBlock(const TBufferCoord& start, const TBufferCoord& end, bool recordUndo, const std::string& text);
+    // Pastes text as a block of the given mode, undoable in one step with its paste markers;
+    // the entry point of the clipboard's private block format.
+    void InsertTextAsBlock(const std::string& text, TTxSelectionMode mode);
+    // Pastes plain text in the active mode (SelectionMode when nothing is selected).
+    void InsertPlainText(const std::string& text);
+    // Deletes the selection with an undo item: by direction urDelete or urDeleteAfterCaret,
+    // else always urDelete.
+    void DeleteSelectionRecorded(bool byDirection = true);
+    int LeadingBlanksEx(const std::string& text, bool expandTabs) const;
+    int LeadingBlanks(const std::string& text) const { return LeadingBlanksEx(text, false); }
+    std::string IndentString(int width, bool allowTabs) const;
+    // A 0-based index into the text in which every line break counts as two characters.
+    TBufferCoord CharIndexToPosition(int index) const;
+    int PositionToCharIndex(const TBufferCoord& p) const;
+    void SelectCharsForward(int n);
+    void InsertTab();
+    void RemoveTabBackwards();
+    void BlockIndent();
+    void BlockUnindent();
+    void ChangeCase(TTxEditorCommand command);
+
+private:
+    void DeleteSelectionPrimitive();
+    // Set while an indent block goes in: by chars, not display columns.
+    bool columnByChars_ = false;
+    int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
+                            bool overwriteLines, std::string* overwritten);
+    int InsertNormal(const std::string& text);
+    int InsertColumn(const std::string& text, bool record);
+    int InsertLines(const std::string& text, bool overwrite, std::string* overwritten);
+    // insertStart, when given, receives where the recorded insertion starts (after any fill record).
+    void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
+                      std::string* overwritten, TBufferCoord* insertStart);
+    std::string SelectedTextForUndo() const;
+    // Records the deletion of the selection, before it happens.
+    void RecordSelectionDeletion(TTxUndoReason reason);
+    // The bytes a column selection covers on a line: [first, last) as 1-based chars.
+    void ColumnRange(int line, int leftColumn, int rightColumn, int& first, int& last) const;
+    std::string ColumnSelectionText(bool pad) const;
+    // Puts back the line texts of an urLineTexts item and records the texts it replaced in target.
+    void ReplayLineTexts(const TTxEditUndoItem& item, TTxEditUndoList& target);
+    // Places the caret with eoScrollPastEol forced on for the placement.
+    void PutCaretForced(const TBufferCoord& p);
+    // Before inserting at a caret past the line end: records the blanks the fill replaces
+    // and answers where the recorded insertion starts, so undo takes the fill away too.
+    TBufferCoord RecordFillBeforeInsert();
+    // Records a line-mode insertion of the lines from firstLine up to the caret line.
+    void RecordLineInsertion(TTxUndoReason reason, int firstLine);
+    // Records lines that a line-mode insertion in overwrite mode replaced.
+    void RecordOverwrittenLines(int firstLine, const std::string& text);
+    bool replaying_ = false; // undo or redo replays: line insertions never overwrite
+
+    // Keyboard input, the input method, the key handler chains (TxEditKeyInput.cpp).
+public:
+    // The caret rectangle, the font and the caret line with the caret in it, for the candidate window.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // The text an input method is composing, shown at the caret; empty when none.
+    const QString& PreeditText() const { return preedit_; }
+
+    // Before the handler chains and the key map; a key set to 0 produces no command. Key
+    // presses carry control characters too.
+    TKeyEvent OnKeyDown;
+    TKeyEvent OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+
+    // Outside components hook into the input here, newest first; `id` identifies the method
+    // for unregistering.
+    void RegisterKeyDownHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyDownHandler(id, std::move(handler)); }
+    void UnregisterKeyDownHandler(TMethodId id) { kbdHandler_.RemoveKeyDownHandler(id); }
+    void RegisterKeyUpHandler(TMethodId id, TKeyEvent handler) { kbdHandler_.AddKeyUpHandler(id, std::move(handler)); }
+    void UnregisterKeyUpHandler(TMethodId id) { kbdHandler_.RemoveKeyUpHandler(id); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    // Tab stays in the editor when it wants tabs.
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    // Without WantReturns: lets the parents (a dialog's buttons) take the key; answers whether one did.
+    bool OfferDialogKey(QKeyEvent* event);
+    void InvalidatePreedit();
+    void PaintPreedit(QPainter& painter);
+    QString preedit_;
+
+    // Mouse: presses, moves, releases, the drag-scroll timer, the mouse handler chains, the popup
+    // menu (TxEditMouse.cpp).
 public:
     // The scroll deltas from where the mouse is; the timer runs while either is not 0.
     void UpdateScrollDelta(int x, int y);
@@ -901,6 +723,18 @@ public:
     TMouseEvent OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     TNotifyEvent OnDblClick;
+    // A left press and release inside the editor, not part of a double click.
+    TNotifyEvent OnClick;
+
+    void RegisterMouseDownHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseDownHandler(id, std::move(handler)); }
+    void UnregisterMouseDownHandler(TMethodId id) { kbdHandler_.RemoveMouseDownHandler(id); }
+    void RegisterMouseUpHandler(TMethodId id, TMouseEvent handler) { kbdHandler_.AddMouseUpHandler(id, std::move(handler)); }
+    void UnregisterMouseUpHandler(TMethodId id) { kbdHandler_.RemoveMouseUpHandler(id); }
+    void RegisterMouseCursorHandler(TMethodId id, TMouseCursorEvent handler)
+    {
+        kbdHandler_.AddMouseCursorHandler(id, std::move(handler));
+    }
+    void UnregisterMouseCursorHandler(TMethodId id) { kbdHandler_.RemoveMouseCursorHandler(id); }
 
 protected:
     // The press in the selection passed the drag threshold: starts dragging the selection.
@@ -913,8 +747,6 @@ protected:
 
 private:
     bool InGutter(int x) const { return x < gutterWidth_ + 2; }
-    void ShowMouseCursorAt(QPoint p);
-    TCursor cursor_ = crIBeam;
     // A left press that a release inside the editor turns into OnClick.
     bool clickPending_ = false;
     // Wires the drag-scroll timer and the pointer tracking; called once by the constructor.
@@ -928,7 +760,201 @@ private:
     QPointer<QMenu> popupMenu_;
     QPoint lastMousePos_;
     Qt::KeyboardModifiers lastMouseModifiers_;
-    // ---- end mouse ----
+
+    // Painting through the gutter and row painters, the caret the control draws itself, focus
+    // changes (TxEditPaint.cpp).
+public:
+    // What the painters read of the control during one paint; built by DrawGutter and DrawTextLines.
+    class TPaintView;
+
+    int ClientWidth() const;
+    int ClientHeight() const;
+    bool CaretShown() const; // the caret is on screen and inside the text area
+    QRect CaretRect() const;
+    TGutterGetTextEvent OnGutterGetText;
+    TGutterPaintEvent OnGutterPaint;
+    TPaintEvent OnPaint;
+    TPaintTransient OnPaintTransient;
+    // Focus moving to or from the editor inside its window, not window activation.
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnExit;
+
+protected:
+    virtual void DrawGutter(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow);
+    virtual void DrawTextLines(TCanvas& canvas, const TRect& rect, int firstRow, int lastRow, int firstColumn, int lastColumn);
+    virtual void NotifyPaint(TCanvas* canvas);
+    virtual void NotifyPaintTransientEx(TCanvas* canvas, TTransientType type);
+    virtual void NotifyPaintTransient(TTransientType type);
+
+    void InitializeCaret();
+    void UpdateCaret();
+    void ShowSystemCaret();
+    void HideSystemCaret();
+
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    // Paints the client area through the canvas; clip is the area to paint.
+    void PaintTo(TCanvas& canvas, const TRect& clip);
+
+private:
+    // The colour behind a line's text: the active-line colour on the caret line, else the
+    // highlighter's whitespace background, else Color.
+    TColor LineBackground(bool currentLine) const;
+    // A highlighter that loops is reported once, not on every repaint.
+    bool highlighterLoopReported_ = false;
+    void ReportHighlighterLoop(const std::string& message);
+    // UpdateCaret; after a paint only when the caret's spot moved.
+    void PlaceCaret(bool afterPaint);
+    void BlinkCaret();
+
+    // Paint lock, status reports, invalidation, line-list reactions, range rescans
+    // (TxEditReactions.cpp).
+public:
+    void IncPaintLock();
+    void DecPaintLock();
+    // Runs f inside one paint lock, which is released also when f throws.
+    template <typename F>
+    void Locked(F&& f)
+    {
+        IncPaintLock();
+        try {
+            f();
+        } catch (...) {
+            DecPaintLock();
+            throw;
+        }
+        DecPaintLock();
+    }
+    int PaintLock() const { return paintLock_; }
+    void StatusChanged(TTxStatusChanges changes);
+    TTxStatusChanges PendingStatusChanges() const { return pendingStatusChanges_; }
+    TStatusChangeEvent OnStatusChange;
+    void Invalidate();
+    void InvalidateLines(int firstLine, int lastLine);
+    void InvalidateGutter() { InvalidateGutterLines(-1, -1); }
+    void InvalidateGutterLines(int firstLine, int lastLine);
+    void InvalidateBufferLine(int line);
+    void InvalidateSelection();
+    void InvalidateLine(int line) { InvalidateBufferLine(line); }
+
+    // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
+    int ScanFrom(int index);
+    void ScanAllRanges();
+    // Starts walk on line (1-based) from the range stored with the line before, as every scan
+    // of one line in the editor does.
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const;
+
+protected:
+    virtual void InvalidateArea(const QRect& rect, bool erase);
+    virtual void HandleLinesChanged();
+    virtual void NotifyStatusChange();
+
+private:
+    // Line-list handlers.
+    void LinesChanging(TObject* sender);
+    void LinesCleared(TObject* sender);
+    void LinesDeleted(TObject* sender, int index, int count);
+    void LinesInserted(TObject* sender, int index, int count);
+    void LinesPutted(TObject* sender, int index, int count);
+    void UpdateMaxScrollWidthFor(int index);
+    // Runs f inside one update of the line list, closed also when f throws.
+    template <typename F>
+    void InLinesUpdate(F&& f);
+    void RepaintRect(const QRect& r) { InvalidateArea(r, false); }
+
+    // Scrolling: the model behind Qt's bars, their actions, the shared hint, the wheel
+    // (TxEditScroll.cpp).
+public:
+    void ScrollToColumn(int column);
+    void ScrollToRow(int row);
+    void UpdateScrollBars();
+    // Moves what is painted in the area by (dx, dy) pixels; only what it uncovers is repainted.
+    void ScrollContent(int dx, int dy, const QRect& area);
+    // The hint all editors share while a vertical thumb is dragged; nil before its first use.
+    static QLabel* ScrollHintWindow();
+    TScrollEvent OnScroll;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    // Connects the bars' actions; called once by the constructor.
+    void ConnectScrollBars();
+    void ScrollBarAction(TScrollBarKind kind, int action);
+    int VerticalScrollRange() const;
+    int HorizontalScrollRange() const;
+    void ShowScrollHint();
+    void HideScrollHint();
+
+    // Search and replace through the search engine (TxEditSearchReplace.cpp).
+public:
+    // Finds (and replaces) search within the scope the options give; answers the matches visited.
+    // Raises ETxEditError without a search engine; an empty search answers 0.
+    int SearchAndReplace(const std::string& search, const std::string& replace, TTxSearchReplaceOptions options);
+    // Every match that finding with these options and then finding again from each match would
+    // visit, in that order, without touching caret or selection; the replace options are ignored.
+    std::vector<TTxSearchMatch> FindAllMatches(const std::string& search, TTxSearchReplaceOptions options);
+
+private:
+    // Selects the match on the line (chars from 1) with the line centred; the caret goes to its
+    // end, or to its start when searching backwards.
+    void SelectSearchMatch(int line, int charPos, int length, bool backwards);
+
+    // Typing: characters, line breaks, deletions by key (TxEditTyping.cpp).
+private:
+    void DeleteLastChar();
+    void DeleteChar();
+    void DeleteWordOrEol(TTxEditorCommand command);
+    void DeleteLastWordOrBol(TTxEditorCommand command);
+    void DeleteLine();
+    void InsertLineBreak(bool moveCaret);
+    void TypeChar(char c);
+    void InsertImeString(const std::string& s);
+    // Joins the next line onto line, filling up to caret char with spaces; records both changes.
+    void JoinNextLineRecorded(int line, int caretChar);
+
+    // Undo and redo (TxEditUndo.cpp).
+public:
+    bool UndoAvailable() const;
+    bool RedoAvailable() const;
+    void UndoLastChange();
+    void RedoLastChange();
+
+private:
+    void UndoItem();
+    void RedoItem();
+
+    // Word wrap: the mapping made when WordWrap is switched on (TxEditWordWrap.cpp).
+private:
+    std::unique_ptr<TTxWordWrapIntf> MakeWordWrapper();
+
+    // Words, matching brackets, tokens and identifier characters (TxEditWords.cpp).
+public:
+    virtual TBufferCoord NextWordStart() { return NextWordStartFrom(CaretPosition()); }
+    virtual TBufferCoord NextWordStartFrom(const TBufferCoord& p);
+    virtual TBufferCoord CurrentWordStart() { return CurrentWordStartAt(CaretPosition()); }
+    virtual TBufferCoord CurrentWordStartAt(const TBufferCoord& p) const;
+    virtual TBufferCoord CurrentWordEnd() { return CurrentWordEndAt(CaretPosition()); }
+    virtual TBufferCoord CurrentWordEndAt(const TBufferCoord& p) const;
+    virtual TBufferCoord PreviousWordStart() { return PreviousWordStartFrom(CaretPosition()); }
+    virtual TBufferCoord PreviousWordStartFrom(const TBufferCoord& p);
+    virtual void JumpToMatchingBracket();
+    virtual TBufferCoord MatchingBracketAtCaret() { return MatchingBracketAt(CaretPosition()); }
+    virtual TBufferCoord MatchingBracketAt(const TBufferCoord& p);
+    // Word characters minus word-break characters, from the highlighter or the default sets.
+    bool IsWordChar(unsigned char c) const;
+    bool TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri);
+    bool TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri, int& tokenStart,
+                     int& tokenKind);
+    // The highlighter's identifier characters, or bytes 33..255 without one.
+    std::bitset<256> IdentifierChars() const;
+
+private:
+    bool IsStringOrComment(const TBufferCoord& p);
 };
 
 // The editor with its properties published.
