@@ -29,6 +29,7 @@
 #include "platform/Fonts.h"
 #include "platform/Keys.h"
 #include "platform/Object.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Set.h"
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -820,13 +821,8 @@ public:
     void Locked(F&& f)
     {
         IncPaintLock();
-        try {
-            f();
-        } catch (...) {
-            DecPaintLock();
-            throw;
-        }
-        DecPaintLock();
+        TScopeGuard unlock([this] { DecPaintLock(); });
+        f();
     }
     int PaintLock() const { return paintLock_; }
     void StatusChanged(TTxStatusChanges changes);
