@@ -541,8 +541,9 @@ void RunBoth(const std::function<void()>& first, const std::function<void()>& se
 void PartitionKeys(const TDiffText& left, const TDiffText& right, uint32_t partition, TDiffSequence& out)
 {
     TDiffLineKeys keys;
-    // Most lines of one side recur on the other: the longer side bounds the distinct lines well.
-    keys.Reserve(static_cast<std::size_t>(std::max(left.Count(), right.Count())) / 2);
+    // Most lines of one side recur on the other, and a partition gets about half the distinct
+    // lines: the table is sized for a quarter of the longer side and grows beyond.
+    keys.Reserve(static_cast<std::size_t>(std::max(left.Count(), right.Count())) / 4);
     out.resize(static_cast<std::size_t>(left.Count()) + static_cast<std::size_t>(right.Count()));
     auto number = [&](const TDiffText& side, std::size_t base) {
         for (int i = 0; i < side.Count(); ++i) {
