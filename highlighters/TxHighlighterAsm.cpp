@@ -32,12 +32,8 @@ const TTxCharSet& NumberChars()
 
 const TTxOperatorTable& Symbols()
 {
-    using K = TTxAsmSyntax;
     static const TTxOperatorTable table{
-        {"&", K::tkSymbol}, {"(", K::tkSymbol}, {")", K::tkSymbol}, {"*", K::tkSymbol}, {"+", K::tkSymbol},
-        {"-", K::tkSymbol}, {".", K::tkSymbol}, {":", K::tkSymbol}, {"=", K::tkSymbol}, {"^", K::tkSymbol},
-        {"{", K::tkSymbol}, {"}", K::tkSymbol}, {"/", K::tkSymbol}, {"<", K::tkSymbol}, {"<=", K::tkSymbol},
-        {"<>", K::tkSymbol}, {">", K::tkSymbol}, {">=", K::tkSymbol},
+        "&", "(", ")", "*", "+", "-", ".", ":", "=", "^", "{", "}", "/", "<", "<=", "<>", ">", ">=",
     };
     return table;
 }
@@ -118,7 +114,7 @@ void TTxAsmSyntax::Scan()
         int len = 0;
         tokenKind_ = KeywordKind(len);
         pos_ += len;
-    } else if (!ScanOperator(Symbols())) {
+    } else if (!ScanOperator(Symbols(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkIdentifier;
     }

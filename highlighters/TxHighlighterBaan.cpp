@@ -38,17 +38,9 @@ const TTxKeywordTable& Keywords()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table = {
-        {"!", B::tkSymbol},   {"!=", B::tkSymbol},  {"%", B::tkSymbol},   {"%=", B::tkSymbol},
-        {"*", B::tkSymbol},   {"*=", B::tkSymbol},  {"/", B::tkSymbol},   {"/=", B::tkSymbol},
-        {"^", B::tkSymbol},   {"^=", B::tkSymbol},  {"=", B::tkSymbol},   {"==", B::tkSymbol},
-        {"&", B::tkSymbol},   {"&&", B::tkSymbol},  {"&=", B::tkSymbol},  {"+", B::tkSymbol},
-        {"++", B::tkSymbol},  {"+=", B::tkSymbol},  {"-", B::tkSymbol},   {"--", B::tkSymbol},
-        {"-=", B::tkSymbol},  {"->", B::tkSymbol},  {":", B::tkSymbol},   {"::", B::tkSymbol},
-        {"<", B::tkSymbol},   {"<=", B::tkSymbol},  {"<<", B::tkSymbol},  {"<<=", B::tkSymbol},
-        {">", B::tkSymbol},   {">=", B::tkSymbol},  {">>", B::tkSymbol},  {">>=", B::tkSymbol},
-        {"(", B::tkSymbol},   {")", B::tkSymbol},   {",", B::tkSymbol},   {";", B::tkSymbol},
-        {"@", B::tkSymbol},   {"[", B::tkSymbol},   {"]", B::tkSymbol},   {"{", B::tkSymbol},
-        {"}", B::tkSymbol},   {"~", B::tkSymbol},
+        "!",  "!=", "%",  "%=",  "*", "*=", "/",  "/=", "^", "^=", "=", "==", "&",  "&&",
+        "&=", "+",  "++", "+=",  "-", "--", "-=", "->", ":", "::", "<", "<=", "<<", "<<=",
+        ">",  ">=", ">>", ">>=", "(", ")",  ",",  ";",  "@", "[",  "]", "{",  "}",  "~",
     };
     return table;
 }
@@ -101,7 +93,7 @@ void TTxBaanSyntax::Scan()
     } else if (c == '#' || c == '|') {
         SkipToLineEnd();
         tokenKind_ = c == '#' ? tkDirective : tkComment;
-    } else if (!ScanOperator(Operators())) {
+    } else if (!ScanOperator(Operators(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
     }

@@ -28,25 +28,6 @@ const TTxKeywordTable& Keywords()
     return table;
 }
 
-const TTxOperatorTable& Operators()
-{
-    static const TTxOperatorTable table{
-        {"!=", K::tkSymbol},  {"!", K::tkSymbol},   {"%=", K::tkSymbol},  {"%", K::tkSymbol},
-        {"&&", K::tkSymbol},  {"&=", K::tkSymbol},  {"&", K::tkSymbol},   {"(", K::tkSymbol},
-        {")", K::tkSymbol},   {",", K::tkSymbol},   {"[", K::tkSymbol},   {"]", K::tkSymbol},
-        {"?", K::tkSymbol},   {"~", K::tkSymbol},   {"*=", K::tkSymbol},  {"*", K::tkSymbol},
-        {"++", K::tkSymbol},  {"+=", K::tkSymbol},  {"+", K::tkSymbol},   {"--", K::tkSymbol},
-        {"-=", K::tkSymbol},  {"->", K::tkSymbol},  {"-", K::tkSymbol},   {"...", K::tkSymbol},
-        {".", K::tkSymbol},   {"/=", K::tkSymbol},  {"/", K::tkSymbol},   {"::", K::tkSymbol},
-        {":", K::tkSymbol},   {";", K::tkSymbol},   {"<<=", K::tkSymbol}, {"<<", K::tkSymbol},
-        {"<=", K::tkSymbol},  {"<", K::tkSymbol},   {"==", K::tkSymbol},  {"=", K::tkSymbol},
-        {">>=", K::tkSymbol}, {">>", K::tkSymbol},  {">=", K::tkSymbol},  {">", K::tkSymbol},
-        {"^=", K::tkSymbol},  {"^", K::tkSymbol},   {"{", K::tkSymbol},   {"|=", K::tkSymbol},
-        {"||", K::tkSymbol},  {"|", K::tkSymbol},   {"}", K::tkSymbol},
-    };
-    return table;
-}
-
 // What a range means: the asm context it lies in (0 none, 1 statement, 2 block) and the open
 // construct. Directives and continued strings remember the asm context so it survives them.
 enum TConstruct { cxNone, cxComment, cxDirectiveComment, cxString, cxDirective, cxUnknown };
@@ -240,7 +221,7 @@ void TTxCppSyntax::Dispatch()
 void TTxCppSyntax::ScanSymbol()
 {
     const unsigned char c = Cur();
-    if (!ScanOperator(Operators())) {
+    if (!ScanOperator(COperators(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
         return;

@@ -217,33 +217,41 @@ void AssignUpperCased(TStringList& list, const TStrings& source)
 
 // ---------------------------------------------------------------------------------------------
 
-TTxOperatorTable::TTxOperatorTable(std::initializer_list<Op> ops)
+TTxOperatorTable::TTxOperatorTable(std::initializer_list<const char*> ops)
 {
-    for (const Op& op : ops) {
-        if (!op.text[0])
+    for (const char* op : ops) {
+        if (!op[0])
             continue;
-        auto& list = byFirst_[static_cast<unsigned char>(op.text[0])];
-        Item item{op.text, op.kind};
+        auto& list = byFirst_[static_cast<unsigned char>(op[0])];
+        std::string text = op;
         auto at = list.begin();
-        while (at != list.end() && at->text.size() >= item.text.size())
+        while (at != list.end() && at->size() >= text.size())
             ++at;
-        list.insert(at, std::move(item));
+        list.insert(at, std::move(text));
     }
 }
 
-int TTxOperatorTable::Match(const char* p, int& kind) const
+int TTxOperatorTable::Match(const char* p) const
 {
     // Candidates are nonzero bytes, so a comparison stops at the line's terminating NUL.
-    for (const Item& item : byFirst_[static_cast<unsigned char>(p[0])]) {
+    for (const std::string& text : byFirst_[static_cast<unsigned char>(p[0])]) {
         std::size_t i = 1;
-        while (i < item.text.size() && item.text[i] == p[i])
+        while (i < text.size() && text[i] == p[i])
             ++i;
-        if (i == item.text.size()) {
-            kind = item.kind;
+        if (i == text.size())
             return static_cast<int>(i);
-        }
     }
     return 0;
+}
+
+const TTxOperatorTable& COperators()
+{
+    static const TTxOperatorTable table{
+        "!=", "!",  "%=", "%",  "&&",  "&=", "&",  "(",   ")",  ",",  "[", "]",  "?",  "~", "*=",  "*",
+        "++", "+=", "+",  "--", "-=",  "->", "-",  "...", ".",  "/=", "/", "::", ":",  ";", "<<=", "<<",
+        "<=", "<",  "==", "=",  ">>=", ">>", ">=", ">",   "^=", "^",  "{", "|=", "||", "|", "}",
+    };
+    return table;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -500,10 +508,9 @@ bool TTxFamilyHighlighter::ScanLineEndOrBlanks(int spaceKind)
     return true;
 }
 
-bool TTxFamilyHighlighter::ScanOperator(const TTxOperatorTable& table)
+bool TTxFamilyHighlighter::ScanOperator(const TTxOperatorTable& table, int kind)
 {
-    int kind = 0;
-    const int n = table.Match(Here(), kind);
+    const int n = table.Match(Here());
     if (n == 0)
         return false;
     pos_ += n;

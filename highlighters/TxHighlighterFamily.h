@@ -130,25 +130,20 @@ class TStringList;
 void AssignUpperCased(TStringList& list, const TStrings& source);
 
 // ---------------------------------------------------------------------------------------------
-// Operators and punctuation matched longest first.
+// Operators and punctuation matched longest first, all of one token kind (the caller's).
 
 class TTxOperatorTable {
 public:
-    struct Op {
-        const char* text;
-        int kind;
-    };
-    TTxOperatorTable(std::initializer_list<Op> ops);
-    // Length of the longest operator at p (0 for none); kind gets its kind. p must be NUL-terminated.
-    int Match(const char* p, int& kind) const;
+    TTxOperatorTable(std::initializer_list<const char*> ops);
+    // Length of the longest operator at p (0 for none). p must be NUL-terminated.
+    int Match(const char* p) const;
 
 private:
-    struct Item {
-        std::string text;
-        int kind;
-    };
-    std::array<std::vector<Item>, 256> byFirst_;
+    std::array<std::vector<std::string>, 256> byFirst_;
 };
+
+// The operators of C, shared by the members that have exactly these.
+const TTxOperatorTable& COperators();
 
 // ---------------------------------------------------------------------------------------------
 
@@ -264,8 +259,8 @@ protected:
     bool ScanLineEnd(int breakKind);
     // ScanLineEnd, or else a run of blanks (bytes 1..32) of spaceKind; answers whether either took.
     bool ScanLineEndOrBlanks(int spaceKind);
-    // The longest operator of the table at the position with its kind; false when none starts here.
-    bool ScanOperator(const TTxOperatorTable& table);
+    // The longest operator of the table at the position, of the given kind; false when none starts here.
+    bool ScanOperator(const TTxOperatorTable& table, int kind);
     // The common word scanner: kind from the table (or identKind), then over the whole word.
     int ScanKeywordWord(const TTxKeywordTable& table, const TTxCharSet& wordChars, int identKind);
 

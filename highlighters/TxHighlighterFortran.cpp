@@ -34,10 +34,7 @@ const TTxCharSet& NumberChars()
 const TTxOperatorTable& Symbols()
 {
     static const TTxOperatorTable table{
-        {"%", K::tkSymbol}, {"(", K::tkSymbol}, {")", K::tkSymbol}, {"+", K::tkSymbol}, {",", K::tkSymbol},
-        {"-", K::tkSymbol}, {"/", K::tkSymbol}, {";", K::tkSymbol}, {"*", K::tkSymbol}, {"<", K::tkSymbol},
-        {"<=", K::tkSymbol}, {"<<", K::tkSymbol}, {"<<=", K::tkSymbol}, {">", K::tkSymbol}, {">=", K::tkSymbol},
-        {">>", K::tkSymbol}, {">>=", K::tkSymbol}, {"=", K::tkSymbol}, {"==", K::tkSymbol},
+        "%", "(", ")", "+", ",", "-", "/", ";", "*", "<", "<=", "<<", "<<=", ">", ">=", ">>", ">>=", "=", "==",
     };
     return table;
 }
@@ -99,7 +96,7 @@ void TTxFortranSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (IsAsciiLetter(c) || c == '_') {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
-    } else if (!ScanOperator(Symbols())) {
+    } else if (!ScanOperator(Symbols(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
     }

@@ -16,23 +16,6 @@ const TTxKeywordTable& Keywords()
     return table;
 }
 
-const TTxOperatorTable& Operators()
-{
-    static const TTxOperatorTable table{
-        {"!=", K::tkSymbol}, {"!", K::tkSymbol},   {"%=", K::tkSymbol},  {"%", K::tkSymbol},   {"&&", K::tkSymbol},
-        {"&=", K::tkSymbol}, {"&", K::tkSymbol},   {"*=", K::tkSymbol},  {"*", K::tkSymbol},   {"++", K::tkSymbol},
-        {"+=", K::tkSymbol}, {"+", K::tkSymbol},   {"--", K::tkSymbol},  {"-=", K::tkSymbol},  {"->", K::tkSymbol},
-        {"-", K::tkSymbol},  {"...", K::tkSymbol}, {".", K::tkSymbol},   {"::", K::tkSymbol},  {":", K::tkSymbol},
-        {"<<=", K::tkSymbol}, {"<<", K::tkSymbol}, {"<=", K::tkSymbol},  {"<", K::tkSymbol},   {"==", K::tkSymbol},
-        {"=", K::tkSymbol},  {">>=", K::tkSymbol}, {">>", K::tkSymbol},  {">=", K::tkSymbol},  {">", K::tkSymbol},
-        {"^=", K::tkSymbol}, {"^", K::tkSymbol},   {"|=", K::tkSymbol},  {"||", K::tkSymbol},  {"|", K::tkSymbol},
-        {"/=", K::tkSymbol}, {"/", K::tkSymbol},   {"(", K::tkSymbol},   {")", K::tkSymbol},   {",", K::tkSymbol},
-        {";", K::tkSymbol},  {"?", K::tkSymbol},   {"[", K::tkSymbol},   {"]", K::tkSymbol},   {"{", K::tkSymbol},
-        {"}", K::tkSymbol},  {"~", K::tkSymbol},
-    };
-    return table;
-}
-
 const TTxCharSet& NumberChars()
 {
     static const TTxCharSet set = CharRange('0', '9') | CharRange('A', 'F') | CharRange('a', 'f') | CharSetOf(".LlUuXx");
@@ -102,7 +85,7 @@ void TTxGWScriptSyntax::Dispatch()
     } else if (c == '@') {
         ++pos_;
         tokenKind_ = tkUnknown;
-    } else if (!ScanOperator(Operators())) {
+    } else if (!ScanOperator(COperators(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
     }

@@ -61,14 +61,8 @@ const TTxKeywordTable& Keywords()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table{
-        {"&&", K::tkSymbol}, {"&=", K::tkSymbol}, {"&", K::tkSymbol}, {"--", K::tkSymbol}, {"-=", K::tkSymbol},
-        {"->", K::tkSymbol}, {"-", K::tkSymbol},  {"%=", K::tkSymbol}, {"%", K::tkSymbol}, {"||", K::tkSymbol},
-        {"|=", K::tkSymbol}, {"|", K::tkSymbol},  {"++", K::tkSymbol}, {"+=", K::tkSymbol}, {"+", K::tkSymbol},
-        {"*=", K::tkSymbol}, {"*", K::tkSymbol},  {"...", K::tkSymbol}, {".", K::tkSymbol}, {"/=", K::tkSymbol},
-        {"/", K::tkSymbol},  {"!", K::tkSymbol},  {"(", K::tkSymbol},  {")", K::tkSymbol}, {",", K::tkSymbol},
-        {":", K::tkSymbol},  {";", K::tkSymbol},  {"<", K::tkSymbol},  {"=", K::tkSymbol}, {">", K::tkSymbol},
-        {"?", K::tkSymbol},  {"[", K::tkSymbol},  {"]", K::tkSymbol},  {"{", K::tkSymbol}, {"}", K::tkSymbol},
-        {"~", K::tkSymbol},
+        "&&", "&=", "&", "--", "-=", "->", "-", "%=", "%", "||", "|=", "|", "++", "+=", "+", "*=", "*", "...",
+        ".",  "/=", "/", "!",  "(",  ")",  ",", ":",  ";", "<",  "=",  ">", "?",  "[",  "]", "{",  "}", "~",
     };
     return table;
 }
@@ -159,7 +153,7 @@ void TTxJScriptSyntax::Scan()
         tokenKind_ = tkComment;
         range_ = SkipPast("*/") ? rsNone : rsComment;
     } else {
-        if (!ScanOperator(Operators())) {
+        if (!ScanOperator(Operators(), tkSymbol)) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }

@@ -43,18 +43,9 @@ const TTxKeywordTable& Keywords()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table{
-        {"!=", K::tkSymbol},   {"!", K::tkSymbol},   {"%=", K::tkSymbol},  {"%", K::tkSymbol},
-        {"&&", K::tkSymbol},   {"&=", K::tkSymbol},  {"&", K::tkSymbol},   {"*=", K::tkSymbol},
-        {"*", K::tkSymbol},    {"++", K::tkSymbol},  {"+=", K::tkSymbol},  {"+", K::tkSymbol},
-        {"--", K::tkSymbol},   {"-=", K::tkSymbol},  {"-", K::tkSymbol},   {"<<=", K::tkSymbol},
-        {"<<", K::tkSymbol},   {"<=", K::tkSymbol},  {"<", K::tkSymbol},   {"==", K::tkSymbol},
-        {"=", K::tkSymbol},    {">>>=", K::tkSymbol}, {">>>", K::tkSymbol}, {">>=", K::tkSymbol},
-        {">>", K::tkSymbol},   {">=", K::tkSymbol},  {">", K::tkSymbol},   {"^=", K::tkSymbol},
-        {"^", K::tkSymbol},    {"|=", K::tkSymbol},  {"||", K::tkSymbol},  {"|", K::tkSymbol},
-        {"(", K::tkSymbol},    {")", K::tkSymbol},   {",", K::tkSymbol},   {":", K::tkSymbol},
-        {";", K::tkSymbol},    {"?", K::tkSymbol},   {"[", K::tkSymbol},   {"]", K::tkSymbol},
-        {"{", K::tkSymbol},    {"}", K::tkSymbol},   {"~", K::tkSymbol},   {".", K::tkSymbol},
-        {"/=", K::tkSymbol},   {"/", K::tkSymbol},
+        "!=", "!",  "%=", "%",  "&&", "&=",   "&",   "*=",  "*",  "++", "+=", "+",  "--", "-=", "-",  "<<=",
+        "<<", "<=", "<",  "==", "=",  ">>>=", ">>>", ">>=", ">>", ">=", ">",  "^=", "^",  "|=", "||", "|",
+        "(",  ")",  ",",  ":",  ";",  "?",    "[",   "]",   "{",  "}",  "~",  ".",  "/=", "/",
     };
     return table;
 }
@@ -136,7 +127,7 @@ void TTxJavaSyntax::Scan()
         ++pos_;
         tokenKind_ = tkInvalid;
     } else {
-        if (!ScanOperator(Operators())) {
+        if (!ScanOperator(Operators(), tkSymbol)) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }
@@ -172,7 +163,7 @@ void TTxJavaSyntax::ScanSlash()
         tokenKind_ = doc ? tkDocument : tkComment;
         range_ = SkipPast("*/") ? rsNone : (doc ? rsDocument : rsComment);
     } else {
-        ScanOperator(Operators());
+        ScanOperator(Operators(), tkSymbol);
     }
 }
 

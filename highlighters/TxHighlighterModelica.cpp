@@ -23,16 +23,9 @@ const TTxKeywordTable& Keywords()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table{
-        {"/=", K::tkSymbol},  {"/", K::tkSymbol},   {"!=", K::tkSymbol}, {"!", K::tkSymbol},  {"%=", K::tkSymbol},
-        {"%", K::tkSymbol},   {"*=", K::tkSymbol},  {"*", K::tkSymbol},  {"==", K::tkSymbol}, {"=", K::tkSymbol},
-        {"^=", K::tkSymbol},  {"^", K::tkSymbol},   {"&&", K::tkSymbol}, {"&=", K::tkSymbol}, {"&", K::tkSymbol},
-        {"++", K::tkSymbol},  {"+=", K::tkSymbol},  {"+", K::tkSymbol},  {"--", K::tkSymbol}, {"-=", K::tkSymbol},
-        {"->", K::tkSymbol},  {"-", K::tkSymbol},   {"...", K::tkSymbol}, {".", K::tkSymbol}, {"::", K::tkSymbol},
-        {":", K::tkSymbol},   {"<<=", K::tkSymbol}, {"<<", K::tkSymbol}, {"<=", K::tkSymbol}, {"<", K::tkSymbol},
-        {">>=", K::tkSymbol}, {">>", K::tkSymbol},  {">=", K::tkSymbol}, {">", K::tkSymbol},  {"|=", K::tkSymbol},
-        {"||", K::tkSymbol},  {"|", K::tkSymbol},   {"(", K::tkSymbol},  {")", K::tkSymbol},  {",", K::tkSymbol},
-        {";", K::tkSymbol},   {"@", K::tkSymbol},   {"[", K::tkSymbol},  {"]", K::tkSymbol},  {"{", K::tkSymbol},
-        {"}", K::tkSymbol},   {"~", K::tkSymbol},
+        "/=", "/", "!=", "!",  "%=", "%", "*=",  "*", "==", "=", "^=",  "^",  "&&", "&=", "&",   "++",
+        "+=", "+", "--", "-=", "->", "-", "...", ".", "::", ":", "<<=", "<<", "<=", "<",  ">>=", ">>",
+        ">=", ">", "|=", "||", "|",  "(", ")",   ",", ";",  "@", "[",   "]",  "{",  "}",  "~",
     };
     return table;
 }
@@ -137,7 +130,7 @@ void TTxModelicaSyntax::Dispatch()
         if (!AtLineBreakOrEnd())
             ContinueComment();
     } else {
-        if (!ScanOperator(Operators())) {
+        if (!ScanOperator(Operators(), tkSymbol)) {
             SkipUnknown();
             tokenKind_ = tkUnknown;
         }

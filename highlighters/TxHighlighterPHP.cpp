@@ -28,16 +28,9 @@ const TTxKeywordTable& Keywords()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table{
-        {"!=", P::tkSymbol},  {"%=", P::tkSymbol}, {"&&", P::tkSymbol}, {"&=", P::tkSymbol}, {"*=", P::tkSymbol},
-        {"++", P::tkSymbol},  {"+=", P::tkSymbol}, {"--", P::tkSymbol}, {"-=", P::tkSymbol}, {"->", P::tkSymbol},
-        {"/=", P::tkSymbol},  {"<<=", P::tkSymbol}, {"<<", P::tkSymbol}, {"<=", P::tkSymbol}, {"==", P::tkSymbol},
-        {"=>", P::tkSymbol},  {">=", P::tkSymbol}, {">>", P::tkSymbol}, {"^=", P::tkSymbol}, {"||", P::tkSymbol},
-        {"|=", P::tkSymbol},  {"!", P::tkSymbol},  {"%", P::tkSymbol},  {"&", P::tkSymbol},  {"*", P::tkSymbol},
-        {"+", P::tkSymbol},   {"-", P::tkSymbol},  {"/", P::tkSymbol},  {"<", P::tkSymbol},  {"=", P::tkSymbol},
-        {">", P::tkSymbol},   {"^", P::tkSymbol},  {"|", P::tkSymbol},  {"(", P::tkSymbol},  {")", P::tkSymbol},
-        {",", P::tkSymbol},   {".", P::tkSymbol},  {":", P::tkSymbol},  {";", P::tkSymbol},  {"?", P::tkSymbol},
-        {"@", P::tkSymbol},   {"[", P::tkSymbol},  {"]", P::tkSymbol},  {"{", P::tkSymbol},  {"}", P::tkSymbol},
-        {"~", P::tkSymbol},
+        "!=", "%=", "&&", "&=", "*=", "++", "+=", "--", "-=", "->", "/=", "<<=", "<<", "<=", "==", "=>",
+        ">=", ">>", "^=", "||", "|=", "!",  "%",  "&",  "*",  "+",  "-",  "/",   "<",  "=",  ">",  "^",
+        "|",  "(",  ")",  ",",  ".",  ":",  ";",  "?",  "@",  "[",  "]",  "{",   "}",  "~",
     };
     return table;
 }
@@ -145,7 +138,7 @@ void TTxPHPSyntax::ScanByte()
     } else if (c == '\\' || c == '`' || c >= 127) {
         SkipUnknown();
         tokenKind_ = tkUnknown;
-    } else if (!ScanOperator(Operators())) {
+    } else if (!ScanOperator(Operators(), tkSymbol)) {
         ++pos_;
         tokenKind_ = tkSymbol;
     }

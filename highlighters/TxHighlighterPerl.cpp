@@ -86,17 +86,9 @@ const TTxCharSet& NumberChars()
 const TTxOperatorTable& Operators()
 {
     static const TTxOperatorTable table{
-        {"!=", K::tkSymbol},  {"!~", K::tkSymbol},  {"!", K::tkSymbol},   {"&&=", K::tkSymbol},
-        {"&&", K::tkSymbol},  {"&=", K::tkSymbol},  {"&", K::tkSymbol},   {"**=", K::tkSymbol},
-        {"**", K::tkSymbol},  {"*=", K::tkSymbol},  {"*", K::tkSymbol},   {"++", K::tkSymbol},
-        {"+=", K::tkSymbol},  {"+", K::tkSymbol},   {"--", K::tkSymbol},  {"-=", K::tkSymbol},
-        {"->", K::tkSymbol},  {"-", K::tkSymbol},   {"/=", K::tkSymbol},  {"/", K::tkSymbol},
-        {"::", K::tkSymbol},  {":", K::tkSymbol},   {"<<=", K::tkSymbol}, {"<<", K::tkSymbol},
-        {"<=>", K::tkSymbol}, {"<=", K::tkSymbol},  {"<", K::tkSymbol},   {"==", K::tkSymbol},
-        {"=>", K::tkSymbol},  {"=~", K::tkSymbol},  {"=", K::tkSymbol},   {">>=", K::tkSymbol},
-        {">>", K::tkSymbol},  {">=", K::tkSymbol},  {">", K::tkSymbol},   {"^=", K::tkSymbol},
-        {"^", K::tkSymbol},   {"||=", K::tkSymbol}, {"||", K::tkSymbol},  {"|=", K::tkSymbol},
-        {"|", K::tkSymbol},
+        "!=", "!~", "!",  "&&=", "&&", "&=", "&",  "**=", "**",  "*=",  "*",   "++", "+=", "+",
+        "--", "-=", "->", "-",   "/=", "/",  "::", ":",   "<<=", "<<",  "<=>", "<=", "<",  "==",
+        "=>", "=~", "=",  ">>=", ">>", ">=", ">",  "^=",  "^",   "||=", "||",  "|=", "|",
     };
     return table;
 }
@@ -178,8 +170,7 @@ void TTxPerlSyntax::Scan()
         SkipUnknown();
         tokenKind_ = tkUnknown;
     } else {
-        int kind = tkSymbol;
-        const int n = Operators().Match(Here(), kind);
+        const int n = Operators().Match(Here());
         pos_ += n > 0 ? n : 1;
         tokenKind_ = tkSymbol;
     }
