@@ -1,6 +1,7 @@
 // The file search engine: preparing the targets, the walk, the accept test and the content scan.
 #include "app/FindFile.h"
 #include "platform/CodePage.h"
+#include "platform/ScopeGuard.h"
 #include "shared/kl_procs.h"
 #include <QThread>
 #include <algorithm>
@@ -538,29 +539,27 @@ void TFindFile::Execute()
         return;
     busy_ = true;
     aborted_ = false;
-    try {
-        target_ = std::make_unique<TTargetSearch>();
-        target_->TargetFolders = PrepareTargetFolders(Criteria.Files);
-        target_->Attribute = Criteria.Attribute;
-        target_->TimeStamp = Criteria.TimeStamp;
-        target_->Size = Criteria.Size;
-        target_->Content = Criteria.Content;
-        if (!target_->Content.Phrase().empty())
-            target_->Attribute.Attributes.Exclude(ffDirectory);
-        DoSearchBegin();
-        if (Threaded) {
-            const unsigned serial = ++serial_;
-            thread_ = new TSearchThread(this);
-            connect(thread_, &QThread::finished, this, [this, serial] { ThreadTerminated(serial); }, Qt::QueuedConnection);
-            thread_->start();
-        } else {
-            SearchTargets();
-            Finish();
-        }
-    } catch (...) {
+    TScopeGuard finishOnError([this] { Finish(); });
+    target_ = std::make_unique<TTargetSearch>();
+    target_->TargetFolders = PrepareTargetFolders(Criteria.Files);
+    target_->Attribute = Criteria.Attribute;
+    target_->TimeStamp = Criteria.TimeStamp;
+    target_->Size = Criteria.Size;
+    target_->Content = Criteria.Content;
+    if (!target_->Content.Phrase().empty())
+        target_->Attribute.Attributes.Exclude(ffDirectory);
+    DoSearchBegin();
+    if (Threaded) {
+        const unsigned serial = ++serial_;
+        thread_ = new TSearchThread(this);
+        connect(
+            thread_, &QThread::finished, this, [this, serial] { ThreadTerminated(serial); }, Qt::QueuedConnection);
+        thread_->start();
+    } else {
+        SearchTargets();
         Finish();
-        throw;
     }
+    finishOnError.Dismiss();
 }
 
 void TFindFile::Abort()

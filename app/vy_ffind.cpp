@@ -9,6 +9,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "shared/kl_fodlg.h"
 #include <QAction>
 #include <QApplication>
@@ -455,13 +456,10 @@ void TfrFileFinder::StartSearch()
     acCopyToFilePanel->setEnabled(false);
     edSearchPreview->Lines()->Clear();
     inForegroundSearch_ = !FindFile->Threaded;
-    try {
+    {
+        TScopeGuard searched([this] { inForegroundSearch_ = false; });
         FindFile->Execute();
-    } catch (...) {
-        inForegroundSearch_ = false;
-        throw;
     }
-    inForegroundSearch_ = false;
     if (releasedWhileSearching_)
         deleteLater(); // the tab went while the walk ran on this stack
 }

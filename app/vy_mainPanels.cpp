@@ -9,6 +9,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/MPHexEditor.h"
+#include "platform/ScopeGuard.h"
 #include "platform/ShellViews.h"
 #include "shared/dcOutPanel.h"
 #include "shared/kl_fodlg.h"
@@ -909,16 +910,10 @@ void TwTessivoMain::FavFolderOpen()
     const int filters = static_cast<int>(KvQtNameFilters(dOpen->Filter).size());
     dOpen->InitialDir = folder;
     dOpen->FilterIndex = std::min(filter, std::max(0, filters - 1)) + 1;
-    struct TRestore {
-        TkvOpenDialog* d;
-        std::string folder;
-        int filter;
-        ~TRestore()
-        {
-            d->InitialDir = folder;
-            d->FilterIndex = filter;
-        }
-    } restore{dOpen, oldFolder, oldFilter};
+    TScopeGuard restore([&] {
+        dOpen->InitialDir = oldFolder;
+        dOpen->FilterIndex = oldFilter;
+    });
     ShowOpenDialog(false);
 }
 

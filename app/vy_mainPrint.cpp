@@ -13,6 +13,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Printers.h"
+#include "platform/ScopeGuard.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_pgset.h"
@@ -287,15 +288,11 @@ void TwTessivoMain::PrintThroughDevice(const std::function<void()>& print)
     pdf.Device().setPageOrientation(device.pageLayout().orientation());
     TPrinter* old = SetPrinter(&pdf);
     epTxEditPrint->SetPrinter(nullptr);
-    try {
-        print();
-    } catch (...) {
+    TScopeGuard restorePrinter([&] {
         SetPrinter(old);
         epTxEditPrint->SetPrinter(nullptr);
-        throw;
-    }
-    SetPrinter(old);
-    epTxEditPrint->SetPrinter(nullptr);
+    });
+    print();
 }
 
 void TwTessivoMain::PrintCommand()
@@ -446,13 +443,10 @@ void TwTessivoMain::SendDocument(bool asText)
     }
     int code;
     setEnabled(false);
-    try {
+    {
+        TScopeGuard enable([this] { setEnabled(true); });
         code = RunMailProgram(arguments, MailWaitMs);
-    } catch (...) {
-        setEnabled(true);
-        throw;
     }
-    setEnabled(true);
     if (code > 0)
         ShowSendError(QString("Beim Senden über das E-Mail-Programm ist der Fehler %1 aufgetreten.").arg(code));
 }

@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/MPHexEditor.h"
+#include "platform/ScopeGuard.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_procs.h"
 #include <QFile>
@@ -360,20 +361,18 @@ bool TEditorTabSheet::WriteFile(const std::string& fileName)
 bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
 {
     bool result = false;
-    try {
-        if (MakeBackup(fileName) && WriteFile(fileName)) {
-            if (rename) {
-                SetFileName(fileName);
-                SetCaption(Q(NameOf(fileName)));
-            }
-            SetModified(false);
-            fileAge_ = FileStampOf(fileName);
-            result = true;
+    // A failed save leaves the document modified.
+    TScopeGuard stayModified([this] { SetModified(true); });
+    if (MakeBackup(fileName) && WriteFile(fileName)) {
+        if (rename) {
+            SetFileName(fileName);
+            SetCaption(Q(NameOf(fileName)));
         }
-    } catch (...) {
-        SetModified(true);
-        throw;
+        SetModified(false);
+        fileAge_ = FileStampOf(fileName);
+        result = true;
     }
+    stayModified.Dismiss();
     SetModified(!result);
     return result;
 }

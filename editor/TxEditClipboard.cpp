@@ -7,6 +7,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -172,22 +173,17 @@ void TCustomTxEdit::PasteClipboardText()
     if (data.block && (data.mode < smNormal || data.mode > smColumn))
         return;
     NotifyPaintTransient(ttpBeforePaint);
-    try {
-        Locked([&] {
-            if (data.block)
-                InsertTextAsBlock(data.text, static_cast<TTxSelectionMode>(data.mode));
-            else
-                InsertPlainText(data.text);
-            if (options_.Contains(eoHideShowScrollbars))
-                UpdateScrollBars();
-            EnsureCaretVisible();
-            StatusChanged({stcSelection});
-        });
-    } catch (...) {
-        NotifyPaintTransient(ttpAfterPaint);
-        throw;
-    }
-    NotifyPaintTransient(ttpAfterPaint);
+    TScopeGuard afterPaint([this] { NotifyPaintTransient(ttpAfterPaint); });
+    Locked([&] {
+        if (data.block)
+            InsertTextAsBlock(data.text, static_cast<TTxSelectionMode>(data.mode));
+        else
+            InsertPlainText(data.text);
+        if (options_.Contains(eoHideShowScrollbars))
+            UpdateScrollBars();
+        EnsureCaretVisible();
+        StatusChanged({stcSelection});
+    });
 }
 
 void TCustomTxEdit::RunClipboardCommand(TTxEditorCommand command)

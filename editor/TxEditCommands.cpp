@@ -2,6 +2,7 @@
 // mode commands, the command hooks and the standard edit actions.
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 
 void TCustomTxEdit::ProcessCommand(TTxEditorCommand command, char aChar, const TTxCommandData& data)
@@ -94,15 +95,11 @@ void TCustomTxEdit::RunEditCommand(TTxEditorCommand command, char aChar, const T
     const bool transient = canEdit && ((command >= ecDeleteLastChar && command <= ecDeleteLine) || command == ecChar);
     if (transient)
         NotifyPaintTransient(ttpBeforePaint);
-    try {
-        RunEditCommandBody(command, aChar, data);
-    } catch (...) {
+    TScopeGuard afterPaint([&] {
         if (transient)
             NotifyPaintTransient(ttpAfterPaint);
-        throw;
-    }
-    if (transient)
-        NotifyPaintTransient(ttpAfterPaint);
+    });
+    RunEditCommandBody(command, aChar, data);
 }
 
 void TCustomTxEdit::RunEditCommandBody(TTxEditorCommand command, char aChar, const TTxCommandData& data)

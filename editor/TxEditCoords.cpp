@@ -3,6 +3,7 @@
 #include "editor/TxEditMiscProcs.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -422,17 +423,13 @@ void TCustomTxEdit::SetCaretAndSelection(const TBufferCoord& caret, const TBuffe
 {
     const TTxSelectionMode mode = activeSelectionMode_;
     IncPaintLock();
-    try {
-        PutCaret(caret);
-        StartSelectionAt(anchor);
-        ExtendSelectionTo(focus);
-    } catch (...) {
+    TScopeGuard restore([&] {
         activeSelectionMode_ = mode;
         DecPaintLock();
-        throw;
-    }
-    activeSelectionMode_ = mode;
-    DecPaintLock();
+    });
+    PutCaret(caret);
+    StartSelectionAt(anchor);
+    ExtendSelectionTo(focus);
 }
 
 void TCustomTxEdit::SelectAllText()

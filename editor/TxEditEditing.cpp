@@ -4,6 +4,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditMiscProcs.h"
 #include "platform/CodePage.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cassert>
 
@@ -612,13 +613,10 @@ void TCustomTxEdit::InsertBlock(const TBufferCoord& start, const TBufferCoord& e
         SetCaretAndSelection(start, start, end);
         activeSelectionMode_ = smColumn;
         columnByChars_ = true;
-        try {
+        {
+            TScopeGuard byColumns([this] { columnByChars_ = false; });
             SetSelTextPrimitive(smColumn, text, recordUndo);
-        } catch (...) {
-            columnByChars_ = false;
-            throw;
         }
-        columnByChars_ = false;
         StatusChanged({stcSelection});
     });
 }
@@ -638,32 +636,29 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
     Locked([&] {
         TTxUndoBlock block(*undoList_);
         undoList_->AddChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
-        try {
-            if (HasSelection()) {
-                RecordSelectionDeletion(urDelete);
-                TBufferCoord s = SelectionStart();
-                const TBufferCoord e = SelectionEnd();
-                if (activeSelectionMode_ == smLine)
-                    s.CharPos = 1;
-                selectionAnchor_ = s;
-                selectionFocus_ = e;
-            }
-            std::string overwritten;
-            TBufferCoord start;
-            SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
-            if (!text.empty()) {
-                if (mode == smNormal) {
-                    undoList_->AddChange(urPaste, start, smNormal, std::string(), CaretPosition());
-                } else if (mode == smLine) {
-                    RecordOverwrittenLines(start.LineNo, overwritten);
-                    RecordLineInsertion(urPaste, start.LineNo);
-                }
-            }
-        } catch (...) {
+        TScopeGuard pasteEnd([this] {
             undoList_->AddChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
-            throw;
+        });
+        if (HasSelection()) {
+            RecordSelectionDeletion(urDelete);
+            TBufferCoord s = SelectionStart();
+            const TBufferCoord e = SelectionEnd();
+            if (activeSelectionMode_ == smLine)
+                s.CharPos = 1;
+            selectionAnchor_ = s;
+            selectionFocus_ = e;
         }
-        undoList_->AddChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+        std::string overwritten;
+        TBufferCoord start;
+        SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
+        if (!text.empty()) {
+            if (mode == smNormal) {
+                undoList_->AddChange(urPaste, start, smNormal, std::string(), CaretPosition());
+            } else if (mode == smLine) {
+                RecordOverwrittenLines(start.LineNo, overwritten);
+                RecordLineInsertion(urPaste, start.LineNo);
+            }
+        }
     });
 }
 

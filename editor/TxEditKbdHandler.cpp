@@ -1,5 +1,6 @@
 // Running the handler chains, each guarded against re-entry.
 #include "editor/TxEditKbdHandler.h"
+#include "platform/ScopeGuard.h"
 
 namespace {
 // Runs a chain unless it is running already; the mark is cleared also when a handler throws.
@@ -8,11 +9,8 @@ void RunOnce(bool& busy, const List& list, Stop stop, Args&... args)
 {
     if (busy)
         return;
-    struct Guard {
-        bool& flag;
-        ~Guard() { flag = false; }
-    } guard{busy};
     busy = true;
+    TScopeGuard done([&busy] { busy = false; });
     list.CallNewestFirst(stop, args...);
 }
 

@@ -1,5 +1,6 @@
 // Command names, key bindings, the default key map and the chord state.
 #include "editor/TxEditKeyCmds.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 
 namespace {
@@ -227,13 +228,10 @@ TTxEditKeyStroke& TTxEditKeyStrokes::Add()
 TTxEditKeyStroke& TTxEditKeyStrokes::AddStroke(TTxEditorCommand command, uint16_t key, TShiftState shift)
 {
     TTxEditKeyStroke& k = Add();
-    try {
-        k.SetShortCut(::ShortCut(key, shift));
-        k.SetCommand(command);
-    } catch (...) {
-        items_.pop_back();
-        throw;
-    }
+    TScopeGuard removeStroke([this] { items_.pop_back(); });
+    k.SetShortCut(::ShortCut(key, shift));
+    k.SetCommand(command);
+    removeStroke.Dismiss();
     return k;
 }
 

@@ -7,6 +7,7 @@
 #include "editor/TxEditMiscProcs.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -781,47 +782,39 @@ private:
             drawer.SetBaseFont(&gutter_.Font());
         else
             drawer.SetStyle(TFontStyles{});
-        auto restoreFont = [&] {
+        TScopeGuard restoreFont([&] {
             if (ownFont)
                 drawer.SetBaseFont(&view_.Font);
-        };
-        try {
-            drawer.BeginDrawing(&canvas_);
-            const TColor textColor = ownFont ? gutter_.Font().Color() : view_.Font.Color();
-            drawer.SetForeColor(textColor);
-            drawer.SetBackColor(color_);
-            canvas_.SetTextColor(static_cast<TColor>(ColorToRGB(textColor)));
-            canvas_.SetBkColor(static_cast<TColor>(ColorToRGB(color_)));
-            const int gutterWidth = view_.GutterWidth;
-            TRect lineRect{rect_.Left, rect_.Top, std::max(rect_.Right, gutterWidth - 2), rect_.Top};
-            for (int line = firstLine_; line <= lastLine_; ++line) {
-                const int y = view_.RowY(view_.LineToRow(line));
-                if (view_.WordWrapper && !gradient_)
-                    Fill(lineRect.Bottom, y);
-                lineRect.Top = y;
-                lineRect.Bottom = y + view_.LineHeight;
-                const QString shown = BytesToQString(view_.GutterText(line), drawer.Oem());
-                const TSize extent = canvas_.TextExtent(shown);
-                const int x = gutterWidth - gutter_.RightOffset() - extent.cx - 2;
-                const int ty = y + (view_.LineHeight - extent.cy) / 2;
-                if (gradient_) {
-                    canvas_.SetBkMode(bkTransparent);
-                    canvas_.TextOut(x, ty, shown);
-                    canvas_.SetBkMode(bkOpaque);
-                } else {
-                    canvas_.ExtTextOut(x, ty, ETO_OPAQUE, &lineRect, shown, nullptr);
-                }
+        });
+        drawer.BeginDrawing(&canvas_);
+        TScopeGuard endDrawing([&drawer] { drawer.EndDrawing(); });
+        const TColor textColor = ownFont ? gutter_.Font().Color() : view_.Font.Color();
+        drawer.SetForeColor(textColor);
+        drawer.SetBackColor(color_);
+        canvas_.SetTextColor(static_cast<TColor>(ColorToRGB(textColor)));
+        canvas_.SetBkColor(static_cast<TColor>(ColorToRGB(color_)));
+        const int gutterWidth = view_.GutterWidth;
+        TRect lineRect{rect_.Left, rect_.Top, std::max(rect_.Right, gutterWidth - 2), rect_.Top};
+        for (int line = firstLine_; line <= lastLine_; ++line) {
+            const int y = view_.RowY(view_.LineToRow(line));
+            if (view_.WordWrapper && !gradient_)
+                Fill(lineRect.Bottom, y);
+            lineRect.Top = y;
+            lineRect.Bottom = y + view_.LineHeight;
+            const QString shown = BytesToQString(view_.GutterText(line), drawer.Oem());
+            const TSize extent = canvas_.TextExtent(shown);
+            const int x = gutterWidth - gutter_.RightOffset() - extent.cx - 2;
+            const int ty = y + (view_.LineHeight - extent.cy) / 2;
+            if (gradient_) {
+                canvas_.SetBkMode(bkTransparent);
+                canvas_.TextOut(x, ty, shown);
+                canvas_.SetBkMode(bkOpaque);
+            } else {
+                canvas_.ExtTextOut(x, ty, ETO_OPAQUE, &lineRect, shown, nullptr);
             }
-            if (!gradient_)
-                Fill(std::max(lineRect.Bottom, rect_.Top), rect_.Bottom);
-            drawer.EndDrawing();
-        } catch (...) {
-            if (drawer.DrawingCount() > 0)
-                drawer.EndDrawing();
-            restoreFont();
-            throw;
         }
-        restoreFont();
+        if (!gradient_)
+            Fill(std::max(lineRect.Bottom, rect_.Top), rect_.Bottom);
     }
 
     void PaintWrapGlyphs()
@@ -944,13 +937,8 @@ void TCustomTxEdit::DrawTextLines(TCanvas& canvas, const TRect& rect, int firstR
         rows.PrepareSelection(firstLine, lastLine);
         textDrawer_->SetStyle(font_->Style());
         textDrawer_->BeginDrawing(&canvas);
-        try {
-            rows.PaintLines(firstLine, lastLine, firstRow, lastRow);
-        } catch (...) {
-            textDrawer_->EndDrawing();
-            throw;
-        }
-        textDrawer_->EndDrawing();
+        TScopeGuard endDrawing([this] { textDrawer_->EndDrawing(); });
+        rows.PaintLines(firstLine, lastLine, firstRow, lastRow);
     }
     const int bandTop = (lastRow - topRow_ + 1) * lineHeight_;
     if (bandTop < rect.Bottom) {

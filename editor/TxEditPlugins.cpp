@@ -1,6 +1,7 @@
 // Editor plug-ins: the command number supply, the attached-editor list and the key-map hooks.
 #include "editor/TxEditPlugins.h"
 #include "editor/TxEditKeyCmds.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cassert>
 
@@ -99,12 +100,9 @@ void TAbstractTxHookerPlugin::HookEditorCommand(TCustomTxEdit* editor, TTxEditor
         }
     }
     TTxEditKeyStroke& stroke = keys->Add();
-    try {
-        stroke.SetShortCut(newShortCut);
-    } catch (...) {
-        keys->Delete(keys->Count() - 1);
-        throw;
-    }
+    TScopeGuard removeStroke([keys] { keys->Delete(keys->Count() - 1); });
+    stroke.SetShortCut(newShortCut);
+    removeStroke.Dismiss();
     stroke.SetCommand(command);
     editor->RegisterCommandHandler(
         HookId(),

@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
 #include "platform/Printers.h"
+#include "platform/ScopeGuard.h"
 #include <QString>
 #include <algorithm>
 
@@ -292,30 +293,29 @@ void TTxEditPrint::PrintPages(int firstPage, int lastPage)
     printer.BeginDoc();
     printing_ = true;
     abort_ = false;
-    try {
-        DoPrintStatus(prsBegin, first, abort_);
-        if (!abort_)
-            PrepareLayout(*printer.Canvas());
-        for (int copy = 1; copy <= copies_ && !abort_; ++copy)
-            for (int page = first; page <= last && !abort_; ++page) {
-                PrintPage(page);
-                if (!abort_ && !(copy == copies_ && page == last))
-                    printer.NewPage();
-            }
-        if (!abort_) {
-            DoPrintStatus(prsEnd, last, abort_);
-            if (printer.Printing())
-                printer.EndDoc();
-        }
-    } catch (...) {
-        if (printer.Printing())
-            printer.Abort();
+    TScopeGuard done([this] {
         printing_ = false;
         canvas_ = nullptr;
-        throw;
+    });
+    TScopeGuard abortJob([&printer] {
+        if (printer.Printing())
+            printer.Abort();
+    });
+    DoPrintStatus(prsBegin, first, abort_);
+    if (!abort_)
+        PrepareLayout(*printer.Canvas());
+    for (int copy = 1; copy <= copies_ && !abort_; ++copy)
+        for (int page = first; page <= last && !abort_; ++page) {
+            PrintPage(page);
+            if (!abort_ && !(copy == copies_ && page == last))
+                printer.NewPage();
+        }
+    if (!abort_) {
+        DoPrintStatus(prsEnd, last, abort_);
+        if (printer.Printing())
+            printer.EndDoc();
     }
-    printing_ = false;
-    canvas_ = nullptr;
+    abortJob.Dismiss();
 }
 
 void TTxEditPrint::PrintPageToCanvas(TCanvas& canvas, int pageNumber)

@@ -3,6 +3,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/ScopeGuard.h"
 #include <QScrollBar>
 #include <algorithm>
 #include <climits>
@@ -254,13 +255,8 @@ template <typename F>
 void TCustomTxEdit::InLinesUpdate(F&& f)
 {
     lines_->BeginUpdate();
-    try {
-        f();
-    } catch (...) {
-        lines_->EndUpdate();
-        throw;
-    }
-    lines_->EndUpdate();
+    TScopeGuard end([this] { lines_->EndUpdate(); });
+    f();
 }
 
 void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const

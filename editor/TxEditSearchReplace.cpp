@@ -3,6 +3,7 @@
 #include "editor/TxEditEditing.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <climits>
 #include <string_view>
@@ -135,16 +136,16 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
             blockOpen = true;
         }
     };
-    auto finish = [&] {
+    TScopeGuard finish([&] {
         if (blockOpen)
             undoList_->EndBlock();
         if (locked)
             DecPaintLock();
         NotifyPaintTransient(ttpAfterPaint);
-    };
+    });
 
     int found = 0;
-    try {
+    {
         if (replaceAll && !prompt)
             startBatch();
         // Lines are counted as they were before the run; added holds the lines replacements
@@ -256,11 +257,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 }
             }
         }
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
     return found;
 }
 

@@ -1,5 +1,6 @@
 // Line list with per-line caches, its reader and buffered writer, and the undo lists.
 #include "editor/TxEditTextBuffer.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -24,13 +25,8 @@ template <typename F>
 void Updating(TStrings& list, F&& f)
 {
     list.BeginUpdate();
-    try {
-        f();
-    } catch (...) {
-        list.EndUpdate();
-        throw;
-    }
-    list.EndUpdate();
+    TScopeGuard end([&list] { list.EndUpdate(); });
+    f();
 }
 
 std::string LoadName(const std::string& fileName)

@@ -1,6 +1,7 @@
 // Undo and redo: replaying the recorded items, one user-visible step per call.
 #include "editor/TxEdit.h"
 #include "editor/TxEditEditing.h"
+#include "platform/ScopeGuard.h"
 #include <algorithm>
 
 namespace {
@@ -62,28 +63,24 @@ void TCustomTxEdit::UndoLastChange()
     const bool pasteEnd = first->Reason == urPasteEnd;
     const uint32_t saved = redoList_->BlockChangeNumber();
     redoList_->SetBlockChangeNumber(number);
-    try {
-        Locked([&] {
-            for (;;) {
-                const TTxUndoReason last = undoList_->PeekItem()->Reason;
-                UndoItem();
-                const TTxEditUndoItem* next = undoList_->PeekItem();
-                if (!next)
-                    break;
-                if (pasteEnd ? next->Reason == urPasteBegin
-                             : !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
-                    break;
-            }
-            if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)
-                UndoItem();
-        });
-    } catch (...) {
+    TScopeGuard restore([&] {
         redoList_->SetBlockChangeNumber(saved);
         MarkModifiedFromUndo();
-        throw;
-    }
-    redoList_->SetBlockChangeNumber(saved);
-    MarkModifiedFromUndo();
+    });
+    Locked([&] {
+        for (;;) {
+            const TTxUndoReason last = undoList_->PeekItem()->Reason;
+            UndoItem();
+            const TTxEditUndoItem* next = undoList_->PeekItem();
+            if (!next)
+                break;
+            if (pasteEnd ? next->Reason == urPasteBegin
+                         : !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
+                break;
+        }
+        if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)
+            UndoItem();
+    });
 }
 
 void TCustomTxEdit::RedoLastChange()
@@ -96,7 +93,12 @@ void TCustomTxEdit::RedoLastChange()
     const uint32_t number = first->ChangeNumber;
     const uint32_t saved = undoList_->BlockChangeNumber();
     undoList_->SetBlockChangeNumber(number);
-    try {
+    {
+        // On success the group break moves over before the modified flag is worked out.
+        TScopeGuard restore([&] {
+            undoList_->SetBlockChangeNumber(saved);
+            MarkModifiedFromUndo();
+        });
         Locked([&] {
             for (;;) {
                 const TTxUndoReason last = redoList_->PeekItem()->Reason;
@@ -106,10 +108,7 @@ void TCustomTxEdit::RedoLastChange()
                     break;
             }
         });
-    } catch (...) {
-        undoList_->SetBlockChangeNumber(saved);
-        MarkModifiedFromUndo();
-        throw;
+        restore.Dismiss();
     }
     undoList_->SetBlockChangeNumber(saved);
     if (redoList_->CanUndo() && redoList_->PeekItem()->Reason == urGroupBreak)
@@ -128,15 +127,11 @@ static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEdi
     selection = mode;
     TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options, eoScrollPastEol, true);
     replaying = true;
-    try {
-        f();
-    } catch (...) {
+    TScopeGuard restore([&] {
         replaying = false;
         selection = oldSelection;
-        throw;
-    }
-    replaying = false;
-    selection = oldSelection;
+    });
+    f();
 }
 
 void TCustomTxEdit::UndoItem()
@@ -220,75 +215,70 @@ void TCustomTxEdit::RedoItem()
     const TTxSelectionMode m = item->SelectionMode;
     const TTxUndoReason reason = item->Reason;
     undoList_->SetInsideRedo(true);
-    try {
-        Locked([&] {
-            Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
-                if (IsInsertReason(reason)) {
-                    MoveCaretTo(s);
-                    SetSelTextEx(m, t, false, false, nullptr, nullptr);
-                    MoveCaretTo(e);
-                    undoList_->AddChange(reason, s, m, std::string(), e);
-                    if (reason == urDragDropInsert)
-                        SetCaretAndSelection(s, s, e);
-                } else if (IsDeleteReason(reason)) {
+    TScopeGuard outsideRedo([this] { undoList_->SetInsideRedo(false); });
+    Locked([&] {
+        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
+            if (IsInsertReason(reason)) {
+                MoveCaretTo(s);
+                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                MoveCaretTo(e);
+                undoList_->AddChange(reason, s, m, std::string(), e);
+                if (reason == urDragDropInsert)
                     SetCaretAndSelection(s, s, e);
-                    const std::string x = SelectedTextForUndo();
-                    SetSelTextEx(m, t, false, false, nullptr, nullptr);
-                    undoList_->AddChange(reason, s, m, x, e);
-                    const bool afterCaret = reason == urDeleteAfterCaret || reason == urSilentDeleteAfterCaret;
-                    MoveCaretTo(afterCaret ? e : s);
-                } else if (reason == urLineBreak) {
-                    // The recorded break itself, not the command again: hooks, a recording macro
-                    // and the current auto-indent setting must not change what redo does.
-                    const int line = s.LineNo;
-                    const std::string text = LineText(line);
-                    const int split = std::min(s.CharPos - 1, Len(text));
-                    const std::string right = text.substr(static_cast<std::size_t>(split));
-                    {
-                        TTxLinesUpdate update(*lines_);
-                        if (lines_->Count() == 0)
-                            lines_->Add(std::string());
-                        SetLineText(line - 1, text.substr(0, static_cast<std::size_t>(split)));
-                        lines_->Insert(line, std::string());
-                        SetLineText(line, t + right);
-                        MarksLinesInserted(s.CharPos == 1 ? line : line + 1, 1);
-                    }
-                    undoList_->AddChange(urLineBreak, s, m, right, s);
-                    MoveCaretTo(e);
-                } else if (ReplaySelectionItem(*this, *undoList_, reason, s, e, m)) {
-                } else if (reason == urLineTexts) {
-                    ReplayLineTexts(*item, *undoList_);
-                } else if (reason == urUnindent) {
-                    const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
-                    const std::vector<std::string> pieces = SplitAtLineBreaks(t);
-                    {
-                        TTxLinesUpdate update(*lines_);
-                        for (std::size_t i = 0; i < pieces.size(); ++i) {
-                            const int line = s.LineNo + static_cast<int>(i);
-                            std::string text = LineText(line);
-                            if (pieces[i].empty() || column - 1 >= Len(text))
-                                continue;
-                            text.erase(static_cast<std::size_t>(column - 1), pieces[i].size());
-                            SetLineText(line - 1, text);
-                        }
-                    }
-                    auto lost = [&](int line) {
-                        const int i = line - s.LineNo;
-                        return i >= 0 && i < static_cast<int>(pieces.size()) ? Len(pieces[static_cast<std::size_t>(i)]) : 0;
-                    };
-                    if (m == smColumn)
-                        SetCaretAndSelection(s, s, e);
-                    else
-                        SetCaretAndSelection(BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
-                                             BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
-                                             BufferCoord(std::max(1, e.CharPos - lost(e.LineNo)), e.LineNo));
-                    undoList_->AddChange(reason, s, m, t, e);
+            } else if (IsDeleteReason(reason)) {
+                SetCaretAndSelection(s, s, e);
+                const std::string x = SelectedTextForUndo();
+                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                undoList_->AddChange(reason, s, m, x, e);
+                const bool afterCaret = reason == urDeleteAfterCaret || reason == urSilentDeleteAfterCaret;
+                MoveCaretTo(afterCaret ? e : s);
+            } else if (reason == urLineBreak) {
+                // The recorded break itself, not the command again: hooks, a recording macro
+                // and the current auto-indent setting must not change what redo does.
+                const int line = s.LineNo;
+                const std::string text = LineText(line);
+                const int split = std::min(s.CharPos - 1, Len(text));
+                const std::string right = text.substr(static_cast<std::size_t>(split));
+                {
+                    TTxLinesUpdate update(*lines_);
+                    if (lines_->Count() == 0)
+                        lines_->Add(std::string());
+                    SetLineText(line - 1, text.substr(0, static_cast<std::size_t>(split)));
+                    lines_->Insert(line, std::string());
+                    SetLineText(line, t + right);
+                    MarksLinesInserted(s.CharPos == 1 ? line : line + 1, 1);
                 }
-            });
+                undoList_->AddChange(urLineBreak, s, m, right, s);
+                MoveCaretTo(e);
+            } else if (ReplaySelectionItem(*this, *undoList_, reason, s, e, m)) {
+            } else if (reason == urLineTexts) {
+                ReplayLineTexts(*item, *undoList_);
+            } else if (reason == urUnindent) {
+                const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
+                const std::vector<std::string> pieces = SplitAtLineBreaks(t);
+                {
+                    TTxLinesUpdate update(*lines_);
+                    for (std::size_t i = 0; i < pieces.size(); ++i) {
+                        const int line = s.LineNo + static_cast<int>(i);
+                        std::string text = LineText(line);
+                        if (pieces[i].empty() || column - 1 >= Len(text))
+                            continue;
+                        text.erase(static_cast<std::size_t>(column - 1), pieces[i].size());
+                        SetLineText(line - 1, text);
+                    }
+                }
+                auto lost = [&](int line) {
+                    const int i = line - s.LineNo;
+                    return i >= 0 && i < static_cast<int>(pieces.size()) ? Len(pieces[static_cast<std::size_t>(i)]) : 0;
+                };
+                if (m == smColumn)
+                    SetCaretAndSelection(s, s, e);
+                else
+                    SetCaretAndSelection(BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
+                                         BufferCoord(std::max(1, s.CharPos - lost(s.LineNo)), s.LineNo),
+                                         BufferCoord(std::max(1, e.CharPos - lost(e.LineNo)), e.LineNo));
+                undoList_->AddChange(reason, s, m, t, e);
+            }
         });
-    } catch (...) {
-        undoList_->SetInsideRedo(false);
-        throw;
-    }
-    undoList_->SetInsideRedo(false);
+    });
 }

@@ -2,6 +2,7 @@
 #include "editor/TxMacroRecorder.h"
 #include "editor/TxEditKeyCmds.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include <QIODevice>
 #include <cstring>
 
@@ -375,24 +376,18 @@ void TCustomTxMacroRecorder::PlayMacro(TCustomTxEdit* editor)
         throw Exception("Cannot playback macro; already playing or recording");
     state_ = mrsPlaying;
     StateChanged();
-    auto finish = [this] {
+    TScopeGuard finish([this] {
         if (state_ == mrsPlaying) {
             state_ = mrsStopped;
             StateChanged();
         }
-    };
-    try {
-        const int count = EventCount();
-        for (int i = 0; editor && i < count; ++i) {
-            Events(i)->Playback(*editor);
-            if (state_ != mrsPlaying)
-                break;
-        }
-    } catch (...) {
-        finish();
-        throw;
+    });
+    const int count = EventCount();
+    for (int i = 0; editor && i < count; ++i) {
+        Events(i)->Playback(*editor);
+        if (state_ != mrsPlaying)
+            break;
     }
-    finish();
 }
 
 TTxMacroEvent* TCustomTxMacroRecorder::CreateMacroEvent(TTxEditorCommand command)

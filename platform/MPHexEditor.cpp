@@ -2,6 +2,7 @@
 #include "platform/MPHexEditor.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -110,32 +111,32 @@ void TMPHexEditor::SaveToFile(const std::string& fileName)
     const std::size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
     std::string temp = dir + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
+    int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-    try {
-        mode_t mode = 0666;
-        if (exists) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode &= ~mask;
-        }
-        if (::fchmod(fd, mode) != 0)
-            throw EFileError(Format("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", fileName.c_str()));
-        WriteAll(fd, data_, fileName);
-        if (::close(fd) != 0)
-            throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
-    } catch (...) {
-        ::close(fd);
+    TScopeGuard removeTemp([&] {
+        if (fd >= 0)
+            ::close(fd);
         ::unlink(temp.c_str());
-        throw;
+    });
+    mode_t mode = 0666;
+    if (exists) {
+        mode = old.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
     }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
+    if (::fchmod(fd, mode) != 0)
+        throw EFileError(Format("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", fileName.c_str()));
+    WriteAll(fd, data_, fileName);
+    const int closed = ::close(fd);
+    fd = -1;  // released even when closing fails, so it is never closed twice
+    if (closed != 0)
+        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
+    if (::rename(temp.c_str(), target.c_str()) != 0)
         throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
-    }
+    removeTemp.Dismiss();
     fileName_ = fileName;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
+#include "platform/ScopeGuard.h"
 #include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
@@ -178,6 +179,7 @@ void TQtPrinter::EndDoc()
     canvas_.reset();
     const bool ok = painter_->end();
     EndPainting();
+    TScopeGuard discard([this] { Discard(); });
     try {
         if (!ok)
             throw EPrinter("Der Druckauftrag konnte nicht abgeschlossen werden.");
@@ -186,13 +188,8 @@ void TQtPrinter::EndDoc()
             file_->Commit();
         }
     } catch (const EFileError& e) {
-        Discard();
         throw EPrinter(e.Message());
-    } catch (...) {
-        Discard();
-        throw;
     }
-    Discard();
 }
 
 void TQtPrinter::Abort()
