@@ -213,7 +213,7 @@ void TwTessivoMain::ExecuteFind()
     // Listed before the search moves caret and selection: the repeats of an extended search
     // walk the original scope on from each hit (in a selection, repeating the search itself
     // would only find the first hit again, as it has become the selection).
-    std::vector<TSearchResult> rows;
+    TSearchResults rows;
     if (fExtendedSearch)
         rows = ListSearchHits(*edit, text, SearchOptions);
     if (edit->SearchAndReplace(text, std::string(), SearchOptions) == 0) {
@@ -336,10 +336,10 @@ void TwTessivoMain::FindBarClear()
 
 void TwTessivoMain::ShowSearchResult(int row)
 {
-    const std::vector<TSearchResult>& results = frSearch->Model()->Results();
-    if (row < 0 || row >= static_cast<int>(results.size()))
+    const TSearchResults& results = frSearch->Model()->Results();
+    if (row < 0 || row >= static_cast<int>(results.Size()))
         return;
-    const TSearchResult r = results[static_cast<std::size_t>(row)];
+    const TTxSearchMatch r = results.Hit(static_cast<std::size_t>(row));
     if (fResultsHaveSheet) {
         // The tab the hits belong to is gone: they say nothing about any other.
         if (!SearchResultSheet)
@@ -347,7 +347,7 @@ void TwTessivoMain::ShowSearchResult(int row)
         pcEditor->SetActivePage(SearchResultSheet);
     }
     if (TCustomTxEdit* edit = ActiveTxEdit()) {
-        edit->SetCaretAndSelection(r.Caret, r.SelStart, r.SelEnd);
+        edit->SetCaretAndSelection(r.Caret, r.Start, r.End);
         edit->setFocus();
     }
 }

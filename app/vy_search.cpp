@@ -1,5 +1,6 @@
 // The find bar and result tree of the page "Suche".
 #include "app/vy_search.h"
+#include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 
@@ -13,24 +14,59 @@
 #include <QToolBar>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
-std::vector<TSearchResult> ListSearchHits(TCustomTxEdit& edit, const std::string& text,
-                                          TTxSearchReplaceOptions options)
+TSearchResults::TSearchResults(std::vector<TTxSearchMatch> hits,
+                               const std::function<std::string_view(int line)>& texts)
+    : hits_(std::move(hits))
+{
+    // Blocks small enough to come from the heap and to be used again by the next listing: one
+    // buffer of megabytes would be fresh memory every time, and mapping fresh pages is what a
+    // large listing spends most of its time on.
+    constexpr std::size_t kBlock = 64 * 1024;
+    spans_.reserve(hits_.size());
+    char* at = nullptr;
+    std::size_t blockFree = 0;
+    for (std::size_t i = 0; i < hits_.size(); ++i) {
+        // Hits of one line come one after the other, backwards too.
+        if (i > 0 && hits_[i].Caret.LineNo == hits_[i - 1].Caret.LineNo) {
+            spans_.push_back(spans_.back());
+            continue;
+        }
+        const std::string_view text = texts(hits_[i].Caret.LineNo);
+        if (text.size() > blockFree) {
+            const std::size_t size = std::max(kBlock, text.size());
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+            at = blocks_.back().get();
+            blockFree = size;
+        }
+        std::copy(text.begin(), text.end(), at);
+        spans_.emplace_back(at, text.size());
+        at += text.size();
+        blockFree -= text.size();
+    }
+}
+
+std::string_view TSearchResults::Text(std::size_t row) const
+{
+    return spans_[row];
+}
+
+TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options)
 {
     const bool inSelection = options.Contains(sroSelectedOnly) && edit.HasSelection();
     std::vector<TTxSearchMatch> hits = edit.FindAllMatches(text, options);
     if (options.Contains(sroEntireScope) && !inSelection && hits.size() > 1)
         hits.resize(1);
-    std::vector<TSearchResult> rows;
-    rows.reserve(hits.size());
-    for (const TTxSearchMatch& m : hits)
-        rows.push_back({edit.LineText(m.Caret.LineNo), m.Caret, m.Start, m.End});
-    return rows;
+    const TTxEditStringList& lines = *edit.Lines();
+    return TSearchResults(std::move(hits), [&lines](int line) {
+        return line >= 1 && line <= lines.Count() ? lines.View(line - 1) : std::string_view();
+    });
 }
 
 TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TSearchResultModel::SetResults(std::vector<TSearchResult> results, bool oem)
+void TSearchResultModel::SetResults(TSearchResults results, bool oem)
 {
     beginResetModel();
     results_ = std::move(results);
@@ -45,7 +81,7 @@ void TSearchResultModel::Clear()
 
 int TSearchResultModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(results_.size());
+    return parent.isValid() ? 0 : static_cast<int>(results_.Size());
 }
 
 int TSearchResultModel::columnCount(const QModelIndex& parent) const
@@ -57,13 +93,13 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return QVariant();
-    const TSearchResult& r = results_[static_cast<std::size_t>(index.row())];
+    const auto row = static_cast<std::size_t>(index.row());
     switch (role) {
     case Qt::DisplayRole:
         if (index.column() == 0)
-            return r.Caret.LineNo;
+            return results_.Hit(row).Caret.LineNo;
         {
-            QString text = BytesToQString(r.Text, oem_);
+            QString text = BytesToQString(results_.Text(row), oem_);
             for (QChar& c : text)
                 if (c.unicode() < 32)
                     c = QChar(0x00B7);

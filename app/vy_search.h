@@ -7,7 +7,9 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QCheckBox;
@@ -16,19 +18,30 @@ class QToolBar;
 class QTreeView;
 class TStrings;
 
-// One hit: the line's text, the caret after the hit and the hit's selection.
-struct TSearchResult {
-    std::string Text;
-    TBufferCoord Caret;
-    TBufferCoord SelStart;
-    TBufferCoord SelEnd;
+// The rows of an extended search: per hit the caret after it and its selection, and the text
+// its line had when it was found. The texts are packed into a few blocks, a line's text once
+// however many hits it holds: a listing of a hundred thousand hits must not cost as many
+// allocations.
+class TSearchResults {
+public:
+    TSearchResults() = default;
+    // Takes the hits in their order; texts(line) gives a hit's line text (1-based line).
+    TSearchResults(std::vector<TTxSearchMatch> hits, const std::function<std::string_view(int line)>& texts);
+
+    std::size_t Size() const { return hits_.size(); }
+    const TTxSearchMatch& Hit(std::size_t row) const { return hits_[row]; }
+    std::string_view Text(std::size_t row) const;
+
+private:
+    std::vector<TTxSearchMatch> hits_;
+    std::vector<std::string_view> spans_; // per row, its text in one of the blocks
+    std::vector<std::unique_ptr<char[]>> blocks_;
 };
 
-// The rows of an extended search: every hit that searching and then repeating the search from
-// each hit visits. Caret and selection stay; from the text's start only the first hit (every
-// repeat finds it again), in a selection all of its hits.
-std::vector<TSearchResult> ListSearchHits(TCustomTxEdit& edit, const std::string& text,
-                                          TTxSearchReplaceOptions options);
+// Every hit that searching and then repeating the search from each hit visits. Caret and
+// selection stay; from the text's start only the first hit (every repeat finds it again), in a
+// selection all of its hits.
+TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options);
 
 // Columns "Zeile" (the caret line, right-aligned) and "Inhalt" (control characters as a middle
 // dot); rows alternate light grey and white, odd rows white.
@@ -38,9 +51,9 @@ public:
     explicit TSearchResultModel(QObject* parent = nullptr);
 
     // The texts are decoded through CP850 when oem is set, else through Windows-1252.
-    void SetResults(std::vector<TSearchResult> results, bool oem);
+    void SetResults(TSearchResults results, bool oem);
     void Clear();
-    const std::vector<TSearchResult>& Results() const { return results_; }
+    const TSearchResults& Results() const { return results_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -48,7 +61,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    std::vector<TSearchResult> results_;
+    TSearchResults results_;
     bool oem_ = false;
 };
 

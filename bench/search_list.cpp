@@ -1,12 +1,16 @@
 // The extended search's listing on a file, timed as the main window runs it: every hit walked
 // into result rows, the first hit found and selected, the rows given to the result tree of the
-// page "Suche" and painted once. Prints one line: hits= seconds=.
+// page "Suche" and painted once. The first listing of the process is timed apart from the
+// median of five more from the text's start, as a user repeating the search gets them: the
+// first one pays for fresh memory, the later ones run in what the earlier ones gave back.
+// Prints one line: hits= seconds= (the first) repeated= (the median of the others).
 //   search_list PATTERN FILE [--case] [--word]
 #include "app/vy_search.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,13 +43,27 @@ int main(int argc, char** argv)
     page.show();
     QApplication::processEvents();
 
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<TSearchResult> rows = ListSearchHits(edit, positional[0], options);
-    const std::size_t hits = rows.size();
-    if (edit.SearchAndReplace(positional[0], std::string(), options) > 0)
-        page.Model()->SetResults(std::move(rows), false);
-    QApplication::processEvents();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("hits=%zu seconds=%.6f\n", hits, seconds);
+    std::size_t hits = 0;
+    const auto listing = [&] {
+        const TBufferCoord origin = BufferCoord(1, 1);
+        edit.SetCaretAndSelection(origin, origin, origin);
+        const auto start = std::chrono::steady_clock::now();
+        TSearchResults rows = ListSearchHits(edit, positional[0], options);
+        hits = rows.Size();
+        if (edit.SearchAndReplace(positional[0], std::string(), options) > 0)
+            page.Model()->SetResults(std::move(rows), false);
+        QApplication::processEvents();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const double first = listing();
+    std::vector<double> repeated;
+    for (int i = 0; i < 5; ++i)
+        repeated.push_back(listing());
+    std::sort(repeated.begin(), repeated.end());
+    if (static_cast<std::size_t>(page.Model()->rowCount()) != hits) {
+        std::fprintf(stderr, "search_list: the tree holds %d rows of %zu hits\n", page.Model()->rowCount(), hits);
+        return 1;
+    }
+    std::printf("hits=%zu seconds=%.6f repeated=%.6f\n", hits, first, repeated[2]);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "app/vy_diff.h"
 #include "app/vy_search.h"
 #include "app/vy_tabs.h"
+#include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/MPHexEditor.h"
@@ -132,7 +133,7 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
 
     // Once its tab is closed the hits select nothing elsewhere.
     const TBufferCoord caret = Edit(w).CaretPosition();
-    w.frSearch->Model()->SetResults({{"foo", {4, 1}, {1, 1}, {4, 1}}}, false);
+    w.frSearch->Model()->SetResults(TSearchResults({{{4, 1}, {1, 1}, {4, 1}}}, [](int) { return "foo"; }), false);
     w.SearchResultSheet = nullptr;
     emit w.frSearch->stSearchResult->doubleClicked(m.index(0, 1));
     EXPECT_EQ(Edit(w).CaretPosition(), caret);
@@ -140,6 +141,31 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
     w.acEditFindExtendedClear->Execute();
     EXPECT_TRUE(Rows(w).empty());
     EXPECT_TRUE(w.frSearch->cbFindText->currentText().isEmpty());
+}
+
+// Rows keep their lines' texts as found, also once the text changes: hits of one line, a line
+// longer than the blocks the texts are packed into, and enough lines to fill several blocks.
+TEST(SearchResults, RowsKeepTheirLinesTextsAsFound)
+{
+    std::vector<std::string> lines = {"foo foo", std::string(70000, 'a') + "foo"};
+    for (int i = 0; i < 3000; ++i)
+        lines.push_back("line " + std::to_string(i) + " foo");
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    TTxEdit edit;
+    TTxEditSearch engine;
+    edit.SetSearchEngine(&engine);
+    edit.Lines()->SetText(text);
+    const TSearchResults rows = ListSearchHits(edit, "foo", {});
+    ASSERT_EQ(rows.Size(), lines.size() + 1);
+    edit.Lines()->Put(0, "changed");
+    edit.Lines()->Put(2, "changed");
+    for (std::size_t row = 0; row < rows.Size(); ++row) {
+        const int line = rows.Hit(row).Caret.LineNo;
+        ASSERT_EQ(rows.Text(row), lines[static_cast<std::size_t>(line - 1)]) << "row " << row;
+    }
+    EXPECT_EQ(rows.Hit(1).Start, BufferCoord(5, 1));
 }
 
 TEST_F(SearchTest, CtrlFWithTheExtendedSearchFocusesTheBarAndABoxChangeStartsAnew)
