@@ -7,9 +7,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
 #include <QTreeView>
@@ -139,7 +137,12 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), model_(new TSearchResul
     // Enter searches; the history is kept by the window, newest first.
     cbFindText->setInsertPolicy(QComboBox::NoInsert);
     cbFindText->setMinimumWidth(220);
-    cbFindText->lineEdit()->installEventFilter(this);
+    // The combo box has the focus and hands keys to its line edit by calling it directly, past
+    // any event filter there: only the line edit's own signal sees every Enter.
+    connect(cbFindText->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        if (OnFindTextEnter)
+            OnFindTextEnter();
+    });
     tbFindBar->addWidget(cbFindText);
     cbFindTextMatchCase = new QCheckBox(QStringLiteral("Groß-/Kleinschreibung"), tbFindBar);
     cbFindTextMatchCase->setObjectName("cbFindTextMatchCase");
@@ -191,16 +194,4 @@ void TfrSearch::SetHistory(const TStrings& history)
     for (int i = 0; i < history.Count(); ++i)
         cbFindText->addItem(AnsiToQString(history[i]));
     cbFindText->setEditText(text);
-}
-
-bool TfrSearch::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == cbFindText->lineEdit() && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && OnFindTextEnter) {
-            OnFindTextEnter();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

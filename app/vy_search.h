@@ -88,9 +88,6 @@ public:
     // Row of the result double-clicked.
     std::function<void(int row)> OnResultDblClick;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     TSearchResultModel* model_;
 };

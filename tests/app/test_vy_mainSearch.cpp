@@ -66,13 +66,14 @@ protected:
         return w;
     }
     TCustomTxEdit& Edit(TwTessivoMain& w) { return *w.ActiveTxEdit(); }
-    // The bar's search with its check boxes, as typed and confirmed with Enter.
+    // The bar's search with its check boxes, as typed and confirmed with Enter. The key goes to
+    // the combo box, which has the focus in the program (its line edit only gets it from there).
     void BarSearch(TwTessivoMain& w, const QString& text, bool matchCase = false, bool wholeWord = false)
     {
         w.frSearch->cbFindTextMatchCase->setChecked(matchCase);
         w.frSearch->cbFindTextWholeWord->setChecked(wholeWord);
         w.frSearch->cbFindText->setEditText(text);
-        PressKey(w.frSearch->cbFindText->lineEdit(), Qt::Key_Return, Qt::NoModifier, "\r");
+        PressKey(w.frSearch->cbFindText, Qt::Key_Return, Qt::NoModifier, "\r");
     }
     // The replace dialog confirmed with these texts, without the prompt.
     void ExpectReplace(const QString& find, const QString& replace)
