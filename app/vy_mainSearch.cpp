@@ -72,7 +72,8 @@ void TwTessivoMain::ConnectSearchCommands()
 {
     dFind = new TKvFindDialog(this);
     dReplace = new TKvReplaceDialog(this);
-    frSearch = new TfrSearch(tsMessagesSearch);
+    // The find bar fills the page's toolbar, so that the page has no empty row above it.
+    frSearch = new TfrSearch(tsMessagesSearch, tbSearch);
     SetPageContent(tsMessagesSearch, frSearch);
     frSearch->tbFindBar->addActions({acEditFindExtendedDown, acEditFindExtendedUp, acEditFindExtendedClear});
     frSearch->OnFindTextEnter = [this] {

@@ -120,17 +120,21 @@ QVariant TSearchResultModel::headerData(int section, Qt::Orientation orientation
     return section == 0 ? QStringLiteral("Zeile") : QStringLiteral("Inhalt");
 }
 
-TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), model_(new TSearchResultModel(this))
+TfrSearch::TfrSearch(QWidget* parent, QToolBar* bar) : QWidget(parent), model_(new TSearchResultModel(this))
 {
     setObjectName("frSearch");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    tbFindBar = new QToolBar(QStringLiteral("Suche"), this);
-    tbFindBar->setObjectName("tbFindBar");
-    tbFindBar->setMovable(false);
-    tbFindBar->setFloatable(false);
+    tbFindBar = bar;
+    if (!tbFindBar) {
+        tbFindBar = new QToolBar(QStringLiteral("Suche"), this);
+        tbFindBar->setObjectName("tbFindBar");
+        tbFindBar->setMovable(false);
+        tbFindBar->setFloatable(false);
+        layout->addWidget(tbFindBar);
+    }
     cbFindText = new QComboBox(tbFindBar);
     cbFindText->setObjectName("cbFindText");
     cbFindText->setEditable(true);
@@ -151,7 +155,6 @@ TfrSearch::TfrSearch(QWidget* parent) : QWidget(parent), model_(new TSearchResul
     cbFindTextWholeWord->setObjectName("cbFindTextWholeWord");
     tbFindBar->addWidget(cbFindTextWholeWord);
     tbFindBar->addSeparator();
-    layout->addWidget(tbFindBar);
     for (QCheckBox* box : {cbFindTextMatchCase, cbFindTextWholeWord})
         connect(box, &QCheckBox::toggled, this, [this] {
             if (OnOptionChange)

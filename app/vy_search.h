@@ -68,7 +68,9 @@ private:
 class TfrSearch : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrSearch(QWidget* parent = nullptr);
+    // The bar's controls go into bar when given (the page's own toolbar, above this frame),
+    // else into a toolbar of the frame's own.
+    explicit TfrSearch(QWidget* parent = nullptr, QToolBar* bar = nullptr);
 
     QToolBar* tbFindBar = nullptr;
     QComboBox* cbFindText = nullptr;

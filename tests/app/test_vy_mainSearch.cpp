@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <chrono>
@@ -180,6 +181,8 @@ TEST_F(SearchTest, CtrlFWithTheExtendedSearchFocusesTheBarAndABoxChangeStartsAne
     EXPECT_EQ(w.pcMessages->currentWidget(), w.tsMessagesSearch);
     QWidget* focus = QApplication::focusWidget();
     EXPECT_TRUE(focus == w.frSearch->cbFindText || focus == w.frSearch->cbFindText->lineEdit());
+    // The bar is the page's own toolbar: no empty row above it.
+    EXPECT_EQ(w.frSearch->cbFindText->parentWidget(), w.tbSearch);
 
     w.LastSearchText = "abc";
     w.frSearch->cbFindTextMatchCase->toggle();
