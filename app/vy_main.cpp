@@ -539,6 +539,10 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == pcEditor && PcEditorDragEvent(event))
         return true;
+    // The caret position's panel opens "Gehe zu..." while that command is enabled.
+    if (event->type() == QEvent::MouseButtonDblClick && sbStatus && watched == sbStatus->Panel(0) &&
+        acEditGoto->Execute())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

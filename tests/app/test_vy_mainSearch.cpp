@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -293,6 +294,26 @@ TEST_F(SearchTest, GoToLineTakesTheCountForANumberBeyondIt)
     });
     w.acEditGoto->Execute();
     EXPECT_EQ(Edit(w).CaretPosition(), BufferCoord(1, 42));
+
+    // A double-click on the caret position's panel asks too, while the command is enabled.
+    QLabel* panel = w.sbStatus->Panel(0);
+    const auto doubleClick = [panel] {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(panel, &click);
+    };
+    Expect([](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        EXPECT_EQ(box.edParameter->text(), "42");
+        box.edParameter->setText("5");
+        return 1;
+    });
+    doubleClick();
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(Edit(w).CaretPosition(), BufferCoord(1, 5));
+    w.acEditGoto->SetEnabled(false);
+    doubleClick();
+    EXPECT_EQ(dialogsShown, 2);
 }
 
 TEST_F(MainWindowTest, CopyOnAComparisonTabTakesTheFocusedSide)
