@@ -228,6 +228,19 @@ TEST_F(SearchTest, HexViewSearchesBytesForwardsIgnoringCase)
     EXPECT_EQ(hex.SelStart(), 6);
 }
 
+TEST_F(SearchTest, UndoInHexViewTakesBackTheLastByteChange)
+{
+    TwTessivoMain& w = OpenWith("abcd", false);
+    w.ActiveEditorSheet()->SetHexMode(true);
+    TMPHexEditor& hex = *w.ActiveHexEditor();
+    hex.SetData(1, 'X');
+    hex.SetData(2, 'Y');
+    w.UpdateActionStates();
+    ASSERT_TRUE(w.acEditUndo->Execute());
+    EXPECT_EQ(hex.Bytes(), "aXcd");
+    EXPECT_FALSE(Edit(w).UndoAvailable());
+}
+
 TEST_F(SearchTest, OemTabSearchesTheConvertedTextWithOemCaseAndWords)
 {
     // OEM bytes: 0x84 "ä", 0x8E "Ä".
