@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <limits>
 #include <map>
 #include <typeinfo>
 #include <variant>
@@ -552,6 +553,11 @@ void TTxCustomHighlighter::ScanToLineEnd()
     walk.ScanToLineEnd();
 }
 
+int TTxCustomHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
+{
+    return walk.ScanToLineEndWith(TTxScanningCalls{*this});
+}
+
 void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineIndex)
 {
     viewCopy_.assign(lineText);
@@ -569,6 +575,7 @@ void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex)
     done_ = false;
     stuck_ = false;
     bounded_ = true;
+    limit_ = line.size();
     h_.BeginLineView(line, lineIndex);
 }
 
@@ -581,40 +588,13 @@ void TTxTokenWalk::ContinueLine()
     done_ = false;
     stuck_ = false;
     bounded_ = false;
+    limit_ = std::numeric_limits<std::size_t>::max();
 }
 
 void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex, std::uintptr_t range)
 {
     h_.RestoreRange(range);
     BeginLine(line, lineIndex);
-}
-
-bool TTxTokenWalk::Settle()
-{
-    if (advance_) {
-        advance_ = false;
-        h_.ScanNextToken();
-    }
-    bool emptyBefore = false;
-    for (;;) {
-        if (h_.AtLineEnd())
-            return false;
-        const int n = h_.CurrentTokenLength();
-        const int p = h_.CurrentTokenStart();
-        if (n > 0) {
-            // A token that overlaps the last one or leaves the line would let the walk run forever.
-            if (p < end_ || (bounded_ && static_cast<std::size_t>(p) + static_cast<std::size_t>(n) > line_.size()))
-                break;
-            return true;
-        }
-        if (emptyBefore)
-            break;
-        emptyBefore = true;
-        ++empty_;
-        h_.ScanNextToken();
-    }
-    stuck_ = true;
-    return false;
 }
 
 bool TTxTokenWalk::TakeRest(TTxLineToken& token)
@@ -635,30 +615,23 @@ bool TTxTokenWalk::Next(TTxLineToken& token)
 {
     if (done_ || !bounded_)
         return false;
-    if (!Settle())
+    TTxScanningCalls calls{h_};
+    int start = 0, length = 0;
+    if (!Settle(calls, advance_, start, length))
         return TakeRest(token);
-    const int p = h_.CurrentTokenStart();
-    const int n = h_.CurrentTokenLength();
-    token.text = line_.substr(static_cast<std::size_t>(p), static_cast<std::size_t>(n));
-    token.start = p;
+    token.text = line_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    token.start = start;
     token.kind = h_.CurrentTokenKind();
     token.attr = h_.CurrentTokenAttribute();
     token.rest = false;
-    end_ = p + n;
+    end_ = start + length;
     advance_ = true;
     return true;
 }
 
 int TTxTokenWalk::ScanToLineEnd()
 {
-    int count = 0;
-    while (!done_ && Settle()) {
-        end_ = h_.CurrentTokenStart() + h_.CurrentTokenLength();
-        advance_ = true;
-        ++count;
-    }
-    done_ = true;
-    return count;
+    return done_ ? 0 : h_.ScanRestOfLine(*this);
 }
 
 void TTxCustomHighlighter::SetEnabled(bool value)

@@ -16,6 +16,7 @@
 
 class TIniFile;
 class TStrings;
+class TTxTokenWalk;
 
 // A set of byte values (word characters, word-break characters).
 using TTxCharSet = std::bitset<256>;
@@ -254,6 +255,9 @@ public:
     virtual void Loaded();
 
     void ScanToLineEnd();
+    // The token walk's ScanToLineEnd; a language whose scanner keeps its token in plain fields
+    // answers it with a walk that reads them without a virtual call a token.
+    virtual int ScanRestOfLine(TTxTokenWalk& walk);
 
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool value);
@@ -326,6 +330,10 @@ public:
     bool Next(TTxLineToken& token);
     // Scans the rest of the line without reading tokens; answers how many carried text.
     int ScanToLineEnd();
+    // ScanToLineEnd through an access to the highlighter's current token (ScanNext, AtLineEnd,
+    // Start, Length); a highlighter's ScanRestOfLine passes one that needs no virtual calls.
+    template <class Access>
+    int ScanToLineEndWith(Access access);
 
     std::uintptr_t RangeState() const { return h_.RangeState(); }
     bool Stuck() const { return stuck_; }
@@ -334,12 +342,15 @@ public:
     TTxCustomHighlighter& Highlighter() const { return h_; }
 
 private:
-    // The current token, when it carries text and moves on; false at the line end or when stuck.
-    bool Settle();
+    // The current token, when it carries text and moves on, into start and length; false at the
+    // line end or when stuck. scanOn: the token before was handed out, scan on first.
+    template <class Access>
+    bool Settle(Access& access, bool scanOn, int& start, int& length);
     bool TakeRest(TTxLineToken& token);
 
     TTxCustomHighlighter& h_;
     std::string_view line_;
+    std::size_t limit_ = 0;  // where a token must end: the line's size, or anywhere when not known
     int end_ = 0;  // where the last token handed out ended
     int empty_ = 0;
     bool advance_ = false;  // the current token was handed out: scan on before the next
@@ -347,6 +358,56 @@ private:
     bool done_ = true;
     bool stuck_ = false;
 };
+
+// The scanning calls as the walk's access to a highlighter that has no faster one.
+struct TTxScanningCalls {
+    TTxCustomHighlighter& h;
+    void ScanNext() { h.ScanNextToken(); }
+    bool AtLineEnd() const { return h.AtLineEnd(); }
+    int Start() const { return h.CurrentTokenStart(); }
+    int Length() const { return h.CurrentTokenLength(); }
+};
+
+template <class Access>
+bool TTxTokenWalk::Settle(Access& access, bool scanOn, int& start, int& length)
+{
+    bool emptyBefore = false;
+    for (;;) {
+        if (scanOn)
+            access.ScanNext();
+        scanOn = true;
+        if (access.AtLineEnd())
+            return false;
+        start = access.Start();
+        length = access.Length();
+        if (length > 0) {
+            // A token that overlaps the last one or leaves the line would let the walk run forever.
+            if (start < end_ || static_cast<std::size_t>(start) + static_cast<std::size_t>(length) > limit_)
+                break;
+            return true;
+        }
+        if (emptyBefore)
+            break;
+        emptyBefore = true;
+        ++empty_;
+    }
+    stuck_ = true;
+    return false;
+}
+
+template <class Access>
+int TTxTokenWalk::ScanToLineEndWith(Access access)
+{
+    int count = 0;
+    int start = 0, length = 0;
+    if (!done_)
+        for (bool scanOn = advance_; Settle(access, scanOn, start, length); scanOn = true) {
+            end_ = start + length;
+            ++count;
+        }
+    done_ = true;
+    return count;
+}
 
 // The register of highlighter classes; holds each class name once. Nothing reads it but tests.
 class TTxHighlighterList {

@@ -337,7 +337,7 @@ TTxHighlighterAttributes* TTxFamilyHighlighter::CurrentTokenAttribute() const
     return k < kindAttr_.size() ? kindAttr_[k] : nullptr;
 }
 
-void TTxFamilyHighlighter::ScanNextToken()
+inline void TTxFamilyHighlighter::ScanToken()
 {
     // Some scanners only change the range without taking a byte (a text run that stops right at a
     // reference); such an empty token is never shown, so the next scan follows at once. The bound
@@ -349,6 +349,24 @@ void TTxFamilyHighlighter::ScanNextToken()
         if (pos_ != tokenStart_ || tokenKind_ == info_.lineEndKind)
             return;
     }
+}
+
+void TTxFamilyHighlighter::ScanNextToken()
+{
+    ScanToken();
+}
+
+int TTxFamilyHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
+{
+    // The token is in plain fields: read them, and scan on without going through the vtable.
+    struct Fields {
+        TTxFamilyHighlighter& h;
+        void ScanNext() { h.ScanToken(); }
+        bool AtLineEnd() const { return h.AtLineEnd(); }
+        int Start() const { return h.tokenStart_; }
+        int Length() const { return h.pos_ - h.tokenStart_; }
+    };
+    return walk.ScanToLineEndWith(Fields{*this});
 }
 
 void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineIndex)

@@ -183,8 +183,10 @@ public:
     // the kind its scanner found.
     TTxHighlighterAttributes* CurrentTokenAttribute() const override;
     int CurrentTokenKind() const override { return tokenKind_; }
-    int CurrentTokenStart() const override { return tokenStart_; }
-    void ScanNextToken() override;
+    // Final, as ScanRestOfLine reads the token's fields and scans without asking these.
+    int CurrentTokenStart() const final { return tokenStart_; }
+    void ScanNextToken() final;
+    int ScanRestOfLine(TTxTokenWalk& walk) override;
     void BeginLine(const std::string& lineText, int lineIndex) override { BeginLineView(lineText, lineIndex); }
     // The cursor copies the line, so the bytes need not outlive the call.
     void BeginLineView(std::string_view lineText, int lineIndex) override;
@@ -198,7 +200,7 @@ public:
     // Whether kind is one the language declared (with an attribute or explicitly without).
     bool HasKind(int kind) const;
     bool KeepsDoubleBytes() const { return info_.keepsDoubleBytes; }
-    int CurrentTokenLength() const override { return pos_ - tokenStart_; }
+    int CurrentTokenLength() const final { return pos_ - tokenStart_; }
 
 protected:
     TTxFamilyHighlighter(QObject* owner, const TTxLanguageInfo& info);
@@ -272,6 +274,8 @@ protected:
     std::uintptr_t range_ = 0;
 
 private:
+    void ScanToken();  // ScanNextToken, inline where the walk scans
+
     TTxLanguageInfo info_;
     std::vector<TTxHighlighterAttributes*> kindAttr_;
     std::vector<bool> kindKnown_;

@@ -14,6 +14,7 @@
 #include "tests/support/EditorFixture.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -169,6 +170,29 @@ TEST_P(TokenWalkDrivers, EveryDriverGetsTheWholeLine)
             tokens += token;
     }
     EXPECT_EQ(tokens, line);
+}
+
+// ScanToLineEnd takes the language's own path; it must count, stop and leave the range as the
+// scanning calls and Next do.
+TEST_P(TokenWalkDrivers, ScanToLineEndAgreesWithTheScanningCallsAndNext)
+{
+    auto scan = [&](int how) {
+        TTxTokenWalk walk(*h);
+        h->ClearRange();
+        walk.BeginLine(Line(), 0);
+        int count = 0;
+        if (how == 0)
+            count = walk.ScanToLineEnd();
+        else if (how == 1)
+            count = walk.ScanToLineEndWith(TTxScanningCalls{*h});
+        else
+            for (TTxLineToken t; walk.Next(t);)
+                count += t.rest ? 0 : 1;
+        return std::make_tuple(count, walk.Stuck(), walk.EmptyTokens(), walk.RangeState());
+    };
+    const auto own = scan(0);
+    EXPECT_EQ(own, scan(1));
+    EXPECT_EQ(own, scan(2));
 }
 
 TEST_P(TokenWalkDrivers, TheInvariantCheckTellsAStandingScanner)
