@@ -371,8 +371,14 @@ void TTxEditPrint::WritePiece(int x, int y, std::string_view piece)
     if (advances_.size() < piece.size())
         advances_.resize(std::max<size_t>(piece.size(), 1024));
     std::fill(advances_.begin(), advances_.begin() + static_cast<std::ptrdiff_t>(piece.size()), charWidth_);
-    // A font of the OEM set shows the bytes as CP850, as the editor draws them.
-    Target().ExtTextOut(x, y, 0, nullptr, BytesToQString(piece, font_.Charset() == OEM_CHARSET), advances_.data());
+    // A font of the OEM set shows the bytes as CP850, as the editor draws them. Control characters
+    // have no glyph: a PDF drops them and the gap splits the line for text readers, so they print
+    // as their pictures, as the HTML export shows them.
+    QString text = BytesToQString(piece, font_.Charset() == OEM_CHARSET);
+    for (QChar& ch : text)
+        if (HasControlPicture(ch.unicode()))
+            ch = QChar(ControlPicture(ch.unicode()));
+    Target().ExtTextOut(x, y, 0, nullptr, text, advances_.data());
 }
 
 void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)

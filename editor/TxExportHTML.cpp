@@ -47,9 +47,9 @@ TTxExporterHTML::TTxExporterHTML(QObject* owner) : TTxCustomExporter(owner)
     SetReplacement('"', "&quot;");
     // XML admits neither these control bytes nor references to them: their control pictures
     // stand in for them.
-    for (int b = 0x00; b < 0x20; ++b)
-        if (b != '\t' && b != '\n' && b != '\r')
-            SetReplacement(static_cast<unsigned char>(b), Format("&#%d;", 0x2400 + b));
+    for (char16_t b = 0x00; b < 0x20; ++b)
+        if (HasControlPicture(b))
+            SetReplacement(static_cast<unsigned char>(b), Format("&#%d;", static_cast<int>(ControlPicture(b))));
     // Under the declared ISO-8859-1 these bytes would be C1 controls; the characters the ANSI
     // code page gives them are meant.
     for (int b = 0x81; b <= 0x9F; ++b)

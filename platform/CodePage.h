@@ -43,6 +43,11 @@ QString BytesToQString(std::string_view s, bool oem);
 std::string QStringToAnsi(const QString& s);
 std::string QStringToOem(const QString& s);
 
+// The control characters a printed page or a markup cannot carry (all below 0x20 but tab, LF and
+// CR) stand there as their control pictures, U+2400 plus the code.
+inline bool HasControlPicture(char16_t c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+inline char16_t ControlPicture(char16_t c) { return static_cast<char16_t>(0x2400 + c); }
+
 // Lead bytes of a double-byte ANSI code page. Windows-1252 has none, so the answer is no,
 // unless a test installed a fake set to exercise the double-byte paths.
 bool IsLeadByte(unsigned char b);

@@ -1,10 +1,16 @@
 // The print component on a recording printer: pages, wrapping, line numbers, copies, abort,
-// selections and margins without room.
+// selections and margins without room; and a line with a NUL printed to PDF and read back.
 #include "editor/TxEditPrint.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
+#include "highlighters/TxHighlighterCpp.h"
 #include "tests/editor/PrintFixture.h"
+#include "tests/support/TempDir.h"
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -265,6 +271,66 @@ TEST(TxEditPrint, EditorSettingsComeWithTabsExpandedAndTheSelectionMovedWithThem
     s.print.SetFont(PrintTestFont());
     s.print.PrintAllPages();
     EXPECT_EQ(s.PageRows(0), (std::vector<std::string>{"bcd"}));
+}
+
+// Where pdftotext finds each word of a PDF's first page: its left edge and top.
+struct PdfWord {
+    std::string text;
+    double x = 0;
+    double y = 0;
+};
+
+std::vector<PdfWord> PdfWords(const QString& pdftotext, const std::string& pdf)
+{
+    QProcess proc;
+    proc.start(pdftotext, {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"),
+                           QString::fromStdString(pdf), QStringLiteral("-")});
+    std::vector<PdfWord> words;
+    if (!proc.waitForFinished(60000) || proc.exitCode() != 0)
+        return words;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (auto it = word.globalMatch(QString::fromUtf8(proc.readAllStandardOutput())); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words.push_back({m.captured(3).toStdString(), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// The text after a NUL inside a highlighted line, and after another control byte, reaches the PDF
+// in its own cells on the line's row (printing once left it out).
+TEST(TxEditPrint, PdfOfALineWithANulKeepsTheTextAfterItInPlace)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    TempDir dir;
+    const std::string pdf = dir.File("nul.pdf");
+    TTxCppSyntax cpp(nullptr);
+    TQtPrinter printer(pdf);
+    TTxEditPrint print;
+    print.SetPrinter(&printer);
+    print.SetFont(PrintTestFont());
+    print.SetHighlighter(&cpp);
+    const char line[] = "int a = 1; /* c */\0after \x01 (x)";
+    TStringList list;
+    list.Add(std::string(line, sizeof line - 1));
+    list.Add("int b;");
+    print.SetLines(list);
+    print.PrintAllPages();
+
+    const std::vector<PdfWord> words = PdfWords(pdftotext, pdf);
+    std::map<std::string, PdfWord> first;
+    for (const PdfWord& w : words)
+        first.emplace(w.text, w);
+    ASSERT_TRUE(first.count("int") && first.count("a")) << words.size() << " words";
+    const PdfWord start = first["int"];
+    const double cell = (first["a"].x - start.x) / 4;
+    for (const auto& [text, column] : {std::pair<std::string, int>{"after", 19}, {"(x)", 27}}) {
+        ASSERT_TRUE(first.count(text)) << text;
+        EXPECT_NEAR(first[text].x, start.x + column * cell, cell / 4) << text;
+        EXPECT_NEAR(first[text].y, start.y, 0.5) << text;
+    }
 }
 
 } // namespace

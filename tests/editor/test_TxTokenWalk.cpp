@@ -97,6 +97,15 @@ protected:
     void TearDown() override { ClearFakeLeadBytesForTest(); }
     const std::string& Line() const { return GetParam().line; }
     std::string Shown() const { return AnsiToQString(Line()).toStdString(); }
+    // On paper the control characters of the cases stand as their pictures.
+    std::string Printed() const
+    {
+        QString s = AnsiToQString(Line());
+        for (QChar& c : s)
+            if (c.unicode() < 0x20)
+                c = QChar(0x2400 + c.unicode());
+        return s.toStdString();
+    }
 
     std::unique_ptr<TTxCustomHighlighter> h;
 };
@@ -140,7 +149,7 @@ TEST_P(TokenWalkDrivers, EveryDriverGetsTheWholeLine)
         std::string printed;
         for (const std::string& r : rows)
             printed += r;
-        EXPECT_EQ(printed, Shown()) << "colors " << colors;
+        EXPECT_EQ(printed, Printed()) << "colors " << colors;
     }
 
     // The editor: range rescan, painting, tokens and brackets at every position.
