@@ -44,6 +44,25 @@ public:
     // The published attribute properties by kind (1..9); setting copies colours and style.
     TTxHighlighterAttributes* Attri(int kind) const { return AttributeByIndex(kind); }
     void SetAttri(int kind, const TTxHighlighterAttributes& value);
+    // The same one by one.
+    TTxHighlighterAttributes* AsmKey() const { return Attri(tkAsmKey); }
+    void SetAsmKey(const TTxHighlighterAttributes& value) { SetAttri(tkAsmKey, value); }
+    TTxHighlighterAttributes* AsmTxt() const { return Attri(tkAsmText); }
+    void SetAsmTxt(const TTxHighlighterAttributes& value) { SetAttri(tkAsmText, value); }
+    TTxHighlighterAttributes* AsmComment() const { return Attri(tkAsmComment); }
+    void SetAsmComment(const TTxHighlighterAttributes& value) { SetAttri(tkAsmComment, value); }
+    TTxHighlighterAttributes* sAsmKey() const { return Attri(tkSAsmKey); }
+    void SetsAsmKey(const TTxHighlighterAttributes& value) { SetAttri(tkSAsmKey, value); }
+    TTxHighlighterAttributes* sAsmTxt() const { return Attri(tkSAsmText); }
+    void SetsAsmTxt(const TTxHighlighterAttributes& value) { SetAttri(tkSAsmText, value); }
+    TTxHighlighterAttributes* sAsmComment() const { return Attri(tkSAsmComment); }
+    void SetsAsmComment(const TTxHighlighterAttributes& value) { SetAttri(tkSAsmComment, value); }
+    TTxHighlighterAttributes* RplKey() const { return Attri(tkRplKey); }
+    void SetRplKey(const TTxHighlighterAttributes& value) { SetAttri(tkRplKey, value); }
+    TTxHighlighterAttributes* RplTxt() const { return Attri(tkRplText); }
+    void SetRplTxt(const TTxHighlighterAttributes& value) { SetAttri(tkRplText, value); }
+    TTxHighlighterAttributes* RplComment() const { return Attri(tkRplComment); }
+    void SetRplComment(const TTxHighlighterAttributes& value) { SetAttri(tkRplComment, value); }
     TRangeState BaseRange() const { return baseRange_; }
     void SetBaseRange(TRangeState value) { baseRange_ = value; }
 

@@ -8,6 +8,7 @@
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterFortran.h"
 #include "highlighters/TxHighlighterHC11.h"
+#include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterInno.h"
 #include "highlighters/TxHighlighterPas.h"
@@ -106,6 +107,21 @@ TEST(AttributeLists, AccessorsOfTheCommonAttributes)
                               {hc.IdentifierAttri(), hc.InvalidAttri(), hc.KeyAttri(), hc.NumberAttri(),
                                hc.SpaceAttri(), hc.StringAttri(), hc.SymbolAttri()}),
               "Identifier, Illegal Char, Reserved Word, Number, Space, String, Symbol");
+}
+
+TEST(AttributeLists, AccessorsOfTheHP48Modes)
+{
+    TTxHP48Syntax h;
+    EXPECT_EQ(RegisteredNames(h,
+                              {h.AsmKey(), h.AsmTxt(), h.AsmComment(), h.sAsmKey(), h.sAsmTxt(), h.sAsmComment(),
+                               h.RplKey(), h.RplTxt(), h.RplComment()}),
+              "Asm Key, Asm, Asm Comment, SASM Key, SASM, SASM Comment, Rpl Key, Rpl, Rpl Comment");
+    TTxHighlighterAttributes red("Other");
+    red.SetForeground(0x0000FF);
+    h.SetsAsmComment(red);
+    EXPECT_EQ(h.sAsmComment()->Foreground(), 0x0000FF);
+    EXPECT_EQ(h.sAsmComment()->Name(), "SASM Comment");
+    EXPECT_EQ(h.sAsmKey()->Foreground(), clNone);
 }
 
 // A table whose ids do not follow its rows would hand accessors the wrong attribute.
