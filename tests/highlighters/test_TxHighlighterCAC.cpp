@@ -37,8 +37,8 @@ TEST(CACTokens, Table)
     C h;
     for (const HlCase& c : cases)
         EXPECT_EQ(Tokenize(h, c.line, c.range), c.Expected()) << c.line;
-    EXPECT_EQ(h.StandardAttribute(5), nullptr);
-    EXPECT_EQ(h.StandardAttribute(4), h.SpaceAttri());
+    EXPECT_EQ(h.StandardAttribute(siSymbol), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siWhitespace), h.SpaceAttri());
 }
 
 TEST(CACTokens, LinesScanTheSameInAnyOrder)

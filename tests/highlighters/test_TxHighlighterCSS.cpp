@@ -81,8 +81,8 @@ TEST(CssSyntax, AttributesAndLanguage)
     EXPECT_EQ(h.ValueAttri()->Foreground(), 0xFF8000);
     EXPECT_EQ(h.UndefPropertyAttri()->Name(), "Undefined Property");
     EXPECT_TRUE(h.PropertyAttri()->Style().Contains(fsBold));
-    EXPECT_EQ(h.StandardAttribute(3), h.StringAttri());
-    EXPECT_EQ(h.StandardAttribute(1), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siString), h.StringAttri());
+    EXPECT_EQ(h.StandardAttribute(siIdentifier), nullptr);
     EXPECT_EQ(h.RangeState(), static_cast<std::uintptr_t>(C::rsSelector));
     EXPECT_FALSE(h.IsKnownRange(InComment(1)));
     EXPECT_FALSE(h.IsKnownRange(C::rsDeclaration | (C::rsValue << 8)));

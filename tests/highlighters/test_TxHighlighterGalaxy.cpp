@@ -38,8 +38,8 @@ TEST(GalaxySyntax, AttributeForUnknownIsSymbol)
     h.BeginLine("x@", 0);
     h.ScanNextToken();
     EXPECT_EQ(h.CurrentTokenKind(), G::tkUnknown);
-    EXPECT_EQ(h.CurrentTokenAttribute(), h.StandardAttribute(5));
-    EXPECT_EQ(h.StandardAttribute(3), nullptr);
+    EXPECT_EQ(h.CurrentTokenAttribute(), h.StandardAttribute(siSymbol));
+    EXPECT_EQ(h.StandardAttribute(siString), nullptr);
 }
 
 // Words with '_' and '#' sort differently in locale order than byte by byte; the list is kept

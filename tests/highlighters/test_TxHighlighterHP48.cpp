@@ -91,7 +91,7 @@ TEST(HP48Syntax, ClearRangeStartsInBaseRangeAndLineEndHasTheNullAttribute)
     ASSERT_TRUE(h.AtLineEnd());
     EXPECT_EQ(h.CurrentTokenAttribute(), h.AttributeByIndex(0));
     EXPECT_EQ(h.CurrentTokenAttribute()->Name(), "Null");
-    EXPECT_EQ(h.StandardAttribute(0), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siComment), nullptr);
 }
 
 TEST(HP48Syntax, ColourFilesAndAssignReachTheTenAttributes)

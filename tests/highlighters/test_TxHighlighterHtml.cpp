@@ -110,9 +110,9 @@ TEST(HTMLSyntax, AttributesAndLanguage)
     EXPECT_EQ(h.ValueAttri()->Foreground(), 0xFF8000);
     EXPECT_EQ(h.AndAttri()->Name(), "Escape Ampersand");
     EXPECT_TRUE(h.SymbolAttri()->Style().Contains(fsBold));
-    EXPECT_EQ(h.StandardAttribute(2), h.KeyAttri());
-    EXPECT_EQ(h.StandardAttribute(5), h.SymbolAttri());
-    EXPECT_EQ(h.StandardAttribute(3), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siKeyword), h.KeyAttri());
+    EXPECT_EQ(h.StandardAttribute(siSymbol), h.SymbolAttri());
+    EXPECT_EQ(h.StandardAttribute(siString), nullptr);
     EXPECT_EQ(h.RangeState(), static_cast<std::uintptr_t>(H::rsText));
 }
 

@@ -83,7 +83,7 @@ TEST(BatSyntax, DoubleByteCharacterIsOneToken)
     TTxBatSyntax h;
     EXPECT_EQ(Tokenize(h, "\x81\x41x").tokens, HlTokens({{B::tkUnknown, "\x81\x41"}, {B::tkIdentifier, "x"}}));
     h.BeginLine("\x81\x41", 0);
-    EXPECT_EQ(h.CurrentTokenAttribute(), h.StandardAttribute(1));
+    EXPECT_EQ(h.CurrentTokenAttribute(), h.StandardAttribute(siIdentifier));
     ClearFakeLeadBytesForTest();
 }
 
@@ -91,15 +91,15 @@ TEST(IniBatSyntax, Attributes)
 {
     TTxIniSyntax ini;
     EXPECT_EQ(ini.AttributeCount(), 8);
-    EXPECT_EQ(ini.StandardAttribute(1), nullptr);
-    EXPECT_EQ(ini.StandardAttribute(0), ini.CommentAttri());
+    EXPECT_EQ(ini.StandardAttribute(siIdentifier), nullptr);
+    EXPECT_EQ(ini.StandardAttribute(siComment), ini.CommentAttri());
     EXPECT_EQ(ini.CommentAttri()->Foreground(), 0x008000);
     EXPECT_TRUE(ini.SectionAttri()->Style().Contains(fsBold));
     TTxBatSyntax bat;
     EXPECT_EQ(bat.AttributeCount(), 6);
-    EXPECT_EQ(bat.StandardAttribute(3), nullptr);
-    EXPECT_EQ(bat.StandardAttribute(5), nullptr);
-    EXPECT_EQ(bat.StandardAttribute(2), bat.KeyAttri());
+    EXPECT_EQ(bat.StandardAttribute(siString), nullptr);
+    EXPECT_EQ(bat.StandardAttribute(siSymbol), nullptr);
+    EXPECT_EQ(bat.StandardAttribute(siKeyword), bat.KeyAttri());
     EXPECT_EQ(bat.VariableAttri()->Foreground(), 0x008000);
     EXPECT_EQ(bat.CommentAttri()->Foreground(), 0x800000);
 }

@@ -91,7 +91,7 @@ TEST(PHPSyntax, AttributesAndLanguage)
     EXPECT_EQ(h.AttributeCount(), 8);
     EXPECT_TRUE(h.CommentAttri()->Style().Contains(fsItalic));
     EXPECT_EQ(h.VariableAttri()->Foreground(), clNone);
-    EXPECT_EQ(h.StandardAttribute(5), h.SymbolAttri());
+    EXPECT_EQ(h.StandardAttribute(siSymbol), h.SymbolAttri());
     EXPECT_EQ(h.RangeState(), static_cast<std::uintptr_t>(P::rsNone));
 }
 

@@ -146,8 +146,8 @@ TEST(PasSyntax, Attributes)
     EXPECT_EQ(h.AttributeCount(), 12);
     EXPECT_TRUE(h.CommentAttri()->Style().Contains(fsItalic));
     EXPECT_TRUE(h.KeyAttri()->Style().Contains(fsBold));
-    EXPECT_EQ(h.StandardAttribute(0), h.CommentAttri());
-    EXPECT_EQ(h.StandardAttribute(2), h.KeyAttri());
+    EXPECT_EQ(h.StandardAttribute(siComment), h.CommentAttri());
+    EXPECT_EQ(h.StandardAttribute(siKeyword), h.KeyAttri());
     EXPECT_EQ(h.StandardAttribute(6), nullptr);
     // No other program's settings exist here to import colours from.
     EXPECT_FALSE(h.SupportedFeatures().Contains(hfUserSettings));

@@ -106,9 +106,9 @@ TEST(PythonSyntax, TripleQuotedStringOverLines)
 TEST(PythonSyntax, Attributes)
 {
     TTxPythonSyntax h;
-    EXPECT_EQ(h.StandardAttribute(0), h.CommentAttri());
-    EXPECT_EQ(h.StandardAttribute(1), nullptr);
-    EXPECT_EQ(h.StandardAttribute(3), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siComment), h.CommentAttri());
+    EXPECT_EQ(h.StandardAttribute(siIdentifier), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siString), nullptr);
     EXPECT_EQ(h.AttributeCount(), 14);
     h.BeginLine("'''", 0);
     EXPECT_EQ(h.CurrentTokenAttribute(), h.DocStringAttri());

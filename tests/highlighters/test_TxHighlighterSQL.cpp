@@ -277,7 +277,7 @@ TEST(SQLSyntax, AttributesAndSamples)
     EXPECT_EQ(h.DefaultFilter(), "SQL Files (*.sql)|*.sql");
     EXPECT_TRUE(h.CommentAttri()->Style().Contains(fsItalic));
     EXPECT_TRUE(h.PLSQLAttri()->Style().Contains(fsBold));
-    EXPECT_EQ(h.StandardAttribute(2), h.KeyAttri());
+    EXPECT_EQ(h.StandardAttribute(siKeyword), h.KeyAttri());
     EXPECT_EQ(h.StandardAttribute(6), nullptr);
     h.BeginLine("\\", 0);
     EXPECT_EQ(h.CurrentTokenAttribute(), h.IdentifierAttri());

@@ -97,8 +97,8 @@ TEST(URISyntax, AttributesAndVisitedLinks)
     EXPECT_EQ(h.URIAttri()->Foreground(), 0xFF0000);
     EXPECT_TRUE(h.URIAttri()->Style().Contains(fsUnderline));
     EXPECT_EQ(h.VisitedURIAttri()->Foreground(), 0x800080);
-    EXPECT_NE(h.StandardAttribute(1), nullptr);
-    EXPECT_NE(h.StandardAttribute(4), nullptr);
+    EXPECT_NE(h.StandardAttribute(siIdentifier), nullptr);
+    EXPECT_NE(h.StandardAttribute(siWhitespace), nullptr);
     EXPECT_EQ(h.StandardAttribute(6), h.URIAttri());
     EXPECT_EQ(h.StandardAttribute(7), h.VisitedURIAttri());
     for (int i : {0, 2, 3, 5, 8})

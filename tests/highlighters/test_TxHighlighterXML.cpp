@@ -101,9 +101,9 @@ TEST(XMLSyntax, AttributesAndLanguage)
     EXPECT_EQ(h.CommentAttri()->Background(), 0xC0C0C0);
     EXPECT_TRUE(h.CommentAttri()->Style().Contains(fsItalic));
     EXPECT_EQ(h.NamespaceAttributeValueAttri()->Name(), "Namespace Attribute Value");
-    EXPECT_EQ(h.StandardAttribute(1), h.AttributeAttri());
-    EXPECT_EQ(h.StandardAttribute(2), h.ElementAttri());
-    EXPECT_EQ(h.StandardAttribute(3), nullptr);
+    EXPECT_EQ(h.StandardAttribute(siIdentifier), h.AttributeAttri());
+    EXPECT_EQ(h.StandardAttribute(siKeyword), h.ElementAttri());
+    EXPECT_EQ(h.StandardAttribute(siString), nullptr);
     EXPECT_EQ(h.RangeState(), static_cast<std::uintptr_t>(X::rsText));
     EXPECT_FALSE(h.WantBracesParsed());
     // The sample's lines end in text, its DOCTYPE subset closing on the second line.
