@@ -4,6 +4,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "platform/Exception.h"
 #include "tests/editor/PrintFixture.h"
 #include "tests/support/TempDir.h"
 #include <QProcess>
@@ -186,6 +187,22 @@ TEST(TxEditPrint, StatusHandlerThatAbortsStopsTheJob)
     EXPECT_EQ(s.printer.Events, (std::vector<std::string>{"begin Titel", "newpage", "abort"}));
     EXPECT_EQ(printedLines.size(), 5u);
     EXPECT_FALSE(s.print.Printing());
+}
+
+TEST(TxEditPrint, HandlerThatFailsAbortsTheJobAndTheErrorGoesOn)
+{
+    PrintSetup s(5);
+    s.SetLines(Numbered(15));
+    s.print.OnPrintLine = [](TObject*, int line, int) {
+        if (line == 7)
+            throw Exception("handler failed");
+    };
+    EXPECT_THROW(s.print.PrintAllPages(), Exception);
+    EXPECT_EQ(s.printer.Events.back(), "abort");
+    EXPECT_FALSE(s.print.Printing());
+    s.print.OnPrintLine = nullptr;
+    s.print.PrintAllPages();
+    EXPECT_EQ(s.printer.Events.back(), "end") << "the next job runs to its end";
 }
 
 TEST(TxEditPrint, SelectionPrintsOnlyItsPart)

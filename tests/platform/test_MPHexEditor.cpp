@@ -2,6 +2,7 @@
 #include "platform/MPHexEditor.h"
 #include "tests/support/TempDir.h"
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
@@ -127,6 +128,10 @@ TEST(HexEditorTest, SavesEveryByteAndPaintsALargeFile)
     hex.SaveToFile(file);
     EXPECT_EQ(TempDir::Read(file), bytes);
     EXPECT_THROW(hex.SaveToFile(dir.File("missing/out.bin")), EFileError);
+    // A folder in the way: the rename fails, and the temporary file beside it is removed.
+    QDir(QString::fromStdString(dir.Path())).mkpath("folder/inside");
+    EXPECT_THROW(hex.SaveToFile(dir.File("folder")), EFileError);
+    EXPECT_EQ(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
     std::ostringstream out;
     hex.SaveToStream(out);
     EXPECT_EQ(out.str().size(), bytes.size());
