@@ -4,6 +4,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "platform/Strings.h"
 #include "platform/AtomicFile.h"
 #include <algorithm>
@@ -274,10 +275,7 @@ long long TTxCustomExporter::ExportAllLinesToFile(const TStrings* lines, const s
     sink_ = &file;
     sunkBytes_ = 0;
     // The sink must not outlive this call, also when writing fails.
-    struct SinkReset {
-        TTxCustomExporter* e;
-        ~SinkReset() { e->sink_ = nullptr; }
-    } reset{this};
+    TScopeGuard reset([this] { sink_ = nullptr; });
     ExportAllLines(lines);
     // An empty range exports nothing and leaves the last document, which is written as it is.
     FlushToSink();
