@@ -1,6 +1,7 @@
 #include "app/DiffUnit.h"
 #include "platform/CodePage.h"
 #include "editor/TxEditTextBuffer.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -21,6 +22,7 @@ struct EngineCase {
     Seq a, b;
     std::vector<TChangeRec> runs;
 };
+void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
 
 class DiffEngineTable : public ::testing::TestWithParam<EngineCase> {};
 
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // The second side longer than the first reaches the lowest diagonal.
                       EngineCase{"LongerSecondSide", {2}, {3, 3, 1, 1, 1}, {{ckModify, 0, 0, 1}, {ckAdd, 1, 1, 4}}},
                       EngineCase{"DeletedBlockAmongEqual", {1, 2, 3, 4, 5}, {1, 4, 5}, {{ckDelete, 1, 0, 2}}}),
-    [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(DiffEngine, RefusesWhatItCannotCompare)
 {
@@ -257,6 +259,7 @@ struct SplitCase {
     const char* name;
     std::string text;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
 class DiffTextSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -295,8 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"FinalBreakEndsWithAnEmptyLine", "a\nb\n"}, SplitCase{"CrLf", "a\r\n\r\nb\r\n"},
                       SplitCase{"LoneCrAndLfCr", "a\rb\n\rc\r"}, SplitCase{"OnlyBreaks", "\n\r\n\r"},
                       SplitCase{"NulBytesStayInTheLine", std::string("a\0b\n\0\n", 6)},
-                      SplitCase{"ManyShortLines", ManyShortLines()}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+                      SplitCase{"ManyShortLines", ManyShortLines()}), ByCaseName());
 
 TEST(DiffText, ReportsWhatTheLineListReportsForANameItCannotRead)
 {

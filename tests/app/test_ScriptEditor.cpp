@@ -1,5 +1,6 @@
 // The script editor: the tag stripper of the host routines.
 #include "app/vy_scred.h"
+#include "tests/support/CaseNames.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -9,6 +10,7 @@ struct TagCase {
     const char* in;
     const char* out;
 };
+void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 
 class DeleteHTMLTagsTable : public ::testing::TestWithParam<TagCase> {};
 
@@ -28,8 +30,7 @@ const TagCase kTagCases[] = {
     {"UnknownEntityStays", "a &auml; &lt", "a &auml; &lt"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCases),
-                         [](const ::testing::TestParamInfo<TagCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCases), ByCaseName());
 
 } // namespace
 

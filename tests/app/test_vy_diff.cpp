@@ -2,6 +2,7 @@
 #include "app/vy_diff.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "shared/dcOutPanel.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 #include <QAction>
 #include <QApplication>
@@ -79,6 +80,7 @@ struct TAlignCase {
     const char* right;
     std::vector<std::string> aligned;
 };
+void PrintTo(const TAlignCase& c, std::ostream* os) { *os << c.name; }
 
 class DiffFrameAlignment : public ::testing::TestWithParam<TAlignCase> {};
 
@@ -117,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         TAlignCase{"DeletedLines", "one\ntwo\nthree\nfour", "one\nfour", {"1|1|=", "2||d", "3||d", "4|2|="}},
         TAlignCase{"ThreeChangedThenTwoAdded", "a\nb\nc\nd\nz", "a\nB1\nC1\nD1\nE1\nF1\nz",
                    {"1|1|=", "2|2|m", "3|3|m", "4|4|m", "|5|a", "|6|a", "5|7|="}},
-        TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}}),
-    [](const ::testing::TestParamInfo<TAlignCase>& info) { return std::string(info.param.name); });
+        TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}}), ByCaseName());
 
 // The colour of a pixel in the text area of a view's line, as 0xRRGGBB.
 uint32_t LineBackground(TKelvraTxEdit* edit, int line)
@@ -154,6 +155,7 @@ struct TStepCase {
     bool next;
     int to;
 };
+void PrintTo(const TStepCase& c, std::ostream* os) { *os << c.name; }
 
 class DiffFrameSteps : public ::testing::TestWithParam<TStepCase> {};
 
@@ -186,8 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DiffFrameSteps,
                                            TStepCase{"PrevFromTheLastBlock", 9, false, 6},
                                            TStepCase{"PrevFromTheStartOfABlock", 5, false, 2},
                                            TStepCase{"PrevFromEqualLineBelowABlock", 3, false, 2},
-                                           TStepCase{"PrevFromTheFirstBlock", 2, false, 2}),
-                         [](const ::testing::TestParamInfo<TStepCase>& info) { return std::string(info.param.name); });
+                                           TStepCase{"PrevFromTheFirstBlock", 2, false, 2}), ByCaseName());
 
 std::string Numbered(int count)
 {

@@ -8,6 +8,7 @@
 #include "shared/kl_forms.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/ScopedModal.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShellListProbe.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,7 @@ struct MaskCase {
     const char* masks;
     bool shown;
 };
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
 class FileBrowserMasks : public ::testing::TestWithParam<MaskCase> {};
 
@@ -48,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MaskCase{"NoExtension", "/d/Makefile", "*.pas;*.mak", false},
                       MaskCase{"LastExtensionOnly", "/d/a.pas.bak", "*.pas", false},
                       MaskCase{"MaskPrefixIsNoMatch", "/d/a.pa", "*.pas", false},
-                      MaskCase{"FolderDotIgnored", "/d.pas/readme", "*.pas", false}),
-    [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+                      MaskCase{"FolderDotIgnored", "/d.pas/readme", "*.pas", false}), ByCaseName());
 
 class FileBrowser : public ::testing::Test {
 protected:

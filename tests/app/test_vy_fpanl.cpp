@@ -3,6 +3,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/IniFile.h"
 #include "tests/app/ScopedModal.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 
 #include <QAction>
@@ -59,6 +60,7 @@ struct SortCase {
     int key;
     const char* order;
 };
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 class FilePanelSort : public ::testing::TestWithParam<SortCase> {};
 
@@ -86,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SortCase{"Folder", {1}, 2, "/a/beta /A/Gamma /b/alpha /b/Beta /c/alpha"},
                       SortCase{"FolderDescending", {1, 1}, -2, "/c/alpha /b/Beta /b/alpha /A/Gamma /a/beta"},
                       SortCase{"NameAfterFolderDescending", {1, 1, 0}, 1, "/b/alpha /c/alpha /a/beta /b/Beta /A/Gamma"}),
-    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 TEST(FilePanel, ActionsFollowTheListAndExportWritesCrLfLines)
 {

@@ -5,6 +5,7 @@
 #include "platform/ShellViews.h"
 #include "shared/kl_fodlg.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/EventLoop.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ struct TMaskCase {
     const char* file;
     bool shown;
 };
+void PrintTo(const TMaskCase& c, std::ostream* os) { *os << c.name; }
 
 class FileManagerMasks : public ::testing::TestWithParam<TMaskCase> {};
 
@@ -43,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TMaskCase{"ShorterExtension", "*.pas;*.dpr", "/x/a.pa", false},
                       TMaskCase{"NoExtension", "*.pas", "/x/pas", false},
                       TMaskCase{"DotInFolderOnly", "*.pas", "/x.pas/readme", false},
-                      TMaskCase{"AllFiles", "*.*", "/x/noext", true}),
-    [](const ::testing::TestParamInfo<TMaskCase>& info) { return std::string(info.param.name); });
+                      TMaskCase{"AllFiles", "*.*", "/x/noext", true}), ByCaseName());
 
 class FavouritesTest : public MainWindowTest {
 protected:

@@ -1,6 +1,7 @@
 // The side panel and the multipanel: showing, sizes, dock changes, page captions and contents.
 #include "app/vy_panels.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/EventLoop.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ struct TLimitCase {
     int min, max;       // before
     int newMin, newMax; // after
 };
+void PrintTo(const TLimitCase& c, std::ostream* os) { *os << c.name; }
 
 class PanelLimits : public ::testing::TestWithParam<TLimitCase> {};
 
@@ -41,8 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TLimitCase{"MaxAboveMinimumSetsOnlyMax", 180, true, 100, 250, 100, 180},
                       TLimitCase{"MinAboveMaximumSwaps", 300, false, 100, 250, 250, 300},
                       TLimitCase{"MinBelowMaximumSetsOnlyMin", 120, false, 100, 250, 120, 250},
-                      TLimitCase{"MinEqualToMaximum", 250, false, 100, 250, 250, 250}),
-    [](const ::testing::TestParamInfo<TLimitCase>& info) { return std::string(info.param.name); });
+                      TLimitCase{"MinEqualToMaximum", 250, false, 100, 250, 250, 250}), ByCaseName());
 
 class PanelsTest : public MainWindowTest {
 protected:

@@ -4,6 +4,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/Fonts.h"
+#include "tests/support/CaseNames.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -21,6 +22,7 @@ struct SortCase {
     TLineSortOptions options;
     std::vector<std::string> sorted;
 };
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
 
 TLineSortOptions Opt(bool descending, bool matchCase, bool columns = false, int from = 1, int to = 1, bool oem = false)
 {
@@ -51,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 0x84 is "ä" in CP850 but a quotation mark in Windows-1252.
         SortCase{"OemUmlautAsItsAnsiLetter", {"b", "\x84", "a"}, Opt(false, false, false, 1, 1, true), {"a", "\x84", "b"}},
         SortCase{"SameBytesAsAnsiArePunctuation", {"b", "\x84", "a"}, Opt(false, false), {"\x84", "a", "b"}}),
-    [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
+    ByCaseName());
 
 std::vector<std::pair<int, int>> BookmarkPlaces(const TCustomTxEdit& edit)
 {

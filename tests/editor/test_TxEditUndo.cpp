@@ -126,7 +126,7 @@ TEST_P(UndoProperty, UndoAllRestoresTheOriginalAndRedoAllTheFinalBytes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, ::testing::Range(0, 8));
+INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, ::testing::Range(0, 8), ::testing::PrintToStringParamName());
 
 struct Undo : ::testing::Test {
     TTxEdit edit;

@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include "tests/editor/PrintFixture.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/EditorFixture.h"
 #include <gtest/gtest.h>
 #include <map>
@@ -68,11 +69,7 @@ struct WalkCase {
     bool standStill;  // scanned by TStandStill instead of C/C++
     bool doubleBytes; // 0x81 is a lead byte
 };
-
-std::string CaseName(const testing::TestParamInfo<WalkCase>& info)
-{
-    return info.param.name;
-}
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 const WalkCase kCases[] = {
     {"NulInside", std::string("int a\0(b) c;", 12), false, false},
@@ -215,7 +212,7 @@ TEST_P(TokenWalkDrivers, TheInvariantCheckTellsAStandingScanner)
         EXPECT_EQ(fault, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(AwkwardLines, TokenWalkDrivers, testing::ValuesIn(kCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(AwkwardLines, TokenWalkDrivers, testing::ValuesIn(kCases), ByCaseName());
 
 TEST(TokenWalk, BracketsAfterANulAreMatched)
 {

@@ -11,6 +11,7 @@
 #include "editor/TxExportRTF.h"
 #include "highlighters/TxHighlighterRegistry.h"
 #include "platform/Printers.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <chrono>
@@ -96,6 +97,7 @@ struct TWriterCase {
     int faultLines;
     int killLines;
 };
+void PrintTo(const TWriterCase& c, std::ostream* os) { *os << c.name; }
 
 const TWriterCase kWriters[] = {
     {"DocumentSave", SaveDocument, 3000, 100000}, {"ReplaceAndSave", ReplaceAndSave, 3000, 0},
@@ -293,7 +295,6 @@ TEST_P(WriterFaults, KilledWriteLeavesOldOrCompleteFileAndNothingElse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, WriterFaults, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<TWriterCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writers, WriterFaults, ::testing::ValuesIn(kWriters), ByCaseName());
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/DbfFixture.h"
 #include "tests/support/TempDir.h"
 
@@ -177,6 +178,7 @@ struct EncodeCase {
     bool fits;
     std::string bytes;
 };
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class DbfEncode : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -217,8 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"LogicalYes", 3, "y", true, "T"},
                       EncodeCase{"LogicalNo", 3, "N", true, "F"},
                       EncodeCase{"LogicalEmpty", 3, "", true, "?"},
-                      EncodeCase{"LogicalOther", 3, "j", false, ""}),
-    [](const ::testing::TestParamInfo<EncodeCase>& info) { return std::string(info.param.name); });
+                      EncodeCase{"LogicalOther", 3, "j", false, ""}), ByCaseName());
 
 TEST(DbfTable, AMillionRecordsOpenAndReadFromAnywhere)
 {
@@ -250,6 +251,7 @@ struct BrokenCase {
     std::string bytes;
     int rows;   // -1: the table is refused
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class DbfBroken : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -324,8 +326,7 @@ std::vector<BrokenCase> BrokenCases()
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, DbfBroken, ::testing::ValuesIn(BrokenCases()),
-                         [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DbfBroken, ::testing::ValuesIn(BrokenCases()), ByCaseName());
 
 TEST(DbfTable, ARecordLockedByAnotherProgramIsNotWritten)
 {

@@ -1,6 +1,7 @@
 // Copying and moving files into a folder, and the file-list clipboard formats.
 #include "platform/ClipboardFormats.h"
 #include "platform/FileOperations.h"
+#include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 #include <QDir>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ struct ConflictCase {
     const char* contents;                 // a, b, c afterwards: n new, o old
     bool cancelled;
 };
+void PrintTo(const ConflictCase& c, std::ostream* os) { *os << c.name; }
 
 class FileOperationConflicts : public ::testing::TestWithParam<ConflictCase> {};
 
@@ -111,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConflictCase{"YesToAll", {caSkip, caReplaceAll}, "onn", false},
                       ConflictCase{"NoToAll", {caReplace, caSkipAll}, "noo", false},
                       ConflictCase{"Cancel", {caReplace, caCancel}, "noo", true},
-                      ConflictCase{"CancelAtOnce", {caCancel}, "ooo", true}),
-    [](const ::testing::TestParamInfo<ConflictCase>& info) { return std::string(info.param.name); });
+                      ConflictCase{"CancelAtOnce", {caCancel}, "ooo", true}), ByCaseName());
 
 TEST(FileOperations, CopyIntoItsOwnFolderTakesAKopieName)
 {

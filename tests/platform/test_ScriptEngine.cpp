@@ -1,5 +1,6 @@
 // The script interpreter: language semantics, compile errors, run-time errors and the limits of a run.
 #include "platform/ScriptEngine.h"
+#include "tests/support/CaseNames.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -43,6 +44,7 @@ struct ValueCase {
     const char* expr;  // a String expression
     const char* want;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptValues : public ::testing::TestWithParam<ValueCase> {};
 
@@ -92,8 +94,7 @@ const ValueCase kValueCases[] = {
      "05.03.2024 Dienstag, 5. M\xE4rz 2024 12:00 3"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptValues, ::testing::ValuesIn(kValueCases),
-                         [](const ::testing::TestParamInfo<ValueCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScriptValues, ::testing::ValuesIn(kValueCases), ByCaseName());
 
 TEST(ScriptEngine, RoutinesParametersAndResults)
 {
@@ -155,6 +156,7 @@ struct ErrorCase {
     const char* script;
     const char* message;
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ScriptCompileErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -182,8 +184,7 @@ const ErrorCase kCompileErrors[] = {
     {"BreakOutsideLoop", "begin\n  Break;\nend.", "[Fehler] (2:3): 'Break' außerhalb einer Schleife"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors), ByCaseName());
 
 class ScriptRunErrors : public ::testing::TestWithParam<ErrorCase> {};
 
@@ -211,8 +212,7 @@ const ErrorCase kRunErrors[] = {
      "Zugriff auf ein nicht erzeugtes oder freigegebenes Objekt (Zeile 6)"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, ScriptRunErrors, ::testing::ValuesIn(kRunErrors),
-                         [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ScriptRunErrors, ::testing::ValuesIn(kRunErrors), ByCaseName());
 
 TEST(ScriptLimits, RecursionOfAThousandRunsAndUnboundedRecursionFails)
 {
