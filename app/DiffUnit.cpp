@@ -9,7 +9,6 @@
 #include <exception>
 #include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -66,43 +65,7 @@ inline std::size_t SlotOf(uint32_t h, std::size_t mask)
 
 inline bool IsDiffBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-
-std::size_t MappedSize(std::size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
-
 } // namespace
-
-void* DiffAllocate(std::size_t bytes)
-{
-    // Smaller blocks would leave most of a huge page empty.
-    if (bytes < kHugePage)
-        return ::operator new(bytes);
-    const std::size_t size = MappedSize(bytes);
-    // One huge page more, trimmed so that the block starts on a huge-page boundary.
-    void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED)
-        throw std::bad_alloc();
-    char* const base = static_cast<char*>(raw);
-    char* const start =
-        reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHugePage - 1) & ~uintptr_t{kHugePage - 1});
-    if (start > base)
-        munmap(base, static_cast<std::size_t>(start - base));
-    if (base + kHugePage > start)
-        munmap(start + size, static_cast<std::size_t>(base + kHugePage - start));
-    // Only a hint: where it is not taken, the block works on small pages.
-    madvise(start, size, MADV_HUGEPAGE);
-    return start;
-}
-
-void DiffRelease(void* p, std::size_t bytes) noexcept
-{
-    if (p == nullptr)
-        return;
-    if (bytes < kHugePage)
-        ::operator delete(p);
-    else
-        munmap(p, MappedSize(bytes));
-}
 
 bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
 {

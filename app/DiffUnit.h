@@ -2,6 +2,7 @@
 // runs of added, deleted and modified items) and the line keys the comparison feeds it.
 // Lines are bytes in the document's code page.
 #pragma once
+#include "platform/LargeBuffer.h"
 #include "platform/Object.h"
 #include <atomic>
 #include <chrono>
@@ -28,23 +29,9 @@ struct TChangeRec {
 };
 
 // The large arrays of a comparison are filled once and then read at scattered places: on
-// small pages their page faults and TLB misses cost more than the work, so large ones go on
-// huge pages where the system offers them.
-void* DiffAllocate(std::size_t bytes);
-void DiffRelease(void* p, std::size_t bytes) noexcept;
-
+// small pages their page faults and TLB misses cost more than the work.
 template <typename T>
-struct TDiffAllocator {
-    using value_type = T;
-    TDiffAllocator() = default;
-    template <typename U>
-    TDiffAllocator(const TDiffAllocator<U>&)
-    {
-    }
-    T* allocate(std::size_t n) { return static_cast<T*>(DiffAllocate(n * sizeof(T))); }
-    void deallocate(T* p, std::size_t n) noexcept { DiffRelease(p, n * sizeof(T)); }
-    friend bool operator==(const TDiffAllocator&, const TDiffAllocator&) { return true; }
-};
+using TDiffAllocator = TLargeAllocator<T>;
 
 using TDiffProgressEvent = std::function<void(TObject* Sender, int Percent)>;
 

@@ -1,0 +1,27 @@
+// Memory for large arrays that are filled once, on huge pages where the system offers them.
+// On small pages, mapping fresh memory costs more than filling it: a listing or a comparison
+// of a large file spends most of its time in page faults otherwise.
+#pragma once
+#include <cstddef>
+
+inline constexpr std::size_t kHugePageSize = std::size_t{2} << 20;
+// Blocks from this size on are mapped on their own in whole huge pages, aligned to and advised
+// for them; smaller ones come from the heap, as they would leave most of a huge page empty.
+inline constexpr std::size_t kLargeBufferMinimum = kHugePageSize / 2;
+
+void* LargeAllocate(std::size_t bytes);
+// bytes: the size given to LargeAllocate.
+void LargeRelease(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct TLargeAllocator {
+    using value_type = T;
+    TLargeAllocator() = default;
+    template <typename U>
+    TLargeAllocator(const TLargeAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n) { return static_cast<T*>(LargeAllocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { LargeRelease(p, n * sizeof(T)); }
+    friend bool operator==(const TLargeAllocator&, const TLargeAllocator&) { return true; }
+};
