@@ -14,34 +14,41 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-TSearchResults::TSearchResults(std::vector<TTxSearchMatch> hits,
-                               const std::function<std::string_view(int line)>& texts)
-    : hits_(std::move(hits))
+TSearchResults::TSearchResults(TSearchHits hits, const std::function<std::string_view(int line)>& texts,
+                               std::shared_ptr<const char[]> block, std::size_t blockSize)
+    : hits_(std::move(hits)), block_(std::move(block))
 {
-    // Blocks small enough to come from the heap and to be used again by the next listing: one
-    // buffer of megabytes would be fresh memory every time, and mapping fresh pages is what a
-    // large listing spends most of its time on.
-    constexpr std::size_t kBlock = 64 * 1024;
+    const std::less<const char*> before;
+    const char* const blockEnd = block_ ? block_.get() + blockSize : nullptr;
+    const auto inBlock = [&](std::string_view text) {
+        return block_ && !text.empty() && !before(text.data(), block_.get()) &&
+               !before(blockEnd, text.data() + text.size());
+    };
+    // Hits of one line come one after the other, backwards too.
+    const auto sameLine = [this](std::size_t i) { return i > 0 && hits_[i].Caret.LineNo == hits_[i - 1].Caret.LineNo; };
+    // Sized first: the views into the buffer must not move.
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < hits_.size(); ++i)
+        if (!sameLine(i)) {
+            const std::string_view text = texts(hits_[i].Caret.LineNo);
+            if (!inBlock(text))
+                size += text.size();
+        }
+    texts_.reserve(size);
     spans_.reserve(hits_.size());
-    char* at = nullptr;
-    std::size_t blockFree = 0;
     for (std::size_t i = 0; i < hits_.size(); ++i) {
-        // Hits of one line come one after the other, backwards too.
-        if (i > 0 && hits_[i].Caret.LineNo == hits_[i - 1].Caret.LineNo) {
+        if (sameLine(i)) {
             spans_.push_back(spans_.back());
             continue;
         }
         const std::string_view text = texts(hits_[i].Caret.LineNo);
-        if (text.size() > blockFree) {
-            const std::size_t size = std::max(kBlock, text.size());
-            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-            at = blocks_.back().get();
-            blockFree = size;
+        if (inBlock(text)) {
+            spans_.push_back(text);
+            continue;
         }
-        std::copy(text.begin(), text.end(), at);
+        const char* at = texts_.data() + texts_.size();
+        texts_.insert(texts_.end(), text.begin(), text.end());
         spans_.emplace_back(at, text.size());
-        at += text.size();
-        blockFree -= text.size();
     }
 }
 
@@ -53,13 +60,21 @@ std::string_view TSearchResults::Text(std::size_t row) const
 TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options)
 {
     const bool inSelection = options.Contains(sroSelectedOnly) && edit.HasSelection();
-    std::vector<TTxSearchMatch> hits = edit.FindAllMatches(text, options);
-    if (options.Contains(sroEntireScope) && !inSelection && hits.size() > 1)
-        hits.resize(1);
-    const TTxEditStringList& lines = *edit.Lines();
-    return TSearchResults(std::move(hits), [&lines](int line) {
-        return line >= 1 && line <= lines.Count() ? lines.View(line - 1) : std::string_view();
+    const bool firstOnly = options.Contains(sroEntireScope) && !inSelection;
+    TSearchHits hits;
+    // Room for a hit a line, up to a huge page's worth: the rows of a large file then start on
+    // huge pages instead of growing through fresh small ones.
+    hits.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(edit.Lines()->Count(), 0)),
+                                       kHugePageSize / sizeof(TTxSearchMatch)));
+    edit.FindAllMatches(text, options, [&hits, firstOnly](const TTxSearchMatch& m) {
+        if (!firstOnly || hits.empty())
+            hits.push_back(m);
     });
+    const TTxEditStringList& lines = *edit.Lines();
+    return TSearchResults(
+        std::move(hits),
+        [&lines](int line) { return line >= 1 && line <= lines.Count() ? lines.View(line - 1) : std::string_view(); },
+        lines.Block(), lines.BlockSize());
 }
 
 TSearchResultModel::TSearchResultModel(QObject* parent) : QAbstractTableModel(parent) {}

@@ -3,6 +3,7 @@
 // bytes in the document's code page; what the page shows is decoded once, here.
 #pragma once
 #include "editor/TxEdit.h"
+#include "platform/LargeBuffer.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>
@@ -18,24 +19,35 @@ class QToolBar;
 class QTreeView;
 class TStrings;
 
+using TSearchHits = std::vector<TTxSearchMatch, TLargeAllocator<TTxSearchMatch>>;
+
 // The rows of an extended search: per hit the caret after it and its selection, and the text
-// its line had when it was found. The texts are packed into a few blocks, a line's text once
-// however many hits it holds: a listing of a hundred thousand hits must not cost as many
-// allocations.
+// its line had when it was found. A text still in the loaded file's block is kept as a view
+// into it, the block held; the others are copied into one buffer, a line's text once however
+// many hits it holds. A listing of a hundred thousand hits must cost neither as many
+// allocations nor the page faults of megabytes of copies.
 class TSearchResults {
 public:
     TSearchResults() = default;
-    // Takes the hits in their order; texts(line) gives a hit's line text (1-based line).
-    TSearchResults(std::vector<TTxSearchMatch> hits, const std::function<std::string_view(int line)>& texts);
+    // Takes the hits in their order; texts(line) gives a hit's line text (1-based line). Texts
+    // within block's blockSize bytes are not copied: nothing may write into the block.
+    TSearchResults(TSearchHits hits, const std::function<std::string_view(int line)>& texts,
+                   std::shared_ptr<const char[]> block = nullptr, std::size_t blockSize = 0);
+    // The rows point into the buffer: moved, never copied.
+    TSearchResults(const TSearchResults&) = delete;
+    TSearchResults& operator=(const TSearchResults&) = delete;
+    TSearchResults(TSearchResults&&) = default;
+    TSearchResults& operator=(TSearchResults&&) = default;
 
     std::size_t Size() const { return hits_.size(); }
     const TTxSearchMatch& Hit(std::size_t row) const { return hits_[row]; }
     std::string_view Text(std::size_t row) const;
 
 private:
-    std::vector<TTxSearchMatch> hits_;
-    std::vector<std::string_view> spans_; // per row, its text in one of the blocks
-    std::vector<std::unique_ptr<char[]>> blocks_;
+    TSearchHits hits_;
+    std::vector<std::string_view, TLargeAllocator<std::string_view>> spans_; // per row, its text
+    std::shared_ptr<const char[]> block_;
+    std::vector<char, TLargeAllocator<char>> texts_; // the texts from outside the block
 };
 
 // Every hit that searching and then repeating the search from each hit visits. Caret and

@@ -894,6 +894,9 @@ public:
     // Every match that finding with these options and then finding again from each match would
     // visit, in that order, without touching caret or selection; the replace options are ignored.
     std::vector<TTxSearchMatch> FindAllMatches(const std::string& search, TTxSearchReplaceOptions options);
+    // The same matches handed to onMatch one by one, for callers that keep them their own way.
+    void FindAllMatches(const std::string& search, TTxSearchReplaceOptions options,
+                        const std::function<void(const TTxSearchMatch&)>& onMatch);
 
 private:
     // Selects the match on the line (chars from 1) with the line centred; the caret goes to its

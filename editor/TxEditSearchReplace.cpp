@@ -265,10 +265,17 @@ std::vector<TTxSearchMatch> TCustomTxEdit::FindAllMatches(const std::string& sea
                                                           TTxSearchReplaceOptions options)
 {
     std::vector<TTxSearchMatch> matches;
+    FindAllMatches(search, options, [&matches](const TTxSearchMatch& m) { matches.push_back(m); });
+    return matches;
+}
+
+void TCustomTxEdit::FindAllMatches(const std::string& search, TTxSearchReplaceOptions options,
+                                   const std::function<void(const TTxSearchMatch&)>& onMatch)
+{
     if (!searchEngine_)
         throw ETxEditError("No search engine has been assigned");
     if (search.empty())
-        return matches;
+        return;
     if (!HasSelection())
         options.Exclude(sroSelectedOnly);
     const bool backwards = options.Contains(sroBackwards);
@@ -293,8 +300,7 @@ std::vector<TTxSearchMatch> TCustomTxEdit::FindAllMatches(const std::string& sea
                 continue;
             const TBufferCoord start = BufferCoord(pos, line);
             const TBufferCoord end = BufferCoord(pos + length, line);
-            matches.push_back({backwards ? start : end, start, end});
+            onMatch({backwards ? start : end, start, end});
         }
     }
-    return matches;
 }

@@ -525,6 +525,7 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
         lines_.ForEach([this](TTxEditStringRec& r) { r.Detach(block_.get()); });
     }
     block_ = std::move(block);
+    blockSize_ = size;
     // Counted first, so the records are allocated once at their final size.
     int lines = 0;
     bool cr = false, lf = false;

@@ -181,6 +181,11 @@ public:
     std::string Get(int index) const override;
     // The line's bytes without a copy, valid until the list changes; '' outside 0..Count-1.
     std::string_view View(int index) const;
+    // The block that loaded lines point into, BlockSize() bytes. Nothing writes into it once it
+    // is loaded: a holder of this keeps the views of lines in it valid however the list changes
+    // after. Lines set since have their own texts, outside it.
+    std::shared_ptr<const char[]> Block() const { return block_; }
+    std::size_t BlockSize() const { return block_ ? blockSize_ : 0; }
     TObject* GetObject(int index) const override;
     intptr_t LineRange(int index) const;
 
@@ -245,8 +250,9 @@ private:
     std::string Join(std::string_view separator) const;
 
     TTxLineArray lines_;
-    // The block that loaded lines point into; freed when the list is emptied.
-    TTxTextBlock block_;
+    // The block that loaded lines point into; let go when the list is emptied.
+    std::shared_ptr<const char[]> block_;
+    std::size_t blockSize_ = 0;
     TLineEndingFormat format_ = lefCrLf;
     // Before the expander, which is chosen from it when the list is made.
     int tabWidth_ = 8;

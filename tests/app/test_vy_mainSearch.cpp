@@ -160,10 +160,16 @@ TEST(SearchResults, RowsKeepTheirLinesTextsAsFound)
     TTxEditSearch engine;
     edit.SetSearchEngine(&engine);
     edit.Lines()->SetText(text);
+    // An edited line lives outside the loaded block: its row needs a copy of its own.
+    lines[3] = "edited foo";
+    edit.Lines()->Put(3, lines[3]);
     const TSearchResults rows = ListSearchHits(edit, "foo", {});
     ASSERT_EQ(rows.Size(), lines.size() + 1);
     edit.Lines()->Put(0, "changed");
     edit.Lines()->Put(2, "changed");
+    edit.Lines()->Put(3, "changed");
+    // The list lets go of its loaded block; the rows still hold it.
+    edit.Lines()->SetText("other\r\n");
     for (std::size_t row = 0; row < rows.Size(); ++row) {
         const int line = rows.Hit(row).Caret.LineNo;
         ASSERT_EQ(rows.Text(row), lines[static_cast<std::size_t>(line - 1)]) << "row " << row;
