@@ -553,6 +553,11 @@ void TTxCustomHighlighter::ScanToLineEnd()
     walk.ScanToLineEnd();
 }
 
+bool TTxCustomHighlighter::NextLineToken(TTxTokenWalk& walk, TTxLineToken& token)
+{
+    return walk.NextWith(TTxScanningCalls{*this}, token);
+}
+
 int TTxCustomHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
 {
     return walk.ScanToLineEndWith(TTxScanningCalls{*this});
@@ -613,20 +618,7 @@ bool TTxTokenWalk::TakeRest(TTxLineToken& token)
 
 bool TTxTokenWalk::Next(TTxLineToken& token)
 {
-    if (done_ || !bounded_)
-        return false;
-    TTxScanningCalls calls{h_};
-    int start = 0, length = 0;
-    if (!Settle(calls, advance_, start, length))
-        return TakeRest(token);
-    token.text = line_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
-    token.start = start;
-    token.kind = h_.CurrentTokenKind();
-    token.attr = h_.CurrentTokenAttribute();
-    token.rest = false;
-    end_ = start + length;
-    advance_ = true;
-    return true;
+    return !done_ && bounded_ && h_.NextLineToken(*this, token);
 }
 
 int TTxTokenWalk::ScanToLineEnd()

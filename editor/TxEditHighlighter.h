@@ -17,6 +17,7 @@
 class TIniFile;
 class TStrings;
 class TTxTokenWalk;
+struct TTxLineToken;
 
 // A set of byte values (word characters, word-break characters).
 using TTxCharSet = std::bitset<256>;
@@ -255,8 +256,9 @@ public:
     virtual void Loaded();
 
     void ScanToLineEnd();
-    // The token walk's ScanToLineEnd; a language whose scanner keeps its token in plain fields
-    // answers it with a walk that reads them without a virtual call a token.
+    // The token walk's Next and ScanToLineEnd; a language whose scanner keeps its token in plain
+    // fields answers them with a walk that reads those without a virtual call a field.
+    virtual bool NextLineToken(TTxTokenWalk& walk, TTxLineToken& token);
     virtual int ScanRestOfLine(TTxTokenWalk& walk);
 
     bool Enabled() const { return enabled_; }
@@ -330,8 +332,11 @@ public:
     bool Next(TTxLineToken& token);
     // Scans the rest of the line without reading tokens; answers how many carried text.
     int ScanToLineEnd();
-    // ScanToLineEnd through an access to the highlighter's current token (ScanNext, AtLineEnd,
-    // Start, Length); a highlighter's ScanRestOfLine passes one that needs no virtual calls.
+    // Next and ScanToLineEnd through an access to the highlighter's current token (ScanNext,
+    // AtLineEnd, Start, Length); a highlighter's NextLineToken and ScanRestOfLine pass one that
+    // needs no virtual calls.
+    template <class Access>
+    bool NextWith(Access access, TTxLineToken& token);
     template <class Access>
     int ScanToLineEndWith(Access access);
 
@@ -368,8 +373,9 @@ struct TTxScanningCalls {
     int Length() const { return h.CurrentTokenLength(); }
 };
 
+// Runs once a token: inline into each caller, or the fast paths pay a call again.
 template <class Access>
-bool TTxTokenWalk::Settle(Access& access, bool scanOn, int& start, int& length)
+[[gnu::always_inline]] inline bool TTxTokenWalk::Settle(Access& access, bool scanOn, int& start, int& length)
 {
     bool emptyBefore = false;
     for (;;) {
@@ -393,6 +399,22 @@ bool TTxTokenWalk::Settle(Access& access, bool scanOn, int& start, int& length)
     }
     stuck_ = true;
     return false;
+}
+
+template <class Access>
+bool TTxTokenWalk::NextWith(Access access, TTxLineToken& token)
+{
+    int start = 0, length = 0;
+    if (!Settle(access, advance_, start, length))
+        return TakeRest(token);
+    token.text = line_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    token.start = start;
+    token.kind = h_.CurrentTokenKind();
+    token.attr = h_.CurrentTokenAttribute();
+    token.rest = false;
+    end_ = start + length;
+    advance_ = true;
+    return true;
 }
 
 template <class Access>

@@ -356,17 +356,23 @@ void TTxFamilyHighlighter::ScanNextToken()
     ScanToken();
 }
 
+// The token is in plain fields: read them, and scan on without going through the vtable.
+struct TTxFamilyHighlighter::TokenFields {
+    TTxFamilyHighlighter& h;
+    void ScanNext() { h.ScanToken(); }
+    bool AtLineEnd() const { return h.AtLineEnd(); }
+    int Start() const { return h.tokenStart_; }
+    int Length() const { return h.pos_ - h.tokenStart_; }
+};
+
+bool TTxFamilyHighlighter::NextLineToken(TTxTokenWalk& walk, TTxLineToken& token)
+{
+    return walk.NextWith(TokenFields{*this}, token);
+}
+
 int TTxFamilyHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
 {
-    // The token is in plain fields: read them, and scan on without going through the vtable.
-    struct Fields {
-        TTxFamilyHighlighter& h;
-        void ScanNext() { h.ScanToken(); }
-        bool AtLineEnd() const { return h.AtLineEnd(); }
-        int Start() const { return h.tokenStart_; }
-        int Length() const { return h.pos_ - h.tokenStart_; }
-    };
-    return walk.ScanToLineEndWith(Fields{*this});
+    return walk.ScanToLineEndWith(TokenFields{*this});
 }
 
 void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineIndex)

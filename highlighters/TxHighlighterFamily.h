@@ -183,9 +183,10 @@ public:
     // the kind its scanner found.
     TTxHighlighterAttributes* CurrentTokenAttribute() const override;
     int CurrentTokenKind() const override { return tokenKind_; }
-    // Final, as ScanRestOfLine reads the token's fields and scans without asking these.
+    // Final, as the walk reads the token's fields and scans without asking these.
     int CurrentTokenStart() const final { return tokenStart_; }
     void ScanNextToken() final;
+    bool NextLineToken(TTxTokenWalk& walk, TTxLineToken& token) override;
     int ScanRestOfLine(TTxTokenWalk& walk) override;
     void BeginLine(const std::string& lineText, int lineIndex) override { BeginLineView(lineText, lineIndex); }
     // The cursor copies the line, so the bytes need not outlive the call.
@@ -275,6 +276,7 @@ protected:
 
 private:
     void ScanToken();  // ScanNextToken, inline where the walk scans
+    struct TokenFields;  // the walk's access to the current token
 
     TTxLanguageInfo info_;
     std::vector<TTxHighlighterAttributes*> kindAttr_;
