@@ -130,9 +130,7 @@ TEST_F(Rescan, DeletingRescansInsideOneUpdate)
 TEST_F(Rescan, FontAndAttributeChangesRemeasureTheCell)
 {
     TTxEdit plain;
-    TFont f;
-    f.SetName(TestFontFamily().toStdString());
-    f.SetSize(10);
+    TFont f = TestFont(10);
     plain.SetFont(f);
     EXPECT_EQ(QSize(plain.CharWidth(), plain.LineHeight()), ExpectedTestFontCell(10));
     f.SetSize(20);

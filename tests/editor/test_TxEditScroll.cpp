@@ -177,10 +177,7 @@ TEST(EditScroll, TheCaretIsPaintedAtItsCharacterAfterAWheelScroll)
 {
     QWidget window;
     auto* edit = new TTxEdit(&window);
-    TFont f;
-    f.SetName(TestFontFamily().toStdString());
-    f.SetSize(10);
-    edit->SetFont(f);
+    edit->SetFont(TestFont());
     edit->resize(400, 300);
     window.show();
     QApplication::setActiveWindow(&window);
@@ -235,10 +232,7 @@ TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
 {
     QWidget window;
     auto* edit = new TTxEdit(&window);
-    TFont f;
-    f.SetName(TestFontFamily().toStdString());
-    f.SetSize(10);
-    edit->SetFont(f);
+    edit->SetFont(TestFont());
     edit->resize(400, 300);
     window.resize(400, 300);
     std::string text;

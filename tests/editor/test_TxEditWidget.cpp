@@ -100,10 +100,7 @@ TEST(EditWidget, CaretBlinksWithoutPaintingTheText)
 {
     QWidget window;
     auto* edit = new TTxEdit(&window);
-    TFont f;
-    f.SetName(TestFontFamily().toStdString());
-    f.SetSize(10);
-    edit->SetFont(f);
+    edit->SetFont(TestFont());
     edit->resize(400, 300);
     window.resize(400, 300);
     std::string text;

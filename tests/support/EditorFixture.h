@@ -7,12 +7,17 @@
 #include <QSize>
 #include <algorithm>
 
-inline void ShowWithTestFont(TCustomTxEdit& edit, int width = 400, int height = 300)
+inline TFont TestFont(int points = 10)
 {
     TFont f;
     f.SetName(TestFontFamily().toStdString());
-    f.SetSize(10);
-    edit.SetFont(f);
+    f.SetSize(points);
+    return f;
+}
+
+inline void ShowWithTestFont(TCustomTxEdit& edit, int width = 400, int height = 300)
+{
+    edit.SetFont(TestFont());
     edit.resize(width, height);
     edit.show();
 }
