@@ -573,12 +573,8 @@ void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineInde
 
 void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex)
 {
+    ContinueLine();
     line_ = line;
-    end_ = 0;
-    empty_ = 0;
-    advance_ = false;
-    done_ = false;
-    stuck_ = false;
     bounded_ = true;
     limit_ = line.size();
     h_.BeginLineView(line, lineIndex);
