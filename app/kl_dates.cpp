@@ -1,5 +1,5 @@
 // The holiday rules, tested in order so that a later match replaces an earlier one.
-#include "app/kl_dates.h"
+#include "kl_dates.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
 // The tessivo program.
-#include "app/tsvo.h"
+#include "tsvo.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

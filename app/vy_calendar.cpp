@@ -1,7 +1,7 @@
 // The calendar page.
-#include "app/vy_calendar.h"
+#include "vy_calendar.h"
 
-#include "app/kl_dates.h"
+#include "kl_dates.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 

@@ -1,7 +1,7 @@
 // The multipanel's calendar page: the year planner with a hint per day (date, ISO week, German
 // holiday), holidays in teal, and the chosen date or range inserted into the active editor.
 #pragma once
-#include "platform/YearPlanner.h"
+#include "YearPlanner.h"
 
 #include <QWidget>
 #include <functional>

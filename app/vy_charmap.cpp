@@ -1,5 +1,5 @@
 // The character map page.
-#include "app/vy_charmap.h"
+#include "vy_charmap.h"
 
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"

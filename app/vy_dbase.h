@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/vy_tabs.h"
-#include "platform/DbfTable.h"
+#include "vy_tabs.h"
+#include "DbfTable.h"
 
 class QTableView;
 

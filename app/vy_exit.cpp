@@ -1,5 +1,5 @@
 // The dialog of unsaved texts.
-#include "app/vy_exit.h"
+#include "vy_exit.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,5 +1,5 @@
 // The favourite-folder dialog.
-#include "app/vy_foldr.h"
+#include "vy_foldr.h"
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"

@@ -1,7 +1,7 @@
 // The file shelf frame: the list, its actions, sorting, export, copy, drag and drop.
-#include "app/vy_fpanl.h"
-#include "app/vy_main.h"
-#include "app/vy_settings.h"
+#include "vy_fpanl.h"
+#include "vy_main.h"
+#include "vy_settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Exception.h"

@@ -1,8 +1,8 @@
 // The multipanel pages "Zeichentabelle" and "Kalender".
-#include "app/vy_main.h"
+#include "vy_main.h"
 
-#include "app/vy_calendar.h"
-#include "app/vy_charmap.h"
+#include "vy_calendar.h"
+#include "vy_charmap.h"
 
 void TwTessivoMain::CreateCharmapAndCalendar()
 {

@@ -1,6 +1,6 @@
 // The main window's dBase tabs.
-#include "app/vy_dbase.h"
-#include "app/vy_main.h"
+#include "vy_dbase.h"
+#include "vy_main.h"
 #include "shared/jxTBXPageControl.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The main window's comparison tabs.
-#include "app/vy_diff.h"
-#include "app/vy_main.h"
-#include "app/vy_tabs.h"
+#include "vy_diff.h"
+#include "vy_main.h"
+#include "vy_tabs.h"
 #include "shared/jxTBXPageControl.h"
 
 void TwTessivoMain::NewDiffTab(const std::string& file1, const std::string& file2)

@@ -1,8 +1,8 @@
 // The main window's file shelf and file-browser tabs.
-#include "app/vy_fman.h"
-#include "app/vy_fpanl.h"
-#include "app/vy_main.h"
-#include "app/vy_settings.h"
+#include "vy_fman.h"
+#include "vy_fpanl.h"
+#include "vy_main.h"
+#include "vy_settings.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 

@@ -1,10 +1,10 @@
 // The main window's finder tabs.
-#include "app/vy_ffind.h"
-#include "app/vy_main.h"
-#include "app/vy_panels.h"
+#include "vy_ffind.h"
+#include "vy_main.h"
+#include "vy_panels.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
-#include "app/vy_syn.h"
+#include "vy_syn.h"
 #include "editor/TxEditHighlighter.h"
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 // Entry points of the main window that other units fill in with their tabs, panels and search.
-#include "app/vy_main.h"
+#include "vy_main.h"
 
 #include <QComboBox>
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Opening the names of the command line and of a second start.
-#include "app/tsvo.h"
-#include "app/vy_main.h"
-#include "app/vy_settings.h"
+#include "tsvo.h"
+#include "vy_main.h"
+#include "vy_settings.h"
 #include "platform/Exception.h"
 #include "shared/kl_ini.h"
 

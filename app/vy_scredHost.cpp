@@ -1,6 +1,6 @@
 // The host routines of scripts and the tag stripper.
-#include "app/vy_scred.h"
-#include "platform/ScriptEngine.h"
+#include "vy_scred.h"
+#include "ScriptEngine.h"
 
 std::string DeleteHTMLTags(std::string_view text)
 {

@@ -1,7 +1,7 @@
 // The tab base classes and the status bar.
-#include "app/vy_tabs.h"
-#include "app/vy_class.h"
-#include "app/vy_syn.h"
+#include "vy_tabs.h"
+#include "vy_class.h"
+#include "vy_syn.h"
 #include <QComboBox>
 #include <QLabel>
 

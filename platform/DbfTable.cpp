@@ -1,5 +1,5 @@
 // TDbfTable: dBase III reading on demand, field-wise writing under record locks.
-#include "platform/DbfTable.h"
+#include "DbfTable.h"
 
 #include <algorithm>
 #include <cerrno>

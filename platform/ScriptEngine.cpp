@@ -1,8 +1,8 @@
 // Compiling and running a script, and turning its failures into messages.
-#include "platform/ScriptEngine.h"
+#include "ScriptEngine.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/ScriptParser.h"
+#include "ScriptParser.h"
 
 TScriptEngine::TScriptEngine() = default;
 TScriptEngine::~TScriptEngine() = default;

@@ -1,5 +1,5 @@
 // Splitting a script into tokens.
-#include "platform/ScriptLexer.h"
+#include "ScriptLexer.h"
 #include "platform/CodePage.h"
 #include <QString>
 #include <cerrno>

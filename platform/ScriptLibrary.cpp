@@ -1,9 +1,9 @@
 // The routines and class members a script may call.
-#include "platform/ScriptLibrary.h"
+#include "ScriptLibrary.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/ScriptParser.h"
-#include "platform/ScriptRuntime.h"
+#include "ScriptParser.h"
+#include "ScriptRuntime.h"
 #include "platform/Strings.h"
 #include <QDateTime>
 #include <charconv>

@@ -2,7 +2,7 @@
 // the library classes (string lists and exceptions). Each routine is checked when the script is
 // compiled and run by number.
 #pragma once
-#include "platform/ScriptAst.h"
+#include "ScriptAst.h"
 #include <string>
 #include <vector>
 

@@ -1,7 +1,7 @@
 // Parsing and checking a script.
-#include "platform/ScriptParser.h"
-#include "platform/ScriptLibrary.h"
-#include "platform/ScriptRuntime.h"
+#include "ScriptParser.h"
+#include "ScriptLibrary.h"
+#include "ScriptRuntime.h"
 #include <algorithm>
 #include <cstdint>
 #include <optional>

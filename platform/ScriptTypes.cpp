@@ -1,5 +1,5 @@
 // The predefined script types and the value helpers.
-#include "platform/ScriptTypes.h"
+#include "ScriptTypes.h"
 #include "platform/Strings.h"
 
 namespace script {

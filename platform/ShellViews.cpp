@@ -1,8 +1,8 @@
 // Shell folder views: folder tree, file list, path bar.
-#include "platform/ShellViews.h"
+#include "ShellViews.h"
 #include "platform/Exception.h"
-#include "platform/ShellClipboard.h"
-#include "platform/ShellThumbnails.h"
+#include "ShellClipboard.h"
+#include "ShellThumbnails.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 // The year planner: geometry, painting, selection and hints.
-#include "platform/YearPlanner.h"
+#include "YearPlanner.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // txbench find DIR MASKS [--phrase P] [--case] [--word]: runs the file search engine on the
 // caller's thread and counts the folders walked and the files found.
-#include "app/FindFile.h"
+#include "FindFile.h"
 #include "bench/txbench/Subcommand.h"
 #include <cstdio>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "app/DiffUnit.h"
+#include "DiffUnit.h"
 #include "platform/CodePage.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/CaseNames.h"

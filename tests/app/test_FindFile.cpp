@@ -1,4 +1,4 @@
-#include "app/FindFile.h"
+#include "FindFile.h"
 #include "shared/kl_procs.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>

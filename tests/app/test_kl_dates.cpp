@@ -1,6 +1,6 @@
 // Holiday names of TDateSpec, by table and against the Easter and holiday tables of the
 // machine's python3-dateutil and python3-holidays.
-#include "app/kl_dates.h"
+#include "kl_dates.h"
 
 #include <QDate>
 #include <QFile>

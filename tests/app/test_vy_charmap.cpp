@@ -1,7 +1,7 @@
 // The character map and calendar pages: codes, preview forms, insertion, Shift+wheel sizes,
 // holiday hints and date insertion.
-#include "app/vy_calendar.h"
-#include "app/vy_charmap.h"
+#include "vy_calendar.h"
+#include "vy_charmap.h"
 
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"

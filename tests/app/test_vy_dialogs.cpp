@@ -1,7 +1,7 @@
-#include "app/vy_class.h"
-#include "app/vy_foldr.h"
-#include "app/vy_plugi.h"
-#include "app/vy_proj.h"
+#include "vy_class.h"
+#include "vy_foldr.h"
+#include "vy_plugi.h"
+#include "vy_proj.h"
 #include "shared/kl_forms.h"
 #include "tests/app/ScopedModal.h"
 

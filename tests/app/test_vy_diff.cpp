@@ -1,5 +1,5 @@
-#include "app/vy_class.h"
-#include "app/vy_diff.h"
+#include "vy_class.h"
+#include "vy_diff.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "shared/dcOutPanel.h"
 #include "tests/support/CaseNames.h"

@@ -1,9 +1,9 @@
 // Opening, reuse, closing, the save questions, the changed-on-disk question and the action states.
-#include "app/vy_diff.h"
-#include "app/vy_exit.h"
-#include "app/vy_tabs.h"
+#include "vy_diff.h"
+#include "vy_exit.h"
+#include "vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
-#include "platform/MPHexEditor.h"
+#include "MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
 

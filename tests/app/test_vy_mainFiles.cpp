@@ -1,6 +1,6 @@
 // The main window's shelf and file-browser tabs.
-#include "app/vy_fman.h"
-#include "app/vy_fpanl.h"
+#include "vy_fman.h"
+#include "vy_fpanl.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
 

@@ -1,6 +1,6 @@
 // "&Einstellungen..." through the main window: OK reaches every editor tab, Cancel none.
-#include "app/vy_opt.h"
-#include "app/vy_tabs.h"
+#include "vy_opt.h"
+#include "vy_tabs.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QSpinBox>

@@ -1,4 +1,4 @@
-#include "app/vy_settings.h"
+#include "vy_settings.h"
 #include "platform/IniFile.h"
 #include "shared/kl_ini.h"
 #include "tests/support/TempDir.h"

@@ -1,5 +1,5 @@
 // The dBase table engine on tables written here byte by byte.
-#include "platform/DbfTable.h"
+#include "DbfTable.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Reading and clicking the items a shell file list shows.
 #pragma once
-#include "platform/ShellViews.h"
+#include "ShellViews.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
