@@ -1,8 +1,8 @@
 // The persistent documents and their XML files: written by hand so the bytes stay as older
 // copies of the program wrote them, read into a small tree and from there property by property.
-#include "vy_class.h"
+#include "app/vy_class.h"
 
-#include "vy_settings.h"
+#include "app/options/vy_settings.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"

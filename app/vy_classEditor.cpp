@@ -1,8 +1,8 @@
 // The application's editor control: fixed options, the user's [Editor] settings, the macro
 // recorder, the shared search engine, the gutter's every-fifth numbering and red brackets.
-#include "vy_class.h"
-#include "vy_settings.h"
-#include "vy_syn.h"
+#include "app/vy_class.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditMiscClasses.h"
 #include "editor/TxEditSearch.h"

@@ -1,7 +1,7 @@
 // The highlighter registry: the module's components in their order, the display list, file
 // matching, dialog filters and the colour files.
-#include "vy_syn.h"
-#include "vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/options/vy_settings.h"
 #include "editor/TxEditSearch.h"
 #include "highlighters/TxHighlighterADSP21xx.h"
 #include "highlighters/TxHighlighterAWK.h"

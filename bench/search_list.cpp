@@ -5,7 +5,7 @@
 // first one pays for fresh memory, the later ones run in what the earlier ones gave back.
 // Prints one line: hits= seconds= (the first) repeated= (the median of the others).
 //   search_list PATTERN FILE [--case] [--word]
-#include "vy_search.h"
+#include "app/find/vy_search.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"

@@ -1,5 +1,5 @@
 // TDbfTable: dBase III reading on demand, field-wise writing under record locks.
-#include "DbfTable.h"
+#include "components/DbfTable.h"
 
 #include <algorithm>
 #include <cerrno>

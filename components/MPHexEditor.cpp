@@ -1,5 +1,5 @@
 // The hex editor's document operations and its view.
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"

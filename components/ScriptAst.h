@@ -1,7 +1,7 @@
 // The checked syntax tree the parser builds and the run time walks. Every expression carries its
 // type and its operation chosen at compile time, so the run time never looks a name up.
 #pragma once
-#include "ScriptTypes.h"
+#include "components/ScriptTypes.h"
 #include <deque>
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
 // Compiling and running a script, and turning its failures into messages.
-#include "ScriptEngine.h"
+#include "components/ScriptEngine.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "ScriptParser.h"
+#include "components/ScriptParser.h"
 
 TScriptEngine::TScriptEngine() = default;
 TScriptEngine::~TScriptEngine() = default;

@@ -2,8 +2,8 @@
 // text and every string a script handles are bytes in the ANSI code page; the messages are shown
 // text.
 #pragma once
-#include "ScriptAst.h"
-#include "ScriptRuntime.h"
+#include "components/ScriptAst.h"
+#include "components/ScriptRuntime.h"
 #include <QString>
 #include <QStringList>
 #include <memory>

@@ -1,5 +1,5 @@
 // Splitting a script into tokens.
-#include "ScriptLexer.h"
+#include "components/ScriptLexer.h"
 #include "platform/CodePage.h"
 #include <QString>
 #include <cerrno>

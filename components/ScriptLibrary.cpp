@@ -1,9 +1,9 @@
 // The routines and class members a script may call.
-#include "ScriptLibrary.h"
+#include "components/ScriptLibrary.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "ScriptParser.h"
-#include "ScriptRuntime.h"
+#include "components/ScriptParser.h"
+#include "components/ScriptRuntime.h"
 #include "platform/Strings.h"
 #include <QDateTime>
 #include <charconv>

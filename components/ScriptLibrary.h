@@ -2,7 +2,7 @@
 // the library classes (string lists and exceptions). Each routine is checked when the script is
 // compiled and run by number.
 #pragma once
-#include "ScriptAst.h"
+#include "components/ScriptAst.h"
 #include <string>
 #include <vector>
 

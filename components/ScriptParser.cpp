@@ -1,7 +1,7 @@
 // Parsing and checking a script.
-#include "ScriptParser.h"
-#include "ScriptLibrary.h"
-#include "ScriptRuntime.h"
+#include "components/ScriptParser.h"
+#include "components/ScriptLibrary.h"
+#include "components/ScriptRuntime.h"
 #include <algorithm>
 #include <cstdint>
 #include <optional>

@@ -2,8 +2,8 @@
 // line and column. Types are checked here, so that a script that compiles never meets a value of
 // the wrong kind at run time.
 #pragma once
-#include "ScriptAst.h"
-#include "ScriptLexer.h"
+#include "components/ScriptAst.h"
+#include "components/ScriptLexer.h"
 #include <string_view>
 
 namespace script {

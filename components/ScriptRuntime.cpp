@@ -1,8 +1,8 @@
 // Walking the checked tree: statements, expressions, calls, exceptions and the run's limits.
-#include "ScriptRuntime.h"
+#include "components/ScriptRuntime.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "ScriptLibrary.h"
+#include "components/ScriptLibrary.h"
 #include <pthread.h>
 #include <QString>
 #include <new>

@@ -1,7 +1,7 @@
 // The script run time: walks the checked tree. Run-time errors become script exceptions that
 // try/except can catch; an abort cannot be caught.
 #pragma once
-#include "ScriptAst.h"
+#include "components/ScriptAst.h"
 #include <cstdint>
 #include <functional>
 #include <string>

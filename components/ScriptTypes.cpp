@@ -1,5 +1,5 @@
 // The predefined script types and the value helpers.
-#include "ScriptTypes.h"
+#include "components/ScriptTypes.h"
 #include "platform/Strings.h"
 
 namespace script {

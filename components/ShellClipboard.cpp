@@ -1,5 +1,5 @@
 // File clipboard: the file-list formats, and copying or moving files into a folder.
-#include "ShellClipboard.h"
+#include "components/ShellClipboard.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/FileOperations.h"
 #include <QApplication>

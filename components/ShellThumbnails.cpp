@@ -1,5 +1,5 @@
 // Thumbnails: libjpeg decoding and compression, and the threaded cache.
-#include "ShellThumbnails.h"
+#include "components/ShellThumbnails.h"
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>

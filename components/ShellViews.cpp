@@ -1,8 +1,8 @@
 // Shell folder views: folder tree, file list, path bar.
-#include "ShellViews.h"
+#include "components/ShellViews.h"
 #include "platform/Exception.h"
-#include "ShellClipboard.h"
-#include "ShellThumbnails.h"
+#include "components/ShellClipboard.h"
+#include "components/ShellThumbnails.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 // The year planner: geometry, painting, selection and hints.
-#include "YearPlanner.h"
+#include "components/YearPlanner.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -1,5 +1,5 @@
 // The dBase tab and its grid.
-#include "vy_dbase.h"
+#include "app/dbase/vy_dbase.h"
 
 #include <QFile>
 #include <QHeaderView>
@@ -8,7 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"

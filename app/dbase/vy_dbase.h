@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "vy_tabs.h"
-#include "DbfTable.h"
+#include "app/documents/vy_tabs.h"
+#include "components/DbfTable.h"
 
 class QTableView;
 

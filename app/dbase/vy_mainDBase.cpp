@@ -1,6 +1,6 @@
 // The main window's dBase tabs.
-#include "vy_dbase.h"
-#include "vy_main.h"
+#include "app/dbase/vy_dbase.h"
+#include "app/window/vy_main.h"
 #include "shared/jxTBXPageControl.h"
 
 #include <QFile>

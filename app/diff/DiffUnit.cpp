@@ -1,5 +1,5 @@
 // The diff engine and the line keys of the text comparison.
-#include "DiffUnit.h"
+#include "app/diff/DiffUnit.h"
 #include "platform/CodePage.h"
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>

@@ -2,8 +2,8 @@
 // and the comparison tab TTextDiffTabSheet that hosts it.
 // File names and document text are std::string bytes; labels, captions and messages are QString.
 #pragma once
-#include "DiffUnit.h"
-#include "vy_tabs.h"
+#include "app/diff/DiffUnit.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEdit.h"
 #include "platform/Color.h"
 #include <QWidget>

@@ -1,7 +1,7 @@
 // The main window's comparison tabs.
-#include "vy_diff.h"
-#include "vy_main.h"
-#include "vy_tabs.h"
+#include "app/diff/vy_diff.h"
+#include "app/window/vy_main.h"
+#include "app/documents/vy_tabs.h"
 #include "shared/jxTBXPageControl.h"
 
 void TwTessivoMain::NewDiffTab(const std::string& file1, const std::string& file2)

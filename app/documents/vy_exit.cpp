@@ -1,5 +1,5 @@
 // The dialog of unsaved texts.
-#include "vy_exit.h"
+#include "app/documents/vy_exit.h"
 
 #include <QLabel>
 #include <QListWidget>

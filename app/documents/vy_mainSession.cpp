@@ -1,8 +1,8 @@
 // Sessions: the open named editor tabs with hex switch, caret and bookmarks, in [Tabs] of the
 // settings file or of a ".vyd" session file.
-#include "vy_main.h"
-#include "vy_settings.h"
-#include "vy_tabs.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
+#include "app/documents/vy_tabs.h"
 #include "platform/IniFile.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"

@@ -1,7 +1,7 @@
 // The tab base classes and the status bar.
-#include "vy_tabs.h"
-#include "vy_class.h"
-#include "vy_syn.h"
+#include "app/documents/vy_tabs.h"
+#include "app/vy_class.h"
+#include "app/vy_syn.h"
 #include <QComboBox>
 #include <QLabel>
 

@@ -2,7 +2,7 @@
 // tabs that show editors, the editor tab, and the status bar they report to.
 // File names are std::string bytes; status-bar texts are QString.
 #pragma once
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "shared/jxTBXPageControl.h"
 #include <QRect>
 #include <QStatusBar>

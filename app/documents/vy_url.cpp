@@ -1,7 +1,7 @@
 // The download behind "Öffnen von URL": only http and https, no redirect followed, a time-out
 // when the server falls silent and a cap on the size, so a URL can neither read local files
 // nor hang or flood the program.
-#include "vy_url.h"
+#include "app/documents/vy_url.h"
 
 #include "platform/Exception.h"
 #include "shared/kl_procs.h"

@@ -1,5 +1,5 @@
 // The file search engine: preparing the targets, the walk, the accept test and the content scan.
-#include "FindFile.h"
+#include "app/find/FindFile.h"
 #include "platform/CodePage.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_procs.h"

@@ -1,7 +1,7 @@
 // The file finder: a frame with the search criteria, the list of what was found and a preview,
 // and the document tab that hosts it. File names are bytes; everything shown is QString.
 #pragma once
-#include "vy_tabs.h"
+#include "app/documents/vy_tabs.h"
 #include <QPointer>
 #include <QString>
 #include <QWidget>

@@ -1,10 +1,10 @@
 // The main window's finder tabs.
-#include "vy_ffind.h"
-#include "vy_main.h"
-#include "vy_panels.h"
+#include "app/find/vy_ffind.h"
+#include "app/window/vy_main.h"
+#include "app/panels/vy_panels.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
-#include "vy_syn.h"
+#include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,14 +1,14 @@
 // The main window's search front end: find and replace through the dialogs and the find bar,
 // repeated and word searches, the extended search's result list, the hex view's byte search,
 // and going to a line.
-#include "vy_main.h"
-#include "vy_search.h"
-#include "vy_settings.h"
-#include "vy_tabs.h"
+#include "app/window/vy_main.h"
+#include "app/find/vy_search.h"
+#include "app/options/vy_settings.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_msgbx.h"
 

@@ -1,5 +1,5 @@
 // The find bar and result tree of the page "Suche".
-#include "vy_search.h"
+#include "app/find/vy_search.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"

@@ -1,9 +1,9 @@
 // "&Einstellungen...": the options dialog, and its settings applied to the open editor tabs.
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 
-#include "vy_opt.h"
-#include "vy_settings.h"
-#include "vy_tabs.h"
+#include "app/options/vy_opt.h"
+#include "app/options/vy_settings.h"
+#include "app/documents/vy_tabs.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 

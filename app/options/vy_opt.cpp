@@ -1,10 +1,10 @@
 // The options dialog and its two colour controls.
-#include "vy_opt.h"
+#include "app/options/vy_opt.h"
 
-#include "vy_main.h"
-#include "vy_plugi.h"
-#include "vy_settings.h"
-#include "vy_syn.h"
+#include "app/window/vy_main.h"
+#include "app/project/vy_plugi.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"

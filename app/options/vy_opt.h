@@ -3,7 +3,7 @@
 // everything the dialog shows is QString. Also its colour controls: TColorPickerButton and
 // TColorGrid.
 #pragma once
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "platform/Color.h"
 #include "shared/kl_forms.h"
 

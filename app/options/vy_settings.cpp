@@ -1,5 +1,5 @@
 // Typed access to the settings file's keys.
-#include "vy_settings.h"
+#include "app/options/vy_settings.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 // The holiday rules, tested in order so that a later match replaces an earlier one.
-#include "kl_dates.h"
+#include "app/panels/kl_dates.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The calendar page.
-#include "vy_calendar.h"
+#include "app/panels/vy_calendar.h"
 
-#include "kl_dates.h"
+#include "app/panels/kl_dates.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 

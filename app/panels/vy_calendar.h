@@ -1,7 +1,7 @@
 // The multipanel's calendar page: the year planner with a hint per day (date, ISO week, German
 // holiday), holidays in teal, and the chosen date or range inserted into the active editor.
 #pragma once
-#include "YearPlanner.h"
+#include "components/YearPlanner.h"
 
 #include <QWidget>
 #include <functional>

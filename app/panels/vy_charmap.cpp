@@ -1,5 +1,5 @@
 // The character map page.
-#include "vy_charmap.h"
+#include "app/panels/vy_charmap.h"
 
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"

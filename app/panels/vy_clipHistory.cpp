@@ -1,5 +1,5 @@
 // The clipboard history and the drawing of its entries.
-#include "vy_clipHistory.h"
+#include "app/panels/vy_clipHistory.h"
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

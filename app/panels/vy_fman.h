@@ -3,7 +3,7 @@
 // tab that hosts it; PasteFileList, the paste of copied or cut files with its questions.
 // File names are std::string bytes; everything shown is QString.
 #pragma once
-#include "vy_tabs.h"
+#include "app/documents/vy_tabs.h"
 #include "platform/FileOperations.h"
 #include <QWidget>
 #include <functional>

@@ -1,7 +1,7 @@
 // The file shelf frame: the list, its actions, sorting, export, copy, drag and drop.
-#include "vy_fpanl.h"
-#include "vy_main.h"
-#include "vy_settings.h"
+#include "app/panels/vy_fpanl.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Exception.h"

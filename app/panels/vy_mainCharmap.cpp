@@ -1,8 +1,8 @@
 // The multipanel pages "Zeichentabelle" and "Kalender".
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 
-#include "vy_calendar.h"
-#include "vy_charmap.h"
+#include "app/panels/vy_calendar.h"
+#include "app/panels/vy_charmap.h"
 
 void TwTessivoMain::CreateCharmapAndCalendar()
 {

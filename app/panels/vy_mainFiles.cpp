@@ -1,8 +1,8 @@
 // The main window's file shelf and file-browser tabs.
-#include "vy_fman.h"
-#include "vy_fpanl.h"
-#include "vy_main.h"
-#include "vy_settings.h"
+#include "app/panels/vy_fman.h"
+#include "app/panels/vy_fpanl.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 

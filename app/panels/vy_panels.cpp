@@ -1,6 +1,6 @@
 // The side panel's and the multipanel's own rules.
-#include "vy_panels.h"
-#include "vy_syn.h"
+#include "app/panels/vy_panels.h"
+#include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
 
 #include <QAbstractItemView>

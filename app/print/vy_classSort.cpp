@@ -1,6 +1,6 @@
 // Sorting an editor's lines.
-#include "vy_class.h"
-#include "vy_sort.h"
+#include "app/vy_class.h"
+#include "app/print/vy_sort.h"
 #include "editor/TxEditEditing.h"
 #include "platform/Fonts.h"
 

@@ -1,5 +1,5 @@
 // The line-sort dialog and the comparison of sorted lines.
-#include "vy_sort.h"
+#include "app/print/vy_sort.h"
 
 #include "platform/CodePage.h"
 #include "platform/TextCompare.h"

@@ -1,5 +1,5 @@
 // The favourite-folder dialog.
-#include "vy_foldr.h"
+#include "app/project/vy_foldr.h"
 
 #include "platform/CodePage.h"
 #include "platform/Strings.h"

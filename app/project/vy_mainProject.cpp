@@ -1,13 +1,13 @@
 // The project and tool commands of the main window, the side panel's pages "Projekt" and
 // "Tools", and the message list's jump to a compiler message's line.
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 
-#include "vy_class.h"
-#include "vy_proj.h"
-#include "vy_runtool.h"
-#include "vy_settings.h"
-#include "vy_tabs.h"
-#include "vy_tool.h"
+#include "app/vy_class.h"
+#include "app/project/vy_proj.h"
+#include "app/project/vy_runtool.h"
+#include "app/options/vy_settings.h"
+#include "app/documents/vy_tabs.h"
+#include "app/project/vy_tool.h"
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"

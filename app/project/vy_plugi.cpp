@@ -1,5 +1,5 @@
 // The plug-in dialog.
-#include "vy_plugi.h"
+#include "app/project/vy_plugi.h"
 
 #include "platform/CodePage.h"
 #include "shared/kl_fodlg.h"

@@ -1,9 +1,9 @@
 // The project properties dialog.
-#include "vy_proj.h"
+#include "app/project/vy_proj.h"
 
-#include "vy_class.h"
-#include "vy_foldr.h"
-#include "vy_tool.h"
+#include "app/vy_class.h"
+#include "app/project/vy_foldr.h"
+#include "app/project/vy_tool.h"
 #include "platform/CodePage.h"
 #include "shared/kl_fodlg.h"
 

@@ -1,9 +1,9 @@
 // The external tool runner: each command line is split into arguments before the file's name
 // goes in, so a name never changes the command; no shell, and the child starts in the file's
 // folder instead of moving the program's own.
-#include "vy_runtool.h"
+#include "app/project/vy_runtool.h"
 
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"

@@ -1,7 +1,7 @@
 // The tool editor and its shortcut field.
-#include "vy_tool.h"
+#include "app/project/vy_tool.h"
 
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "platform/CodePage.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The main window's part of the script editor: the frame on its multipanel page.
-#include "vy_main.h"
-#include "vy_mainActions.h"
-#include "vy_scred.h"
+#include "app/window/vy_main.h"
+#include "app/window/vy_mainActions.h"
+#include "app/script/vy_scred.h"
 #include "shared/kl_ini.h"
 
 void TwTessivoMain::CreateScriptEditor()

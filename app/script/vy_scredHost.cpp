@@ -1,6 +1,6 @@
 // The host routines of scripts and the tag stripper.
-#include "vy_scred.h"
-#include "ScriptEngine.h"
+#include "app/script/vy_scred.h"
+#include "components/ScriptEngine.h"
 
 std::string DeleteHTMLTags(std::string_view text)
 {

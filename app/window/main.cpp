@@ -1,4 +1,4 @@
 // The tessivo program.
-#include "tsvo.h"
+#include "app/window/tsvo.h"
 
 int main(int argc, char** argv) { return ProgramMain(argc, argv); }

@@ -1,9 +1,9 @@
 // Program entry: the application object, the single-instance channel, the highlighter registry and
 // the main window.
-#include "tsvo.h"
-#include "vy_main.h"
-#include "vy_settings.h"
-#include "vy_syn.h"
+#include "app/window/tsvo.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
 #include "platform/Exception.h"
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"

@@ -5,9 +5,9 @@
 // Other units add their members in a block of their own below and their code in
 // app/vy_main<Topic>.cpp.
 #pragma once
-#include "vy_class.h"
-#include "vy_mainActions.h"
-#include "vy_runtool.h"
+#include "app/vy_class.h"
+#include "app/window/vy_mainActions.h"
+#include "app/project/vy_runtool.h"
 #include "editor/TxEdit.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_frdlg.h"

@@ -1,5 +1,5 @@
 // The action type of the main window's action list.
-#include "vy_mainActions.h"
+#include "app/window/vy_mainActions.h"
 #include "platform/Exception.h"
 
 #include <QRegularExpression>

@@ -1,8 +1,8 @@
 // The main window's own command handlers: files, edit commands, bookmarks, macro recorder, help.
-#include "vy_main.h"
-#include "vy_settings.h"
-#include "vy_syn.h"
-#include "vy_tabs.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
+#include "app/documents/vy_tabs.h"
 #include "platform/Strings.h"
 #include "editor/TxEdit.h"
 #include "editor/TxMacroRecorder.h"

@@ -1,5 +1,5 @@
 // Entry points of the main window that other units fill in with their tabs, panels and search.
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 
 #include <QComboBox>
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The open dialog of File > Open with its hex check box.
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 
 #include <QCheckBox>
 #include <QFileDialog>

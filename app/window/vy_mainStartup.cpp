@@ -1,7 +1,7 @@
 // Opening the names of the command line and of a second start.
-#include "tsvo.h"
-#include "vy_main.h"
-#include "vy_settings.h"
+#include "app/window/tsvo.h"
+#include "app/window/vy_main.h"
+#include "app/options/vy_settings.h"
 #include "platform/Exception.h"
 #include "shared/kl_ini.h"
 

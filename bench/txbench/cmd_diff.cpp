@@ -1,5 +1,5 @@
 // txbench diff FILE1 FILE2: compares two files line by line as the comparison tab does.
-#include "DiffUnit.h"
+#include "app/diff/DiffUnit.h"
 #include "bench/txbench/Subcommand.h"
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // txbench find DIR MASKS [--phrase P] [--case] [--word]: runs the file search engine on the
 // caller's thread and counts the folders walked and the files found.
-#include "FindFile.h"
+#include "app/find/FindFile.h"
 #include "bench/txbench/Subcommand.h"
 #include <cstdio>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // txbench script SCRIPT [--input FILE] [--output FILE]: compiles and runs a script with the host
 // routines bound to a buffer, so that its results can be compared with another compiler's.
-#include "vy_scred.h"
+#include "app/script/vy_scred.h"
 #include "bench/txbench/Subcommand.h"
 #include "platform/AtomicFile.h"
-#include "ScriptEngine.h"
+#include "components/ScriptEngine.h"
 #include <cstdio>
 #include <fstream>
 #include <sstream>

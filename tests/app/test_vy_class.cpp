@@ -1,4 +1,4 @@
-#include "vy_class.h"
+#include "app/vy_class.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "shared/kl_forms.h"

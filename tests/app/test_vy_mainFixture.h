@@ -1,7 +1,7 @@
 // A main window over an empty settings folder of its own, with the user's answers played by
 // the modal hook.
 #pragma once
-#include "vy_main.h"
+#include "app/window/vy_main.h"
 #include "platform/IniFile.h"
 #include "shared/kl_forms.h"
 #include "shared/kl_ini.h"

@@ -1,5 +1,5 @@
-#include "vy_settings.h"
-#include "vy_syn.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"

@@ -1,5 +1,5 @@
 // The dBase table engine on tables written here byte by byte.
-#include "DbfTable.h"
+#include "components/DbfTable.h"
 
 #include <QElapsedTimer>
 #include <QProcess>

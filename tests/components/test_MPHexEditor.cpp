@@ -1,5 +1,5 @@
 #include "platform/Exception.h"
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "tests/support/TempDir.h"
 #include <QApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // The script interpreter: language semantics, compile errors, run-time errors and the limits of a run.
-#include "ScriptEngine.h"
+#include "components/ScriptEngine.h"
 #include "tests/support/CaseNames.h"
 #include <gtest/gtest.h>
 #include <string>

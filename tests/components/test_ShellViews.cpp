@@ -1,8 +1,8 @@
 // Shell folder views: browsing, the watcher, double clicks, incremental search, the path bar,
 // the file clipboard and thumbnails.
-#include "ShellClipboard.h"
-#include "ShellThumbnails.h"
-#include "ShellViews.h"
+#include "components/ShellClipboard.h"
+#include "components/ShellThumbnails.h"
+#include "components/ShellViews.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShellListProbe.h"
 #include "tests/support/TempDir.h"

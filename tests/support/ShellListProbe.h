@@ -1,6 +1,6 @@
 // Reading and clicking the items a shell file list shows.
 #pragma once
-#include "ShellViews.h"
+#include "components/ShellViews.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>

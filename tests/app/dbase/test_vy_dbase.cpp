@@ -1,5 +1,5 @@
 // The dBase tab: its grid over a table, the deletion mark, the OEM switch and refused edits.
-#include "vy_dbase.h"
+#include "app/dbase/vy_dbase.h"
 
 #include <QFontInfo>
 #include <QLineEdit>

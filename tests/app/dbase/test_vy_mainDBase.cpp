@@ -1,5 +1,5 @@
 // A dBase table through the main window: opened, switched to OEM, edited, closed and reopened.
-#include "vy_dbase.h"
+#include "app/dbase/vy_dbase.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/DbfFixture.h"
 

@@ -1,4 +1,4 @@
-#include "DiffUnit.h"
+#include "app/diff/DiffUnit.h"
 #include "platform/CodePage.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/CaseNames.h"

@@ -1,5 +1,5 @@
-#include "vy_class.h"
-#include "vy_diff.h"
+#include "app/vy_class.h"
+#include "app/diff/vy_diff.h"
 #include "highlighters/TxHighlighterURI.h"
 #include "shared/dcOutPanel.h"
 #include "tests/support/CaseNames.h"

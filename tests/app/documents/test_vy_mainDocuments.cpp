@@ -1,9 +1,9 @@
 // Opening, reuse, closing, the save questions, the changed-on-disk question and the action states.
-#include "vy_diff.h"
-#include "vy_exit.h"
-#include "vy_tabs.h"
+#include "app/diff/vy_diff.h"
+#include "app/documents/vy_exit.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
 

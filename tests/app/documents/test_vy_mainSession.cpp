@@ -1,7 +1,7 @@
 // Sessions through the settings file and ".vyd" files, and real keys reaching the window's commands.
-#include "vy_tabs.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "platform/IniFile.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"

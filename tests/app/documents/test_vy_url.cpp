@@ -1,4 +1,4 @@
-#include "vy_url.h"
+#include "app/documents/vy_url.h"
 #include "platform/Exception.h"
 #include "shared/kl_forms.h"
 #include "tests/app/ScopedModal.h"

@@ -1,4 +1,4 @@
-#include "FindFile.h"
+#include "app/find/FindFile.h"
 #include "shared/kl_procs.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // The search front end on real editors: the extended listing and its result rows, the find
 // bar, the hex view's byte search, OEM tabs, replace, going to a line, and the edit keys of a
 // focused text input.
-#include "vy_diff.h"
-#include "vy_search.h"
-#include "vy_tabs.h"
+#include "app/diff/vy_diff.h"
+#include "app/find/vy_search.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxMacroRecorder.h"
-#include "MPHexEditor.h"
+#include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"

@@ -1,6 +1,6 @@
 // "&Einstellungen..." through the main window: OK reaches every editor tab, Cancel none.
-#include "vy_opt.h"
-#include "vy_tabs.h"
+#include "app/options/vy_opt.h"
+#include "app/documents/vy_tabs.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QSpinBox>

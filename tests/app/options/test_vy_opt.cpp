@@ -1,11 +1,11 @@
 // The options dialog: every control against the settings file, enabled states, the colour page
 // with Cancel, and the plug-in list.
-#include "vy_opt.h"
+#include "app/options/vy_opt.h"
 
-#include "vy_plugi.h"
+#include "app/project/vy_plugi.h"
 
-#include "vy_settings.h"
-#include "vy_syn.h"
+#include "app/options/vy_settings.h"
+#include "app/vy_syn.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"

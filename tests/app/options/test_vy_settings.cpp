@@ -1,4 +1,4 @@
-#include "vy_settings.h"
+#include "app/options/vy_settings.h"
 #include "platform/IniFile.h"
 #include "shared/kl_ini.h"
 #include "tests/support/TempDir.h"

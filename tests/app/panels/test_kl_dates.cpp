@@ -1,6 +1,6 @@
 // Holiday names of TDateSpec, by table and against the Easter and holiday tables of the
 // machine's python3-dateutil and python3-holidays.
-#include "kl_dates.h"
+#include "app/panels/kl_dates.h"
 
 #include <QDate>
 #include <QFile>

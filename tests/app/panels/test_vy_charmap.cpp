@@ -1,7 +1,7 @@
 // The character map and calendar pages: codes, preview forms, insertion, Shift+wheel sizes,
 // holiday hints and date insertion.
-#include "vy_calendar.h"
-#include "vy_charmap.h"
+#include "app/panels/vy_calendar.h"
+#include "app/panels/vy_charmap.h"
 
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"

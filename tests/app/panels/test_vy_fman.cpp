@@ -1,9 +1,9 @@
 // The file browser: the list filter, tree and path bar following each other, double clicks,
 // the name and file clipboard commands, pasting with its questions, and the tab.
-#include "vy_fman.h"
-#include "vy_syn.h"
+#include "app/panels/vy_fman.h"
+#include "app/vy_syn.h"
 #include "platform/ClipboardFormats.h"
-#include "ShellViews.h"
+#include "components/ShellViews.h"
 #include "shared/dcOutPanel.h"
 #include "shared/kl_forms.h"
 #include "shared/kl_msgbx.h"

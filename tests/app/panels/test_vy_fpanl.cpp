@@ -1,5 +1,5 @@
 // The file shelf: entries by exact name, sorting, export and copy, keys, drops and drags.
-#include "vy_fpanl.h"
+#include "app/panels/vy_fpanl.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/IniFile.h"
 #include "tests/app/ScopedModal.h"

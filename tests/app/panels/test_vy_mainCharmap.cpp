@@ -1,7 +1,7 @@
 // The character map and calendar in the multipanel of the main window.
-#include "vy_calendar.h"
-#include "vy_charmap.h"
-#include "vy_tabs.h"
+#include "app/panels/vy_calendar.h"
+#include "app/panels/vy_charmap.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/app/test_vy_mainFixture.h"
 

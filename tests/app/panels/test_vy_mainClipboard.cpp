@@ -1,7 +1,7 @@
 // The clipboard history through the real clipboard, and the message list's commands.
-#include "vy_clipHistory.h"
-#include "vy_settings.h"
-#include "vy_tabs.h"
+#include "app/panels/vy_clipHistory.h"
+#include "app/options/vy_settings.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEdit.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"

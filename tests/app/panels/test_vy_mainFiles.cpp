@@ -1,6 +1,6 @@
 // The main window's shelf and file-browser tabs.
-#include "vy_fman.h"
-#include "vy_fpanl.h"
+#include "app/panels/vy_fman.h"
+#include "app/panels/vy_fpanl.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
 

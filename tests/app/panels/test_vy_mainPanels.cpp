@@ -1,5 +1,5 @@
 // The side panel and the multipanel: showing, sizes, dock changes, page captions and contents.
-#include "vy_panels.h"
+#include "app/panels/vy_panels.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/EventLoop.h"

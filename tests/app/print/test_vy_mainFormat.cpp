@@ -1,7 +1,7 @@
 // The main window's sort, Format menu, GUID, selection-mode, hex and highlighter commands.
-#include "vy_sort.h"
-#include "vy_syn.h"
-#include "vy_tabs.h"
+#include "app/print/vy_sort.h"
+#include "app/vy_syn.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "tests/app/test_vy_mainFixture.h"

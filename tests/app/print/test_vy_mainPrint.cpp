@@ -1,6 +1,6 @@
 // Print settings, printing into a PDF file, the preview, export and mail through a recording
 // mail program.
-#include "vy_tabs.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditPrint.h"
 #include "editor/TxEditPrintPreview.h"

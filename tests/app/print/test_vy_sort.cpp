@@ -1,6 +1,6 @@
 // Sorting lines: the comparison by its options, and SortLines on a real editor with undo and bookmarks.
-#include "vy_class.h"
-#include "vy_sort.h"
+#include "app/vy_class.h"
+#include "app/print/vy_sort.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/Fonts.h"

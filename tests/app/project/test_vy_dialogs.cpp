@@ -1,7 +1,7 @@
-#include "vy_class.h"
-#include "vy_foldr.h"
-#include "vy_plugi.h"
-#include "vy_proj.h"
+#include "app/vy_class.h"
+#include "app/project/vy_foldr.h"
+#include "app/project/vy_plugi.h"
+#include "app/project/vy_proj.h"
 #include "shared/kl_forms.h"
 #include "tests/app/ScopedModal.h"
 

@@ -1,8 +1,8 @@
 // The file manager page's filter and file list, and the favourite folders and files.
-#include "vy_class.h"
-#include "vy_panels.h"
-#include "vy_tabs.h"
-#include "ShellViews.h"
+#include "app/vy_class.h"
+#include "app/panels/vy_panels.h"
+#include "app/documents/vy_tabs.h"
+#include "components/ShellViews.h"
 #include "shared/kl_fodlg.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/CaseNames.h"

@@ -1,5 +1,5 @@
-#include "vy_class.h"
-#include "vy_runtool.h"
+#include "app/vy_class.h"
+#include "app/project/vy_runtool.h"
 #include "shared/kl_forms.h"
 #include "tests/app/ScopedModal.h"
 #include "shared/kl_msgbx.h"

@@ -1,5 +1,5 @@
-#include "vy_class.h"
-#include "vy_tool.h"
+#include "app/vy_class.h"
+#include "app/project/vy_tool.h"
 #include "shared/kl_forms.h"
 #include "tests/app/ScopedModal.h"
 

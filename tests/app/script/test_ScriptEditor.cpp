@@ -1,5 +1,5 @@
 // The script editor: the tag stripper of the host routines.
-#include "vy_scred.h"
+#include "app/script/vy_scred.h"
 #include "tests/support/CaseNames.h"
 #include <gtest/gtest.h>
 
@@ -35,10 +35,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCas
 } // namespace
 
 // ---- the frame in the main window ------------------------------------------------------------
-#include "vy_tabs.h"
+#include "app/documents/vy_tabs.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
-#include "ScriptEngine.h"
+#include "components/ScriptEngine.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include <QCoreApplication>
 #include <QKeyEvent>

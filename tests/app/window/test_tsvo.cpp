@@ -1,6 +1,6 @@
 // Program entry: the names a later start hands over, and the program itself as a later start
 // against a first instance served by this process.
-#include "tsvo.h"
+#include "app/window/tsvo.h"
 #include "platform/SingleInstance.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"

@@ -1,6 +1,6 @@
 // The main window's frame: the action list, the key dispatch, start-up defaults and what exit writes.
-#include "vy_class.h"
-#include "vy_settings.h"
+#include "app/vy_class.h"
+#include "app/options/vy_settings.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
