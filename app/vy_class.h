@@ -275,13 +275,17 @@ void SplitFavFolder(const std::string& entry, std::string& title, std::string& f
 void GetFavFolderPaths(const TStrings& entries, TStrings& list);
 // ---- End of the persistent documents -------------------------------------------------------
 
+class QString;
 class TCustomImageList;
 class TCustomTxMacroRecorder;
+class TEditorTabSheet;
+class TkvIniFile;
 
 // ---- Editor control and main-window services ----------------------------------------------
 
-// What tabs and editors need of the main window. The main window derives from it and sets
-// MainHost; until it exists (and in tests) the calls that reach it do nothing.
+// What tabs, frames and dialogs need of the main window: they reach it only through this, never
+// through the window class. The main window derives from it and sets MainHost; until it exists
+// (and in tests) the calls that reach it do nothing.
 class TkvMainHost {
 public:
     virtual ~TkvMainHost() = default;
@@ -290,8 +294,33 @@ public:
     // Check marks of the selection-mode actions.
     virtual void SetSelectionChecks(bool normal, bool column) { (void)normal, (void)column; }
     virtual bool MainWindowVisible() const { return false; }
-    virtual void OpenFile(const std::string&) {}
+
+    // The settings file and the favourites file's lists; nullptr before the window has them.
+    virtual TkvIniFile* Settings() const { return nullptr; }
+    virtual TFavFiles* Favourites() const { return nullptr; }
+    virtual void ApplyTheme(const std::string&) {}
+
+    // The active document.
+    virtual TEditorTabSheet* ActiveEditorSheet() const { return nullptr; }
+    // The editor of the active editor tab, or the focused side of a comparison tab.
+    virtual TCustomTxEdit* ActiveTxEdit() const { return nullptr; }
+
+    // Opening documents.
+    virtual void OpenFile(const std::string& fileName, bool hex = false) { (void)fileName, (void)hex; }
     virtual void ShowOpenDialog() {}
+    virtual void NewDocument() {}
+    // Searches the active editor as the find dialog does; options are TTxEditSearchOptions bits.
+    virtual void FindTextWithOptions(const std::string& text, int options) { (void)text, (void)options; }
+    // The filter last chosen in the open dialog and the folder the file manager shows.
+    virtual int OpenDialogFilterIndex() const { return 1; }
+    virtual std::string FolderTreePath() const { return std::string(); }
+
+    // Panels: the file shelf, the message list and the script editor's page.
+    virtual void AddToFilePanel(const std::string&) {}
+    virtual void ClearMessages() {}
+    virtual void AddMessage(const QString&) {}
+    virtual void ShowScriptEditorPage() {}
+
     // The save dialog with fileName proposed; false when cancelled, else fileName is the choice.
     virtual bool ExecuteSaveDialog(std::string& fileName) { (void)fileName; return false; }
     virtual TCustomTxMacroRecorder* MacroRecorder() const { return nullptr; }

@@ -1,7 +1,6 @@
 // The text comparison frame and tab: two views rebuilt aligned from the diff engine's runs.
 #include "app/diff/vy_diff.h"
 #include "app/vy_class.h"
-#include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "editor/TxEditTextBuffer.h"
@@ -158,8 +157,8 @@ void RunCompareJob(TDiffCompareJob& job, TDiff& diff)
 }
 
 // The main window's open-dialog filter and the folder of its folder tree.
-int MainOpenFilterIndex() { return wTessivoMain && wTessivoMain->dOpen ? wTessivoMain->dOpen->FilterIndex : 1; }
-std::string MainSelectedFolder() { return wTessivoMain ? wTessivoMain->FolderTreePath() : std::string(); }
+int MainOpenFilterIndex() { return MainHost ? MainHost->OpenDialogFilterIndex() : 1; }
+std::string MainSelectedFolder() { return MainHost ? MainHost->FolderTreePath() : std::string(); }
 
 void ApplyOemFont(TCustomTxEdit* edit, bool oem)
 {

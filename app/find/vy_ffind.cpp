@@ -2,7 +2,6 @@
 #include "app/find/vy_ffind.h"
 #include "app/find/FindFile.h"
 #include "app/vy_class.h"
-#include "app/window/vy_main.h"
 #include "app/vy_syn.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditSearch.h"
@@ -157,9 +156,9 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
     edBeforeDate->setDate(now.date());
     edAfterTime->setTime(now.time());
     edBeforeTime->setTime(now.time());
-    if (wTessivoMain && wTessivoMain->Favourites()) {
+    if (MainHost && MainHost->Favourites()) {
         TStringList folders;
-        GetFavFolderPaths(wTessivoMain->Favourites()->Folders(), folders);
+        GetFavFolderPaths(MainHost->Favourites()->Folders(), folders);
         for (int i = 0; i < folders.Count(); ++i)
             edLocation->addItem(Shown(folders.Get(i)));
     }
@@ -662,7 +661,7 @@ void TfrFileFinder::FindNextInPreview()
 void TfrFileFinder::OpenInNewTab()
 {
     const QList<QTreeWidgetItem*> selected = lvFoundFiles->selectedItems();
-    if (selected.isEmpty() || selected.first()->data(0, roleIsFolder).toBool() || !wTessivoMain)
+    if (selected.isEmpty() || selected.first()->data(0, roleIsFolder).toBool() || !MainHost)
         return;
     const std::string file = RowFileName(lvFoundFiles->indexOfTopLevelItem(selected.first()));
     const std::string phrase = FindFile->Criteria.Content.Phrase();
@@ -670,24 +669,24 @@ void TfrFileFinder::OpenInNewTab()
     const TBufferCoord caret = edSearchPreview->CaretPosition();
     const TBufferCoord anchor = edSearchPreview->SelectionAnchor();
     const TBufferCoord focus = edSearchPreview->SelectionFocus();
-    wTessivoMain->OpenFile(file, false);
+    MainHost->OpenFile(file, false);
     if (phrase.empty())
         return;
     if (carry) {
-        if (TCustomTxEdit* editor = wTessivoMain->ActiveTxEdit())
+        if (TCustomTxEdit* editor = MainHost->ActiveTxEdit())
             editor->SetCaretAndSelection(caret, anchor, focus);
     } else {
         const TTxSearchReplaceOptions options = PhraseOptions(cbIgnoreCase->isChecked(), cbWholeWord->isChecked());
-        wTessivoMain->FindTextWithOptions(phrase, static_cast<int>(options.ToBits()));
+        MainHost->FindTextWithOptions(phrase, static_cast<int>(options.ToBits()));
     }
 }
 
 void TfrFileFinder::CopyToFilePanel()
 {
-    if (!wTessivoMain)
+    if (!MainHost)
         return;
     for (int row = 0; row < RowCount(); ++row)
-        wTessivoMain->AddToFilePanel(RowFileName(row));
+        MainHost->AddToFilePanel(RowFileName(row));
 }
 
 TFindFileTabSheet::TFindFileTabSheet(QWidget* owner) : TkvTabSheet(owner)

@@ -1,7 +1,6 @@
 // The options dialog and its two colour controls.
 #include "app/options/vy_opt.h"
 
-#include "app/window/vy_main.h"
 #include "app/project/vy_plugi.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
@@ -312,7 +311,7 @@ std::string HighlighterComponent(int displayIndex)
 TwOptions::TwOptions(QWidget* owner, TIniFile* settings, TLoadSavePluginList* plugIns)
     : TKelvraDialog(owner), settings_(settings ? *settings : ApplicationSettings()),
       favouritePlugIns_(plugIns ? plugIns
-                                : wTessivoMain && wTessivoMain->Favourites() ? &wTessivoMain->Favourites()->LoadSavePlugIns()
+                                : MainHost && MainHost->Favourites() ? &MainHost->Favourites()->LoadSavePlugIns()
                                                                              : nullptr)
 {
     setObjectName("wOptions");
@@ -608,8 +607,8 @@ void TwOptions::SaveOptions()
     for (int i = 1; i < lbFilters->count(); ++i)
         WriteHighlighterFilter(ini, HighlighterComponent(i), lbFilters->item(i)->checkState() == Qt::Checked);
     const std::string theme = cbTbxTheme->currentText().toStdString();
-    if (wTessivoMain)
-        wTessivoMain->ApplyTheme(theme);
+    if (MainHost)
+        MainHost->ApplyTheme(theme);
     else
         ApplyTheme(theme);
     WriteSetting(ini, options::Theme, theme);

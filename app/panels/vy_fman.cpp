@@ -2,7 +2,6 @@
 // view styles and the file commands.
 #include "app/panels/vy_fman.h"
 #include "app/vy_class.h"
-#include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
@@ -267,9 +266,9 @@ TfrFileManager::TfrFileManager(QWidget* owner, TFileManagerTabSheet* tab) : QWid
             cbFileManagerFilters->addItem(AnsiToQString(filters[i]), ObjectDisplayIndex(filters.GetObject(i)));
     }
     cbFileManagerFilters->setCurrentIndex(cbFileManagerFilters->count() > 0 ? 0 : -1);
-    if (wTessivoMain && wTessivoMain->Favourites()) {
+    if (MainHost && MainHost->Favourites()) {
         TStringList folders;
-        GetFavFolderPaths(wTessivoMain->Favourites()->Folders(), folders);
+        GetFavFolderPaths(MainHost->Favourites()->Folders(), folders);
         std::vector<std::string> favourites;
         for (int i = 0; i < folders.Count(); ++i)
             favourites.push_back(folders[i]);
@@ -277,12 +276,12 @@ TfrFileManager::TfrFileManager(QWidget* owner, TFileManagerTabSheet* tab) : QWid
     }
 
     OnOpenFile = [](const std::string& fileName, bool hex) {
-        if (wTessivoMain)
-            wTessivoMain->OpenFile(fileName, hex);
+        if (MainHost)
+            MainHost->OpenFile(fileName, hex);
     };
     OnAddToPanel = [](const std::string& fileName) {
-        if (wTessivoMain)
-            wTessivoMain->AddToFilePanel(fileName);
+        if (MainHost)
+            MainHost->AddToFilePanel(fileName);
     };
     velListView->OnEnumFolder = [this](bool isFolder, const std::string& fileName) { return ListShows(isFolder, fileName); };
     velListView->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState shift, int, int) {
@@ -341,7 +340,7 @@ void TfrFileManager::BrowseTo(const std::string& folder, int filterIndex)
 
 void TfrFileManager::ApplySettings()
 {
-    const TkvIniFile* ini = wTessivoMain ? wTessivoMain->Settings() : nullptr;
+    const TkvIniFile* ini = MainHost ? MainHost->Settings() : nullptr;
     if (!ini)
         return;
     velListView->SetDblClickMode(ReadSetting(*ini, options::FileManagerDblClick) == 1 ? dmShellExecute : dmApplication);

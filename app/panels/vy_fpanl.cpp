@@ -1,6 +1,6 @@
 // The file shelf frame: the list, its actions, sorting, export, copy, drag and drop.
 #include "app/panels/vy_fpanl.h"
-#include "app/window/vy_main.h"
+#include "app/vy_class.h"
 #include "app/options/vy_settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
@@ -200,12 +200,12 @@ TfrFilePanel::TfrFilePanel(QWidget* owner) : QWidget(owner)
     dExportFile->Options.Include(ofOverwritePrompt);
 
     OnOpenFile = [](const std::string& fileName) {
-        if (wTessivoMain)
-            wTessivoMain->OpenFile(fileName, false);
+        if (MainHost)
+            MainHost->OpenFile(fileName, false);
     };
     OnAddDropped = [this](const std::string& fileName) {
-        if (wTessivoMain)
-            wTessivoMain->AddToFilePanel(fileName);
+        if (MainHost)
+            MainHost->AddToFilePanel(fileName);
         else
             AddFile(fileName);
     };

@@ -1,7 +1,6 @@
 // The script editor frame: its actions, the template, running a script against the active editor.
 #include "app/script/vy_scred.h"
 #include "app/vy_class.h"
-#include "app/window/vy_main.h"
 #include "app/window/vy_mainActions.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
@@ -210,14 +209,14 @@ void TfrScriptEditor::SaveSettings(TIniFile& ini) const
 
 TCustomTxEdit* TfrScriptEditor::WritableEditor() const
 {
-    TCustomTxEdit* editor = wTessivoMain ? wTessivoMain->ActiveTxEdit() : nullptr;
+    TCustomTxEdit* editor = MainHost ? MainHost->ActiveTxEdit() : nullptr;
     // A side of a comparison is read-only: writing into it would break its alignment.
     return editor && !editor->ReadOnly() ? editor : nullptr;
 }
 
 std::string TfrScriptEditor::GetBuffer()
 {
-    TCustomTxEdit* editor = wTessivoMain ? wTessivoMain->ActiveTxEdit() : nullptr;
+    TCustomTxEdit* editor = MainHost ? MainHost->ActiveTxEdit() : nullptr;
     return editor ? EditorBuffer(editor) : std::string();
 }
 
@@ -227,25 +226,25 @@ void TfrScriptEditor::SetBuffer(const std::string& text)
     if (!editor)
         return;
     ReplaceEditorText(editor, text, false);
-    if (TEditorTabSheet* sheet = wTessivoMain->ActiveEditorSheet(); sheet && sheet->Editor() == editor)
+    if (TEditorTabSheet* sheet = MainHost->ActiveEditorSheet(); sheet && sheet->Editor() == editor)
         sheet->SetModified(true);
 }
 
 void TfrScriptEditor::NewTab()
 {
-    if (wTessivoMain)
-        wTessivoMain->NewDocument();
+    if (MainHost)
+        MainHost->NewDocument();
 }
 
 // ---- the actions ----------------------------------------------------------------------------
 
 void TfrScriptEditor::ShowMessages(const QStringList& lines)
 {
-    if (!wTessivoMain)
+    if (!MainHost)
         return;
-    wTessivoMain->lbMessages->clear();
+    MainHost->ClearMessages();
     for (const QString& line : lines)
-        wTessivoMain->AddMessage(line);
+        MainHost->AddMessage(line);
 }
 
 void TfrScriptEditor::ScriptExecute()
@@ -281,8 +280,8 @@ void TfrScriptEditor::ScriptExecute()
 
 void TfrScriptEditor::ScriptNew()
 {
-    if (wTessivoMain)
-        wTessivoMain->ShowMultipanelPage(wTessivoMain->tsScriptEditor);
+    if (MainHost)
+        MainHost->ShowScriptEditorPage();
     ReplaceEditorText(edScript, kScriptTemplate, true);
 }
 
@@ -315,7 +314,7 @@ void TfrScriptEditor::ScriptSave()
 
 void TfrScriptEditor::ScriptCopyFromTab()
 {
-    TCustomTxEdit* editor = wTessivoMain ? wTessivoMain->ActiveTxEdit() : nullptr;
+    TCustomTxEdit* editor = MainHost ? MainHost->ActiveTxEdit() : nullptr;
     if (!editor)
         return;
     ReplaceEditorText(edScript, EditorLines(editor), true);
@@ -325,7 +324,7 @@ void TfrScriptEditor::ScriptCopyFromTab()
 void TfrScriptEditor::ScriptCopyToTab()
 {
     TCustomTxEdit* editor = WritableEditor();
-    TEditorTabSheet* sheet = wTessivoMain ? wTessivoMain->ActiveEditorSheet() : nullptr;
+    TEditorTabSheet* sheet = MainHost ? MainHost->ActiveEditorSheet() : nullptr;
     if (!editor || !sheet || sheet->Editor() != editor) {
         ScriptCopyToNewTab();
         return;
@@ -341,10 +340,10 @@ void TfrScriptEditor::ScriptCopyToTab()
 
 void TfrScriptEditor::ScriptCopyToNewTab()
 {
-    if (!wTessivoMain)
+    if (!MainHost)
         return;
-    wTessivoMain->NewDocument();
-    TEditorTabSheet* sheet = wTessivoMain->ActiveEditorSheet();
+    MainHost->NewDocument();
+    TEditorTabSheet* sheet = MainHost->ActiveEditorSheet();
     if (sheet && WritableEditor() == sheet->Editor())
         ScriptCopyToTab();
 }

@@ -555,6 +555,16 @@ void TwTessivoMain::AddMessage(const QString& line)
     ShowMultipanelPage(tsMessagesOutput);
 }
 
+void TwTessivoMain::ClearMessages()
+{
+    lbMessages->clear();
+}
+
+int TwTessivoMain::OpenDialogFilterIndex() const
+{
+    return dOpen ? dOpen->FilterIndex : 1;
+}
+
 // ---- start-up and shut-down -------------------------------------------------------------
 
 void TwTessivoMain::FormCreate()

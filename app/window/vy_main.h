@@ -86,9 +86,9 @@ public:
     ~TwTessivoMain() override;
 
     // ---- settings and state ------------------------------------------------------------
-    TkvIniFile* Settings() const { return fSettings.get(); }
+    TkvIniFile* Settings() const override { return fSettings.get(); }
     // Favourite files and folders, tools and load/save plug-ins, kept in the favourites file.
-    TFavFiles* Favourites() const { return fFavourites.get(); }
+    TFavFiles* Favourites() const override { return fFavourites.get(); }
     int UntitledCount() const { return fUntitledCount; }
     std::array<bool, 7> SavedBarVisibility{}; // dpFileManager, file, highlighter, find, dpMessages, macro, project
     int FileManagerMinWidth = 190, FileManagerMaxWidth = 444;
@@ -98,10 +98,10 @@ public:
 
     // ---- the active document (none of these creates anything) -------------------------
     TkvTabSheet* ActiveSheet() const;
-    TEditorTabSheet* ActiveEditorSheet() const;
+    TEditorTabSheet* ActiveEditorSheet() const override;
     TkvTabSheet* ActiveEditorOrDiffSheet() const;
     // The editor of the active editor tab, or the focused side of a comparison tab.
-    TCustomTxEdit* ActiveTxEdit() const;
+    TCustomTxEdit* ActiveTxEdit() const override;
     TMPHexEditor* ActiveHexEditor() const;
     bool ActiveIsHex() const;
     TEditorTabSheet* EditorSheet(int pageIndex) const; // nullptr for other kinds
@@ -110,11 +110,11 @@ public:
 
     // ---- opening, closing, saving ------------------------------------------------------
     void ShowOpenDialog(bool hex);
-    void OpenFile(const std::string& fileName, bool hex);
+    void OpenFile(const std::string& fileName, bool hex = false) override;
     void OpenDocument(const std::string& fileName, bool hex = false);
     TEditorTabSheet* OpenInEditorTab(const std::string& fileName, bool hex = false);
     void OpenDBaseTab(const std::string& fileName);
-    void NewDocument();
+    void NewDocument() override;
     // Refused below 0 and above what a text may hold.
     void NewHexDocument(int size);
     static constexpr int kMaxNewHexSize = 256 * 1024 * 1024;
@@ -155,17 +155,19 @@ public:
 
     // ---- search hub (app/vy_mainSearch.cpp) ---------------------------------------------
     // Searches the active document for text (ANSI bytes) with TTxSearchReplaceOptions bits.
-    void FindTextWithOptions(const std::string& text, int options);
+    void FindTextWithOptions(const std::string& text, int options) override;
 
     // ---- panels ------------------------------------------------------------------------
     void ShowMultipanelPage(QWidget* sheet);
     void ShowSidePanelPage(QWidget* sheet);
-    void AddToFilePanel(const std::string& fileName);
+    void AddToFilePanel(const std::string& fileName) override;
     // A line of the message list, selected, with the page "Mitteilungen" shown.
-    void AddMessage(const QString& line);
+    void AddMessage(const QString& line) override;
+    void ClearMessages() override;
     // The side panel's folder tree; the folder it shows.
     virtual void BrowseFolderTree(const std::string& folder);
-    std::string FolderTreePath() const { return fFolderTreePath; }
+    std::string FolderTreePath() const override { return fFolderTreePath; }
+    int OpenDialogFilterIndex() const override;
     void UpdateFileManagerMenu();
     void UpdateMultipanelMenu();
 
@@ -179,7 +181,7 @@ public:
     bool DispatchShortCut(TShortCut key);
     // Puts the script editor's four actions into the menu and toolbar in place of the stand-ins.
     void SetScriptActions(QAction* execute, QAction* newScript, QAction* open, QAction* save);
-    void ApplyTheme(const std::string& name);
+    void ApplyTheme(const std::string& name) override;
     // The print preview's page and page count (the print unit fills them in).
     int PreviewPage() const;
     int PreviewPageCount() const;
@@ -188,8 +190,8 @@ public:
     void SetFormatOemChecked(bool value) override;
     void SetSelectionChecks(bool normal, bool column) override;
     bool MainWindowVisible() const override { return isVisible(); }
-    void OpenFile(const std::string& fileName) override { OpenFile(fileName, false); }
     void ShowOpenDialog() override { ShowOpenDialog(false); }
+    void ShowScriptEditorPage() override { ShowMultipanelPage(tsScriptEditor); }
     bool ExecuteSaveDialog(std::string& fileName) override;
     TCustomTxMacroRecorder* MacroRecorder() const override { return smRecorder; }
     std::string PlugInForFile(const std::string& fileName) const override;

@@ -29,7 +29,7 @@ class FakeHost : public TkvMainHost {
 public:
     void UpdateActionStates() override { ++actionUpdates; }
     void SetFormatOemChecked(bool value) override { oemChecked = value; }
-    void OpenFile(const std::string& name) override { opened = name; }
+    void OpenFile(const std::string& name, bool) override { opened = name; }
     void ShowOpenDialog() override { ++openDialogs; }
     bool ExecuteSaveDialog(std::string& name) override
     {
