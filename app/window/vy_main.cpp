@@ -54,6 +54,30 @@ QWidget* NewPage(QTabWidget* owner, const char* name, const QString& caption)
     return page;
 }
 
+struct TPanelPage {
+    QWidget*& page;
+    const char* name;
+    const char* caption;
+};
+
+// A docked panel holding a page control with the given pages, placed in area at its start size.
+QDockWidget* NewPanelDock(QMainWindow* window, const char* title, const char* name, QTabWidget*& pages,
+                          const char* pagesName, std::initializer_list<TPanelPage> list, Qt::DockWidgetArea area,
+                          int size)
+{
+    auto* dock = new QDockWidget(QString::fromUtf8(title), window);
+    dock->setObjectName(name);
+    pages = new QTabWidget(dock);
+    pages->setObjectName(pagesName);
+    for (const TPanelPage& p : list)
+        p.page = NewPage(pages, p.name, QString::fromUtf8(p.caption));
+    dock->setWidget(pages);
+    window->addDockWidget(area, dock);
+    const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    window->resizeDocks({dock}, {size}, across ? Qt::Horizontal : Qt::Vertical);
+    return dock;
+}
+
 QToolBar* NewPageToolbar(QWidget* page, const char* name, const QString& title)
 {
     auto* bar = new QToolBar(title, page);
@@ -169,16 +193,14 @@ void TwTessivoMain::CreatePanels()
     sbStatus->setObjectName("sbStatus");
     setStatusBar(sbStatus);
 
-    dpFileManager = new QDockWidget("Datei-Manager", this);
-    dpFileManager->setObjectName("dpFileManager");
-    pcFileManager = new QTabWidget(dpFileManager);
-    pcFileManager->setObjectName("pcFileManager");
-    tsFileManager = NewPage(pcFileManager, "tsFileManager", "Dateimanager");
-    tsFavFolders = NewPage(pcFileManager, "tsFavFolders", "Verzeichnisfavoriten");
-    tsFavFiles = NewPage(pcFileManager, "tsFavFiles", "Dateifavoriten");
-    tsFavTools = NewPage(pcFileManager, "tsFavTools", "Tools");
-    tsProject = NewPage(pcFileManager, "tsProject", "Projekt");
-    tsClipboard = NewPage(pcFileManager, "tsClipboard", "Zwischenablage");
+    dpFileManager = NewPanelDock(this, "Datei-Manager", "dpFileManager", pcFileManager, "pcFileManager",
+                                 {{tsFileManager, "tsFileManager", "Dateimanager"},
+                                  {tsFavFolders, "tsFavFolders", "Verzeichnisfavoriten"},
+                                  {tsFavFiles, "tsFavFiles", "Dateifavoriten"},
+                                  {tsFavTools, "tsFavTools", "Tools"},
+                                  {tsProject, "tsProject", "Projekt"},
+                                  {tsClipboard, "tsClipboard", "Zwischenablage"}},
+                                 Qt::LeftDockWidgetArea, 185);
     tbFileManager = NewPageToolbar(tsFileManager, "tbFileManager", "Dateimanager");
     cbFileManagerFilters = new QComboBox(tbFileManager);
     cbFileManagerFilters->setObjectName("cbFileManagerFilters");
@@ -189,27 +211,19 @@ void TwTessivoMain::CreatePanels()
     tbFavTools = NewPageToolbar(tsFavTools, "tbFavTools", "Tools");
     tbProject = NewPageToolbar(tsProject, "tbProject", "Projekt");
     tbClipboard = NewPageToolbar(tsClipboard, "tbClipboard", "Zwischenablage");
-    dpFileManager->setWidget(pcFileManager);
-    addDockWidget(Qt::LeftDockWidgetArea, dpFileManager);
-    resizeDocks({dpFileManager}, {185}, Qt::Horizontal);
 
-    dpMessages = new QDockWidget("Multipanel", this);
-    dpMessages->setObjectName("dpMessages");
-    pcMessages = new QTabWidget(dpMessages);
-    pcMessages->setObjectName("pcMessages");
-    tsMessagesOutput = NewPage(pcMessages, "tsMessagesOutput", "Mitteilungen");
-    tsMessagesSearch = NewPage(pcMessages, "tsMessagesSearch", "Suche");
-    tsFilePanel = NewPage(pcMessages, "tsFilePanel", "Dateiablage");
-    tsMessagesCharMap = NewPage(pcMessages, "tsMessagesCharMap", "Zeichentabelle");
-    tsCalendar = NewPage(pcMessages, "tsCalendar", "Kalender");
-    tsScriptEditor = NewPage(pcMessages, "tsScriptEditor", "Skript-Editor");
+    dpMessages = NewPanelDock(this, "Multipanel", "dpMessages", pcMessages, "pcMessages",
+                              {{tsMessagesOutput, "tsMessagesOutput", "Mitteilungen"},
+                               {tsMessagesSearch, "tsMessagesSearch", "Suche"},
+                               {tsFilePanel, "tsFilePanel", "Dateiablage"},
+                               {tsMessagesCharMap, "tsMessagesCharMap", "Zeichentabelle"},
+                               {tsCalendar, "tsCalendar", "Kalender"},
+                               {tsScriptEditor, "tsScriptEditor", "Skript-Editor"}},
+                              Qt::BottomDockWidgetArea, 127);
     tbSearch = NewPageToolbar(tsMessagesSearch, "tbSearch", "Suche");
     lbMessages = new QListWidget(tsMessagesOutput);
     lbMessages->setObjectName("lbMessages");
     tsMessagesOutput->layout()->addWidget(lbMessages);
-    dpMessages->setWidget(pcMessages);
-    addDockWidget(Qt::BottomDockWidgetArea, dpMessages);
-    resizeDocks({dpMessages}, {127}, Qt::Vertical);
 }
 
 void TwTessivoMain::CreateMenus()
