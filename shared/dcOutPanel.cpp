@@ -681,3 +681,21 @@ void TDCSplitterPanel::SetAlign(TAlign Value)
     SetAlignValue(Value);
     if (switching) p->ClearProportions();
 }
+
+TDCSplitterPanel* NewSplitPair(QWidget* owner, const char* name, TDCSplitterPanel*& first, const char* firstName,
+                               TDCSplitterPanel*& second, const char* secondName)
+{
+    auto* outer = new TDCSplitterPanel(owner);
+    outer->setObjectName(name);
+    first = new TDCSplitterPanel(outer);
+    first->setObjectName(firstName);
+    second = new TDCSplitterPanel(outer);
+    second->setObjectName(secondName);
+    for (TDCSplitterPanel* p : {outer, first, second}) {
+        p->SetSplitterSize(3);
+        p->SetMinSize(30);
+    }
+    first->SetAlign(alLeft);
+    second->SetAlign(alClient);
+    return outer;
+}

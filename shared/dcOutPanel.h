@@ -210,3 +210,9 @@ public:
     // Switching between a left/right and a top/bottom edge keeps the split's share.
     void SetAlign(TAlign Value);
 };
+
+// A splitter panel split in two, as the comparison and the file manager lay out their views:
+// first on the left, second taking the rest, each a splitter panel of its own; splitters of 3
+// pixels and sides of at least 30.
+TDCSplitterPanel* NewSplitPair(QWidget* owner, const char* name, TDCSplitterPanel*& first, const char* firstName,
+                               TDCSplitterPanel*& second, const char* secondName);

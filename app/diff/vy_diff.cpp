@@ -226,21 +226,8 @@ TfrTextDiff::TfrTextDiff(QWidget* owner) : QWidget(owner), diff_(std::make_uniqu
     acDiffPrev = makeAction("acDiffPrev", "V&origer Unterschied", "Geht zum vorigen Unterschied", QStyle::SP_ArrowUp,
                             [this] { PrevDifference(); });
 
-    spDiff_ = new TDCSplitterPanel(this);
-    spDiff_->setObjectName("spDiff");
-    spDiff_->SetSplitterSize(3);
-    spDiff_->SetMinSize(30);
+    spDiff_ = NewSplitPair(this, "spDiff", spLeft_, "spLeft", spRight_, "spRight");
     layout->addWidget(spDiff_, 1);
-    spLeft_ = new TDCSplitterPanel(spDiff_);
-    spLeft_->setObjectName("spLeft");
-    spRight_ = new TDCSplitterPanel(spDiff_);
-    spRight_->setObjectName("spRight");
-    for (TDCSplitterPanel* p : {spLeft_, spRight_}) {
-        p->SetSplitterSize(3);
-        p->SetMinSize(30);
-    }
-    spLeft_->SetAlign(alLeft);
-    spRight_->SetAlign(alClient);
     spDiff_->installEventFilter(this);
 
     dOpen_ = new TkvOpenDialog(this);

@@ -161,23 +161,12 @@ TfrFileManager::TfrFileManager(QWidget* owner, TFileManagerTabSheet* tab) : QWid
     spPath->setObjectName("spPath");
     layout->addWidget(spPath);
 
-    spFileManager = new TDCSplitterPanel(this);
-    spFileManager->setObjectName("spFileManager");
-    spFileManager->SetSplitterSize(3);
-    spFileManager->SetMinSize(30);
+    spFileManager = NewSplitPair(this, "spFileManager", spTree, "spTree", spFiles, "spFiles");
     layout->addWidget(spFileManager, 1);
-    spTree = new TDCSplitterPanel(spFileManager);
-    spTree->setObjectName("spTree");
-    spFiles = new TDCSplitterPanel(spFileManager);
-    spFiles->setObjectName("spFiles");
     for (TDCSplitterPanel* p : {spTree, spFiles}) {
-        p->SetSplitterSize(3);
-        p->SetMinSize(30);
         auto* inner = new QVBoxLayout(p);
         inner->setContentsMargins(0, 0, 0, 0);
     }
-    spTree->SetAlign(alLeft);
-    spFiles->SetAlign(alClient);
     spFileManager->installEventFilter(this);
     vetTreeView = new TShellTreeView(spTree);
     vetTreeView->setObjectName("vetTreeView");
