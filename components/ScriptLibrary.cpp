@@ -1,12 +1,17 @@
 // The routines and class members a script may call.
 #include "components/ScriptLibrary.h"
+#include "components/ScriptDates.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "components/ScriptParser.h"
 #include "components/ScriptRuntime.h"
 #include "platform/Strings.h"
-#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <charconv>
+#include <random>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -18,13 +23,110 @@ enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
     bStrToIntDef, bFloatToStr, bStrToFloat, bFormat, bChr, bOrd, bInc, bDec, bSucc, bPred, bAbs, bTrunc, bRound,
-    bOdd, bNow, bDate, bTime, bDateToStr, bTimeToStr, bFormatDateTime, bEncodeDate, bDecodeDate, bDayOfWeek,
-    bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase,
+    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin,
+    // checked by their signatures
+    bQuotedStr, bAnsiQuotedStr, bAnsiDequotedStr, bBoolToStr, bStrToBool, bStrToBoolDef, bSameText, bSameStr,
+    bAnsiCompareText, bAnsiCompareStr, bAnsiSameText, bAnsiSameStr, bAnsiPos, bPosEx, bLeftStr, bRightStr, bMidStr,
+    bDupeString, bReverseString, bStartsText, bEndsText, bStartsStr, bEndsStr, bContainsText, bContainsStr,
+    bLastDelimiter, bIsDelimiter, bStrToInt64, bStrToInt64Def, bTryStrToInt, bTryStrToInt64, bTryStrToFloat,
+    bStrToFloatDef, bFormatFloat, bInt, bFrac, bSin, bCos, bTan, bArcTan, bArcSin, bArcCos, bExp, bLn, bLog10,
+    bLog2, bPower, bIntPower, bCeil, bFloor, bPi, bRandom, bRandomize, bRandomRange, bFileExists, bDirectoryExists,
+    bDeleteFile, bRenameFile, bCreateDir, bForceDirectories, bRemoveDir, bGetCurrentDir, bExtractFileName,
+    bExtractFilePath, bExtractFileDir, bExtractFileExt, bChangeFileExt, bIncludeTrailingPathDelimiter,
+    bExcludeTrailingPathDelimiter, bAdjustLineBreaks,
 };
+
+// Result "?": the check works it out.
+const RoutineSignature kSignatures[] = {
+    {"quotedstr", bQuotedStr, 's', "s"},
+    {"ansiquotedstr", bAnsiQuotedStr, 's', "sc"},
+    {"ansidequotedstr", bAnsiDequotedStr, 's', "sc"},
+    {"booltostr", bBoolToStr, 's', "bb", 1},
+    {"strtobool", bStrToBool, 'b', "s"},
+    {"strtobooldef", bStrToBoolDef, 'b', "sb"},
+    {"sametext", bSameText, 'b', "ss"},
+    {"samestr", bSameStr, 'b', "ss"},
+    {"ansicomparetext", bAnsiCompareText, 'i', "ss"},
+    {"ansicomparestr", bAnsiCompareStr, 'i', "ss"},
+    {"ansisametext", bAnsiSameText, 'b', "ss"},
+    {"ansisamestr", bAnsiSameStr, 'b', "ss"},
+    {"ansipos", bAnsiPos, 'i', "ss"},
+    {"posex", bPosEx, 'i', "ssi", 1},
+    {"leftstr", bLeftStr, 's', "si"},
+    {"rightstr", bRightStr, 's', "si"},
+    {"midstr", bMidStr, 's', "sii"},
+    {"dupestring", bDupeString, 's', "si"},
+    {"reversestring", bReverseString, 's', "s"},
+    {"startstext", bStartsText, 'b', "ss"},
+    {"endstext", bEndsText, 'b', "ss"},
+    {"startsstr", bStartsStr, 'b', "ss"},
+    {"endsstr", bEndsStr, 'b', "ss"},
+    {"containstext", bContainsText, 'b', "ss"},
+    {"containsstr", bContainsStr, 'b', "ss"},
+    {"ansistartstext", bStartsText, 'b', "ss"},
+    {"ansiendstext", bEndsText, 'b', "ss"},
+    {"ansistartsstr", bStartsStr, 'b', "ss"},
+    {"ansiendsstr", bEndsStr, 'b', "ss"},
+    {"ansicontainstext", bContainsText, 'b', "ss"},
+    {"ansicontainsstr", bContainsStr, 'b', "ss"},
+    {"lastdelimiter", bLastDelimiter, 'i', "ss"},
+    {"isdelimiter", bIsDelimiter, 'b', "ssi"},
+    {"strtoint64", bStrToInt64, 'j', "s"},
+    {"strtoint64def", bStrToInt64Def, 'j', "si"},
+    {"trystrtoint", bTryStrToInt, 'b', "sI"},
+    {"trystrtoint64", bTryStrToInt64, 'b', "sJ"},
+    {"trystrtofloat", bTryStrToFloat, 'b', "sD"},
+    {"strtofloatdef", bStrToFloatDef, 'd', "sd"},
+    {"formatfloat", bFormatFloat, 's', "sd"},
+    {"int", bInt, 'd', "d"},
+    {"frac", bFrac, 'd', "d"},
+    {"sin", bSin, 'd', "d"},
+    {"cos", bCos, 'd', "d"},
+    {"tan", bTan, 'd', "d"},
+    {"arctan", bArcTan, 'd', "d"},
+    {"arcsin", bArcSin, 'd', "d"},
+    {"arccos", bArcCos, 'd', "d"},
+    {"exp", bExp, 'd', "d"},
+    {"ln", bLn, 'd', "d"},
+    {"log10", bLog10, 'd', "d"},
+    {"log2", bLog2, 'd', "d"},
+    {"power", bPower, 'd', "dd"},
+    {"intpower", bIntPower, 'd', "di"},
+    {"ceil", bCeil, 'i', "d"},
+    {"floor", bFloor, 'i', "d"},
+    {"pi", bPi, 'd', ""},
+    {"random", bRandom, '?', "i", 1},
+    {"randomize", bRandomize, '-', ""},
+    {"randomrange", bRandomRange, 'i', "ii"},
+    {"fileexists", bFileExists, 'b', "s"},
+    {"directoryexists", bDirectoryExists, 'b', "s"},
+    {"deletefile", bDeleteFile, 'b', "s"},
+    {"renamefile", bRenameFile, 'b', "ss"},
+    {"createdir", bCreateDir, 'b', "s"},
+    {"forcedirectories", bForceDirectories, 'b', "s"},
+    {"removedir", bRemoveDir, 'b', "s"},
+    {"getcurrentdir", bGetCurrentDir, 's', ""},
+    {"extractfilename", bExtractFileName, 's', "s"},
+    {"extractfilepath", bExtractFilePath, 's', "s"},
+    {"extractfiledir", bExtractFileDir, 's', "s"},
+    {"extractfileext", bExtractFileExt, 's', "s"},
+    {"changefileext", bChangeFileExt, 's', "ss"},
+    {"includetrailingpathdelimiter", bIncludeTrailingPathDelimiter, 's', "s"},
+    {"excludetrailingpathdelimiter", bExcludeTrailingPathDelimiter, 's', "s"},
+    {"adjustlinebreaks", bAdjustLineBreaks, 's', "s"},
+};
+
+const RoutineSignature* SignatureOf(int id)
+{
+    for (const RoutineSignature& s : kSignatures)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
 
 const std::unordered_map<std::string, int>& BuiltinNames()
 {
-    static const std::unordered_map<std::string, int> names = {
+    static std::unordered_map<std::string, int> names = {
         {"length", bLength}, {"copy", bCopy}, {"pos", bPos}, {"delete", bDelete}, {"insert", bInsert},
         {"setlength", bSetLength}, {"stringofchar", bStringOfChar}, {"uppercase", bUpperCase},
         {"lowercase", bLowerCase}, {"ansiuppercase", bAnsiUpperCase}, {"ansilowercase", bAnsiLowerCase},
@@ -32,55 +134,29 @@ const std::unordered_map<std::string, int>& BuiltinNames()
         {"comparestr", bCompareStr}, {"inttostr", bIntToStr}, {"inttohex", bIntToHex}, {"strtoint", bStrToInt},
         {"strtointdef", bStrToIntDef}, {"floattostr", bFloatToStr}, {"strtofloat", bStrToFloat},
         {"format", bFormat}, {"chr", bChr}, {"ord", bOrd}, {"inc", bInc}, {"dec", bDec}, {"succ", bSucc},
-        {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd}, {"now", bNow},
-        {"date", bDate}, {"time", bTime}, {"datetostr", bDateToStr}, {"timetostr", bTimeToStr},
-        {"formatdatetime", bFormatDateTime}, {"encodedate", bEncodeDate}, {"decodedate", bDecodeDate},
-        {"dayofweek", bDayOfWeek}, {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
-        {"sqrt", bSqrt}, {"upcase", bUpCase},
+        {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd},
+        {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
+        {"sqrt", bSqrt}, {"upcase", bUpCase}, {"max", bMax}, {"min", bMin},
     };
+    static const bool withSignatures = [] {
+        for (const RoutineSignature& s : kSignatures)
+            names.emplace(s.name, s.id);
+        return true;
+    }();
+    (void)withSignatures;
     return names;
 }
 
 // ---- checking ----------------------------------------------------------------------------
 
-std::string Mismatch(const Type* want, const Type* got)
-{
-    return "Typen nicht kompatibel: '" + TypeName(want) + "' erwartet, aber '" + TypeName(got) + "' gefunden";
-}
-
+std::string Mismatch(const Type* want, const Type* got) { return TypeMismatch(want, got); }
 bool Count(const std::vector<ExprP>& args, std::size_t lo, std::size_t hi, std::string& error)
 {
-    if (args.size() >= lo && args.size() <= hi)
-        return true;
-    error = "Falsche Anzahl von Parametern: " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " bis " +
-                                                 std::to_string(hi)) +
-            " erwartet, " + std::to_string(args.size()) + " angegeben";
-    return false;
+    return CheckCount(args, lo, hi, error);
 }
-
-bool Want(ExprP& e, const Type* t, std::string& error)
-{
-    if (e->kind != ExprKind::ArrayCtor && e->type->kind != TypeKind::Void && Coerce(e, t))
-        return true;
-    error = Mismatch(t, e->type);
-    return false;
-}
-
-bool WantInt(ExprP& e, std::string& error)
-{
-    if (IsInteger(e->type))
-        return true;
-    error = Mismatch(&kIntegerType, e->type);
-    return false;
-}
-
-bool WantVar(const ExprP& e, std::string& error)
-{
-    if (e->isVariable && e->kind != ExprKind::StrIndex && e->kind != ExprKind::Method)
-        return true;
-    error = "Variable erwartet";
-    return false;
-}
+bool Want(ExprP& e, const Type* t, std::string& error) { return CheckType(e, t, error); }
+bool WantInt(ExprP& e, std::string& error) { return CheckInteger(e, error); }
+bool WantVar(const ExprP& e, std::string& error) { return CheckVariable(e, error); }
 
 bool CheckFormatArgs(ExprP& e, std::string& error)
 {
@@ -233,6 +309,50 @@ std::string Fixed(double v, int prec)
     std::string out = digits.substr(0, dot);
     if (prec > 0)
         out += "." + digits.substr(dot);
+    bool zero = out.find_first_not_of("0.") == std::string::npos;
+    return (neg && !zero ? "-" : "") + out;
+}
+
+// Like Fixed, but rounding the value's 15 significant digits, as the text of FloatToStr shows
+// them (1.005 is 1.01 to two places, not the 1.00499... the binary value holds).
+std::string Fixed15(double v, int prec)
+{
+    if (!std::isfinite(v) || v == 0)
+        return Fixed(v, prec);
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14);
+    std::string s(buf, r.ptr);
+    bool neg = s[0] == '-';
+    if (neg)
+        s.erase(0, 1);
+    std::size_t ep = s.find('e');
+    int ex = std::atoi(s.c_str() + ep + 1);
+    std::string digits = s.substr(0, 1) + s.substr(2, ep - 2); // d.ddd... as 15 digits
+    // digits[k] has the weight 10^(ex - k); keep the weights down to 10^-prec.
+    int keep = ex + 1 + prec;
+    if (keep < 0)
+        return Fixed(0, prec);
+    bool up = keep < static_cast<int>(digits.size()) && digits[static_cast<std::size_t>(keep)] >= '5';
+    digits.resize(static_cast<std::size_t>(std::min<int>(keep, static_cast<int>(digits.size()))), '0');
+    digits.resize(static_cast<std::size_t>(keep), '0');
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+            digits[static_cast<std::size_t>(i)] = '0';
+        if (i >= 0)
+            ++digits[static_cast<std::size_t>(i)];
+        else {
+            digits.insert(digits.begin(), '1');
+            ++ex;
+        }
+    }
+    int intLen = static_cast<int>(digits.size()) - prec;
+    std::string out = intLen > 0 ? digits.substr(0, static_cast<std::size_t>(intLen)) : "0";
+    if (prec > 0) {
+        std::string frac = intLen >= 0 ? digits.substr(static_cast<std::size_t>(intLen))
+                                       : std::string(static_cast<std::size_t>(-intLen), '0') + digits;
+        out += "." + frac;
+    }
     bool zero = out.find_first_not_of("0.") == std::string::npos;
     return (neg && !zero ? "-" : "") + out;
 }
@@ -402,121 +522,594 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
     return out;
 }
 
-// ---- dates -------------------------------------------------------------------------------
+// ---- routines checked by signature -------------------------------------------------------
 
-const qint64 kDelphiEpoch = QDate(1899, 12, 30).toJulianDay();
+bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
 
-double FromQt(const QDateTime& dt)
+// The offset after the last path delimiter (or drive colon).
+std::size_t NameStart(const std::string& s)
 {
-    QTime t = dt.time();
-    return static_cast<double>(dt.date().toJulianDay() - kDelphiEpoch) + t.msecsSinceStartOfDay() / 86400000.0;
+    std::size_t i = s.size();
+    while (i > 0 && !IsPathDelimiter(s[i - 1]) && s[i - 1] != ':')
+        --i;
+    return i;
 }
 
-QDate DateOf(double d)
+// The offset of the extension's dot, or npos.
+std::size_t ExtensionDot(const std::string& s)
 {
-    if (!std::isfinite(d) || std::fabs(d) > 3e6)
-        ConvertError(A("Ungültiger Datumswert"));
-    return QDate::fromJulianDay(kDelphiEpoch + static_cast<qint64>(std::trunc(d)));
+    std::size_t dot = s.rfind('.');
+    return dot != std::string::npos && dot >= NameStart(s) ? dot : std::string::npos;
 }
 
-// Milliseconds of the day.
-int TimeOf(double d)
+QString FileNameOf(const std::string& ansi) { return AnsiToQString(ansi); }
+
+std::string QuoteWith(const std::string& s, char q)
 {
-    double f = std::fabs(d - std::trunc(d));
-    int ms = static_cast<int>(std::llround(f * 86400000.0));
-    return std::min(ms, 86399999);
+    std::string r(1, q);
+    for (char c : s) {
+        r += c;
+        if (c == q)
+            r += q;
+    }
+    return r + q;
 }
 
-std::string Two(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
-
-const char* const kMonths[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August",
-                               "September", "Oktober", "November", "Dezember"};
-const char* const kDays[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
-
-std::string FormatDate(const std::string& fmt, double value)
+std::string Dequote(const std::string& s, char q)
 {
-    QDate date = DateOf(value);
-    int ms = TimeOf(value);
-    int h = ms / 3600000, n = ms / 60000 % 60, s = ms / 1000 % 60, z = ms % 1000;
-    std::string out;
-    bool lastWasHour = false;
-    auto lower = [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); };
-    for (std::size_t i = 0; i < fmt.size();) {
-        char c = lower(fmt[i]);
-        std::size_t run = 1;
-        while (i + run < fmt.size() && lower(fmt[i + run]) == c)
-            ++run;
-        if (fmt[i] == '"' || fmt[i] == '\'') {
-            std::size_t end = fmt.find(fmt[i], i + 1);
+    if (s.empty() || s[0] != q)
+        return s;
+    std::string r;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        if (s[i] == q) {
+            if (i + 1 < s.size() && s[i + 1] == q) {
+                r += q;
+                ++i;
+                continue;
+            }
+            return r;
+        }
+        r += s[i];
+    }
+    return s; // no closing quote: unchanged
+}
+
+bool ParseBool(const std::string& text, bool& out)
+{
+    std::string s = AsciiCase(text, false);
+    if (s == "true" || s == "yes" || s == "y" || s == "t") {
+        out = true;
+        return true;
+    }
+    if (s == "false" || s == "no" || s == "n" || s == "f") {
+        out = false;
+        return true;
+    }
+    double d = 0;
+    if (ParseFloat(text, d)) {
+        out = d != 0;
+        return true;
+    }
+    return false;
+}
+
+int AnsiCompare(const std::string& a, const std::string& b, bool noCase)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(noCase ? AnsiUpChar(a[i]) : a[i]);
+        int cb = static_cast<unsigned char>(noCase ? AnsiUpChar(b[i]) : b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool StartsWith(const std::string& s, const std::string& sub, bool noCase)
+{
+    return sub.size() <= s.size() && Compare(s.substr(0, sub.size()), sub, noCase) == 0;
+}
+
+bool EndsWith(const std::string& s, const std::string& sub, bool noCase)
+{
+    return sub.size() <= s.size() && Compare(s.substr(s.size() - sub.size()), sub, noCase) == 0;
+}
+
+[[noreturn]] void InvalidOp() { throw Fault{&kExceptionClass, A("Ungültige Gleitkommaoperation")}; }
+
+double Checked(double r)
+{
+    if (std::isnan(r))
+        InvalidOp();
+    return r;
+}
+
+std::mt19937_64& Generator()
+{
+    static std::mt19937_64 gen(0x5EED);
+    return gen;
+}
+
+// FormatFloat: sections "positive;negative;zero" of "0" (a digit), "#" (a digit when needed),
+// "." (the decimal point), "," (thousands grouping), "E+00" (exponent) and literal texts.
+std::string FormatFloatText(const std::string& fmt, double v)
+{
+    if (!std::isfinite(v))
+        return FloatToStr(v);
+    std::vector<std::string> sections(1);
+    for (std::size_t i = 0; i < fmt.size(); ++i) {
+        char c = fmt[i];
+        if (c == '"' || c == '\'') {
+            std::size_t end = fmt.find(c, i + 1);
             if (end == std::string::npos)
-                end = fmt.size();
-            out += fmt.substr(i + 1, end - i - 1);
-            i = std::min(end + 1, fmt.size());
+                end = fmt.size() - 1;
+            sections.back() += fmt.substr(i, end - i + 1);
+            i = end;
+        } else if (c == ';' && sections.size() < 3) {
+            sections.emplace_back();
+        } else {
+            sections.back() += c;
+        }
+    }
+    if (sections[0].empty() && sections.size() == 1)
+        return FloatToStr(v);
+    std::string sec = sections[0];
+    bool sign = v < 0;
+    if (v < 0 && sections.size() >= 2 && !sections[1].empty()) {
+        sec = sections[1];
+        sign = false;
+    }
+    // Read the section: the placeholders, and the literals before, between and after them.
+    int intZeros = 0, intDigits = 0, fracZeros = 0, fracDigits = 0, expZeros = 0;
+    bool point = false, group = false, exp = false, expPlus = false;
+    std::string prefix, suffix;
+    bool seenDigit = false;
+    for (std::size_t i = 0; i < sec.size(); ++i) {
+        char c = sec[i];
+        if (c == '"' || c == '\'') {
+            std::size_t end = sec.find(c, i + 1);
+            if (end == std::string::npos)
+                end = sec.size();
+            (seenDigit ? suffix : prefix) += sec.substr(i + 1, end - i - 1);
+            i = end;
             continue;
         }
-        bool hour = false;
-        switch (c) {
-        case 'y':
-            out += run <= 2 ? Two(date.year() % 100) : std::to_string(date.year());
-            break;
-        case 'm':
-            if (lastWasHour && run <= 2) {
-                out += run == 1 ? std::to_string(n) : Two(n);
-            } else if (run >= 4) {
-                out += A(kMonths[date.month() - 1]);
-            } else if (run == 3) {
-                out += A(kMonths[date.month() - 1]).substr(0, 3);
+        if (!exp && (c == '0' || c == '#')) {
+            // literals between placeholders go after the number
+            seenDigit = true;
+            if (point) {
+                ++fracDigits;
+                fracZeros = c == '0' ? fracDigits : fracZeros;
             } else {
-                out += run == 1 ? std::to_string(date.month()) : Two(date.month());
+                ++intDigits;
+                if (c == '0' || intZeros > 0)
+                    ++intZeros;
             }
-            break;
-        case 'd':
-            if (run >= 4)
-                out += A(kDays[date.dayOfWeek() % 7]);
-            else if (run == 3)
-                out += A(kDays[date.dayOfWeek() % 7]).substr(0, 2);
-            else
-                out += run == 1 ? std::to_string(date.day()) : Two(date.day());
-            break;
-        case 'h':
-            out += run == 1 ? std::to_string(h) : Two(h);
-            hour = true;
-            break;
-        case 'n':
-            out += run == 1 ? std::to_string(n) : Two(n);
-            break;
-        case 's':
-            out += run == 1 ? std::to_string(s) : Two(s);
-            break;
-        case 'z': {
-            std::string t = std::to_string(z);
-            if (run >= 3)
-                while (t.size() < 3)
-                    t.insert(t.begin(), '0');
-            out += t;
-            break;
+        } else if (c == '.' && !exp && !point) {
+            point = true;
+            seenDigit = true;
+        } else if (c == ',' && !exp) {
+            group = true;
+        } else if ((c == 'E' || c == 'e') && !exp && i + 1 < sec.size() && (sec[i + 1] == '+' || sec[i + 1] == '-') &&
+                   seenDigit) {
+            exp = true;
+            expPlus = sec[i + 1] == '+';
+            ++i;
+            while (i + 1 < sec.size() && sec[i + 1] == '0') {
+                ++expZeros;
+                ++i;
+            }
+        } else {
+            (seenDigit ? suffix : prefix) += c;
         }
-        case '/':
-            out.append(run, '.');
-            break;
-        default:
-            out.append(fmt, i, run);
-            if (c == ' ' || c == ':')
-                hour = lastWasHour && c == ':';
-        }
-        if (c != ' ')
-            lastWasHour = hour;
-        i += run;
     }
-    return out;
+    double a = std::fabs(v);
+    std::string exponent;
+    if (exp && a != 0) {
+        int e10 = static_cast<int>(std::floor(std::log10(a))) - (std::max(intDigits, 1) - 1);
+        double m = a / std::pow(10.0, e10);
+        std::string probe = Fixed15(m, fracDigits);
+        if (probe.find('.') != std::string::npos ? probe.find('.') > static_cast<std::size_t>(std::max(intDigits, 1))
+                                                 : probe.size() > static_cast<std::size_t>(std::max(intDigits, 1))) {
+            ++e10;
+            m = a / std::pow(10.0, e10);
+        }
+        a = m;
+        std::string digits = std::to_string(std::abs(e10));
+        while (static_cast<int>(digits.size()) < expZeros)
+            digits.insert(digits.begin(), '0');
+        exponent = std::string("E") + (e10 < 0 ? "-" : expPlus ? "+" : "") + digits;
+    } else if (exp) {
+        exponent = std::string("E") + (expPlus ? "+" : "") + std::string(static_cast<std::size_t>(std::max(expZeros, 1)), '0');
+    }
+    std::string fixed = Fixed15(a, fracDigits);
+    std::size_t dot = fixed.find('.');
+    std::string whole = fixed.substr(0, dot);
+    std::string frac = dot == std::string::npos ? "" : fixed.substr(dot + 1);
+    while (static_cast<int>(frac.size()) > fracZeros && !frac.empty() && frac.back() == '0')
+        frac.pop_back();
+    if (whole == "0" && intZeros == 0)
+        whole.clear();
+    while (static_cast<int>(whole.size()) < intZeros)
+        whole.insert(whole.begin(), '0');
+    if (group && whole.size() > 3)
+        whole = Thousands(whole);
+    bool zero = whole.find_first_not_of('0') == std::string::npos && frac.find_first_not_of('0') == std::string::npos;
+    if (zero && sections.size() == 3 && !sections[2].empty())
+        return FormatFloatText(sections[2], 0);
+    std::string out = prefix + whole + (frac.empty() ? "" : "." + frac) + exponent + suffix;
+    return (sign && !zero ? "-" : "") + out;
 }
 
-void StoreInt(Interpreter& in, const Expr& target, int64_t v)
+Value RunMore(Interpreter& in, const Expr& e)
 {
-    in.Assign(target, Value::Int(WrapInteger(target.type, v)));
+    const auto& a = e.args;
+    auto S = [&](std::size_t k) { return in.Eval(*a[k]).s; };
+    auto I = [&](std::size_t k) { return in.Eval(*a[k]).i; };
+    auto D = [&](std::size_t k) { return in.Eval(*a[k]).d; };
+    auto Bool = [](bool b) { return Value::Int(b ? 1 : 0); };
+    auto Str = [&](std::string s) {
+        in.CheckLength(s.size());
+        return Value::Str(std::move(s));
+    };
+    switch (e.id) {
+    case bQuotedStr: return Str(QuoteWith(S(0), '\''));
+    case bAnsiQuotedStr: {
+        std::string s = S(0);
+        return Str(QuoteWith(s, static_cast<char>(I(1))));
+    }
+    case bAnsiDequotedStr: {
+        std::string s = S(0);
+        return Value::Str(Dequote(s, static_cast<char>(I(1))));
+    }
+    case bBoolToStr: {
+        bool b = I(0) != 0;
+        bool words = a.size() > 1 && I(1) != 0;
+        return Value::Str(words ? (b ? "True" : "False") : (b ? "-1" : "0"));
+    }
+    case bStrToBool:
+    case bStrToBoolDef: {
+        std::string s = S(0);
+        bool b = false;
+        if (ParseBool(s, b))
+            return Bool(b);
+        if (e.id == bStrToBoolDef)
+            return Value::Int(I(1));
+        ConvertError("'" + s + A("' ist kein gültiger Boolescher Wert"));
+    }
+    case bSameText: {
+        std::string x = S(0);
+        return Bool(Compare(x, S(1), true) == 0);
+    }
+    case bSameStr: {
+        std::string x = S(0);
+        return Bool(x == S(1));
+    }
+    case bAnsiCompareText:
+    case bAnsiCompareStr:
+    case bAnsiSameText:
+    case bAnsiSameStr: {
+        std::string x = S(0), y = S(1);
+        int c = AnsiCompare(x, y, e.id == bAnsiCompareText || e.id == bAnsiSameText);
+        return e.id == bAnsiSameText || e.id == bAnsiSameStr ? Bool(c == 0) : Value::Int(c);
+    }
+    case bAnsiPos:
+    case bPosEx: {
+        std::string sub = S(0), s = S(1);
+        int64_t from = a.size() > 2 ? I(2) : 1;
+        if (sub.empty() || from < 1 || from > static_cast<int64_t>(s.size()))
+            return Value::Int(0);
+        std::size_t p = s.find(sub, static_cast<std::size_t>(from - 1));
+        return Value::Int(p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+    }
+    case bLeftStr:
+    case bRightStr: {
+        std::string s = S(0);
+        int64_t n = std::clamp<int64_t>(I(1), 0, static_cast<int64_t>(s.size()));
+        return Value::Str(e.id == bLeftStr ? s.substr(0, static_cast<std::size_t>(n))
+                                           : s.substr(s.size() - static_cast<std::size_t>(n)));
+    }
+    case bMidStr: {
+        std::string s = S(0);
+        int64_t from = I(1), n = I(2);
+        if (from < 1)
+            from = 1;
+        if (n <= 0 || from > static_cast<int64_t>(s.size()))
+            return Value::Str("");
+        return Value::Str(s.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(std::min<int64_t>(n, static_cast<int64_t>(s.size())))));
+    }
+    case bDupeString: {
+        std::string s = S(0);
+        int64_t n = I(1);
+        if (n <= 0 || s.empty())
+            return Value::Str("");
+        in.CheckLength(static_cast<uint64_t>(n) * s.size() / static_cast<uint64_t>(n) == s.size() &&
+                               static_cast<uint64_t>(n) <= UINT64_MAX / s.size()
+                           ? static_cast<uint64_t>(n) * s.size()
+                           : UINT64_MAX);
+        std::string r;
+        r.reserve(static_cast<std::size_t>(n) * s.size());
+        for (int64_t k = 0; k < n; ++k)
+            r += s;
+        return Value::Str(std::move(r));
+    }
+    case bReverseString: {
+        std::string s = S(0);
+        return Value::Str(std::string(s.rbegin(), s.rend()));
+    }
+    case bStartsText:
+    case bStartsStr:
+    case bEndsText:
+    case bEndsStr: {
+        std::string sub = S(0), s = S(1);
+        bool noCase = e.id == bStartsText || e.id == bEndsText;
+        return Bool(e.id == bStartsText || e.id == bStartsStr ? StartsWith(s, sub, noCase) : EndsWith(s, sub, noCase));
+    }
+    case bContainsText:
+    case bContainsStr: {
+        std::string s = S(0), sub = S(1);
+        if (e.id == bContainsText) {
+            s = AnsiUpperCase(s);
+            sub = AnsiUpperCase(sub);
+        }
+        return Bool(s.find(sub) != std::string::npos);
+    }
+    case bLastDelimiter: {
+        std::string delims = S(0), s = S(1);
+        std::size_t p = s.find_last_of(delims);
+        return Value::Int(delims.empty() || p == std::string::npos ? 0 : static_cast<int64_t>(p) + 1);
+    }
+    case bIsDelimiter: {
+        std::string delims = S(0), s = S(1);
+        int64_t i = I(2);
+        return Bool(i >= 1 && i <= static_cast<int64_t>(s.size()) &&
+                    delims.find(s[static_cast<std::size_t>(i - 1)]) != std::string::npos);
+    }
+    case bStrToInt64:
+    case bStrToInt64Def: {
+        std::string s = S(0);
+        int64_t v = 0;
+        if (ParseInt(s, INT64_MIN, INT64_MAX, v))
+            return Value::Int(v);
+        if (e.id == bStrToInt64Def)
+            return Value::Int(I(1));
+        ConvertError("'" + s + A("' ist keine gültige Ganzzahl"));
+    }
+    case bTryStrToInt:
+    case bTryStrToInt64: {
+        std::string s = S(0);
+        int64_t v = 0;
+        bool ok = e.id == bTryStrToInt ? ParseInt(s, INT32_MIN, INT32_MAX, v) : ParseInt(s, INT64_MIN, INT64_MAX, v);
+        if (ok)
+            in.Assign(*a[1], Value::Int(v));
+        return Bool(ok);
+    }
+    case bTryStrToFloat: {
+        std::string s = S(0);
+        double v = 0;
+        bool ok = ParseFloat(s, v);
+        if (ok)
+            in.Assign(*a[1], Value::Dbl(v));
+        return Bool(ok);
+    }
+    case bStrToFloatDef: {
+        std::string s = S(0);
+        double v = 0;
+        return ParseFloat(s, v) ? Value::Dbl(v) : Value::Dbl(D(1));
+    }
+    case bFormatFloat: {
+        std::string fmt = S(0);
+        return Str(FormatFloatText(fmt, D(1)));
+    }
+    case bInt: return Value::Dbl(std::trunc(D(0)));
+    case bFrac: {
+        double v = D(0);
+        return Value::Dbl(v - std::trunc(v));
+    }
+    case bSin: return Value::Dbl(Checked(std::sin(D(0))));
+    case bCos: return Value::Dbl(Checked(std::cos(D(0))));
+    case bTan: return Value::Dbl(Checked(std::tan(D(0))));
+    case bArcTan: return Value::Dbl(std::atan(D(0)));
+    case bArcSin: return Value::Dbl(Checked(std::asin(D(0))));
+    case bArcCos: return Value::Dbl(Checked(std::acos(D(0))));
+    case bExp: return Value::Dbl(std::exp(D(0)));
+    case bLn:
+    case bLog10:
+    case bLog2: {
+        double v = D(0);
+        if (v <= 0)
+            InvalidOp();
+        return Value::Dbl(e.id == bLn ? std::log(v) : e.id == bLog10 ? std::log10(v) : std::log2(v));
+    }
+    case bPower: {
+        double x = D(0), y = D(1);
+        return Value::Dbl(Checked(std::pow(x, y)));
+    }
+    case bIntPower: {
+        double x = D(0);
+        int64_t n = I(1);
+        return Value::Dbl(std::pow(x, static_cast<double>(n)));
+    }
+    case bCeil:
+    case bFloor: {
+        double v = D(0);
+        double r = e.id == bCeil ? std::ceil(v) : std::floor(v);
+        if (!(r >= INT32_MIN && r <= INT32_MAX))
+            throw Fault{&kRangeErrorClass, A("Gleitkommawert außerhalb des Bereichs")};
+        return Value::Int(static_cast<int64_t>(r));
+    }
+    case bPi: return Value::Dbl(3.14159265358979323846);
+    case bRandom: {
+        if (a.empty())
+            return Value::Dbl(std::uniform_real_distribution<double>(0.0, 1.0)(Generator()));
+        int64_t n = I(0);
+        if (n <= 0)
+            return Value::Int(0);
+        return Value::Int(std::uniform_int_distribution<int64_t>(0, n - 1)(Generator()));
+    }
+    case bRandomize: Generator().seed(std::random_device{}()); return Value();
+    case bRandomRange: {
+        int64_t x = I(0), y = I(1);
+        int64_t lo = std::min(x, y), hi = std::max(x, y);
+        if (lo == hi)
+            return Value::Int(lo);
+        return Value::Int(std::uniform_int_distribution<int64_t>(lo, hi - 1)(Generator()));
+    }
+    case bFileExists: {
+        QFileInfo fi(FileNameOf(S(0)));
+        return Bool(fi.exists() && !fi.isDir());
+    }
+    case bDirectoryExists: return Bool(QFileInfo(FileNameOf(S(0))).isDir());
+    case bDeleteFile: {
+        QString name = FileNameOf(S(0));
+        return Bool(!QFileInfo(name).isDir() && QFile::remove(name));
+    }
+    case bRenameFile: {
+        std::string from = S(0), to = S(1);
+        return Bool(QFile::rename(FileNameOf(from), FileNameOf(to)));
+    }
+    case bCreateDir: return Bool(QDir().mkdir(FileNameOf(S(0))));
+    case bForceDirectories: {
+        std::string s = S(0);
+        if (s.empty())
+            throw Fault{&kInOutErrorClass, A("Kein Verzeichnisname angegeben")};
+        return Bool(QDir().mkpath(FileNameOf(s)));
+    }
+    case bRemoveDir: return Bool(QDir().rmdir(FileNameOf(S(0))));
+    case bGetCurrentDir: return Value::Str(QStringToAnsi(QDir::currentPath()));
+    case bExtractFileName: {
+        std::string s = S(0);
+        return Value::Str(s.substr(NameStart(s)));
+    }
+    case bExtractFilePath: {
+        std::string s = S(0);
+        return Value::Str(s.substr(0, NameStart(s)));
+    }
+    case bExtractFileDir: {
+        std::string s = S(0);
+        std::size_t end = NameStart(s);
+        if (end > 1 && IsPathDelimiter(s[end - 1]) && !IsPathDelimiter(s[end - 2]) && s[end - 2] != ':')
+            --end;
+        return Value::Str(s.substr(0, end));
+    }
+    case bExtractFileExt: {
+        std::string s = S(0);
+        std::size_t dot = ExtensionDot(s);
+        return Value::Str(dot == std::string::npos ? "" : s.substr(dot));
+    }
+    case bChangeFileExt: {
+        std::string s = S(0), ext = S(1);
+        std::size_t dot = ExtensionDot(s);
+        return Str((dot == std::string::npos ? s : s.substr(0, dot)) + ext);
+    }
+    case bIncludeTrailingPathDelimiter: {
+        std::string s = S(0);
+        return Str(!s.empty() && IsPathDelimiter(s.back()) ? s : s + "/");
+    }
+    case bExcludeTrailingPathDelimiter: {
+        std::string s = S(0);
+        if (!s.empty() && IsPathDelimiter(s.back()))
+            s.pop_back();
+        return Value::Str(s);
+    }
+    case bAdjustLineBreaks: {
+        std::string s = S(0), r;
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\r' || s[i] == '\n') {
+                if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                    ++i;
+                r += "\r\n";
+            } else {
+                r += s[i];
+            }
+        }
+        return Str(std::move(r));
+    }
+    }
+    return Value();
 }
 
 } // namespace
+
+std::string TypeMismatch(const Type* want, const Type* got)
+{
+    return "Typen nicht kompatibel: '" + TypeName(want) + "' erwartet, aber '" + TypeName(got) + "' gefunden";
+}
+
+bool CheckCount(const std::vector<ExprP>& args, std::size_t lo, std::size_t hi, std::string& error)
+{
+    if (args.size() >= lo && args.size() <= hi)
+        return true;
+    error = "Falsche Anzahl von Parametern: " + (lo == hi ? std::to_string(lo) : std::to_string(lo) + " bis " +
+                                                 std::to_string(hi)) +
+            " erwartet, " + std::to_string(args.size()) + " angegeben";
+    return false;
+}
+
+bool CheckType(ExprP& e, const Type* t, std::string& error)
+{
+    if (e->kind != ExprKind::ArrayCtor && e->type->kind != TypeKind::Void && Coerce(e, t))
+        return true;
+    error = TypeMismatch(t, e->type);
+    return false;
+}
+
+bool CheckInteger(ExprP& e, std::string& error)
+{
+    if (IsInteger(e->type))
+        return true;
+    error = TypeMismatch(&kIntegerType, e->type);
+    return false;
+}
+
+bool CheckVariable(const ExprP& e, std::string& error)
+{
+    if (e->isVariable && e->kind != ExprKind::StrIndex && e->kind != ExprKind::Method)
+        return true;
+    error = "Variable erwartet";
+    return false;
+}
+
+bool CheckParameters(const char* params, int optional, std::vector<ExprP>& args, std::string& error)
+{
+    std::size_t n = std::char_traits<char>::length(params);
+    if (!CheckCount(args, n - static_cast<std::size_t>(optional), n, error))
+        return false;
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        ExprP& a = args[k];
+        char code = params[k];
+        if (code >= 'A' && code <= 'Z') {
+            const Type* want = ResultOfCode(static_cast<char>(code + 32));
+            if (!CheckVariable(a, error))
+                return false;
+            bool fits = code == 'I' ? a->type->kind == TypeKind::Integer : SameType(want, a->type);
+            if (!fits) {
+                error = TypeMismatch(want, a->type);
+                return false;
+            }
+            continue;
+        }
+        bool ok = code == 'i'   ? CheckInteger(a, error)
+                  : code == 'x' ? (IsNumeric(a->type) || (error = TypeMismatch(&kDoubleType, a->type), false))
+                                : CheckType(a, ResultOfCode(code), error);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+const Type* ResultOfCode(char code)
+{
+    switch (code) {
+    case 's': return &kStringType;
+    case 'c': return &kCharType;
+    case 'b': return &kBooleanType;
+    case 'i': return &kIntegerType;
+    case 'j': return &kInt64Type;
+    case 'd': return &kDoubleType;
+    default: return &kVoidType;
+    }
+}
 
 std::string FloatToStr(double v)
 {
@@ -558,12 +1151,14 @@ std::string FloatToStr(double v)
 int FindBuiltin(const std::string& lowerName)
 {
     auto it = BuiltinNames().find(lowerName);
-    return it == BuiltinNames().end() ? -1 : it->second;
+    return it != BuiltinNames().end() ? it->second : FindDateRoutine(lowerName);
 }
 
 bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::string& error)
 {
     result = &kVoidType;
+    if (id >= kDateRoutineBase)
+        return CheckDateRoutine(id, a, result, error);
     auto one = [&](const Type* in, const Type* out) {
         if (!Count(a, 1, 1, error) || !Want(a[0], in, error))
             return false;
@@ -634,8 +1229,6 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         result = &kIntegerType;
         return true;
     case bFloatToStr:
-    case bDateToStr:
-    case bTimeToStr:
         return one(&kDoubleType, &kStringType);
     case bStrToFloat:
         return one(&kStringType, &kDoubleType);
@@ -693,32 +1286,6 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         return one(&kDoubleType, &kInt64Type);
     case bOdd:
         return Count(a, 1, 1, error) && WantInt(a[0], error) && (result = &kBooleanType);
-    case bNow:
-    case bDate:
-    case bTime:
-        if (!Count(a, 0, 0, error))
-            return false;
-        result = &kDoubleType;
-        return true;
-    case bFormatDateTime:
-        if (!Count(a, 2, 2, error) || !Want(a[0], &kStringType, error) || !Want(a[1], &kDoubleType, error))
-            return false;
-        result = &kStringType;
-        return true;
-    case bEncodeDate:
-        if (!Count(a, 3, 3, error) || !WantInt(a[0], error) || !WantInt(a[1], error) || !WantInt(a[2], error))
-            return false;
-        result = &kDoubleType;
-        return true;
-    case bDecodeDate:
-        if (!Count(a, 4, 4, error) || !Want(a[0], &kDoubleType, error))
-            return false;
-        for (int k = 1; k < 4; ++k)
-            if (!WantVar(a[static_cast<std::size_t>(k)], error) || !WantInt(a[static_cast<std::size_t>(k)], error))
-                return false;
-        return true;
-    case bDayOfWeek:
-        return one(&kDoubleType, &kIntegerType);
     case bAssigned:
         if (!Count(a, 1, 1, error))
             return false;
@@ -728,6 +1295,28 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         }
         result = &kBooleanType;
         return true;
+    case bMax:
+    case bMin: {
+        if (!CheckCount(a, 2, 2, error))
+            return false;
+        for (ExprP& x : a)
+            if (!IsNumeric(x->type)) {
+                error = "Zahl erwartet";
+                return false;
+            }
+        result = a[0]->type->kind == TypeKind::Double || a[1]->type->kind == TypeKind::Double ? &kDoubleType
+                 : a[0]->type->kind == TypeKind::Int64 || a[1]->type->kind == TypeKind::Int64 ? &kInt64Type
+                                                                                                : &kIntegerType;
+        return CheckType(a[0], result, error) && CheckType(a[1], result, error);
+    }
+    default:
+        if (const RoutineSignature* sig = SignatureOf(id)) {
+            if (!CheckParameters(sig->params, sig->optional, a, error))
+                return false;
+            // Random gives a Double, Random(N) an Integer below N
+            result = sig->result == '?' ? (a.empty() ? &kDoubleType : &kIntegerType) : ResultOfCode(sig->result);
+            return true;
+        }
     }
     error = "unbekannt";
     return false;
@@ -735,6 +1324,8 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
 
 Value RunBuiltin(Interpreter& in, const Expr& e)
 {
+    if (e.id >= kDateRoutineBase)
+        return RunDateRoutine(in, e);
     const auto& a = e.args;
     switch (e.id) {
     case bLength:
@@ -923,34 +1514,15 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         return Value::Int(static_cast<int64_t>(r));
     }
     case bOdd: return Value::Int(Int(in, *a[0]) & 1);
-    case bNow: return Value::Dbl(FromQt(QDateTime::currentDateTime()));
-    case bDate: return Value::Dbl(std::trunc(FromQt(QDateTime::currentDateTime())));
-    case bTime: {
-        double now = FromQt(QDateTime::currentDateTime());
-        return Value::Dbl(now - std::trunc(now));
+    case bMax:
+    case bMin: {
+        Value x = in.Eval(*a[0]), y = in.Eval(*a[1]);
+        bool first = e.type->kind == TypeKind::Double ? (e.id == bMax ? x.d >= y.d : x.d <= y.d)
+                                                      : (e.id == bMax ? x.i >= y.i : x.i <= y.i);
+        return first ? x : y;
     }
-    case bDateToStr: return Value::Str(FormatDate("dd.mm.yyyy", Dbl(in, *a[0])));
-    case bTimeToStr: return Value::Str(FormatDate("hh:nn:ss", Dbl(in, *a[0])));
-    case bFormatDateTime: {
-        std::string fmt = Str(in, *a[0]);
-        return Value::Str(FormatDate(fmt, Dbl(in, *a[1])));
-    }
-    case bEncodeDate: {
-        int64_t y = Int(in, *a[0]), m = Int(in, *a[1]), d = Int(in, *a[2]);
-        QDate date(static_cast<int>(std::clamp<int64_t>(y, 0, 9999)), static_cast<int>(std::clamp<int64_t>(m, 0, 13)),
-                   static_cast<int>(std::clamp<int64_t>(d, 0, 32)));
-        if (y < 1 || y > 9999 || !date.isValid())
-            ConvertError(A("Ungültiges Datum"));
-        return Value::Dbl(static_cast<double>(date.toJulianDay() - kDelphiEpoch));
-    }
-    case bDecodeDate: {
-        QDate d = DateOf(Dbl(in, *a[0]));
-        StoreInt(in, *a[1], d.year());
-        StoreInt(in, *a[2], d.month());
-        StoreInt(in, *a[3], d.day());
-        return Value();
-    }
-    case bDayOfWeek: return Value::Int(DateOf(Dbl(in, *a[0])).dayOfWeek() % 7 + 1);
+    default:
+        return RunMore(in, e);
     case bAssigned: {
         Value v = in.Eval(*a[0]);
         return Value::Int(a[0]->type->kind == TypeKind::DynArray ? v.arr != nullptr : (v.obj && !v.obj->freed));

@@ -2,8 +2,13 @@
 # Runs every script of a folder through txbench and through Free Pascal (objfpc, long strings,
 # the host routines as stand-ins) and compares the buffers they leave. Line breaks are compared
 # as LF: a string list's Text ends its lines with CR LF here and with LF in Free Pascal.
+# Every case must compile with both; exit 77 when Free Pascal is not installed.
 # usage: compare.sh TXBENCH CASES_DIR [INPUT_FILE]
 set -u
+if ! command -v fpc > /dev/null 2>&1; then
+    echo "SKIP: Free Pascal (fpc) is not installed; scripts/setup installs fp-compiler"
+    exit 77
+fi
 txbench=$1
 cases=$2
 input=${3:-}
@@ -21,13 +26,16 @@ for script in "$cases"/*.pas; do
     "$txbench" script "$script" --input "$in" --output "$work/$name.ours" > /dev/null 2> "$work/$name.err"
     ours=$?
     # The Free Pascal program: the script with the mode, the units and the stand-ins put in front
-    # of its declarations (after "program X;" when it has one).
-    awk 'BEGIN { head = "{$mode objfpc}{$H+}\nuses SysUtils, Classes, DateUtils, scripthost;\n"; done = 0 }
+    # of its declarations (after "program X;" when it has one). Its file name must not be that of
+    # a unit it uses.
+    awk 'BEGIN { head = "{$mode objfpc}{$H+}\nuses SysUtils, Classes, DateUtils, Math, StrUtils, scripthost;\n"; done = 0 }
          !done && tolower($0) ~ /^[ \t]*program[ \t]/ { print; print head; done = 1; next }
          !done { print head; done = 1 }
-         { print }' "$script" > "$work/$name.pp"
-    if ! fpc -l- -v0 -Fu"$here" -FU"$work" -o"$work/$name.bin" "$work/$name.pp" > "$work/$name.fpc" 2>&1; then
-        echo "SKIP $name: Free Pascal does not compile it"
+         { print }' "$script" > "$work/case_$name.pp"
+    if ! fpc -l- -v0 -Fu"$here" -FU"$work" -o"$work/$name.bin" "$work/case_$name.pp" > "$work/$name.fpc" 2>&1; then
+        fail=$((fail + 1))
+        echo "FAIL $name: Free Pascal does not compile it"
+        head -20 "$work/$name.fpc"
         continue
     fi
     "$work/$name.bin" "$in" "$work/$name.theirs" > /dev/null 2>&1

@@ -1,5 +1,6 @@
 { Stand-ins of the script editor's host routines for Free Pascal: the buffer is read from the
-  file named by the first argument and the last buffer is written to the second. }
+  file named by the first argument and the last buffer is written to the second. The format
+  settings are the German ones the interpreter uses (the texts are bytes in Windows-1252). }
 unit scripthost;
 
 {$mode objfpc}{$H+}
@@ -98,7 +99,46 @@ begin
   end;
 end;
 
+procedure GermanFormats;
+const
+  Months: array[1..12] of String = ('Januar', 'Februar', 'M'#228'rz', 'April', 'Mai', 'Juni', 'Juli',
+    'August', 'September', 'Oktober', 'November', 'Dezember');
+  ShortMonths: array[1..12] of String = ('Jan', 'Feb', 'M'#228'r', 'Apr', 'Mai', 'Jun', 'Jul', 'Aug',
+    'Sep', 'Okt', 'Nov', 'Dez');
+  Days: array[1..7] of String = ('Sonntag', 'Montag', 'Dienstag', 'Mittwoch', 'Donnerstag', 'Freitag',
+    'Samstag');
+  ShortDays: array[1..7] of String = ('So', 'Mo', 'Di', 'Mi', 'Do', 'Fr', 'Sa');
+var
+  I: Integer;
+begin
+  with DefaultFormatSettings do
+  begin
+    DateSeparator := '.';
+    TimeSeparator := ':';
+    ShortDateFormat := 'dd.mm.yyyy';
+    LongDateFormat := 'dddd, d. mmmm yyyy';
+    ShortTimeFormat := 'hh:nn';
+    LongTimeFormat := 'hh:nn:ss';
+    TimeAMString := 'AM';
+    TimePMString := 'PM';
+    DecimalSeparator := '.';
+    ThousandSeparator := ',';
+    TwoDigitYearCenturyWindow := 50;
+    for I := 1 to 12 do
+    begin
+      LongMonthNames[I] := Months[I];
+      ShortMonthNames[I] := ShortMonths[I];
+    end;
+    for I := 1 to 7 do
+    begin
+      LongDayNames[I] := Days[I];
+      ShortDayNames[I] := ShortDays[I];
+    end;
+  end;
+end;
+
 initialization
+  GermanFormats;
   Input := ReadAll(ParamStr(1));
   Buffer := Input;
 
