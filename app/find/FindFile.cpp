@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_procs.h"
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -351,7 +353,7 @@ bool MatchesPathMask(std::string_view folder, std::string_view name, std::string
     return mask.empty() || MatchesMask(name, mask);
 }
 
-bool FileContainsPhrase(const std::string& path, const TContentCriteria& content)
+bool FileContainsPhrase(const std::string& path, const TContentCriteria& content, const std::atomic<bool>* abort)
 {
     const std::string& phrase = content.SearchPhrase();
     const size_t len = phrase.size();
@@ -382,6 +384,8 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
     size_t filled = 0;
     uint64_t total = 0;
     while (true) {
+        if (abort && abort->load(std::memory_order_relaxed))
+            return false;
         bool eof = false;
         while (filled < bufSize) {
             const ssize_t got = read(fd.get(), buf + filled, bufSize - filled);
@@ -531,6 +535,12 @@ TFindFile::~TFindFile()
 {
     destroying_ = true;
     Abort();
+    // An Abort further up the stack may still wait for the worker; it must not outlive us.
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
 }
 
 void TFindFile::Execute()
@@ -539,6 +549,7 @@ void TFindFile::Execute()
         return;
     busy_ = true;
     aborted_ = false;
+    missing_.clear();
     TScopeGuard finishOnError([this] { Finish(); });
     target_ = std::make_unique<TTargetSearch>();
     target_->TargetFolders = PrepareTargetFolders(Criteria.Files);
@@ -554,7 +565,10 @@ void TFindFile::Execute()
         thread_ = new TSearchThread(this);
         connect(
             thread_, &QThread::finished, this, [this, serial] { ThreadTerminated(serial); }, Qt::QueuedConnection);
-        thread_->start();
+        static constexpr QThread::Priority kPriorities[] = {
+            QThread::IdlePriority,   QThread::LowestPriority,  QThread::LowPriority,         QThread::NormalPriority,
+            QThread::HighPriority,   QThread::HighestPriority, QThread::TimeCriticalPriority};
+        thread_->start(kPriorities[std::min<int>(ThreadPriority, tpTimeCritical)]);
     } else {
         SearchTargets();
         Finish();
@@ -568,12 +582,26 @@ void TFindFile::Abort()
         return;
     aborted_ = true;
     DoSearchAbort();
-    if (thread_) {
-        thread_->wait();
-        delete thread_;
-        thread_ = nullptr;
-        Finish();
+    QThread* worker = thread_;
+    if (!worker)
+        return;
+    // The worker looks at the flag between entries and per chunk of a file, so the wait is short;
+    // the window keeps its timers and paints meanwhile. Input stays queued, so that no command
+    // starts while the search winds down. A destructor does not run the event loop.
+    if (!destroying_) {
+        const QPointer<TFindFile> self(this);
+        while (!worker->wait(QDeadlineTimer(10))) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (!self || thread_ != worker)
+                return; // freed, or the termination handler ran meanwhile
+        }
     }
+    if (thread_ != worker)
+        return;
+    worker->wait();
+    delete worker;
+    thread_ = nullptr;
+    Finish();
 }
 
 void TFindFile::ThreadTerminated(unsigned serial)
@@ -651,7 +679,7 @@ bool TFindFile::AcceptFile(const std::string& folder, const TSearchRec& rec)
             return false;
     if (t.Content.Phrase().empty())
         return true;
-    return FileContainsPhrase(folder + rec.Name, t.Content);
+    return FileContainsPhrase(folder + rec.Name, t.Content, &aborted_);
 }
 
 void TFindFile::SearchTargets()
@@ -661,21 +689,22 @@ void TFindFile::SearchTargets()
             break;
         level_ = 0;
         currentTarget_ = &target;
-        std::vector<FolderId> path;
+        VisitedFolders visited;
         TSearchRec root;
         FolderId id{};
-        if (StatEntry(target.Path, "", root, &id.dev, &id.ino))
-            SearchFolder(target.Path, id, path);
+        if (StatEntry(target.Path, "", root, &id.dev, &id.ino) && (root.Attr & faDirectory))
+            SearchFolder(target.Path, id, visited);
+        else
+            missing_.push_back(target.Path);
     }
 }
 
-void TFindFile::SearchFolder(const std::string& folder, FolderId id, std::vector<FolderId>& path)
+void TFindFile::SearchFolder(const std::string& folder, FolderId id, VisitedFolders& visited)
 {
-    // A link back to a folder on the way down would be walked for ever.
-    for (const FolderId& on : path)
-        if (on.dev == id.dev && on.ino == id.ino)
-            return;
-    path.push_back(id);
+    // Each folder once per target, however many links lead to it: a link back up would be
+    // walked for ever, and links fanning out to the same folders would multiply the walk.
+    if (!visited.insert(id).second)
+        return;
     ++level_;
     const TTargetFolder& target = *currentTarget_;
     const TFolderIgnore ignore = DoFolderChange(folder);
@@ -701,9 +730,8 @@ void TFindFile::SearchFolder(const std::string& folder, FolderId id, std::vector
                 break;
             const bool maybeFolder = e.type == DT_DIR || e.type == DT_LNK || e.type == DT_UNKNOWN;
             if (maybeFolder && stat(e) && (e.rec.Attr & faDirectory))
-                SearchFolder(folder + e.name + "/", {e.dev, e.ino}, path);
+                SearchFolder(folder + e.name + "/", {e.dev, e.ino}, visited);
         }
     }
     --level_;
-    path.pop_back();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class QThread;
@@ -119,7 +120,9 @@ std::vector<std::string> SplitMaskList(std::string_view list);
 // An excluded path mask against a folder (ending with "/") and a name.
 bool MatchesPathMask(std::string_view folder, std::string_view name, std::string_view mask);
 // Whether the regular file holds the phrase. Other kinds of file (FIFOs, devices) never do.
-bool FileContainsPhrase(const std::string& path, const TContentCriteria& content);
+// The scan gives up (false) at the next chunk once abort is set.
+bool FileContainsPhrase(const std::string& path, const TContentCriteria& content,
+                        const std::atomic<bool>* abort = nullptr);
 
 struct TTargetFolder {
     std::string Path; // absolute, ending with "/"
@@ -150,6 +153,8 @@ std::string NormalizeFolder(std::string_view folder);
 
 enum TFolderIgnore : uint8_t { fiNone = 0, fiFiles = 1, fiSubfolders = 2, fiBoth = 3 };
 
+enum TThreadPriority : uint8_t { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
 class TFindFile;
 class TSearchThread;
 using TFileMatchEvent = std::function<void(TFindFile* sender, const std::string& folder, const TSearchRec& rec)>;
@@ -163,6 +168,7 @@ public:
 
     TSearchCriteria Criteria;
     bool Threaded = false;
+    TThreadPriority ThreadPriority = tpNormal;
 
     // With Threaded set, OnFolderChange and OnFileMatch run on the worker thread.
     TFileMatchEvent OnFileMatch;
@@ -172,10 +178,13 @@ public:
     TFindNotifyEvent OnSearchAbort;
 
     void Execute();
-    // Returns after the worker has ended and the finish step has run.
+    // Returns after the worker has ended and the finish step has run; meanwhile timers, paints
+    // and posted events keep running (input waits until Abort has returned).
     void Abort();
     bool Busy() const { return busy_; }
     bool Aborted() const { return aborted_; }
+    // The target folders of the last search that did not exist (or were no folders), in order.
+    const std::vector<std::string>& MissingFolders() const { return missing_; }
 
 protected:
     virtual void DoSearchBegin();
@@ -189,9 +198,14 @@ private:
     friend class TSearchThread;
     struct FolderId {
         uint64_t dev, ino;
+        bool operator==(const FolderId&) const = default;
     };
+    struct FolderIdHash {
+        size_t operator()(const FolderId& id) const { return std::hash<uint64_t>()(id.ino * 31 + id.dev); }
+    };
+    using VisitedFolders = std::unordered_set<FolderId, FolderIdHash>;
     void SearchTargets();
-    void SearchFolder(const std::string& folder, FolderId id, std::vector<FolderId>& path);
+    void SearchFolder(const std::string& folder, FolderId id, VisitedFolders& visited);
     void Finish();
     void ThreadTerminated(unsigned serial);
 
@@ -203,4 +217,5 @@ private:
     QThread* thread_ = nullptr;
     std::unique_ptr<TTargetSearch> target_;
     const TTargetFolder* currentTarget_ = nullptr;
+    std::vector<std::string> missing_;
 };

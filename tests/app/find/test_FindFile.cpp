@@ -4,8 +4,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -266,6 +270,46 @@ TEST_F(FindFileTree, LinkLoopsFifosAndFoldersDifferingInCase)
     EXPECT_EQ(Run(f), (V{"A/x.q", "a/x.q"}));
 }
 
+// Links fanning out (two in each folder to the next) reach every folder many ways: each is
+// walked once, so the walk stays linear in the folders that exist.
+TEST_F(FindFileTree, LinkFansWalkEachFolderOnce)
+{
+    const int levels = 16; // 2^16 folder walks without the visited set
+    for (int k = 1; k < levels; ++k)
+        ASSERT_EQ(mkdir((root + "L" + std::to_string(k)).c_str(), 0755), 0);
+    dir.Write("L" + std::to_string(levels - 1) + "/end.pas", "");
+    ASSERT_EQ(mkdir((root + "start").c_str(), 0755), 0);
+    for (int k = 0; k + 1 < levels; ++k) {
+        const std::string from = k == 0 ? root + "start/" : root + "L" + std::to_string(k) + "/";
+        const std::string to = root + "L" + std::to_string(k + 1);
+        ASSERT_EQ(symlink(to.c_str(), (from + "a").c_str()), 0);
+        ASSERT_EQ(symlink(to.c_str(), (from + "b").c_str()), 0);
+    }
+    TFindFile f;
+    f.Criteria.Files.Location = root + "start";
+    f.Criteria.Files.FileName = "*.pas";
+    int folders = 0;
+    const V found = Run(f, &folders);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].substr(found[0].size() - 8), "/end.pas");
+    EXPECT_EQ(folders, levels);
+}
+
+// A target that is not there (or is a file) is named after the search instead of counted.
+TEST_F(FindFileTree, MissingTargetsAreNamed)
+{
+    TFindFile f;
+    f.Criteria.Files.Location = root + "gone;" + root + "sub;" + root + "a.pas";
+    f.Criteria.Files.FileName = "*.pas";
+    int folders = 0;
+    EXPECT_EQ(Run(f, &folders), (V{"sub/c.pas", "sub/deep/d.pas"}));
+    EXPECT_EQ(folders, 2);
+    EXPECT_EQ(f.MissingFolders(), (V{root + "gone/", root + "a.pas/"}));
+    f.Criteria.Files.Location = root;
+    Run(f);
+    EXPECT_TRUE(f.MissingFolders().empty()) << "each search starts afresh";
+}
+
 TEST(FindFileContent, ChunksWordsAndCase)
 {
     TempDir dir;
@@ -334,6 +378,55 @@ TEST(FindFileThreads, AbortReturnsAfterFinishAndNothingComesAfterTheFlag)
     EXPECT_EQ(events.size(), 3u);
 }
 
+// The content scan looks at the abort flag per chunk, so stopping never waits for the rest of
+// a large file.
+TEST(FindFileContent, AnAbortFlagStopsTheScan)
+{
+    TempDir dir;
+    const std::string file = dir.Write("big", std::string(5 * 61440, 'x') + "needle");
+    TContentCriteria c;
+    c.SetPhrase("needle");
+    std::atomic<bool> abort{false};
+    EXPECT_TRUE(FileContainsPhrase(file, c, &abort));
+    abort = true;
+    EXPECT_FALSE(FileContainsPhrase(file, c, &abort));
+}
+
+// While Abort waits for the worker, the caller's thread keeps running its timers: here the
+// worker can only end once a timer of the caller's thread has fired.
+TEST(FindFileThreads, AbortKeepsTheCallersEventsRunningAndUsesThePriority)
+{
+    TempDir dir;
+    dir.Write("a.txt", "");
+    TFindFile f;
+    f.Threaded = true;
+    f.ThreadPriority = tpLower;
+    f.Criteria.Files.Location = dir.Path();
+    f.Criteria.Files.FileName = "*.txt";
+    QSemaphore entered;
+    std::atomic<bool> released{false}, sawRelease{false};
+    std::atomic<int> priority{-1};
+    f.OnFolderChange = [&](TFindFile*, const std::string&, TFolderIgnore&) {
+        priority = QThread::currentThread()->priority();
+        entered.release();
+        QElapsedTimer waited;
+        waited.start();
+        while (!released && waited.elapsed() < 5000)
+            QThread::msleep(1);
+        sawRelease = released.load();
+    };
+    int finished = 0;
+    f.OnSearchFinish = [&](TFindFile*) { ++finished; };
+    f.Execute();
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    QTimer::singleShot(0, [&] { released = true; });
+    f.Abort();
+    EXPECT_TRUE(sawRelease) << "the timer did not run while Abort waited";
+    EXPECT_FALSE(f.Busy());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(priority.load(), QThread::LowPriority);
+}
+
 TEST(FindFileThreads, FinishArrivesOnTheCallersThreadAndABusyComponentCanBeDestroyed)
 {
     TempDir dir;
@@ -392,14 +485,27 @@ std::set<std::string> Engine(const std::string& dir, const std::string& masks, c
     return out;
 }
 
+std::set<std::string> Real(const std::set<std::string>& paths)
+{
+    std::set<std::string> out;
+    for (const std::string& p : paths) {
+        char* real = realpath(p.c_str(), nullptr);
+        out.insert(real ? real : p);
+        free(real);
+    }
+    return out;
+}
+
 TEST(FindFileAgainstTools, UsrIncludeAgreesWithFindAndGrep)
 {
     const std::string dir = "/usr/include";
     if (access(dir.c_str(), R_OK) != 0 || QStandardPaths::findExecutable("grep").isEmpty())
         GTEST_SKIP();
-    EXPECT_EQ(Engine(dir, "*.h", "", true), Lines("find", {"-L", "/usr/include", "-iname", "*.h", "!", "-type", "d"}));
-    EXPECT_EQ(Engine(dir, "*", "uint32_t", false), Lines("grep", {"-RlF", "uint32_t", "/usr/include"}));
-    EXPECT_EQ(Engine(dir, "*", "uint32_t", true), Lines("grep", {"-RliF", "uint32_t", "/usr/include"}));
+    // The tools walk a folder once per link to it, the engine once: the files agree by their
+    // real paths.
+    EXPECT_EQ(Real(Engine(dir, "*.h", "", true)), Real(Lines("find", {"-L", "/usr/include", "-iname", "*.h", "!", "-type", "d"})));
+    EXPECT_EQ(Real(Engine(dir, "*", "uint32_t", false)), Real(Lines("grep", {"-RlF", "uint32_t", "/usr/include"})));
+    EXPECT_EQ(Real(Engine(dir, "*", "uint32_t", true)), Real(Lines("grep", {"-RliF", "uint32_t", "/usr/include"})));
 }
 
 } // namespace
