@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -174,6 +175,20 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
     connect(acCopyToFilePanel, &QAction::triggered, this, [this] { CopyToFilePanel(); });
     connect(btFind, &QPushButton::clicked, this, [this] { RunReportingFailures([this] { StartSearch(); }); });
     connect(btStop, &QPushButton::clicked, this, [this] { StopSearch(); });
+    // The frame is no dialog, so its default and cancel buttons are wired by hand: Enter in the
+    // criteria fields searches, Escape stops a running search.
+    for (QLineEdit* field : {edFilename, edPhrase, edLocation->lineEdit()})
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (btFind->isEnabled())
+                btFind->click();
+        });
+    stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stopKey_->setContext(Qt::WidgetWithChildrenShortcut);
+    stopKey_->setEnabled(false);
+    connect(stopKey_, &QShortcut::activated, this, [this] {
+        if (btStop->isEnabled())
+            btStop->click();
+    });
     connect(btBrowse, &QPushButton::clicked, this, [this] {
         std::string folder = Bytes(edLocation->currentText());
         if (BrowseForFolder(QStringLiteral("Verzeichnis auswählen"), folder, this))
@@ -484,6 +499,7 @@ bool TfrFileFinder::ReleaseFromTab()
 void TfrFileFinder::SearchBegin()
 {
     SetStatusText(QStringLiteral("Suche läuft..."));
+    stopKey_->setEnabled(true);
     folders_ = 0;
     workerFolders_ = 0;
     lvFoundFiles->header()->setSectionsClickable(false);
@@ -585,8 +601,19 @@ void TfrFileFinder::SearchFinish()
                        .arg(folders)
                        .arg(lvFoundFiles->topLevelItemCount())
                        .arg(QLocale(QLocale::German).toString(seconds, 'f', 3));
+    // A folder that is not there is named, rather than counted as searched and empty.
+    const std::vector<std::string>& missing = FindFile->MissingFolders();
+    if (!missing.empty()) {
+        QStringList names;
+        for (const std::string& folder : missing)
+            names << QStringLiteral("\"%1\"").arg(Shown(folder));
+        const QString gone = names.size() == 1 ? QStringLiteral("Das Verzeichnis %1 existiert nicht").arg(names.first())
+                                               : QStringLiteral("Die Verzeichnisse %1 existieren nicht").arg(names.join(", "));
+        text = folders == 0 ? gone : text + QStringLiteral(" - ") + gone;
+    }
     if (FindFile->Aborted())
         text.prepend(QStringLiteral("Suche abgebrochen - "));
+    stopKey_->setEnabled(false);
     anSearching->setRange(0, 1);
     btStop->setEnabled(false);
     btFind->setEnabled(true);

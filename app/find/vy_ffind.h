@@ -20,6 +20,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QSpinBox;
 class QTabWidget;
 class QTimeEdit;
@@ -121,6 +122,7 @@ private:
     void ShowCriteria(bool visible);
 
     QPointer<TFindFileTabSheet> tab_;
+    QShortcut* stopKey_ = nullptr;
     QString statusText_;
     int folders_ = 0;
     std::atomic<int> workerFolders_{0};

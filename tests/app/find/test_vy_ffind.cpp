@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
+#include <QFile>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -180,6 +182,62 @@ TEST_F(FileFinderTab, ClosingTheTabDuringABackgroundSearch)
     delete tab;
     tab = nullptr;
     QCoreApplication::processEvents();
+}
+
+// The frame's default and cancel buttons, with real keys: Enter in either field searches,
+// Escape stops a search under way (here in a large sparse file).
+TEST_F(FileFinderTab, EnterSearchesAndEscapeStops)
+{
+    dir.Write("a.txt", "hallo");
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    frame->SetSearch("*.txt", dir.Path());
+    frame->cbThreaded->setChecked(false);
+    frame->edFilename->setFocus();
+    QTest::keyClick(frame->edFilename, Qt::Key_Return);
+    WaitIdle();
+    EXPECT_EQ(frame->RowCount(), 1);
+    auto showCriteria = [this] {
+        if (!frame->pnSearchCriteria->isVisible())
+            frame->acExpandCollapseCriteria->trigger();
+    };
+    showCriteria();
+    frame->edPhrase->setText("hallo");
+    QTest::keyClick(frame->edPhrase, Qt::Key_Enter);
+    WaitIdle();
+    EXPECT_EQ(frame->RowCount(), 1);
+
+    {
+        QFile big(QString::fromStdString(dir.File("big.bin")));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(8LL << 30));
+    }
+    showCriteria();
+    frame->SetSearch("*.bin", dir.Path());
+    frame->cbThreaded->setChecked(true);
+    frame->edPhrase->setText("nirgends");
+    QTest::keyClick(frame->edFilename, Qt::Key_Return);
+    ASSERT_TRUE(frame->Searching());
+    frame->edPhrase->setFocus();
+    QTest::keyClick(frame->edPhrase, Qt::Key_Escape);
+    WaitIdle();
+    EXPECT_TRUE(frame->FindFile->Aborted());
+    EXPECT_TRUE(frame->StatusText().startsWith("Suche abgebrochen - ")) << frame->StatusText().toStdString();
+}
+
+TEST_F(FileFinderTab, AFolderThatDoesNotExistIsNamed)
+{
+    const std::string gone = dir.File("gone");
+    Search("*.txt", false);
+    frame->SetSearch("*.txt", gone);
+    Click(frame->btFind);
+    WaitIdle();
+    EXPECT_EQ(frame->StatusText().toStdString(), "Das Verzeichnis \"" + gone + "/\" existiert nicht");
+    frame->SetSearch("*.txt", dir.Path() + ";" + gone);
+    Click(frame->btFind);
+    WaitIdle();
+    EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnisse durchsucht")) << frame->StatusText().toStdString();
+    EXPECT_TRUE(frame->StatusText().endsWith(" - Das Verzeichnis \"" + QString::fromStdString(gone) + "/\" existiert nicht"));
 }
 
 } // namespace
