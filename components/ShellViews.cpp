@@ -436,11 +436,18 @@ std::string TShellListView::SelectedPath() const { return PathOf(list_->selectio
 
 std::vector<std::string> TShellListView::SelectedPaths() const
 {
-    QModelIndexList rows = list_->selectionModel()->selectedRows(0);
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    // A click in the list styles selects one cell, in the details style the whole row: every
+    // selected cell counts for its row.
+    std::vector<int> rows;
+    const QModelIndex root = list_->rootIndex();
+    for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
+        if (index.parent() == root)
+            rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     std::vector<std::string> paths;
-    for (const QModelIndex& index : rows)
-        paths.push_back(PathOf(index));
+    for (int row : rows)
+        paths.push_back(PathOf(proxy_->index(row, 0, root)));
     return paths;
 }
 

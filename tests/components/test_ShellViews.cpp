@@ -134,6 +134,27 @@ TEST(ShellListView, DoubleClicksInBothModes)
     EXPECT_EQ(folderChanges, 1);
 }
 
+// A click selects one cell in the list styles and the whole row in details: the commands on the
+// selection see the clicked items in every style.
+TEST(ShellListView, ClickedItemsAreTheSelectionInEveryStyle)
+{
+    Tree t;
+    TShellListView list;
+    list.resize(500, 400);
+    list.show();
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    for (TShellViewStyle style : {vsReport, vsList, vsIcon, vsThumbnail}) {
+        list.SetViewStyle(style);
+        QApplication::processEvents();
+        ClickItem(list.View(), ShownItem(list, "beta.txt"));
+        EXPECT_EQ(list.SelectedPaths(), std::vector<std::string>{t.root + "/beta.txt"}) << style;
+        EXPECT_EQ(list.SelectedPath(), t.root + "/beta.txt") << style;
+        ClickItem(list.View(), ShownItem(list, "alpha.txt"), Qt::ControlModifier);
+        EXPECT_EQ(list.SelectedNames(), (std::vector<std::string>{"alpha.txt", "beta.txt"})) << style;
+    }
+}
+
 TEST(ShellListView, IncrementalSearchAndKeys)
 {
     Tree t;

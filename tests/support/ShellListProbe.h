@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -41,4 +42,10 @@ inline void DoubleClickItem(QAbstractItemView* view, const QModelIndex& index, Q
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, mods);
         QApplication::sendEvent(view->viewport(), &e);
     }
+}
+
+// A left click on the item, as a user selects it.
+inline void ClickItem(QAbstractItemView* view, const QModelIndex& index, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, mods, view->visualRect(index).center());
 }
