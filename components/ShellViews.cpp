@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "components/ShellClipboard.h"
 #include "components/ShellThumbnails.h"
+#include "platform/FileColumns.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -170,6 +171,11 @@ QIcon Squared(const QPixmap& pixmap, int size)
 
 QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
 {
+    if (role == Qt::DisplayRole && index.isValid()) {
+        const QVariant text = GermanFileColumnText(*source_, mapToSource(index));
+        if (text.isValid())
+            return text;
+    }
     if (role != Qt::DecorationRole || index.column() != 0)
         return QSortFilterProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);

@@ -1,5 +1,6 @@
 // Open and save dialogs.
 #include "shared/kl_fodlg.h"
+#include "platform/FileColumns.h"
 
 #include "shared/kl_forms.h"
 #include "shared/kl_lang.h"
@@ -45,13 +46,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override
     {
         auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (role == Qt::DisplayRole && files && (index.column() == 1 || index.column() == 3)) {
-            const QModelIndex source = mapToSource(index);
-            const QLocale de(QLocale::German, QLocale::Germany);
-            if (index.column() == 3)
-                return de.toString(files->lastModified(source), QStringLiteral("dd.MM.yyyy HH:mm"));
-            if (!files->isDir(source))
-                return de.formattedDataSize(files->size(source), 1, QLocale::DataSizeTraditionalFormat);
+        if (role == Qt::DisplayRole && files) {
+            const QVariant text = GermanFileColumnText(*files, mapToSource(index));
+            if (text.isValid())
+                return text;
         }
         return QIdentityProxyModel::data(index, role);
     }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLinearGradient>
@@ -153,6 +154,33 @@ TEST(ShellListView, ClickedItemsAreTheSelectionInEveryStyle)
         ClickItem(list.View(), ShownItem(list, "alpha.txt"), Qt::ControlModifier);
         EXPECT_EQ(list.SelectedNames(), (std::vector<std::string>{"alpha.txt", "beta.txt"})) << style;
     }
+}
+
+// Sizes and dates read as in German, whatever the system locale.
+TEST(ShellListView, SizesAndDatesInGerman)
+{
+    Tree t;
+    t.dir.Write("small.txt", std::string(814, 'x'));
+    t.dir.Write("large.txt", std::string(2150, 'x'));
+    const QDateTime when(QDate(2026, 12, 16), QTime(3, 26, 40));
+    for (const char* name : {"small.txt", "large.txt"}) {
+        QFile f(QString::fromStdString(t.root + "/" + name));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    TShellListView list;
+    list.SetViewStyle(vsReport);
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 5); }));
+    QAbstractItemView* view = list.View();
+    auto cell = [&](const char* name, int column) {
+        const QModelIndex item = ShownItem(list, name);
+        return view->model()->index(item.row(), column, item.parent()).data().toString();
+    };
+    SpinUntil([&] { return !cell("large.txt", 1).isEmpty(); });
+    EXPECT_EQ(cell("large.txt", 1), QString::fromUtf8("2,1 kB"));
+    EXPECT_EQ(cell("small.txt", 1), QString::fromUtf8("814 Bytes"));
+    EXPECT_EQ(cell("large.txt", 3), "16.12.2026 03:26");
 }
 
 TEST(ShellListView, IncrementalSearchAndKeys)
