@@ -7,6 +7,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -153,6 +154,34 @@ bool EncodeNumber(const std::string& text, int width, int decimals, std::string&
     return true;
 }
 
+// Opens only a regular file, without waiting: a FIFO or a device beside a table would block the
+// open or the first read for as long as nobody writes to it.
+int OpenRegularFile(const std::string& name, int flags)
+{
+    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENXIO;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The date of last update as dBase keeps it in header bytes 1 to 3: years since 1900, month, day.
+void TodayInHeader(char* out)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    out[0] = char(local.tm_year);
+    out[1] = char(local.tm_mon + 1);
+    out[2] = char(local.tm_mday);
+}
+
 } // namespace
 
 TDbfTable::~TDbfTable() { Close(); }
@@ -181,10 +210,10 @@ void TDbfTable::Open()
 {
     Close();
     const std::string invalid = Format("Keine gültige dBase-Datei: %s", fileName_.c_str());
-    int fd = ::open(fileName_.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = OpenRegularFile(fileName_, O_RDWR);
     bool readOnly = false;
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = OpenRegularFile(fileName_, O_RDONLY);
         readOnly = true;
     }
     if (fd < 0)
@@ -281,7 +310,7 @@ void TDbfTable::Open()
         }
         const char* exts[] = {upper ? ".DBT" : ".dbt", upper ? ".dbt" : ".DBT"};
         for (const char* ext : exts) {
-            memoFd_ = ::open((base + ext).c_str(), O_RDONLY | O_CLOEXEC);
+            memoFd_ = OpenRegularFile(base + ext, O_RDONLY);
             if (memoFd_ >= 0)
                 break;
         }
@@ -461,8 +490,70 @@ TDbfEditResult TDbfTable::SetCellText(int record, int field, const std::string& 
     // fields of the record survives.
     const TDbfField& f = fields_[size_t(field)];
     const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_ + f.Offset;
-    bool ok = WriteAt(fd_, bytes.data(), bytes.size(), at);
+    bool ok = WriteAt(fd_, bytes.data(), bytes.size(), at) && StampHeader(-1);
     UnlockRecord(record);
+    bufCount_ = 0;
+    return ok ? erOk : erWriteFailed;
+}
+
+bool TDbfTable::StampHeader(int count)
+{
+    char head[7];
+    TodayInHeader(head);
+    if (count < 0)
+        return WriteAt(fd_, head, 3, 1);
+    for (int i = 0; i < 4; ++i)
+        head[3 + i] = char((uint32_t(count) >> (8 * i)) & 0xFF);
+    return WriteAt(fd_, head, 7, 1);
+}
+
+TDbfEditResult TDbfTable::SetDeleted(int record, bool deleted)
+{
+    if (fd_ < 0 || readOnly_)
+        return erReadOnly;
+    if (record < 1 || record > rows_)
+        return erInvalid;
+    if (!LockRecord(record)) {
+        bufCount_ = 0;
+        return erLocked;
+    }
+    const char flag = deleted ? '*' : ' ';
+    const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_;
+    const bool ok = WriteAt(fd_, &flag, 1, at) && StampHeader(-1);
+    UnlockRecord(record);
+    bufCount_ = 0;
+    return ok ? erOk : erWriteFailed;
+}
+
+TDbfEditResult TDbfTable::AppendRecord(int& record)
+{
+    record = 0;
+    if (fd_ < 0 || readOnly_)
+        return erReadOnly;
+    // The header's lock keeps two programs from appending into the same place.
+    if (!LockRecord(0))
+        return erLocked;
+    unsigned char count[4];
+    struct stat st{};
+    bool ok = ReadAt(fd_, reinterpret_cast<char*>(count), 4, 4) == 4 && ::fstat(fd_, &st) == 0;
+    if (ok) {
+        // Another program may have appended since we opened; a count the file cannot hold is
+        // not believed.
+        const int64_t fit = (int64_t(st.st_size) - headerLength_) / recordLength_;
+        const int64_t next = std::min<int64_t>(U32(count), std::max<int64_t>(fit, 0)) + 1;
+        ok = next <= INT_MAX;
+        if (ok) {
+            std::string bytes(size_t(recordLength_), ' ');
+            bytes += '\x1A';
+            const off_t at = off_t(headerLength_) + off_t(next - 1) * recordLength_;
+            ok = WriteAt(fd_, bytes.data(), bytes.size(), at) && StampHeader(int(next));
+            if (ok) {
+                record = int(next);
+                rows_ = headerCount_ = record;
+            }
+        }
+    }
+    UnlockRecord(0);
     bufCount_ = 0;
     return ok ? erOk : erWriteFailed;
 }

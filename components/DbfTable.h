@@ -1,5 +1,6 @@
 // TDbfTable: a dBase III table (with its ".dbt" memo file) read on demand and written in place,
-// one field at a time, under Clipper-style record locks that other programs honour.
+// one field at a time, under Clipper-style record locks that other programs honour. A change
+// stamps the header with the date of last update (and the record count), as dBase writers do.
 // Cell texts are bytes in the ANSI code page; with Oem on, character and memo fields are stored
 // in the OEM code page and converted at this class's edge.
 #pragma once
@@ -62,8 +63,15 @@ public:
     // The field's bytes for text, or false when it does not fit.
     bool EncodeCell(int field, const std::string& text, std::string& bytes) const;
 
+    // Marks the record deleted (shown still, with its mark) or takes the mark away.
+    TDbfEditResult SetDeleted(int record, bool deleted);
+    // A blank record behind the last one the file holds (also one another program appended
+    // meanwhile); record is its number. Done under the header's lock.
+    TDbfEditResult AppendRecord(int& record);
+
     // The record's lock, as Clipper-compatible programs take it: one byte per record far past any
-    // real file size. Lock waits up to LockTimeoutMs and answers whether it got the lock.
+    // real file size; record 0 is the header's lock, taken for appending. Lock waits up to
+    // LockTimeoutMs and answers whether it got the lock.
     static constexpr int64_t kLockBase = 1000000000;
     bool LockRecord(int record);
     void UnlockRecord(int record);
@@ -71,6 +79,8 @@ public:
 private:
     const char* Record(int record);   // the record's bytes through the read buffer, or nullptr
     std::string MemoFirstLine(const std::string& blockField);
+    // Writes today as the date of last update, and the record count unless it is negative.
+    bool StampHeader(int count);
 
     std::string fileName_;
     int fd_ = -1;

@@ -4,7 +4,11 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,6 +24,21 @@ namespace {
 
 const std::vector<FieldSpec> kPeople = {
     {"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}};
+
+uint32_t U32Of(const std::string& b)
+{
+    return uint32_t(uint8_t(b[0])) | uint32_t(uint8_t(b[1])) << 8 | uint32_t(uint8_t(b[2])) << 16 |
+           uint32_t(uint8_t(b[3])) << 24;
+}
+
+// The date of last update as the header holds it: years since 1900, month, day.
+std::string TodayInHeader()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {char(local.tm_year), char(local.tm_mon + 1), char(local.tm_mday)};
+}
 
 std::string PeopleTable()
 {
@@ -145,7 +164,8 @@ TEST(DbfTable, AnEditChangesExactlyThatFieldsBytes)
     const size_t field = Header(kPeople, 3).size() + Rec(kPeople, false, {}).size() + 1 + 10;
     std::string expected = before;
     expected.replace(field, 8, "    7.50");
-    EXPECT_EQ(after, expected);   // header date and record count untouched too
+    expected.replace(1, 3, TodayInHeader()); // the date of last update, the count untouched
+    EXPECT_EQ(after, expected);
 }
 
 TEST(DbfTable, OpeningReadingTogglingOemAndClosingLeaveTheFileAlone)
@@ -402,6 +422,96 @@ TEST(DbfTable, OurRecordLockKeepsOtherProgramsOut)
     EXPECT_EQ(tryLock(1000000002), 0);
     t.UnlockRecord(3);
     EXPECT_EQ(tryLock(1000000003), 0);
+}
+
+// Appending and deleting as a data grid does, and the header kept as dBase writers keep it:
+// every change stamps the date of last update, an append also the record count.
+TEST(DbfTable, AppendAndDeleteStampTheHeader)
+{
+    TempDir dir;
+    std::string file = dir.Write("people.dbf", PeopleTable());
+    dir.Write("people.dbt", PeopleMemo());
+    const std::string original = TempDir::Read(file);
+    const std::string today = TodayInHeader();
+    auto header = [&](size_t at, size_t n) { return TempDir::Read(file).substr(at, n); };
+    auto count = [&] { return U32Of(header(4, 4)); };
+
+    TDbfTable t;
+    t.SetFileName(file);
+    t.Open();
+    ASSERT_EQ(t.SetCellText(1, 0, "Anna"), erOk);
+    EXPECT_EQ(header(1, 3), today);
+    EXPECT_EQ(count(), 3u);
+
+    // Another program appends first: ours goes behind its record.
+    TDbfTable other;
+    other.SetFileName(file);
+    other.Open();
+    int record = 0;
+    ASSERT_EQ(other.AppendRecord(record), erOk);
+    EXPECT_EQ(record, 4);
+    ASSERT_EQ(t.AppendRecord(record), erOk);
+    EXPECT_EQ(record, 5);
+    EXPECT_EQ(t.RecordCount(), 5);
+    EXPECT_EQ(count(), 5u);
+    const std::string bytes = TempDir::Read(file);
+    const size_t recordLength = 1 + 10 + 8 + 8 + 1 + 10;
+    ASSERT_EQ(bytes.size(), original.size() + 2 * recordLength);
+    EXPECT_EQ(bytes.back(), '\x1A');
+    EXPECT_EQ(bytes.substr(original.size() - 1 + recordLength, recordLength), std::string(recordLength, ' '));
+    for (int field = 0; field < t.FieldCount(); ++field)
+        EXPECT_EQ(t.CellText(5, field), "") << field;
+    EXPECT_FALSE(t.IsDeleted(5));
+    ASSERT_EQ(t.SetCellText(5, 0, "Neu"), erOk);
+    EXPECT_EQ(t.CellText(5, 0), "Neu");
+
+    ASSERT_EQ(t.SetDeleted(1, true), erOk);
+    EXPECT_TRUE(t.IsDeleted(1));
+    EXPECT_EQ(t.CellText(1, 0), "Anna") << "a deleted record is still shown";
+    EXPECT_EQ(t.SetDeleted(9, true), erInvalid);
+
+    // The header's lock (the byte before record 1's) held elsewhere keeps an append out.
+    t.LockTimeoutMs = 0;
+    ASSERT_TRUE(other.LockRecord(0));
+    EXPECT_EQ(t.AppendRecord(record), erLocked);
+    EXPECT_EQ(count(), 5u);
+    other.UnlockRecord(0);
+}
+
+// A FIFO beside a table (or in its place) never blocks the open: only regular files are read.
+TEST(DbfTable, NamedPipesDoNotHangTheOpen)
+{
+    TempDir dir;
+    const std::string table = dir.Write("people.dbf", PeopleTable());
+    const std::string memo = dir.File("people.dbt");
+    const std::string pipe = dir.File("pipe.dbf");
+    ASSERT_EQ(::mkfifo(memo.c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string& file : {table, pipe}) {
+        TDbfTable t;
+        t.SetFileName(file);
+        auto opened = std::async(std::launch::async, [&] {
+            try {
+                t.Open();
+                return true;
+            } catch (const Exception&) {
+                return false;
+            }
+        });
+        if (opened.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the open waits on a FIFO: " << file;
+            // Free the blocked open: a writer appears on both pipes.
+            for (const std::string& fifo : {memo, pipe}) {
+                const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (w >= 0)
+                    ::close(w);
+            }
+        }
+        const bool ok = opened.get();
+        EXPECT_EQ(ok, file == table) << file;
+        if (ok)
+            EXPECT_EQ(t.CellText(1, 4), "") << "no memo text from a FIFO";
+    }
 }
 
 TEST(DbfTable, ATableThatCannotBeWrittenOpensReadOnly)
