@@ -2,7 +2,9 @@
 #include "app/dbase/vy_dbase.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -12,6 +14,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "shared/kl_forms.h"
 #include "shared/kl_msgbx.h"
 
 namespace {
@@ -49,7 +52,7 @@ TDbfTableModel::TDbfTableModel(TDbfTable& table, QObject* parent)
 
 int TDbfTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : table_.RecordCount();
+    return parent.isValid() ? 0 : table_.RecordCount() + (pending_ ? 1 : 0);
 }
 
 int TDbfTableModel::columnCount(const QModelIndex& parent) const
@@ -76,6 +79,8 @@ QVariant TDbfTableModel::headerData(int section, Qt::Orientation orientation, in
         return section < table_.FieldCount() ? AnsiToQString(table_.Field(section).Name) : QString();
     // Deleted records stay visible; the mark beside the number tells them apart.
     const int record = section + 1;
+    if (record > table_.RecordCount())
+        return QString(); // the new row, not in the file yet
     return table_.IsDeleted(record) ? QString("%1 *").arg(record) : QString::number(record);
 }
 
@@ -91,14 +96,79 @@ bool TDbfTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
+    if (pending_ && index.row() == table_.RecordCount())
+        return SetNewRowData(index.column(), value.toString());
     const int record = index.row() + 1;
     const TDbfEditResult result = table_.SetCellText(record, index.column(), QStringToAnsi(value.toString()));
     // Either way the row shows what the file holds now.
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return !Refused(result, record, value.toString(), index.column());
+}
+
+bool TDbfTableModel::SetNewRowData(int field, const QString& value)
+{
+    const std::string text = QStringToAnsi(value);
+    std::string bytes;
+    // Nothing goes to the file for a value that does not fit: the new row stays new.
+    if (!table_.EncodeCell(field, text, bytes))
+        return !Refused(erInvalid, table_.RecordCount() + 1, value, field);
+    const int before = table_.RecordCount();
+    int record = 0;
+    TDbfEditResult result = table_.AppendRecord(record);
+    if (result != erOk)
+        return !Refused(result, before + 1, value, field);
+    // The new row is that record now; those another program appended meanwhile come before it.
+    pending_ = false;
+    if (record > before + 1) {
+        beginInsertRows(QModelIndex(), before, record - 2);
+        endInsertRows();
+    }
+    result = table_.SetCellText(record, field, text);
+    emit dataChanged(index(record - 1, 0), index(record - 1, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, record - 1, record - 1);
+    return !Refused(result, record, value, field);
+}
+
+bool TDbfTableModel::BeginNewRow()
+{
+    if (pending_ || !table_.Active() || table_.ReadOnly())
+        return false;
+    const int row = table_.RecordCount();
+    beginInsertRows(QModelIndex(), row, row);
+    pending_ = true;
+    endInsertRows();
+    return true;
+}
+
+void TDbfTableModel::CancelNewRow()
+{
+    if (!pending_)
+        return;
+    const int row = table_.RecordCount();
+    beginRemoveRows(QModelIndex(), row, row);
+    pending_ = false;
+    endRemoveRows();
+}
+
+bool TDbfTableModel::DeleteRow(int row)
+{
+    if (pending_ && row == table_.RecordCount()) {
+        CancelNewRow();
+        return true;
+    }
+    const TDbfEditResult result = table_.SetDeleted(row + 1, true);
+    emit headerDataChanged(Qt::Vertical, row, row);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return !Refused(result, row + 1, QString(), -1);
+}
+
+// False when the result was a success; otherwise tells the user why nothing was written.
+bool TDbfTableModel::Refused(TDbfEditResult result, int record, const QString& value, int field)
+{
     QString headline, text;
     switch (result) {
     case erOk:
-        return true;
+        return false;
     case erLocked:
         headline = QString::fromUtf8("Datensatz gesperrt");
         text = QString::fromUtf8("Der Datensatz %1 wird von einem anderen Programm bearbeitet. "
@@ -108,10 +178,10 @@ bool TDbfTableModel::setData(const QModelIndex& index, const QVariant& value, in
     case erInvalid:
         headline = QString::fromUtf8("Ungültiger Wert");
         text = QString::fromUtf8("\"%1\" passt nicht in das Feld %2. Die Änderung wurde nicht gespeichert.")
-                   .arg(value.toString(), AnsiToQString(table_.Field(index.column()).Name));
+                   .arg(value, field >= 0 ? AnsiToQString(table_.Field(field).Name) : QString());
         break;
     case erReadOnly:
-        return false;
+        return true;
     case erWriteFailed:
         headline = QString::fromUtf8("Schreibfehler");
         text = QString::fromUtf8("Der Datensatz %1 konnte nicht geschrieben werden.").arg(record);
@@ -119,20 +189,76 @@ bool TDbfTableModel::setData(const QModelIndex& index, const QVariant& value, in
     }
     if (OnEditRefused)
         OnEditRefused(headline, text);
-    return false;
+    return true;
 }
 
 void TDbfTableModel::Reload()
 {
     beginResetModel();
+    pending_ = false;
     endResetModel();
+}
+
+TDbfTableModel* TDbfGrid::Model() const { return static_cast<TDbfTableModel*>(model()); }
+
+void TDbfGrid::StartNewRow()
+{
+    if (!Model()->BeginNewRow())
+        return;
+    const int column = std::max(currentIndex().column(), 0);
+    setCurrentIndex(Model()->index(Model()->rowCount() - 1, column));
+}
+
+void TDbfGrid::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const int row = currentIndex().row();
+    const int rows = Model()->rowCount();
+    if (state() != EditingState) {
+        if (event->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
+            StartNewRow();
+            return;
+        }
+        if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && row == rows - 1 && !Model()->HasNewRow()) {
+            StartNewRow();
+            return;
+        }
+        if (event->key() == Qt::Key_Escape && Model()->HasNewRow() && row == rows - 1) {
+            Model()->CancelNewRow();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier && row >= 0) {
+            if (Model()->HasNewRow() && row == rows - 1)
+                Model()->CancelNewRow();
+            else if (OnConfirmDelete && OnConfirmDelete())
+                Model()->DeleteRow(row);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    // Leaving a new row that got no value drops it, as a data grid cancels an empty insert.
+    TDbfTableModel* m = Model();
+    if (m->HasNewRow() && previous.isValid() && previous.row() == m->rowCount() - 1 &&
+        (!current.isValid() || current.row() != previous.row()))
+        QMetaObject::invokeMethod(m, [m, this] {
+            if (m->HasNewRow() && currentIndex().row() != m->rowCount() - 1)
+                m->CancelNewRow();
+        }, Qt::QueuedConnection);
 }
 
 TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    grTable = new QTableView(this);
+    grTable = new TDbfGrid(this);
+    grTable->OnConfirmDelete = [] {
+        return ShowMessageBox(QString(), QString::fromUtf8("Datensatz löschen?"), mkConfirmation, {bnOk, bnCancel}) == mrOk;
+    };
     dsSource = new TDbfTableModel(dbTable, this);
     grTable->setModel(dsSource);
     grTable->setItemDelegate(new TDbfCellDelegate(dbTable, grTable));
@@ -145,6 +271,21 @@ TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
     grTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(cellFont).height() + 4);
     layout->addWidget(grTable);
+}
+
+void TfrDBase::FitColumns()
+{
+    const QFontMetrics cell(grTable->font());
+    const QFontMetrics title(grTable->horizontalHeader()->font());
+    // Long Clipper fields would make one column wider than any screen.
+    constexpr int kMaxChars = 80;
+    for (int c = 0; c < dbTable.FieldCount(); ++c) {
+        const TDbfField& f = dbTable.Field(c);
+        const int chars = std::min(f.Type == 'D' ? 10 : f.Type == 'M' ? 20 : f.Length, kMaxChars);
+        const int text = cell.horizontalAdvance(QString(chars, QLatin1Char('W')));
+        const int name = title.horizontalAdvance(AnsiToQString(f.Name));
+        grTable->setColumnWidth(c, std::max(text, name) + 12);
+    }
 }
 
 TdBaseTabSheet::TdBaseTabSheet(QWidget* owner) : TkvTabSheet(owner)
@@ -188,6 +329,7 @@ bool TdBaseTabSheet::OpenTable(const std::string& fileName)
         return false;
     }
     frame_->dsSource->Reload();
+    frame_->FitColumns();
     return true;
 }
 

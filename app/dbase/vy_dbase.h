@@ -2,14 +2,13 @@
 // the tab that hosts it. File names are std::string bytes; everything shown is QString.
 #pragma once
 #include <QAbstractTableModel>
+#include <QTableView>
 #include <QWidget>
 #include <functional>
 #include <string>
 
 #include "app/documents/vy_tabs.h"
 #include "components/DbfTable.h"
-
-class QTableView;
 
 // Cells are the table's texts in the ANSI code page (the table converts OEM fields itself).
 class TDbfTableModel : public QAbstractTableModel {
@@ -24,11 +23,40 @@ public:
     // The table was opened, closed or switched its code page.
     void Reload();
 
+    // A new row behind the last record, written to the file only when a cell of it gets a value
+    // (as a data grid's insert works); false when the table cannot be written or one is open.
+    bool BeginNewRow();
+    void CancelNewRow();
+    bool HasNewRow() const { return pending_; }
+    // Marks the row's record deleted; a new row is dropped. False (and told) when refused.
+    bool DeleteRow(int row);
+
     // Tells the user why an edit was not written; a message box unless replaced (tests).
     std::function<void(const QString& headline, const QString& text)> OnEditRefused;
 
 private:
+    bool Refused(TDbfEditResult result, int record, const QString& value, int field);
+    bool SetNewRowData(int field, const QString& value);
+
     TDbfTable& table_;
+    bool pending_ = false;
+};
+
+// The data grid: Insert starts a new record, the down arrow on the last row appends one,
+// Ctrl+Delete deletes the current record after a question.
+class TDbfGrid : public QTableView {
+public:
+    explicit TDbfGrid(QWidget* parent = nullptr) : QTableView(parent) {}
+    // Answers the question before a record is deleted; a message box unless replaced (tests).
+    std::function<bool()> OnConfirmDelete;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    TDbfTableModel* Model() const;
+    void StartNewRow();
 };
 
 class TfrDBase : public QWidget {
@@ -37,7 +65,10 @@ public:
 
     TDbfTable dbTable;
     TDbfTableModel* dsSource = nullptr;
-    QTableView* grTable = nullptr;
+    TDbfGrid* grTable = nullptr;
+
+    // Each column as wide as its field's text (and its name) in the grid's font.
+    void FitColumns();
 
     bool Oem() const { return oem_; }
     void SetOem(bool value) { oem_ = value; }

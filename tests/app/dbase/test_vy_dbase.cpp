@@ -2,7 +2,10 @@
 #include "app/dbase/vy_dbase.h"
 
 #include <QFontInfo>
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -111,6 +114,76 @@ TEST(DBaseTab, CellEditorsAndRefusedEdits)
     other.UnlockRecord(2);
     EXPECT_TRUE(m->setData(m->index(1, 0), "neu", Qt::EditRole));
     EXPECT_EQ(t.Cell(1, 0), "neu");
+}
+
+// The grid's record commands with real keys: Insert and the down arrow on the last row give a
+// new row that reaches the file only with its first value; leaving it empty drops it;
+// Ctrl+Delete marks the current record deleted after the question.
+TEST(DBaseTab, GridInsertsAppendsAndDeletesRecords)
+{
+    DBaseTab t;
+    ASSERT_TRUE(t.tab.OpenTable(t.file));
+    TDbfTableModel* m = t.Model();
+    TDbfGrid* grid = t.tab.Frame()->grTable;
+    t.tab.resize(600, 400);
+    t.tab.show();
+    grid->setFocus();
+    const std::string original = TempDir::Read(t.file);
+
+    grid->setCurrentIndex(m->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    ASSERT_EQ(m->rowCount(), 4);
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(TempDir::Read(t.file), original) << "nothing written before a value";
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->rowCount(), 3) << "an empty new row is dropped when left";
+
+    grid->setCurrentIndex(m->index(2, 0));
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(m->rowCount(), 4);
+    ASSERT_EQ(grid->currentIndex().row(), 3);
+    QTest::keyClick(grid, 'v');
+    QWidget* editor = grid->indexWidget(grid->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "ier");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits on a queued call
+    EXPECT_EQ(t.tab.Frame()->dbTable.RecordCount(), 4);
+    EXPECT_EQ(t.Cell(3, 0), "vier");
+    EXPECT_EQ(m->rowCount(), 4);
+    TDbfTable reread;
+    reread.SetFileName(t.file);
+    reread.Open();
+    EXPECT_EQ(reread.HeaderRecordCount(), 4);
+    EXPECT_EQ(reread.CellText(4, 0), "vier");
+
+    int asked = 0;
+    bool answer = false;
+    grid->OnConfirmDelete = [&] {
+        ++asked;
+        return answer;
+    };
+    grid->setCurrentIndex(m->index(0, 1));
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1");
+    answer = true;
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1 *");
+    EXPECT_EQ(m->rowCount(), 4) << "deleted records stay shown";
+}
+
+TEST(DBaseTab, ColumnsStartWideEnoughForTheirFields)
+{
+    const std::vector<FieldSpec> fields = {{"N", 'C', 30, 0}, {"LANGERNAME", 'L', 1, 0}, {"D", 'D', 8, 0}};
+    DBaseTab t(Table(fields, {Rec(fields, false, {std::string(30, 'W'), "T", "20240229"})}));
+    ASSERT_TRUE(t.tab.OpenTable(t.file));
+    QTableView* grid = t.tab.Frame()->grTable;
+    const QFontMetrics cell(grid->font());
+    EXPECT_GE(grid->columnWidth(0), cell.horizontalAdvance(QString(30, 'W')));
+    EXPECT_GE(grid->columnWidth(1), QFontMetrics(grid->horizontalHeader()->font()).horizontalAdvance("LANGERNAME"));
+    EXPECT_GE(grid->columnWidth(2), cell.horizontalAdvance("29.02.2024"));
 }
 
 TEST(DBaseTab, AFileThatIsNoTableLeavesAnEmptyGrid)
