@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
-#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -125,11 +124,6 @@ TfrScriptEditor::TfrScriptEditor(QWidget* owner) : QWidget(owner), psScript(std:
     acScriptCopyToTab->SetOnExecute([this] { ScriptCopyToTab(); });
     acScriptCopyToNewTab->SetOnExecute([this] { ScriptCopyToNewTab(); });
     acToggleToolbar->SetOnExecute([this] { ToggleToolbar(); });
-    // The frame's key is not in the main window's action list: it works wherever the focus is,
-    // also while the multipanel floats.
-    auto* executeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F9), this);
-    executeKey->setContext(Qt::ApplicationShortcut);
-    connect(executeKey, &QShortcut::activated, acScriptExecute, [this] { acScriptExecute->Execute(); });
 
     const std::initializer_list<TAction*> commands = {acScriptExecute, acScriptNew, acScriptOpen, acScriptSave};
     const std::initializer_list<TAction*> copies = {acScriptCopyFromTab, acScriptCopyToTab, acScriptCopyToNewTab};

@@ -532,13 +532,17 @@ bool TwTessivoMain::DispatchShortCut(TShortCut key)
     for (TAction* a : fActions)
         if (a->ShortCut() == key)
             return a->Execute();
+    // The script editor's run key works whichever multipanel page is shown.
+    if (frScriptEditor && frScriptEditor->acScriptExecute->ShortCut() == key)
+        return frScriptEditor->acScriptExecute->Execute();
     return false;
 }
 
 bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // A floating multipanel is a window of its own; its keys are the main window's too.
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && !QApplication::activeModalWidget() &&
-        static_cast<QWidget*>(watched)->window() == this) {
+        (static_cast<QWidget*>(watched)->window() == this || static_cast<QWidget*>(watched)->window() == dpMessages)) {
         auto* key = static_cast<QKeyEvent*>(event);
         TShiftState shift = ShiftStateOf(*key);
         shift.Exclude(ssLeft);

@@ -41,9 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCas
 #include "components/ScriptEngine.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -177,6 +179,33 @@ TEST_F(ScriptEditorTest, ReplacingTheScriptIsOneUndoStep)
     EXPECT_EQ(EditorLines(Frame().edScript), "aus dem Dokument");
     Frame().edScript->UndoLastChange();
     EXPECT_EQ(EditorLines(Frame().edScript), "mein Skript");
+}
+
+// The run key goes through the main window: it works while another page is in front, so a
+// compile error (which shows "Mitteilungen") does not take it away, and in a floating multipanel.
+TEST_F(ScriptEditorTest, RunKeyWorksWhateverPageTheMultipanelShows)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    auto press = [](QWidget* target) { QTest::keyClick(target, Qt::Key_F9, Qt::ControlModifier | Qt::ShiftModifier); };
+    Document().Lines()->SetText("x");
+    w.ShowMultipanelPage(w.tsMessagesSearch);
+    SetScript("begin SetBuffer('A'); end.");
+    press(&Document());
+    EXPECT_EQ(EditorLines(&Document()), "A");
+
+    SetScript("begin Foo := 1; end.");
+    press(&Document());
+    ASSERT_EQ(w.pcMessages->currentWidget(), w.tsMessagesOutput);
+    EXPECT_EQ(w.lbMessages->count(), 1);
+    SetScript("begin SetBuffer('B'); end.");
+    press(&Document());
+    EXPECT_EQ(EditorLines(&Document()), "B");
+
+    w.dpMessages->setFloating(true);
+    SetScript("begin SetBuffer('C'); end.");
+    press(w.lbMessages);
+    EXPECT_EQ(EditorLines(&Document()), "C");
 }
 
 } // namespace
