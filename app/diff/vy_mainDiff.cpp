@@ -9,7 +9,7 @@ void TwTessivoMain::NewDiffTab(const std::string& file1, const std::string& file
     auto* tab = new TTextDiffTabSheet(pcEditor);
     tab->SetStatusBar(sbStatus);
     tab->SetHighlighterCombo(cbHighlighters);
-    tab->SetPageControl(pcEditor);
+    InsertAfterActive(tab);
     pcEditor->SetActivePage(tab);
     tab->LoadFiles(file1, file2);
 }

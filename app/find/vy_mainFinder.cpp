@@ -15,7 +15,7 @@ void TwTessivoMain::NewFindFilesTab(const std::string& folder, int filterIndex)
     const std::string selected = editor ? editor->SelectedText() : std::string();
     auto* sheet = new TFindFileTabSheet(pcEditor);
     sheet->SetStatusBar(sbStatus);
-    sheet->SetPageControl(pcEditor);
+    InsertAfterActive(sheet);
     pcEditor->SetActivePage(sheet);
     sheet->SetSearch(FilterEntryMasks(cbFileManagerFilters, filterIndex), folder);
     TfrFileFinder* frame = sheet->Frame();

@@ -372,3 +372,32 @@ TEST_F(MainWindowTest, RecentEntryThatIsGoneIsReportedNotOpened)
     ASSERT_EQ(w.lbMessages->count(), 1);
     EXPECT_EQ(w.lbMessages->item(0)->text().toStdString(), "Datei \"" + dir.File("gone.txt") + "\" existiert nicht.");
 }
+
+// Comparison, finder and browser tabs stand right after the active tab, as editor tabs do.
+TEST_F(MainWindowTest, OtherTabKindsOpenRightAfterTheActiveTab)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "x\n");
+    w.OpenFile(a, false);
+    w.OpenFile(dir.Write("b.txt", "y\n"), false);
+    w.OpenFile(dir.Write("c.txt", "z\n"), false);
+    const std::pair<const char*, std::function<void()>> kinds[] = {
+        {"diff", [&] { w.NewDiffTab(a, a); }},
+        {"finder", [&] { w.NewFindFilesTab(dir.Path(), 0); }},
+        {"browser", [&] { w.OpenFileBrowserTab(dir.Path(), 0); }},
+    };
+    for (const auto& [name, open] : kinds) {
+        SCOPED_TRACE(name);
+        w.pcEditor->SetActivePageIndex(0);
+        const int pages = w.pcEditor->PageCount();
+        open();
+        ASSERT_EQ(w.pcEditor->PageCount(), pages + 1);
+        EXPECT_EQ(w.pcEditor->ActivePageIndex(), 1);
+        EXPECT_EQ(Captions(w)[0], "a.txt");
+        EXPECT_EQ(Captions(w).last(), "c.txt");
+    }
+    // After the last tab a new one stays last.
+    w.pcEditor->SetActivePageIndex(w.pcEditor->PageCount() - 1);
+    w.NewDiffTab(a, a);
+    EXPECT_EQ(w.pcEditor->ActivePageIndex(), w.pcEditor->PageCount() - 1);
+}
