@@ -448,9 +448,10 @@ void TwTessivoMain::RunTool(const TEditorTool& tool, const std::string& fileName
     TToolRunResult r = RunToolCommands(tool, fileName, messages, [this] { lbMessages->repaint(); });
     if (r.newTab) {
         NewDocument();
-        if (TCustomTxEdit* editor = ActiveTxEdit()) {
-            editor->ReplaceBufferText(r.output);
-            editor->SetModified(true);
+        // The tab's flag, not only the editor's: closing it asks before the output is lost.
+        if (TEditorTabSheet* sheet = ActiveEditorSheet()) {
+            sheet->Editor()->ReplaceBufferText(r.output);
+            sheet->SetModified(true);
         }
     }
     if (lbMessages->count() > 0)

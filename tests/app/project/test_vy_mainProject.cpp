@@ -1,6 +1,8 @@
 #include "app/vy_class.h"
 #include "app/window/vy_main.h"
 #include "app/project/vy_proj.h"
+#include "app/project/vy_tool.h"
+#include "editor/TxEditTextBuffer.h"
 #include "app/documents/vy_tabs.h"
 #include "platform/Exception.h"
 #include "shared/kl_msgbx.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 
 namespace {
 
@@ -305,4 +308,76 @@ TEST_F(ProjectCommandsTest, WithoutAProjectToolsRunOnTheActiveTabSavedOrAsLastSa
     w.acToolsRun->Execute();
     EXPECT_EQ(TempDir::Read(copy), "newer");
     EXPECT_EQ(TempDir::Read(file), "newer");
+}
+
+// The tools page's own commands keep the list and the favourites' tools in step.
+TEST_F(ProjectCommandsTest, ToolsPageAddsEditsDeletesAndMovesTools)
+{
+    TwTessivoMain& w = Open();
+    w.pcFileManager->setCurrentWidget(w.tsFavTools);
+    auto titles = [&] {
+        QStringList t;
+        for (int i = 0; i < w.Favourites()->Tools().Count(); ++i)
+            t << QString::fromStdString(w.Favourites()->Tools().Items(i)->Title());
+        EXPECT_EQ(t, ListTexts(w.lbTools));
+        return t;
+    };
+    auto answerTitle = [&](const char* title, int result) {
+        Expect([title, result](QDialog& d) {
+            dynamic_cast<TwEditTool&>(d).edTitle->setText(title);
+            return result;
+        });
+    };
+    for (const char* title : {"eins", "zwei", "drei"}) {
+        answerTitle(title, mrOk);
+        w.acToolsAdd->Execute();
+    }
+    answerTitle("abgebrochen", mrCancel);
+    w.acToolsAdd->Execute(); // the new tool goes again
+    EXPECT_EQ(titles(), (QStringList{"eins", "zwei", "drei"}));
+    EXPECT_EQ(w.lbTools->currentRow(), 2);
+    EXPECT_FALSE(w.acToolsDown->Enabled());
+
+    w.acToolsUp->Execute();
+    EXPECT_EQ(titles(), (QStringList{"eins", "drei", "zwei"}));
+    EXPECT_EQ(w.lbTools->currentRow(), 1);
+    answerTitle("DREI", mrOk);
+    w.acToolsEdit->Execute();
+    EXPECT_EQ(titles(), (QStringList{"eins", "DREI", "zwei"}));
+    w.acToolsDown->Execute();
+    EXPECT_EQ(titles(), (QStringList{"eins", "zwei", "DREI"}));
+    w.acToolsDelete->Execute(); // the last: the selection moves up
+    EXPECT_EQ(titles(), (QStringList{"eins", "zwei"}));
+    EXPECT_EQ(w.lbTools->currentRow(), 1);
+    w.lbTools->setCurrentRow(0);
+    w.acToolsUp->Execute(); // nothing at the top
+    EXPECT_EQ(titles(), (QStringList{"eins", "zwei"}));
+}
+
+// Output in a new tab: the tab is marked modified, so closing it asks before the output is lost.
+TEST_F(ProjectCommandsTest, ToolOutputInANewTabIsModifiedAndClosingItAsks)
+{
+    TwTessivoMain& w = Open();
+    TEditorTool tool;
+    tool.SetTitle("Echo");
+    tool.SetConsole(true);
+    tool.SetCaptureOutput(true);
+    tool.SetOutputInNewTab(true);
+    tool.CommandLines().Add("echo hallo");
+    const std::string file = dir.Write("a.txt", "x");
+    w.OpenFile(file, false);
+    w.RunTool(tool, file);
+    TEditorTabSheet* out = w.ActiveEditorSheet();
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(out->FileName().empty());
+    EXPECT_NE(out->Editor()->Lines()->Text().find("hallo"), std::string::npos);
+    EXPECT_TRUE(out->Modified());
+    QString asked;
+    Expect([&](QDialog& d) {
+        asked = MessageText(d);
+        return mrCancel;
+    });
+    w.acFileClose->Execute();
+    EXPECT_TRUE(asked.startsWith("Die Datei wurde verändert."));
+    EXPECT_EQ(w.ActiveEditorSheet(), out);
 }
