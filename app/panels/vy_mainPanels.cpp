@@ -3,6 +3,7 @@
 #include "app/window/vy_main.h"
 #include "app/panels/vy_clipHistory.h"
 #include "app/project/vy_foldr.h"
+#include "app/panels/vy_fman.h"
 #include "app/panels/vy_panels.h"
 #include "app/options/vy_settings.h"
 #include "app/documents/vy_tabs.h"
@@ -120,7 +121,7 @@ void TwTessivoMain::ConnectPanelCommands()
     acViewSetMultipanelMaxHeight->SetOnExecute([this] { TakePanelSize(false, true); });
     acViewRestoreMultipanelHeights->SetOnExecute([this] { RestorePanelSizes(false); });
     acViewFocusEditor->SetOnExecute([this] { FocusEditor(); });
-    acViewFocusFilemanager->SetOnExecute([this] { ShowSidePanelPage(tsFileManager); });
+    // F12's handler is the file manager page's own (it also focuses the file list).
     for (TAction* a : {acViewFileManager, acViewMultiPanel, acViewFocusEditor, acViewFocusFilemanager})
         a->SetEnabled(true);
 
@@ -656,6 +657,12 @@ void TwTessivoMain::RefreshFileManager()
 void TwTessivoMain::SyncFileManager()
 {
     TkvTabSheet* sheet = ActiveSheet();
+    if (auto* browser = dynamic_cast<TFileManagerTabSheet*>(sheet)) {
+        const std::string folder = browser->CurrentFolder();
+        if (!folder.empty())
+            BrowseFolderTree(folder);
+        return;
+    }
     if (!sheet || sheet->Kind() != tkEditor)
         return;
     TEditorTabSheet* editor = ActiveEditorSheet();

@@ -1,5 +1,8 @@
 // The side panel and the multipanel: showing, sizes, dock changes, page captions and contents.
+#include "app/documents/vy_tabs.h"
 #include "app/panels/vy_panels.h"
+#include "components/MPHexEditor.h"
+#include "components/ShellViews.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/EventLoop.h"
@@ -10,8 +13,10 @@
 #include <QLabel>
 #include <QLayout>
 #include <QListWidget>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace {
@@ -212,3 +217,61 @@ TEST_F(PanelsTest, DockChangesTurnTheCharacterMapAndShowTheExpandButtonsWhereThe
 }
 
 } // namespace
+
+// F12 shows the file manager page and focuses the file list; F11 goes back to the editor's view;
+// the sync command browses the tree to the folder of an editor tab's file or of a browser tab.
+TEST_F(PanelsTest, FocusKeysAndSyncFollowTheActiveTab)
+{
+    QDir().mkpath(QString::fromStdString(dir.File("sub/deeper")));
+    TwTessivoMain& w = Shown();
+    const std::string file = dir.Write("sub/a.txt", "x\n");
+    w.OpenFile(file, false);
+    w.pcFileManager->setCurrentWidget(w.tsFavFiles);
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(w.focusWidget() ? w.focusWidget() : w.lbMessages, &e);
+        Settle();
+    };
+    press(Qt::Key_F12);
+    EXPECT_EQ(w.pcFileManager->currentWidget(), w.tsFileManager);
+    EXPECT_EQ(w.focusWidget(), w.velListView->View());
+    press(Qt::Key_F11);
+    EXPECT_EQ(w.focusWidget(), w.ActiveEditorSheet()->Editor());
+    w.ActiveEditorSheet()->SetHexMode(true);
+    w.velListView->View()->setFocus();
+    press(Qt::Key_F11);
+    EXPECT_EQ(w.focusWidget(), static_cast<QWidget*>(w.ActiveEditorSheet()->HexEditor()));
+    w.ActiveEditorSheet()->SetHexMode(false);
+
+    w.BrowseFolderTree(dir.Path());
+    w.acViewSyncManager->Execute();
+    EXPECT_EQ(w.FolderTreePath(), dir.File("sub"));
+    w.OpenFileBrowserTab(dir.File("sub/deeper"), 0);
+    ASSERT_TRUE(w.acViewSyncManager->Enabled());
+    w.acViewSyncManager->Execute();
+    EXPECT_EQ(w.FolderTreePath(), dir.File("sub/deeper"));
+}
+
+// "Symbolleisten" shows and toggles the toolbars; "Thema" switches the theme and stores its name.
+TEST_F(PanelsTest, ToolbarAndThemeMenuItems)
+{
+    TwTessivoMain& w = Shown();
+    const QList<QAction*> items = w.miToolbars->actions();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[1]->text(), "S&uche");
+    w.tbFindToolbar->hide();
+    emit w.miToolbars->aboutToShow();
+    EXPECT_TRUE(items[0]->isChecked());
+    EXPECT_FALSE(items[1]->isChecked());
+    items[1]->trigger();
+    EXPECT_FALSE(w.tbFindToolbar->isHidden());
+    items[0]->trigger();
+    EXPECT_TRUE(w.tbFileToolbar->isHidden());
+
+    const QList<QAction*> themes = w.miThemes->actions();
+    ASSERT_GE(themes.size(), 2);
+    themes.last()->trigger();
+    EXPECT_EQ(w.Settings()->ReadString("Options", "Theme", ""), themes.last()->text().toStdString());
+    themes.first()->trigger();
+    EXPECT_EQ(w.Settings()->ReadString("Options", "Theme", ""), themes.first()->text().toStdString());
+}
