@@ -2,6 +2,7 @@
 #include "app/window/vy_main.h"
 
 #include "app/options/vy_opt.h"
+#include "app/panels/vy_fman.h"
 #include "app/options/vy_settings.h"
 #include "app/documents/vy_tabs.h"
 #include "shared/jxTBXPageControl.h"
@@ -12,8 +13,11 @@ void TwTessivoMain::OptionsCommand()
     TwOptions dialog(this, Settings(), Favourites() ? &Favourites()->LoadSavePlugIns() : nullptr);
     if (!dialog.Execute())
         return;
-    for (int i = 0; i < pcEditor->PageCount(); ++i)
+    for (int i = 0; i < pcEditor->PageCount(); ++i) {
         if (TEditorTabSheet* sheet = EditorSheet(i))
             sheet->Editor()->ApplySettings();
+        else if (auto* browser = dynamic_cast<TFileManagerTabSheet*>(pcEditor->Pages(i)))
+            browser->Frame()->ApplySettings();
+    }
     SetExtendedSearch(ReadSetting(*Settings(), vy_settings::options::ExtendedSearch));
 }

@@ -1,8 +1,12 @@
 // "&Einstellungen..." through the main window: OK reaches every editor tab, Cancel none.
 #include "app/options/vy_opt.h"
 #include "app/documents/vy_tabs.h"
+#include "app/panels/vy_fman.h"
+#include "components/ShellViews.h"
 #include "tests/app/test_vy_mainFixture.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QSpinBox>
 
 TEST_F(MainWindowTest, OptionsReachEveryEditorTabOnOkOnly)
@@ -23,4 +27,24 @@ TEST_F(MainWindowTest, OptionsReachEveryEditorTabOnOkOnly)
         for (int i = 0; i < w.pcEditor->PageCount(); ++i)
             EXPECT_EQ(w.EditorSheet(i)->Editor()->TabWidth(), result == mrOk ? 5 : 2) << i;
     }
+}
+
+// OK also reaches the file-browser tabs: each takes the double-click mode and the view style.
+TEST_F(MainWindowTest, OptionsReachOpenFileBrowserTabs)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFileBrowserTab(dir.Path(), 0);
+    auto* browser = dynamic_cast<TFileManagerTabSheet*>(w.ActiveSheet());
+    ASSERT_NE(browser, nullptr);
+    TfrFileManager* frame = browser->Frame();
+    ASSERT_EQ(frame->ViewStyle(), 0);
+    ASSERT_EQ(frame->velListView->DblClickMode(), dmApplication);
+    w.Settings()->WriteInteger("Options", "FileManagerViewStyle", 2); // kept by the dialog
+    Expect([](QDialog& d) {
+        dynamic_cast<TwOptions&>(d).rgFileBrowserDoubleClickButtons->button(1)->setChecked(true);
+        return mrOk;
+    });
+    w.acExtrasOptions->Execute();
+    EXPECT_EQ(frame->ViewStyle(), 2);
+    EXPECT_EQ(frame->velListView->DblClickMode(), dmShellExecute);
 }
