@@ -293,7 +293,7 @@ void TwTessivoMain::SaveAll()
 void TwTessivoMain::ClosePage(TjxTBXTabSheet* page)
 {
     if (page == static_cast<QWidget*>(SearchResultSheet))
-        SearchResultSheet = nullptr;
+        ForgetSearchResults();
     page->SetPageControl(nullptr);
     delete page;
 }
@@ -305,7 +305,7 @@ void TwTessivoMain::ResetToUntitled(TEditorTabSheet* sheet)
     sheet->SetFileName("");
     sheet->HexEditor()->SetDataSize(0);
     sheet->SetModified(false);
-    SearchResultSheet = nullptr;
+    ForgetSearchResults();
 }
 
 void TwTessivoMain::CloseActive()

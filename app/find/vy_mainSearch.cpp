@@ -2,6 +2,7 @@
 // repeated and word searches, the extended search's result list, the hex view's byte search,
 // and going to a line.
 #include "app/window/vy_main.h"
+#include "app/find/vy_ffind.h"
 #include "app/find/vy_search.h"
 #include "app/options/vy_settings.h"
 #include "app/documents/vy_tabs.h"
@@ -93,7 +94,12 @@ void TwTessivoMain::ConnectSearchCommands()
 
     acEditFind->SetOnExecute([this] { EditFind(); });
     acEditReplace->SetOnExecute([this] { EditReplace(); });
-    acEditFindAgain->SetOnExecute([this] { FindNext(false); });
+    acEditFindAgain->SetOnExecute([this] {
+        if (auto* finder = dynamic_cast<TFindFileTabSheet*>(ActiveSheet()))
+            finder->Frame()->FindNextInPreview();
+        else
+            FindNext(false);
+    });
     acEditFindBackwards->SetOnExecute([this] { FindNext(true); });
     acEditFindWord->SetOnExecute([this] { FindWord(false); });
     acEditFindWordBackwards->SetOnExecute([this] { FindWord(true); });
@@ -333,6 +339,13 @@ void TwTessivoMain::FindBarClear()
 {
     frSearch->Model()->Clear();
     frSearch->SetFindText(std::string());
+}
+
+void TwTessivoMain::ForgetSearchResults()
+{
+    SearchResultSheet = nullptr;
+    if (frSearch)
+        frSearch->Model()->Clear();
 }
 
 void TwTessivoMain::ShowSearchResult(int row)

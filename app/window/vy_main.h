@@ -568,6 +568,8 @@ public:
     void FindBarSearch(bool backwards);
     void FindBarClear();
     void ShowSearchResult(int row);
+    // The result list is emptied and no tab owns it any more (its tab closed or was reset).
+    void ForgetSearchResults();
     void GotoLineCommand();
     // Enter in eiEditGoto; a number above the line count is replaced by the count.
     void GotoEditAccepted();

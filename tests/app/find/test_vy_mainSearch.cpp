@@ -2,6 +2,7 @@
 // bar, the hex view's byte search, OEM tabs, replace, going to a line, and the edit keys of a
 // focused text input.
 #include "app/diff/vy_diff.h"
+#include "app/find/vy_ffind.h"
 #include "app/find/vy_search.h"
 #include "app/documents/vy_tabs.h"
 #include "editor/TxEditSearch.h"
@@ -11,6 +12,7 @@
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/EventLoop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QPushButton>
+#include <QDir>
 #include <chrono>
 #include <thread>
 
@@ -134,16 +139,36 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
     w.ExecuteFind();
     EXPECT_EQ(Rows(w), (std::vector<Row>{{2, "x\u00B7foo"}, {4, "foo foo"}}));
 
-    // Once its tab is closed the hits select nothing elsewhere.
-    const TBufferCoord caret = Edit(w).CaretPosition();
-    w.frSearch->Model()->SetResults(TSearchResults({{{4, 1}, {1, 1}, {4, 1}}}, [](int) { return "foo"; }), false);
-    w.SearchResultSheet = nullptr;
-    emit w.frSearch->stSearchResult->doubleClicked(m.index(0, 1));
-    EXPECT_EQ(Edit(w).CaretPosition(), caret);
-
     w.acEditFindExtendedClear->Execute();
     EXPECT_TRUE(Rows(w).empty());
     EXPECT_TRUE(w.frSearch->cbFindText->currentText().isEmpty());
+}
+
+// The hits go with their tab: closing another tab keeps them, closing or resetting theirs
+// empties the list.
+TEST_F(SearchTest, ClosingOrResettingTheTabOfTheHitsClearsTheList)
+{
+    TwTessivoMain& w = OpenWith("foo\r\nfoo\r\n");
+    BarSearch(w, "foo");
+    ASSERT_EQ(Rows(w).size(), 2u);
+    w.NewDocument();
+    w.acFileClose->Execute(); // another tab
+    EXPECT_EQ(Rows(w).size(), 2u);
+    w.NewDocument();
+    w.pcEditor->SetActivePageIndex(0);
+    w.acFileClose->Execute();
+    EXPECT_TRUE(Rows(w).empty());
+    EXPECT_EQ(w.SearchResultSheet, nullptr);
+
+    // The only tab, named: it is reset to a new document, and its hits go too.
+    w.acFileCloseAll->Execute();
+    w.OpenFile(dir.Write("b.txt", "foo\r\n"), false);
+    BarSearch(w, "foo");
+    ASSERT_EQ(Rows(w).size(), 1u);
+    ASSERT_EQ(w.pcEditor->PageCount(), 1);
+    w.acFileClose->Execute();
+    EXPECT_EQ(w.ActiveEditorSheet()->Caption().left(10), "Unbenannt ");
+    EXPECT_TRUE(Rows(w).empty());
 }
 
 // Rows keep their lines' texts as found, also once the text changes: hits of one line, a line
@@ -390,4 +415,31 @@ TEST_F(MainWindowTest, SettingABookmarkWhereItStandsRemovesItElsewhereMovesIt)
     EXPECT_EQ(std::pair(x, y), std::pair(1, 3));
     w.acSetBookmark3->Execute();
     EXPECT_FALSE(edit.FindBookmark(3, x, y));
+}
+
+// F3 on a finder tab finds the next hit of the phrase in the finder's preview.
+TEST_F(SearchTest, F3OnAFinderTabFindsTheNextHitInThePreview)
+{
+    TwTessivoMain& w = Open();
+    w.show(); // a foreground search ends when the window is gone
+    QDir().mkpath(QString::fromStdString(dir.File("f")));
+    dir.Write("f/a.txt", "eins Nadel\r\nzwei\r\ndrei Nadel\r\n");
+    w.NewFindFilesTab(dir.File("f"), 0);
+    auto* tab = dynamic_cast<TFindFileTabSheet*>(w.ActiveSheet());
+    ASSERT_NE(tab, nullptr);
+    TfrFileFinder* frame = tab->Frame();
+    frame->SetSearch("*.txt", dir.File("f"));
+    frame->cbThreaded->setChecked(false);
+    frame->edPhrase->setText("Nadel");
+    frame->btFind->click();
+    SpinUntil([&] { return !frame->Searching(); });
+    QApplication::processEvents();
+    ASSERT_EQ(frame->RowCount(), 1) << frame->StatusText().toStdString();
+    frame->lvFoundFiles->setCurrentItem(frame->lvFoundFiles->topLevelItem(0));
+    ASSERT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 1);
+    w.UpdateActionStates();
+    PressKey(frame->lvFoundFiles, Qt::Key_F3, Qt::NoModifier);
+    EXPECT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 3);
+    EXPECT_EQ(frame->edSearchPreview->SelectedText(), "Nadel");
+    EXPECT_EQ(dialogsShown, 0);
 }
