@@ -427,6 +427,35 @@ TEST(FindFileThreads, AbortKeepsTheCallersEventsRunningAndUsesThePriority)
     EXPECT_EQ(priority.load(), QThread::LowPriority);
 }
 
+TEST(FindFileThreads, ExecuteWhileBusyDoesNothing)
+{
+    TempDir dir;
+    dir.Write("a.txt", "");
+    TFindFile f;
+    f.Threaded = true;
+    f.Criteria.Files.Location = dir.Path();
+    f.Criteria.Files.FileName = "*.txt";
+    QSemaphore entered, release;
+    f.OnFolderChange = [&](TFindFile*, const std::string&, TFolderIgnore&) {
+        entered.release();
+        release.tryAcquire(1, 10000);
+    };
+    int begins = 0, matches = 0;
+    f.OnSearchBegin = [&](TFindFile*) { ++begins; };
+    f.OnFileMatch = [&](TFindFile*, const std::string&, const TSearchRec&) { ++matches; };
+    f.Execute();
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    f.Criteria.Files.FileName = "*.none";
+    f.Execute();
+    EXPECT_EQ(begins, 1);
+    release.release();
+    QElapsedTimer timer;
+    timer.start();
+    while (f.Busy() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(matches, 1) << "the running search kept its criteria";
+}
+
 TEST(FindFileThreads, FinishArrivesOnTheCallersThreadAndABusyComponentCanBeDestroyed)
 {
     TempDir dir;

@@ -1,12 +1,19 @@
 #include "app/find/FindFile.h"
 #include "app/find/vy_ffind.h"
+#include "app/vy_class.h"
 #include "app/vy_syn.h"
+#include "editor/TxEditSearch.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/TempDir.h"
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimeEdit>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -16,6 +23,7 @@
 #include <QTimer>
 #include <QFile>
 #include <QTreeWidget>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -238,6 +246,163 @@ TEST_F(FileFinderTab, AFolderThatDoesNotExistIsNamed)
     WaitIdle();
     EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnisse durchsucht")) << frame->StatusText().toStdString();
     EXPECT_TRUE(frame->StatusText().endsWith(" - Das Verzeichnis \"" + QString::fromStdString(gone) + "/\" existiert nicht"));
+}
+
+// ---- the frame's criteria and commands, with a main window that records what it is asked
+
+class RecordingHost : public TkvMainHost {
+public:
+    TCustomTxEdit* ActiveTxEdit() const override { return opened.empty() ? nullptr : editor.get(); }
+    void OpenFile(const std::string& fileName, bool hex) override
+    {
+        opened.push_back(fileName);
+        EXPECT_FALSE(hex);
+        editor->Lines()->LoadFromFile(fileName);
+    }
+    void FindTextWithOptions(const std::string& text, int options) override { finds.push_back({text, options}); }
+    void AddToFilePanel(const std::string& fileName) override { shelf.push_back(fileName); }
+
+    std::unique_ptr<TTxEdit> editor = std::make_unique<TTxEdit>();
+    std::vector<std::string> opened, shelf;
+    std::vector<std::pair<std::string, int>> finds;
+};
+
+class FileFinderCommands : public FileFinderTab {
+protected:
+    void SetUp() override
+    {
+        FileFinderTab::SetUp();
+        oldHost = MainHost;
+        MainHost = &host;
+    }
+    void TearDown() override
+    {
+        MainHost = oldHost;
+        FileFinderTab::TearDown();
+    }
+    const TSearchCriteria& Criteria() const { return frame->FindFile->Criteria; }
+    QRect RowRect(int row) const { return frame->lvFoundFiles->visualItemRect(frame->lvFoundFiles->topLevelItem(row)); }
+
+    RecordingHost host;
+    TkvMainHost* oldHost = nullptr;
+};
+
+TEST_F(FileFinderCommands, AttributeBoxesAndSizeLimitsInKilobytes)
+{
+    for (int size : {1023, 1024, 2048, 2049})
+        dir.Write("f" + std::to_string(size) + ".txt", std::string(size_t(size), 'x'));
+    Search("*.txt", false);
+    EXPECT_EQ(Criteria().Attribute.Attributes, (TFileAttributes{ffArchive, ffReadonly, ffHidden, ffSystem}));
+    EXPECT_FALSE(Criteria().Attribute.ExactMatch);
+    EXPECT_EQ(frame->RowCount(), 4);
+
+    frame->cbHidden->setChecked(false);
+    frame->cbSystem->setChecked(false);
+    frame->cbDirectory->setChecked(true);
+    frame->cbExactAttr->setChecked(true);
+    frame->edSizeMin->setValue(1);
+    frame->edSizeMax->setValue(2);
+    Search("*.txt", false);
+    EXPECT_EQ(Criteria().Attribute.Attributes, (TFileAttributes{ffArchive, ffReadonly, ffDirectory}));
+    EXPECT_TRUE(Criteria().Attribute.ExactMatch);
+    EXPECT_EQ(Criteria().Size.Min, 1024u);
+    EXPECT_EQ(Criteria().Size.Max, 2048u);
+    frame->cbExactAttr->setChecked(false);
+    Search("*.txt", false);
+    std::vector<std::string> names = Column(0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"f1024.txt", "f2048.txt"}));
+}
+
+TEST_F(FileFinderCommands, DateRadioButtonsChooseWhichLimitsTheCheckedPickersSet)
+{
+    frame->pcFilefind->setCurrentIndex(1);
+    const struct {
+        QCheckBox* box;
+        QWidget* picker;
+    } pairs[] = {{frame->cbAfterDate, frame->edAfterDate},
+                 {frame->cbAfterTime, frame->edAfterTime},
+                 {frame->cbBeforeDate, frame->edBeforeDate},
+                 {frame->cbBeforeTime, frame->edBeforeTime}};
+    for (const auto& p : pairs) {
+        EXPECT_FALSE(p.picker->isEnabled());
+        Click(p.box);
+        EXPECT_TRUE(p.picker->isEnabled());
+    }
+    Click(frame->cbAfterTime); // the after limit: a date alone
+    EXPECT_FALSE(frame->edAfterTime->isEnabled());
+    frame->edAfterDate->setDate(QDate(2024, 6, 15));
+    frame->edBeforeDate->setDate(QDate(2024, 6, 20));
+    frame->edBeforeTime->setTime(QTime(12, 0));
+    const double after = 45458, before = 45463.5; // days since 30.12.1899
+    Search("*.txt", false);
+    const TDateTimeCriteria none;
+    auto same = [](const TDateTimeCriteria& a, const TDateTimeCriteria& b) {
+        return a.CreatedBefore == b.CreatedBefore && a.CreatedAfter == b.CreatedAfter &&
+               a.ModifiedBefore == b.ModifiedBefore && a.ModifiedAfter == b.ModifiedAfter &&
+               a.AccessedBefore == b.AccessedBefore && a.AccessedAfter == b.AccessedAfter;
+    };
+    EXPECT_TRUE(same(Criteria().TimeStamp, none)) << "no radio button, no date limit";
+    const struct {
+        QRadioButton* radio;
+        double TDateTimeCriteria::*beforeField;
+        double TDateTimeCriteria::*afterField;
+    } radios[] = {{frame->rbCreated, &TDateTimeCriteria::CreatedBefore, &TDateTimeCriteria::CreatedAfter},
+                  {frame->rbModified, &TDateTimeCriteria::ModifiedBefore, &TDateTimeCriteria::ModifiedAfter},
+                  {frame->rbLastAccess, &TDateTimeCriteria::AccessedBefore, &TDateTimeCriteria::AccessedAfter}};
+    for (const auto& r : radios) {
+        Click(r.radio);
+        Search("*.txt", false);
+        TDateTimeCriteria expected;
+        expected.*r.beforeField = before;
+        expected.*r.afterField = after;
+        EXPECT_TRUE(same(Criteria().TimeStamp, expected)) << r.radio->text().toStdString();
+    }
+}
+
+// Enter and double click open the selected row; with a selection in the preview the new editor
+// takes its caret and selection, without one it searches the phrase itself.
+TEST_F(FileFinderCommands, OpeningARowCarriesThePreviewsSelection)
+{
+    const std::string file = dir.Write("a.txt", "erste Zeile\nzweite mit Nadel\n");
+    Search("*.txt", false, "nadel");
+    ASSERT_EQ(frame->RowCount(), 1);
+    QTreeWidget* list = frame->lvFoundFiles;
+    Click(list->viewport(), RowRect(0).center());
+    ASSERT_EQ(frame->edSearchPreview->SelectedText(), "Nadel");
+    QTest::keyClick(list, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(host.opened.empty()) << "Enter with Shift is no open";
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(host.opened, std::vector<std::string>{file});
+    EXPECT_EQ(host.editor->SelectedText(), "Nadel");
+    EXPECT_EQ(host.editor->CaretPosition().LineNo, 2);
+    EXPECT_TRUE(host.finds.empty());
+
+    frame->edSearchPreview->SetCaretAndSelection({1, 1}, {1, 1}, {1, 1});
+    frame->cbIgnoreCase->setChecked(false);
+    frame->cbWholeWord->setChecked(true);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, RowRect(0).center());
+    EXPECT_EQ(host.opened.size(), 2u);
+    ASSERT_EQ(host.finds.size(), 1u);
+    EXPECT_EQ(host.finds[0].first, "nadel");
+    TTxSearchReplaceOptions expected;
+    expected.Include(sroMatchCase);
+    expected.Include(sroWholeWord);
+    EXPECT_EQ(host.finds[0].second, static_cast<int>(expected.ToBits()));
+}
+
+TEST_F(FileFinderCommands, FilePanelGetsTheRowsInListOrder)
+{
+    for (const char* name : {"b.txt", "c.txt", "a.txt"})
+        dir.Write(name, "");
+    Search("*.txt", false);
+    QHeaderView* header = frame->lvFoundFiles->header();
+    for (int i = 0; i < 2; ++i) // name column, descending
+        Click(header->viewport(), QPoint(header->sectionViewportPosition(0) + 5, 5));
+    ASSERT_EQ(Column(0), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+    EXPECT_TRUE(frame->acCopyToFilePanel->isEnabled());
+    frame->acCopyToFilePanel->trigger();
+    EXPECT_EQ(host.shelf, (std::vector<std::string>{dir.File("c.txt"), dir.File("b.txt"), dir.File("a.txt")}));
 }
 
 } // namespace
