@@ -283,6 +283,9 @@ void TfrScriptEditor::SetDialogFolder(const std::string& fileName)
 {
     dScriptOpen->InitialDir = FolderOf(fileName);
     dScriptSave->InitialDir = dScriptOpen->InitialDir;
+    // A name with its folder would take a dialog back to that folder: the names stay, bare.
+    for (TkvOpenDialog* dialog : {static_cast<TkvOpenDialog*>(dScriptOpen), static_cast<TkvOpenDialog*>(dScriptSave)})
+        dialog->FileName = dialog->FileName.substr(dialog->FileName.rfind('/') + 1);
 }
 
 void TfrScriptEditor::ScriptOpen()

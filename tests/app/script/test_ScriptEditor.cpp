@@ -39,14 +39,18 @@ INSTANTIATE_TEST_SUITE_P(Table, DeleteHTMLTagsTable, ::testing::ValuesIn(kTagCas
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "components/ScriptEngine.h"
+#include "app/vy_syn.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 namespace {
 
@@ -206,6 +210,87 @@ TEST_F(ScriptEditorTest, RunKeyWorksWhateverPageTheMultipanelShows)
     SetScript("begin SetBuffer('C'); end.");
     press(w.lbMessages);
     EXPECT_EQ(EditorLines(&Document()), "C");
+}
+
+// Open and save go through the dialogs (answered here), and both dialogs start next time in the
+// folder of the file last opened or saved.
+TEST_F(ScriptEditorTest, OpenAndSaveMoveBothDialogsToTheFilesFolder)
+{
+    Open();
+    QDir().mkpath(QString::fromStdString(dir.File("ein")));
+    QDir().mkpath(QString::fromStdString(dir.File("aus")));
+    const std::string source = dir.Write("ein/s.pas", "begin\r\n  NewTab;\r\nend.\r\n");
+    auto answer = [this](const std::string& file, QString* startedIn) {
+        Expect([file, startedIn](QDialog& d) {
+            auto& f = dynamic_cast<QFileDialog&>(d);
+            if (startedIn)
+                *startedIn = f.directory().absolutePath();
+            f.selectFile(QString::fromStdString(file));
+            return int(QDialog::Accepted);
+        });
+    };
+    answer(source, nullptr);
+    Frame().acScriptOpen->Execute();
+    EXPECT_EQ(EditorLines(Frame().edScript), "begin\r\n  NewTab;\r\nend.");
+    QString startedIn;
+    const std::string target = dir.File("aus/t.pas");
+    answer(target, &startedIn);
+    Frame().acScriptSave->Execute();
+    EXPECT_EQ(startedIn.toStdString(), dir.File("ein"));
+    EXPECT_EQ(TempDir::Read(target), "begin\r\n  NewTab;\r\nend.");
+    answer(source, &startedIn);
+    Frame().acScriptOpen->Execute();
+    EXPECT_EQ(startedIn.toStdString(), dir.File("aus"));
+    EXPECT_EQ(dialogsShown, 3);
+}
+
+TEST_F(ScriptEditorTest, LastDirAndToolbarAreReadAndWritten)
+{
+    Open();
+    TfrScriptEditor& f = Frame();
+    const std::string home = QDir::homePath().toStdString();
+    const std::string folder = dir.File("skripte");
+    QDir().mkpath(QString::fromStdString(folder));
+    const struct {
+        std::string lastDir;
+        bool toolbar;
+        std::string expected;
+    } cases[] = {{folder, false, folder}, {dir.File("gibt-es-nicht"), true, home}, {"", false, home}};
+    for (const auto& c : cases) {
+        TIniFile ini(dir.File("s.ini"));
+        ini.SetText("[Scripts]\nLastDir=" + c.lastDir + "\nToolbar=" + (c.toolbar ? "1" : "0") + "\n");
+        f.LoadSettings(ini);
+        EXPECT_EQ(f.dScriptOpen->InitialDir, c.expected) << c.lastDir;
+        EXPECT_EQ(f.dScriptSave->InitialDir, c.expected) << c.lastDir;
+        EXPECT_EQ(!f.tbScriptEditor->isHidden(), c.toolbar);
+        EXPECT_EQ(f.acToggleToolbar->Checked(), c.toolbar);
+    }
+    f.acToggleToolbar->Execute();
+    EXPECT_FALSE(f.tbScriptEditor->isHidden());
+    EXPECT_TRUE(f.acToggleToolbar->Checked());
+    f.dScriptSave->InitialDir = folder;
+    TIniFile out(dir.File("out.ini"));
+    f.SaveSettings(out);
+    EXPECT_EQ(out.ReadString("Scripts", "LastDir", "?"), folder);
+    EXPECT_TRUE(out.ReadBool("Scripts", "Toolbar", false));
+    f.acToggleToolbar->Execute();
+    f.SaveSettings(out);
+    EXPECT_FALSE(out.ReadBool("Scripts", "Toolbar", true));
+}
+
+TEST_F(ScriptEditorTest, CopyingIntoAWritableEditorMarksItAndGivesItPascal)
+{
+    TwTessivoMain& w = Open();
+    Document().Lines()->SetText("alt");
+    w.ActiveEditorSheet()->SetModified(false);
+    SetScript("begin\r\nend.");
+    const int pages = w.pcEditor->PageCount();
+    Frame().acScriptCopyToTab->Execute();
+    EXPECT_EQ(w.pcEditor->PageCount(), pages);
+    EXPECT_EQ(EditorLines(&Document()), "begin\r\nend.");
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
+    ASSERT_NE(Document().Highlighter(), nullptr);
+    EXPECT_EQ(Document().Highlighter(), dmEditModule->Highlighter("syPascal"));
 }
 
 } // namespace
