@@ -1,7 +1,9 @@
 // The file browser: the list filter, tree and path bar following each other, double clicks,
 // the name and file clipboard commands, pasting with its questions, and the tab.
 #include "app/panels/vy_fman.h"
+#include "app/vy_class.h"
 #include "app/vy_syn.h"
+#include "shared/kl_ini.h"
 #include "platform/ClipboardFormats.h"
 #include "components/ShellViews.h"
 #include "shared/dcOutPanel.h"
@@ -260,6 +262,61 @@ TEST_F(FileBrowser, TabShowsItsFolderAndTheTreeCanBeHidden)
     EXPECT_TRUE(frame->acFileManagerViewImage->isChecked());
     frame->SetViewStyle(7);
     EXPECT_EQ(frame->ViewStyle(), 3) << "other values change nothing";
+}
+
+// [Options] FileManagerDblClick and FileManagerViewStyle as the frame reads them from the main
+// window's settings; a style outside 0 to 3 changes nothing.
+class SettingsHost : public TkvMainHost {
+public:
+    explicit SettingsHost(const std::string& file) : ini(file, 0) {}
+    TkvIniFile* Settings() const override { return &ini; }
+    mutable TkvIniFile ini;
+};
+
+TEST_F(FileBrowser, ApplySettingsTakesTheDoubleClickModeAndTheViewStyle)
+{
+    SettingsHost host(dir.File("tessivo.ini"));
+    TkvMainHost* old = MainHost;
+    MainHost = &host;
+    const struct {
+        int dblClick, style;
+        TShellDblClickMode mode;
+        TShellViewStyle shown;
+        QAction* checked;
+    } cases[] = {{1, 2, dmShellExecute, vsIcon, frame->acFileManagerViewIcon},
+                 {0, 3, dmApplication, vsThumbnail, frame->acFileManagerViewImage},
+                 {0, 7, dmApplication, vsThumbnail, frame->acFileManagerViewImage},
+                 {1, 1, dmShellExecute, vsList, frame->acFileManagerViewList},
+                 {0, 0, dmApplication, vsReport, frame->acFileManagerViewDetail}};
+    for (const auto& c : cases) {
+        host.ini.WriteString("Options", "FileManagerDblClick", std::to_string(c.dblClick));
+        host.ini.WriteString("Options", "FileManagerViewStyle", std::to_string(c.style));
+        frame->BrowseTo(dir.File("src"), 0); // ends with ApplySettings
+        EXPECT_EQ(frame->velListView->DblClickMode(), c.mode) << c.dblClick << c.style;
+        EXPECT_EQ(frame->velListView->ViewStyle(), c.shown) << c.style;
+        EXPECT_TRUE(c.checked->isChecked()) << c.style;
+    }
+    MainHost = old;
+}
+
+TEST_F(FileBrowser, OpenTakesEverySelectedFileAsTextAndRefreshKeepsTheSelection)
+{
+    std::vector<std::pair<std::string, bool>> opened;
+    frame->OnOpenFile = [&](const std::string& f, bool hex) { opened.emplace_back(f, hex); };
+    frame->BrowseTo(dir.File("src"), 0);
+    ASSERT_TRUE(ShowsExactly({"a.PAS", "b.txt", "Makefile", ".hidden"}));
+    Select({"b.txt", "a.PAS"});
+    frame->acFileManagerOpenFile->trigger();
+    std::sort(opened.begin(), opened.end());
+    using Open = std::pair<std::string, bool>;
+    EXPECT_EQ(opened, (std::vector<Open>{{dir.File("src/a.PAS"), false}, {dir.File("src/b.txt"), false}}));
+
+    dir.Write("src/neu.txt", "n");
+    frame->acFileManagerRefresh->trigger();
+    EXPECT_TRUE(ShowsExactly({"a.PAS", "b.txt", "Makefile", ".hidden", "neu.txt"}));
+    std::vector<std::string> selected = frame->velListView->SelectedNames();
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(selected, (std::vector<std::string>{"a.PAS", "b.txt"}));
 }
 
 } // namespace

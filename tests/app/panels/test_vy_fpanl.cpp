@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QTest>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -147,6 +148,22 @@ TEST(FilePanel, OpenTakesTheSelectionInListOrderAndDeleteRemovesIt)
     EXPECT_EQ(Joined(panel.FileList(false)), "/x/b");
     panel.AddFile("/x/a");
     EXPECT_EQ(panel.Count(), 2) << "a removed entry may be added again";
+}
+
+TEST(FilePanel, ADoubleClickOpensTheEntry)
+{
+    TfrFilePanel panel;
+    panel.resize(400, 300);
+    panel.show();
+    std::vector<std::string> opened;
+    panel.OnOpenFile = [&](const std::string& f) { opened.push_back(f); };
+    for (const char* f : {"/x/a", "/x/b"})
+        panel.AddFile(f);
+    QTreeWidget* list = panel.lvFilePanel;
+    const QPoint at = list->visualItemRect(list->topLevelItem(1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(Joined(opened), "/x/b");
 }
 
 TEST(FilePanel, DroppedFileListsAreAddedAndOtherUrlsIgnored)
