@@ -97,6 +97,38 @@ TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
     EXPECT_EQ(diff.Count(), 0);
 }
 
+// A long run reports its progress once a second on the running thread, between 0 and 46
+// percent before the two searches meet; a handler may cancel the run.
+TEST(DiffEngine, ProgressComesOnceASecondAndMayCancel)
+{
+    Seq a(60000), b(60000);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        a[i] = static_cast<int32_t>(i);
+        b[i] = static_cast<int32_t>(i + a.size());
+    }
+    TDiff diff;
+    std::vector<int> percents;
+    std::vector<std::chrono::steady_clock::time_point> ticks;
+    const std::thread::id caller = std::this_thread::get_id();
+    diff.OnProgress = [&](TObject* sender, int percent) {
+        EXPECT_EQ(sender, &diff);
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        percents.push_back(percent);
+        ticks.push_back(std::chrono::steady_clock::now());
+        if (percents.size() == 2)
+            diff.SetCancelled(true);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(diff.Execute(a.data(), b.data(), static_cast<int>(a.size()), static_cast<int>(b.size())));
+    EXPECT_EQ(diff.Count(), 0);
+    ASSERT_EQ(percents.size(), 2u);
+    for (int p : percents)
+        EXPECT_TRUE(p >= 0 && p <= 46) << p;
+    EXPECT_LE(percents[0], percents[1]) << "the searches only advance";
+    EXPECT_GE(ticks[0] - start, std::chrono::seconds(1));
+    EXPECT_GE(ticks[1] - ticks[0], std::chrono::seconds(1));
+}
+
 // Length of the longest common subsequence, by dynamic programming.
 int Lcs(const Seq& a, const Seq& b)
 {
