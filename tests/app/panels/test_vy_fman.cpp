@@ -319,4 +319,28 @@ TEST_F(FileBrowser, OpenTakesEverySelectedFileAsTextAndRefreshKeepsTheSelection)
     EXPECT_EQ(selected, (std::vector<std::string>{"a.PAS", "b.txt"}));
 }
 
+// The commands act on an item clicked with the mouse, whichever style the list shows.
+TEST_F(FileBrowser, CommandsTakeAClickedItemInEveryViewStyle)
+{
+    std::vector<std::string> opened, shelved;
+    frame->OnOpenFile = [&](const std::string& f, bool) { opened.push_back(f); };
+    frame->OnAddToPanel = [&](const std::string& f) { shelved.push_back(f); };
+    frame->BrowseTo(dir.File("src"), 0);
+    ASSERT_TRUE(ShowsExactly({"a.PAS", "b.txt", "Makefile", ".hidden"}));
+    const std::string b = dir.File("src/b.txt");
+    for (int style : {0, 1, 2, 3}) {
+        frame->SetViewStyle(style);
+        QApplication::processEvents();
+        ClickItem(frame->velListView->View(), ShownItem(*frame->velListView, "b.txt"));
+        opened.clear();
+        shelved.clear();
+        frame->acFileManagerOpenFile->trigger();
+        frame->acFileManagerAddToPanel->trigger();
+        frame->acFileManagerCopyFilenameToClipboard->trigger();
+        EXPECT_EQ(opened, std::vector<std::string>{b}) << style;
+        EXPECT_EQ(shelved, std::vector<std::string>{b}) << style;
+        EXPECT_EQ(QApplication::clipboard()->text(), "b.txt\r\n") << style;
+    }
+}
+
 } // namespace
