@@ -3,6 +3,8 @@
 #include "platform/CodePage.h"
 #include <QFont>
 #include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
 #include <QString>
 #include <cstdlib>
 #include <cstring>
@@ -109,7 +111,9 @@ QFont QFontFromLogFont(const TLogFont& lf)
     return f;
 }
 
-QString ResolveFixedPitchFamily(const QString& family)
+namespace {
+
+QString LookUpFixedPitchFamily(const QString& family)
 {
     if (!family.isEmpty() && QFontDatabase::hasFamily(family))
         return family;
@@ -117,4 +121,29 @@ QString ResolveFixedPitchFamily(const QString& family)
         if (QFontDatabase::hasFamily(QString::fromLatin1(candidate)))
             return QString::fromLatin1(candidate);
     return family;
+}
+
+} // namespace
+
+// Every font of every editor asks this, and each font-database lookup costs more than the rest of
+// making the font; the answers are kept until the database changes (an added or removed font).
+QString ResolveFixedPitchFamily(const QString& family)
+{
+    static QHash<QString, QString> cache;
+    static bool watching = false;
+    if (!watching) {
+        auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (!app)
+            return LookUpFixedPitchFamily(family);
+        QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { cache.clear(); });
+        QObject::connect(app, &QObject::destroyed, [] {
+            cache.clear();
+            watching = false;
+        });
+        watching = true;
+    }
+    auto it = cache.constFind(family);
+    if (it == cache.cend())
+        it = cache.insert(family, LookUpFixedPitchFamily(family));
+    return *it;
 }
