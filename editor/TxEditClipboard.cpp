@@ -16,6 +16,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
 #include <exception>
@@ -153,14 +154,34 @@ void TCustomTxEdit::CutSelectionToClipboard()
     });
 }
 
-bool TCustomTxEdit::PasteAvailable() const
+namespace {
+
+// Under X11 each question to a clipboard another program owns is a round trip to it, and the
+// window asks after every change of every editor: the answer is kept until the clipboard changes.
+bool ClipboardHoldsPasteable()
 {
-    if (readOnly_)
+    static QPointer<QClipboard> watched;
+    static bool known = false;
+    static bool holds = false;
+    QClipboard* clipboard = Clipboard();
+    if (!clipboard)
         return false;
-    const QClipboard* clipboard = Clipboard();
-    const QMimeData* md = clipboard ? clipboard->mimeData() : nullptr;
-    return md && (md->hasText() || md->hasFormat(BlockMime()));
+    if (watched != clipboard) {
+        watched = clipboard;
+        known = false;
+        QObject::connect(clipboard, &QClipboard::dataChanged, clipboard, [] { known = false; });
+    }
+    if (!known) {
+        const QMimeData* md = clipboard->mimeData();
+        holds = md && (md->hasText() || md->hasFormat(BlockMime()));
+        known = true;
+    }
+    return holds;
 }
+
+} // namespace
+
+bool TCustomTxEdit::PasteAvailable() const { return !readOnly_ && ClipboardHoldsPasteable(); }
 
 void TCustomTxEdit::PasteClipboardText()
 {

@@ -172,6 +172,25 @@ TEST_F(Clipboard, DamagedPrivateBlocksAreReadWithinTheirBounds)
     }
 }
 
+// The answer is kept between questions; every change of the clipboard, ours or another
+// program's, must still show at once.
+TEST_F(Clipboard, PasteAvailableFollowsEveryClipboardChange)
+{
+    EXPECT_FALSE(a.PasteAvailable());
+    Clip()->setText(QStringLiteral("x"));
+    EXPECT_TRUE(a.PasteAvailable());
+    Clip()->clear();
+    EXPECT_FALSE(a.PasteAvailable());
+    const std::string block = MakeClipboardBlock(smColumn, "y");
+    PutOnClipboard("", &block);
+    EXPECT_TRUE(b.PasteAvailable());
+    Clip()->clear();
+    Load(a, "abc");
+    Select(a, smNormal, {1, 1}, {2, 1});
+    a.ProcessCommand(ecCut);
+    EXPECT_TRUE(b.PasteAvailable());
+}
+
 TEST_F(Clipboard, CutIsOneUndoStepAndRefusedReadOnly)
 {
     Load(a, "abc\r\ndef");
