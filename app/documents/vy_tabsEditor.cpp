@@ -292,12 +292,21 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     if (hexMode_) {
         hexEditor_->LoadFromFile(fileName);
     } else {
-        const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
-        std::string text;
-        if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
-            editor_->ReplaceBufferText(text);
-        else
-            editor_->Lines()->LoadFromFile(fileName);
+        // The highlighter the name selects is set before the text arrives: set after it, it
+        // would scan the whole text a second time. A failed read leaves the old one.
+        TTxCustomHighlighter* const before = editor_->Highlighter();
+        editor_->SetHighlighter(HighlighterForFile(fileName));
+        try {
+            const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
+            std::string text;
+            if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
+                editor_->ReplaceBufferText(text);
+            else
+                editor_->Lines()->LoadFromFile(fileName);
+        } catch (...) {
+            editor_->SetHighlighter(before);
+            throw;
+        }
     }
     SetFileName(fileName);
     fileAge_ = FileStampOf(fileName);

@@ -126,6 +126,23 @@ TEST_F(EditorTabTest, LoadTakesOnlyRegularFiles)
     EXPECT_EQ(status.PanelText(3), QString::fromStdString(file));
 }
 
+// The file's highlighter is set before the text arrives; a file that cannot be loaded keeps
+// the tab's text, name and highlighter.
+TEST_F(EditorTabTest, AFailedLoadKeepsTheHighlighter)
+{
+    const std::string file = dir.Write("x.pas", "{ open\r\nend }");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    const intptr_t openComment = tab->Editor()->Lines()->LineRange(0);
+    EXPECT_NE(openComment, tab->Editor()->Lines()->LineRange(1)) << "ranges of the Pascal highlighter";
+    const std::string huge = dir.File("huge.c");
+    ASSERT_EQ(truncate(dir.Write("huge.c", "").c_str(), 3LL << 30), 0); // sparse: nothing is read
+    EXPECT_THROW(tab->LoadFromFile(huge), Exception);
+    EXPECT_EQ(tab->Editor()->Highlighter(), module->Highlighter("syPascal"));
+    EXPECT_EQ(tab->FileName(), file);
+    EXPECT_EQ(tab->Editor()->LineText(2), "end }");
+    EXPECT_EQ(tab->Editor()->Lines()->LineRange(0), openComment);
+}
+
 TEST_F(EditorTabTest, BackupsByModeReplaceAnOlderOne)
 {
     for (int mode : {1, 2}) {
