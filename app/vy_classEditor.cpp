@@ -6,10 +6,14 @@
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditMiscClasses.h"
 #include "editor/TxEditSearch.h"
+#include "editor/TxEditTextBuffer.h"
 #include "editor/TxMacroRecorder.h"
 #include "editor/TxTextDrawer.h"
 #include "platform/IniFile.h"
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <string_view>
 
 TkvMainHost* MainHost = nullptr;
 
@@ -124,7 +128,14 @@ bool BracketAtCaret(TCustomTxEdit& edit, TBracketAtCaret& out)
     if (!highlighter)
         return false;
     const TBufferCoord caret = edit.CaretPosition();
-    if (caret.CharPos > static_cast<int>(edit.CaretLineText().size()) + 1)
+    // Only a bracket character can be a bracket token: the token walk from the line's start,
+    // which costs the line's length, is left for those.
+    const std::string_view line = edit.Lines()->View(caret.LineNo - 1);
+    if (caret.CharPos < 1 || caret.CharPos > static_cast<int>(line.size()))
+        return false;
+    const char at = line[static_cast<std::size_t>(caret.CharPos - 1)];
+    if (!std::any_of(std::begin(kBracketPairs), std::end(kBracketPairs),
+                     [at](const char* pair) { return at == pair[0] || at == pair[1]; }))
         return false;
     if (!edit.TokenAt(caret, out.token, out.attri) || !out.attri)
         return false;

@@ -109,12 +109,9 @@ std::string TCustomTxEdit::BufferText() const { return lines_->Text(); }
 
 void TCustomTxEdit::ReplaceBufferText(const std::string& value) { lines_->SetText(value); }
 
-std::string TCustomTxEdit::CaretLineText() const
-{
-    if (caretLine_ < 1 || caretLine_ > lines_->Count())
-        return std::string();
-    return lines_->Get(caretLine_ - 1);
-}
+std::string TCustomTxEdit::CaretLineText() const { return std::string(CaretLineView()); }
+
+std::string_view TCustomTxEdit::CaretLineView() const { return lines_->View(caretLine_ - 1); }
 
 void TCustomTxEdit::SetKeystrokes(const TTxEditKeyStrokes* value)
 {

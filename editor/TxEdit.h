@@ -233,6 +233,8 @@ public:
     std::string BufferText() const;
     void ReplaceBufferText(const std::string& value);
     std::string CaretLineText() const;
+    // The caret line's bytes without a copy, valid until the text changes.
+    std::string_view CaretLineView() const;
     void ClearContents() { ClearBufferAndHistory(); }
     void ClearBufferAndHistory();
 

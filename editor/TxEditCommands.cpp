@@ -252,7 +252,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 TCustomTxEdit::TCaretRowSpan TCustomTxEdit::CaretRowSpan() const
 {
     TCaretRowSpan span;
-    const int len = static_cast<int>(CaretLineText().size());
+    const int len = static_cast<int>(CaretLineView().size());
     span.end = len + 1;
     if (!wordWrapper_)
         return span;
@@ -273,7 +273,7 @@ void TCustomTxEdit::MoveToLineStart(bool select)
     const TCaretRowSpan span = CaretRowSpan();
     int target = span.first;
     if (options_.Contains(eoEnhanceHomeKey) && span.firstOfLine) {
-        const std::string s = CaretLineText();
+        const std::string_view s = CaretLineView();
         const int rowEnd = std::min(span.end, static_cast<int>(s.size()) + 1);
         int first = 1;
         while (first < rowEnd && IsBlank(s[static_cast<std::size_t>(first - 1)]))
@@ -300,7 +300,7 @@ void TCustomTxEdit::MoveToLineEnd(bool select)
         });
         return;
     }
-    const std::string s = CaretLineText();
+    const std::string_view s = CaretLineView();
     const int len = static_cast<int>(s.size());
     int target = len + 1;
     if (options_.Contains(eoEnhanceEndKey)) {

@@ -305,7 +305,7 @@ public:
         TTxCustomHighlighter* h = view_.Highlighter;
         const bool highlighted = h && h->Enabled();
         for (int line = firstLine; line <= lastLine; ++line) {
-            const std::string text = view_.Lines.TabExpandedText(line - 1);
+            const std::string_view text = view_.Lines.TabExpandedView(line - 1, expanded_);
             BeginLine(line);
             const int lineFirstRow = view_.LineToRow(line);
             const int lineLastRow = view_.WordWrapper ? view_.LineToRow(line + 1) - 1 : lineFirstRow;
@@ -362,7 +362,7 @@ private:
         curBg_ = lineBg_;
     }
 
-    void PrepareRow(int row, int line, const std::string& text, int rowStart)
+    void PrepareRow(int row, int line, std::string_view text, int rowStart)
     {
         selStartCol_ = selEndCol_ = 0;
         complex_ = false;
@@ -410,7 +410,7 @@ private:
         runBefore_ = 0;
     }
 
-    void PaintHighlightedRow(TTxCustomHighlighter& h, const std::string& text, int line, int rowStart, int rowLen,
+    void PaintHighlightedRow(TTxCustomHighlighter& h, std::string_view text, int line, int rowStart, int rowLen,
                              bool lastRowOfLine)
     {
         // F and L (exclusive) are the chars of the line that the painted columns show.
@@ -456,7 +456,7 @@ private:
         PaintRun(true);
     }
 
-    void PaintPlainRow(const std::string& text, int rowStart, int rowLen, bool lastRowOfLine)
+    void PaintPlainRow(std::string_view text, int rowStart, int rowLen, bool lastRowOfLine)
     {
         const std::string_view row = std::string_view(text).substr(
             std::min(text.size(), static_cast<std::size_t>(rowStart - 1)), static_cast<std::size_t>(rowLen));
@@ -707,6 +707,8 @@ private:
     TRect rowRect_;
     TRect tokenRect_;
 
+    // A painted line's tab expansion; lines without tabs are painted from the list itself.
+    std::string expanded_;
     std::string runText_;
     int runBefore_ = 0;
     TColor runFg_ = clWindowText;

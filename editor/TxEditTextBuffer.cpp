@@ -579,6 +579,17 @@ std::string TTxEditStringList::TabExpandedText(int index) const
     return ExpandLine(index);
 }
 
+std::string_view TTxEditStringList::TabExpandedView(int index, std::string& scratch) const
+{
+    if (index < 0 || index >= lines_.Size())
+        return std::string_view();
+    TabExpandedLength(index); // learns cheaply whether the line has tabs
+    if (lines_[index].Flags().Contains(lifHasNoTabs))
+        return TextOf(index);
+    scratch = ExpandLine(index);
+    return scratch;
+}
+
 int TTxEditStringList::TabExpandedLength(int index) const
 {
     if (index < 0 || index >= lines_.Size())

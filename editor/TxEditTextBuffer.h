@@ -212,6 +212,8 @@ public:
     int TabWidth() const { return tabWidth_; }
     void SetTabWidth(int value);
     std::string TabExpandedText(int index) const;
+    // The same without a copy when the line has no tabs; else the expansion, kept in scratch.
+    std::string_view TabExpandedView(int index, std::string& scratch) const;
     int TabExpandedLength(int index) const;
     int LongestLineLength() const;
 
