@@ -131,7 +131,7 @@ bool TDbfTableModel::SetNewRowData(int field, const QString& value)
 
 bool TDbfTableModel::BeginNewRow()
 {
-    if (pending_ || !table_.Active() || table_.ReadOnly())
+    if (pending_ || !Writable())
         return false;
     const int row = table_.RecordCount();
     beginInsertRows(QModelIndex(), row, row);
@@ -230,7 +230,7 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
         if (event->key() == Qt::Key_Delete && mods == Qt::ControlModifier && row >= 0) {
             if (Model()->HasNewRow() && row == rows - 1)
                 Model()->CancelNewRow();
-            else if (OnConfirmDelete && OnConfirmDelete())
+            else if (Model()->Writable() && OnConfirmDelete && OnConfirmDelete())
                 Model()->DeleteRow(row);
             return;
         }
@@ -245,7 +245,7 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
     TDbfTableModel* m = Model();
     if (m->HasNewRow() && previous.isValid() && previous.row() == m->rowCount() - 1 &&
         (!current.isValid() || current.row() != previous.row()))
-        QMetaObject::invokeMethod(m, [m, this] {
+        QMetaObject::invokeMethod(this, [m, this] {
             if (m->HasNewRow() && currentIndex().row() != m->rowCount() - 1)
                 m->CancelNewRow();
         }, Qt::QueuedConnection);

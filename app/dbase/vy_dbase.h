@@ -28,6 +28,7 @@ public:
     bool BeginNewRow();
     void CancelNewRow();
     bool HasNewRow() const { return pending_; }
+    bool Writable() const { return table_.Active() && !table_.ReadOnly(); }
     // Marks the row's record deleted; a new row is dropped. False (and told) when refused.
     bool DeleteRow(int row);
 

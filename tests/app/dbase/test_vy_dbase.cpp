@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/DbfFixture.h"
 #include "tests/support/TempDir.h"
@@ -172,6 +174,19 @@ TEST(DBaseTab, GridInsertsAppendsAndDeletesRecords)
     QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1 *");
     EXPECT_EQ(m->rowCount(), 4) << "deleted records stay shown";
+
+    // A table that cannot be written offers no new row and asks nothing.
+    ASSERT_EQ(::chmod(t.file.c_str(), 0444), 0);
+    if (::geteuid() != 0) {
+        ASSERT_TRUE(t.tab.OpenTable(t.file));
+        ASSERT_TRUE(t.tab.Frame()->dbTable.ReadOnly());
+        grid->setCurrentIndex(m->index(3, 0));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(m->rowCount(), 4);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(asked, 2);
+    }
 }
 
 TEST(DBaseTab, ColumnsStartWideEnoughForTheirFields)
