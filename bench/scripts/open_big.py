@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""Starts an editor with one big file under an X display and reports the time until its window
+answers a _NET_WM_PING (the event loop runs again: the text is shown) and the time until the
+program's CPU time stops growing (idle for --quiet seconds), with that CPU time.
+
+    open_big.py --display :18 -- PROGRAM FILE
+
+Needs python3-xlib; the display must run no window manager.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from open_many import find_window, wait_for_pong  # noqa: E402
+from Xlib import display as xdisplay  # noqa: E402
+
+TICK = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def wait_idle(pid, start, quiet):
+    """The moment after start when the CPU time last grew, once it has not grown for quiet s."""
+    last = cpu_seconds(pid)
+    last_change = time.monotonic()
+    while time.monotonic() - last_change < quiet:
+        time.sleep(0.01)
+        now = cpu_seconds(pid)
+        if now != last:
+            last = now
+            last_change = time.monotonic()
+    return last_change - start, last
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--display", required=True)
+    ap.add_argument("--quiet", type=float, default=1.0)
+    ap.add_argument("rest", nargs=argparse.REMAINDER)
+    args = ap.parse_args()
+    rest = args.rest[1:] if args.rest and args.rest[0] == "--" else args.rest
+    if len(rest) != 2:
+        ap.error("PROGRAM FILE")
+    program, name = rest
+    config = tempfile.mkdtemp()
+    env = dict(os.environ, DISPLAY=args.display, XDG_CONFIG_HOME=config, HOME=config)
+    d = xdisplay.Display(args.display)
+    start = time.monotonic()
+    proc = subprocess.Popen([program, name], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
+    try:
+        w = find_window(d, proc.pid, start + 300)
+        pong = wait_for_pong(d, w, start + 300) if w else None
+        idle, cpu0 = wait_idle(proc.pid, start, args.quiet)
+        print(f"program={os.path.basename(program)} answers_s={pong - start if pong else float('nan'):.3f} busy_s={idle:.3f} cpu_s={cpu0:.3f}",
+              flush=True)
+    finally:
+        os.killpg(proc.pid, signal.SIGTERM)
+        proc.wait()
+        d.close()
+
+
+if __name__ == "__main__":
+    main()
