@@ -173,7 +173,7 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
     const TBufferCoord none = BufferCoord(0, 0);
     if (p.LineNo < 1 || p.LineNo > lines_->Count())
         return none;
-    const std::string here = lines_->Get(p.LineNo - 1);
+    const std::string_view here = lines_->View(p.LineNo - 1);
     if (p.CharPos < 1 || p.CharPos > static_cast<int>(here.size()))
         return none;
     const char* k = std::strchr(kBrackets, here[static_cast<std::size_t>(p.CharPos - 1)]);
@@ -187,7 +187,7 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
     // The brackets of a line that count, in scan order: with a highlighter, those outside
     // strings and comments, found with one scan of the line.
     std::vector<int> found;
-    auto bracketsOf = [&](int line, const std::string& s) {
+    auto bracketsOf = [&](int line, std::string_view s) {
         found.clear();
         for (int c = 1; c <= static_cast<int>(s.size()); ++c) {
             const char ch = s[static_cast<std::size_t>(c - 1)];
@@ -222,7 +222,8 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
     const int step = forward ? 1 : -1;
     for (int line = p.LineNo, scanned = 0; line >= 1 && line <= lines_->Count() && scanned <= kBracketSearchLines;
          line += step, ++scanned) {
-        const std::string s = line == p.LineNo ? here : lines_->Get(line - 1);
+        // Views stay valid: nothing changes the text during the search.
+        const std::string_view s = lines_->View(line - 1);
         bracketsOf(line, s);
         for (int c : found) {
             if (line == p.LineNo && (forward ? c <= p.CharPos : c >= p.CharPos))
