@@ -28,8 +28,13 @@ enum class ExprKind : uint8_t {
     Host,      // a routine the program registered
     Method,    // a member of a library class on object a
     Create,    // ClassName.Create(args)
-    ArrayCtor, // [x, y, ...] as the argument list of Format
+    ArrayCtor, // [x, y, ...] as the argument list of Format, or a set constructor not yet typed
+    SetCtor,   // a set built at run time: args are pairs of low and high (high may be null)
+    Field,     // field slot of record a
+    Intrinsic, // a routine of the language itself (Include, Exclude), by id
 };
+
+enum class Intrinsic : uint8_t { Include, Exclude };
 
 enum class Op : uint8_t {
     // integer operations, computed in 64 bits (wrapping); Integer results are wrapped when stored
@@ -41,6 +46,8 @@ enum class Op : uint8_t {
     EqD, NeD, LtD, LeD, GtD, GeD,
     EqS, NeS, LtS, LeS, GtS, GeS,
     EqO, NeO,
+    // sets
+    UnionS, DiffS, InterS, EqSet, NeSet, SubSet, SuperSet, InS,
 };
 
 enum class Conv : uint8_t {

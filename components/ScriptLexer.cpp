@@ -22,7 +22,8 @@ constexpr Keyword kKeywords[] = {
     {"or", Tok::kOr},         {"procedure", Tok::kProcedure}, {"program", Tok::kProgram}, {"raise", Tok::kRaise},
     {"repeat", Tok::kRepeat}, {"shl", Tok::kShl},         {"shr", Tok::kShr},       {"then", Tok::kThen},
     {"to", Tok::kTo},         {"try", Tok::kTry},         {"type", Tok::kType},     {"until", Tok::kUntil},
-    {"var", Tok::kVar},       {"while", Tok::kWhile},     {"xor", Tok::kXor},
+    {"var", Tok::kVar},       {"while", Tok::kWhile},     {"xor", Tok::kXor},       {"record", Tok::kRecord},
+    {"set", Tok::kSet},
 };
 
 bool IsIdentStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }

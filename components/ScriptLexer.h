@@ -14,7 +14,7 @@ enum class Tok : uint8_t {
     LParen, RParen, LBrack, RBrack, Comma, Semi, Colon, Assign, Dot, DotDot,
     kAnd, kArray, kBegin, kCase, kConst, kDiv, kDo, kDownto, kElse, kEnd, kExcept, kFinally,
     kFor, kFunction, kIf, kIn, kMod, kNil, kNot, kOf, kOr, kProcedure, kProgram, kRaise,
-    kRepeat, kShl, kShr, kThen, kTo, kTry, kType, kUntil, kVar, kWhile, kXor,
+    kRecord, kRepeat, kSet, kShl, kShr, kThen, kTo, kTry, kType, kUntil, kVar, kWhile, kXor,
 };
 
 struct Token {

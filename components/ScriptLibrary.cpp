@@ -1048,7 +1048,9 @@ bool CheckCount(const std::vector<ExprP>& args, std::size_t lo, std::size_t hi, 
 
 bool CheckType(ExprP& e, const Type* t, std::string& error)
 {
-    if (e->kind != ExprKind::ArrayCtor && e->type->kind != TypeKind::Void && Coerce(e, t))
+    // "[...]" is a value only where a set is wanted (Coerce makes it one).
+    bool ctor = e->kind == ExprKind::ArrayCtor;
+    if ((ctor ? t->kind == TypeKind::Set : e->type->kind != TypeKind::Void) && Coerce(e, t))
         return true;
     error = TypeMismatch(t, e->type);
     return false;
@@ -1397,9 +1399,14 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
             throw Fault{&kOutOfMemoryClass, A("Array zu groß")};
         if (!v->arr)
             v->arr = std::make_shared<ArrayData>();
-        else if (v->arr.use_count() > 1) // a shared array is copied before it changes size
-            v->arr = std::make_shared<ArrayData>(*v->arr);
         const Type* elem = a[0]->type->elem;
+        if (v->arr.use_count() > 1) { // a shared array is copied before it changes size
+            auto copy = std::make_shared<ArrayData>();
+            copy->items.reserve(v->arr->items.size());
+            for (const Value& item : v->arr->items)
+                copy->items.push_back(CopyValue(elem, item));
+            v->arr = std::move(copy);
+        }
         auto& items = v->arr->items;
         if (static_cast<std::size_t>(n) < items.size())
             items.resize(static_cast<std::size_t>(n));
@@ -1733,5 +1740,12 @@ Value RunCreate(Interpreter& in, const Expr& e)
     v.obj = std::move(obj);
     return v;
 }
+
+} // namespace script
+
+namespace script {
+
+// The library's enumerations, sets, records and their constants.
+void RegisterLibraryTypes(TypeRegistry&) {}
 
 } // namespace script

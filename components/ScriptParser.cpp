@@ -10,10 +10,7 @@
 namespace script {
 namespace {
 
-struct ParseError {
-    int line, col;
-    std::string text;
-};
+using ParseError = CompileError;
 
 struct Symbol {
     enum Kind { Var, Const, Routine_, TypeName_, Host } kind = Var;
@@ -44,7 +41,42 @@ const Type* PredefinedType(const std::string& n)
         return it->second;
     if (const ClassInfo* c = FindClass(n))
         return ClassType(c);
-    return nullptr;
+    return LibraryTypes().FindType(n);
+}
+
+// The type the values of an ordinal type are compared in: an enumeration's whole, a character,
+// a Boolean, or a 64-bit integer.
+const Type* HostType(const Type* t)
+{
+    if (t->kind == TypeKind::Enum)
+        return t->base;
+    if (IsInteger(t))
+        return &kInt64Type;
+    if (t->kind == TypeKind::Char)
+        return &kCharType;
+    return &kBooleanType;
+}
+
+// Values of a and b are of one ordinal family (both integers, both characters, one enumeration).
+bool SameFamily(const Type* a, const Type* b)
+{
+    if (IsInteger(a) || IsInteger(b))
+        return IsInteger(a) && IsInteger(b);
+    if (a->kind != b->kind)
+        return false;
+    return a->kind != TypeKind::Enum || a->base == b->base;
+}
+
+// A value of an ordinal type as a script would write it.
+std::string OrdText(const Type* t, int64_t v)
+{
+    if (t->kind == TypeKind::Enum && v >= 0 && static_cast<std::size_t>(v) < t->base->names.size())
+        return t->base->names[static_cast<std::size_t>(v)];
+    if (t->kind == TypeKind::Char)
+        return v > 32 && v < 127 ? "'" + std::string(1, static_cast<char>(v)) + "'" : "#" + std::to_string(v);
+    if (t->kind == TypeKind::Boolean)
+        return v ? "True" : "False";
+    return std::to_string(v);
 }
 
 ExprP MakeConst(const Type* t, Value v, int line, int col)
@@ -252,18 +284,50 @@ private:
 
     void InitializedVar(const Token& name, const Type* t)
     {
-        ExprP e = Expression();
-        if (!Coerce(e, t))
-            FailAt(*e, Mismatch(t, e->type));
-        if (e->kind != ExprKind::Const)
-            FailAt(*e, "Konstanter Ausdruck erwartet");
+        Value v = ConstValue(t);
         Symbol s;
         s.type = t;
         s.slot = NewSlot(t);
         s.global = !inRoutine_;
         Routine& r = inRoutine_ ? *curRoutine_ : prog_.main;
-        r.initial.emplace_back(s.slot, e->value);
+        r.initial.emplace_back(s.slot, std::move(v));
         Declare(name, name.lower, s);
+    }
+
+    // The value of a typed constant: "(a, b)" for an array, "(F: a; G: b)" for a record.
+    Value ConstValue(const Type* t)
+    {
+        if (IsValueAggregate(t) && Is(Tok::LParen)) {
+            NestGuard guard(*this);
+            Next();
+            Value v = DefaultValue(t);
+            if (t->kind == TypeKind::StaticArray) {
+                for (std::size_t i = 0; i < v.arr->items.size(); ++i) {
+                    if (i > 0)
+                        Expect(Tok::Comma);
+                    v.arr->items[i] = ConstValue(t->elem);
+                }
+            } else {
+                while (Is(Tok::Ident)) {
+                    Token f = IdentToken();
+                    int k = FindField(t, f.lower);
+                    if (k < 0)
+                        Fail(f.line, f.col, "Unbekanntes Feld '" + f.text + "'");
+                    Expect(Tok::Colon);
+                    v.arr->items[static_cast<std::size_t>(k)] = ConstValue(t->fields[static_cast<std::size_t>(k)].type);
+                    if (!Accept(Tok::Semi))
+                        break;
+                }
+            }
+            Expect(Tok::RParen);
+            return v;
+        }
+        ExprP e = Expression();
+        if (!Coerce(e, t))
+            FailAt(*e, Mismatch(t, e->type));
+        if (e->kind != ExprKind::Const)
+            FailAt(*e, "Konstanter Ausdruck erwartet");
+        return std::move(e->value);
     }
 
     void ConstDecl()
@@ -276,6 +340,8 @@ private:
         } else {
             Expect(Tok::Eq);
             ExprP e = Expression();
+            if (e->kind == ExprKind::ArrayCtor)
+                Coerce(e, InferSetType(*e));
             if (e->kind != ExprKind::Const)
                 FailAt(*e, "Konstanter Ausdruck erwartet");
             Symbol s;
@@ -294,6 +360,8 @@ private:
         Symbol s;
         s.kind = Symbol::TypeName_;
         s.type = TypeSpec();
+        if (s.type->name.empty()) // a type this declaration made: it goes by the name in messages
+            const_cast<Type*>(s.type)->name = name.text;
         Declare(name, name.lower, s);
         Expect(Tok::Semi);
     }
@@ -306,19 +374,27 @@ private:
         return e->value.i;
     }
 
+    // A named type, or nullptr when the name is none.
+    const Type* TypeByName(const std::string& n) const
+    {
+        if (const Symbol* s = Lookup(n))
+            return s->kind == Symbol::TypeName_ ? s->type : nullptr;
+        return PredefinedType(n);
+    }
+
     const Type* TypeSpec(bool openArray = false)
     {
+        if (Is(Tok::Ident) && Peek().lower == "packed" && (Peek(1).kind == Tok::kRecord || Peek(1).kind == Tok::kArray))
+            Next();
         if (Accept(Tok::kArray)) {
             if (Accept(Tok::LBrack)) {
-                std::vector<std::pair<int64_t, int64_t>> dims;
+                std::vector<const Type*> dims;
                 do {
                     const Token& at = Peek();
-                    int64_t lo = ConstInt();
-                    Expect(Tok::DotDot);
-                    int64_t hi = ConstInt();
-                    if (hi < lo)
-                        Fail(at.line, at.col, "Obere Grenze kleiner als untere Grenze");
-                    dims.emplace_back(lo, hi);
+                    const Type* index = TypeSpec();
+                    if (!IsOrdinal(index))
+                        Fail(at.line, at.col, "Ordinaler Typ als Index erwartet");
+                    dims.push_back(index);
                 } while (Accept(Tok::Comma));
                 Expect(Tok::RBrack);
                 Expect(Tok::kOf);
@@ -326,14 +402,16 @@ private:
                 for (auto it = dims.rbegin(); it != dims.rend(); ++it) {
                     // Every element is a value of its own: keep a static array within what an
                     // allocation may take.
-                    uint64_t count = static_cast<uint64_t>(it->second - it->first) + 1;
-                    uint64_t elemCount = elem->kind == TypeKind::StaticArray ? ElementCount(elem) : 1;
-                    if (count > (uint64_t{1} << 31) / sizeof(Value) / elemCount)
+                    int64_t lo = OrdLow(*it), hi = OrdHigh(*it);
+                    uint64_t count = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo) + 1;
+                    uint64_t elemCount = IsValueAggregate(elem) ? ElementCount(elem) : 1;
+                    if (count == 0 || count > (uint64_t{1} << 31) / sizeof(Value) / elemCount)
                         FailHere("Array zu groß");
                     Type& t = prog_.types.emplace_back();
                     t.kind = TypeKind::StaticArray;
-                    t.lo = it->first;
-                    t.hi = it->second;
+                    t.lo = lo;
+                    t.hi = hi;
+                    t.index = IsInteger(*it) ? nullptr : *it;
                     t.elem = elem;
                     elem = &t;
                 }
@@ -346,23 +424,133 @@ private:
             t.elem = elem;
             return &t;
         }
+        if (Accept(Tok::kSet)) {
+            Expect(Tok::kOf);
+            const Token& at = Peek();
+            const Type* elem = TypeSpec();
+            if (!IsOrdinal(elem) || OrdLow(elem) < 0 || OrdHigh(elem) > 255)
+                Fail(at.line, at.col, "Mengen nur von Ordinaltypen mit Werten von 0 bis 255");
+            Type& t = prog_.types.emplace_back();
+            t.kind = TypeKind::Set;
+            t.elem = elem;
+            return &t;
+        }
+        if (Accept(Tok::kRecord))
+            return RecordType();
+        if (Is(Tok::LParen))
+            return EnumType();
         const Token& at = Peek();
-        std::string n = Ident();
-        if (const Symbol* s = Lookup(n); s && s->kind == Symbol::TypeName_)
-            return s->type;
-        if (const Type* t = PredefinedType(n))
-            return t;
-        Fail(at.line, at.col, "Unbekannter Typ '" + at.text + "'");
+        if (at.kind == Tok::Ident) {
+            if (const Type* t = TypeByName(at.lower); t && Peek(1).kind != Tok::DotDot) {
+                Next();
+                return t;
+            }
+            if (!Lookup(at.lower) && !LibraryTypes().FindConst(at.lower) && at.lower != "true" &&
+                at.lower != "false" && FindBuiltin(at.lower) < 0 && at.lower != "maxint")
+                Fail(at.line, at.col, "Unbekannter Typ '" + at.text + "'");
+        }
+        return Subrange();
     }
 
+    const Type* EnumType()
+    {
+        Expect(Tok::LParen);
+        Type& t = prog_.types.emplace_back();
+        t.kind = TypeKind::Enum;
+        t.base = &t;
+        do {
+            Token n = IdentToken();
+            Symbol s;
+            s.kind = Symbol::Const;
+            s.type = &t;
+            s.value = Value::Int(static_cast<int64_t>(t.names.size()));
+            Declare(n, n.lower, s);
+            t.names.push_back(n.text);
+        } while (Accept(Tok::Comma));
+        Expect(Tok::RParen);
+        t.hi = static_cast<int64_t>(t.names.size()) - 1;
+        return &t;
+    }
+
+    // lo..hi of constants of one ordinal type.
+    const Type* Subrange()
+    {
+        const Token& at = Peek();
+        ExprP lo = SimpleExpression();
+        Expect(Tok::DotDot);
+        ExprP hi = SimpleExpression();
+        for (const ExprP* e : {&lo, &hi})
+            if ((*e)->kind != ExprKind::Const || !IsOrdinal((*e)->type))
+                FailAt(**e, "Konstante Ordinalzahl erwartet");
+        if (!SameFamily(lo->type, hi->type))
+            FailAt(*hi, Mismatch(lo->type, hi->type));
+        if (hi->value.i < lo->value.i)
+            Fail(at.line, at.col, "Obere Grenze kleiner als untere Grenze");
+        Type& t = prog_.types.emplace_back();
+        t.kind = lo->type->kind == TypeKind::Int64 ? TypeKind::Integer : lo->type->kind;
+        t.subrange = true;
+        t.lo = lo->value.i;
+        t.hi = hi->value.i;
+        t.base = lo->type->kind == TypeKind::Enum ? lo->type->base : nullptr;
+        if (IsInteger(lo->type)) {
+            // Stored in the width the compiled language gives it, so that run-time values wrap alike.
+            t.isUnsigned = t.lo >= 0;
+            t.bits = 64;
+            for (int bits : {8, 16, 32}) {
+                Type probe;
+                probe.kind = TypeKind::Integer;
+                probe.bits = bits;
+                probe.isUnsigned = t.isUnsigned;
+                if (t.lo >= OrdLow(&probe) && t.hi <= OrdHigh(&probe)) {
+                    t.bits = bits;
+                    break;
+                }
+            }
+            if (t.bits == 64) {
+                t.kind = TypeKind::Int64;
+                t.isUnsigned = false;
+            }
+        }
+        return &t;
+    }
+
+    const Type* RecordType()
+    {
+        Type& t = prog_.types.emplace_back();
+        t.kind = TypeKind::Record;
+        while (!Is(Tok::kEnd)) {
+            std::vector<Token> names;
+            do
+                names.push_back(IdentToken());
+            while (Accept(Tok::Comma));
+            Expect(Tok::Colon);
+            const Type* ft = TypeSpec();
+            for (const Token& n : names) {
+                if (FindField(&t, n.lower) >= 0)
+                    Fail(n.line, n.col, "Feld '" + n.text + "' doppelt deklariert");
+                t.fields.push_back({n.lower, n.text, ft});
+            }
+            if (!Accept(Tok::Semi))
+                break;
+        }
+        if (ElementCount(&t) > (uint64_t{1} << 31) / sizeof(Value))
+            FailHere("Record zu groß");
+        Expect(Tok::kEnd);
+        return &t;
+    }
+
+    // The values an aggregate holds, counted down to its simple elements.
     static uint64_t ElementCount(const Type* t)
     {
-        uint64_t n = 1;
-        while (t->kind == TypeKind::StaticArray) {
-            n *= static_cast<uint64_t>(t->hi - t->lo + 1);
-            t = t->elem;
+        if (t->kind == TypeKind::StaticArray)
+            return static_cast<uint64_t>(t->hi - t->lo + 1) * ElementCount(t->elem);
+        if (t->kind == TypeKind::Record) {
+            uint64_t n = 1;
+            for (const Field& f : t->fields)
+                n += ElementCount(f.type);
+            return n;
         }
-        return n;
+        return 1;
     }
 
     void RoutineHeader(Routine& r)
@@ -621,7 +809,7 @@ private:
         if (Is(Tok::Assign))
             return Assignment(std::move(s), std::move(d));
         if (d->kind != ExprKind::Call && d->kind != ExprKind::Builtin && d->kind != ExprKind::Host &&
-            d->kind != ExprKind::Method && d->kind != ExprKind::Create)
+            d->kind != ExprKind::Method && d->kind != ExprKind::Create && d->kind != ExprKind::Intrinsic)
             FailAt(*d, "Anweisung erwartet");
         if (d->kind == ExprKind::Method && !MemberIsCallable(*d))
             FailAt(*d, "Anweisung erwartet");
@@ -851,17 +1039,25 @@ private:
     {
         if (!IsOrdinal(left->type))
             FailAt(*left, "Ordinaler Ausdruck vor 'in' erwartet");
-        if (!Is(Tok::LBrack))
-            FailHere("Mengenkonstruktor '[...]' erwartet");
-        ExprP set = Factor();
-        for (auto& x : set->args)
-            if (x && !Coerce(x, left->type))
-                FailAt(*x, Mismatch(left->type, x->type));
-        auto e = Node(ExprKind::InSet, &kBooleanType, at.line, at.col);
-        e->a = std::move(left);
-        e->args = std::move(set->args);
-        SetDepth(*e);
-        return e;
+        ExprP set = SimpleExpression();
+        if (set->kind == ExprKind::ArrayCtor) {
+            // A constructor tested directly: its ranges are compared, whatever their width.
+            for (auto& x : set->args)
+                if (x && (!IsOrdinal(x->type) || !SameFamily(left->type, x->type) || !Coerce(x, HostType(left->type))))
+                    FailAt(*x, Mismatch(left->type, x->type));
+            auto e = Node(ExprKind::InSet, &kBooleanType, at.line, at.col);
+            e->a = std::move(left);
+            e->args = std::move(set->args);
+            SetDepth(*e);
+            return e;
+        }
+        if (set->type->kind != TypeKind::Set)
+            FailAt(*set, "Menge nach 'in' erwartet");
+        if (set->type->elem && !SameFamily(left->type, set->type->elem))
+            FailAt(*left, Mismatch(set->type->elem, left->type));
+        auto e = Node(ExprKind::Binary, &kBooleanType, at.line, at.col);
+        e->op = Op::InS;
+        return Finish(std::move(e), std::move(left), std::move(set));
     }
 
     ExprP SimpleExpression()
@@ -937,8 +1133,79 @@ private:
         return (a->kind == TypeKind::Int64 || b->kind == TypeKind::Int64) ? &kInt64Type : &kIntegerType;
     }
 
+    static bool IsSetOperand(const Expr& e) { return e.type->kind == TypeKind::Set || e.kind == ExprKind::ArrayCtor; }
+
+    // The set type of "[...]" standing alone: a set of its first element's type.
+    const Type* InferSetType(const Expr& ctor)
+    {
+        static const Type empty = [] {
+            Type t;
+            t.kind = TypeKind::Set;
+            return t;
+        }();
+        if (ctor.args.empty())
+            return &empty;
+        const Type* first = ctor.args[0]->type;
+        if (!IsOrdinal(first))
+            FailAt(*ctor.args[0], "Ordinaler Ausdruck erwartet");
+        const Type* elem = IsInteger(first) ? &kByteType : HostType(first);
+        const Type*& set = inferredSets_[elem];
+        if (!set) {
+            Type& t = prog_.types.emplace_back();
+            t.kind = TypeKind::Set;
+            t.elem = elem;
+            set = &t;
+        }
+        return set;
+    }
+
+    ExprP SetBinary(Tok k, ExprP a, ExprP b, const Token& at)
+    {
+        const Type* t = a->type->kind == TypeKind::Set && a->type->elem ? a->type
+                        : b->type->kind == TypeKind::Set                 ? b->type
+                        : a->kind == ExprKind::ArrayCtor && !a->args.empty() ? InferSetType(*a)
+                                                                             : InferSetType(*b);
+        for (ExprP* x : {&a, &b})
+            if (!Coerce(*x, t))
+                FailAt(**x, "Operator " + TokenSpelling(k) + " nicht anwendbar auf '" + TypeName(t) + "' und '" +
+                                TypeName((*x)->type) + "'");
+        auto e = Node(ExprKind::Binary, &kBooleanType, at.line, at.col);
+        switch (k) {
+        case Tok::Plus: e->op = Op::UnionS; break;
+        case Tok::Minus: e->op = Op::DiffS; break;
+        case Tok::Star: e->op = Op::InterS; break;
+        case Tok::Eq: e->op = Op::EqSet; break;
+        case Tok::Ne: e->op = Op::NeSet; break;
+        case Tok::Le: e->op = Op::SubSet; break;
+        case Tok::Ge: e->op = Op::SuperSet; break;
+        default:
+            FailAt(*e, "Operator " + TokenSpelling(k) + " nicht anwendbar auf Mengen");
+        }
+        if (k == Tok::Plus || k == Tok::Minus || k == Tok::Star)
+            e->type = a->type->elem ? a->type : b->type;
+        return Finish(std::move(e), std::move(a), std::move(b));
+    }
+
+    ExprP Finish(ExprP e, ExprP a, ExprP b)
+    {
+        e->isConst = a->isConst && b->isConst && e->kind == ExprKind::Binary;
+        e->a = std::move(a);
+        e->b = std::move(b);
+        SetDepth(*e);
+        if (e->isConst) {
+            try {
+                return MakeConst(e->type, BinaryOp(e->op, e->a->value, e->b->value), e->line, e->col);
+            } catch (const Fault& f) {
+                FailAt(*e, f.message);
+            }
+        }
+        return e;
+    }
+
     ExprP Binary(Tok k, ExprP a, ExprP b, const Token& at)
     {
+        if (IsSetOperand(*a) && IsSetOperand(*b))
+            return SetBinary(k, std::move(a), std::move(b), at);
         if (a->type->kind == TypeKind::Void || b->type->kind == TypeKind::Void)
             FailAt(a->type->kind == TypeKind::Void ? *a : *b, Mismatch(&kIntegerType, &kVoidType));
         auto e = Node(ExprKind::Binary, &kBooleanType, at.line, at.col);
@@ -1026,8 +1293,8 @@ private:
             int rel = k == Tok::Eq ? 0 : k == Tok::Ne ? 1 : k == Tok::Lt ? 2 : k == Tok::Le ? 3 : k == Tok::Gt ? 4 : 5;
             auto pick = [rel](Op first) { return static_cast<Op>(static_cast<int>(first) + rel); };
             bool charPair = ta->kind == TypeKind::Char && tb->kind == TypeKind::Char;
-            bool ordPair = IsOrdinal(ta) && IsOrdinal(tb) &&
-                           (ints || charPair || bools);
+            bool enumPair = ta->kind == TypeKind::Enum && tb->kind == TypeKind::Enum && ta->base == tb->base;
+            bool ordPair = IsOrdinal(ta) && IsOrdinal(tb) && (ints || charPair || bools || enumPair);
             if (ordPair) {
                 e->op = pick(Op::EqI);
             } else if (nums) {
@@ -1044,18 +1311,7 @@ private:
             }
         }
         }
-        e->isConst = a->isConst && b->isConst && e->kind == ExprKind::Binary;
-        e->a = std::move(a);
-        e->b = std::move(b);
-        SetDepth(*e);
-        if (e->isConst) {
-            try {
-                return MakeConst(e->type, BinaryOp(e->op, e->a->value, e->b->value), e->line, e->col);
-            } catch (const Fault& f) {
-                FailAt(*e, f.message);
-            }
-        }
-        return e;
+        return Finish(std::move(e), std::move(a), std::move(b));
     }
 
     ExprP Factor()
@@ -1180,6 +1436,14 @@ private:
             e = MakeConst(&kBooleanType, Value::Int(name == "true"), at.line, at.col);
         } else if (name == "maxint") {
             e = MakeConst(&kIntegerType, Value::Int(INT32_MAX), at.line, at.col);
+        } else if (name == "low" || name == "high") {
+            e = LowHigh(name == "high", at);
+        } else if (name == "sizeof") {
+            e = SizeOf(at);
+        } else if (name == "include" || name == "exclude") {
+            e = IncludeExclude(name == "include", at);
+        } else if (const TypeRegistry::Constant* c = LibraryTypes().FindConst(name)) {
+            e = MakeConst(c->type, c->value, at.line, at.col);
         } else if (const ClassInfo* cls = FindClass(name)) {
             e = ClassUse(cls, at);
         } else if (const Type* t = PredefinedType(name)) {
@@ -1196,6 +1460,84 @@ private:
             Fail(at.line, at.col, "Unbekannter Bezeichner '" + at.text + "'");
         }
         return Postfix(std::move(e));
+    }
+
+    // The argument of Low, High and SizeOf: a type when it names one, else an expression.
+    const Type* TypeArgument(ExprP& expr)
+    {
+        Expect(Tok::LParen);
+        const Type* t = nullptr;
+        if (Is(Tok::Ident) && Peek(1).kind == Tok::RParen) {
+            t = TypeByName(Peek().lower);
+            if (t && t->kind == TypeKind::Class)
+                t = nullptr;
+            if (t)
+                Next();
+        }
+        if (!t)
+            expr = Expression();
+        Expect(Tok::RParen);
+        return t ? t : expr->type;
+    }
+
+    ExprP LowHigh(bool high, const Token& at)
+    {
+        ExprP arg;
+        const Type* t = TypeArgument(arg);
+        if (IsOrdinal(t))
+            return MakeConst(t, Value::Int(high ? OrdHigh(t) : OrdLow(t)), at.line, at.col);
+        if (t->kind == TypeKind::StaticArray) {
+            int64_t v = high ? t->hi : t->lo;
+            const Type* it = t->index ? t->index : v >= INT32_MIN && v <= INT32_MAX ? &kIntegerType : &kInt64Type;
+            return MakeConst(it, Value::Int(v), at.line, at.col);
+        }
+        if (!arg)
+            Fail(at.line, at.col, "'" + at.text + "': Ordinaltyp, Array oder String erwartet");
+        auto e = Node(ExprKind::Builtin, &kVoidType, at.line, at.col);
+        e->id = FindBuiltin(high ? "high" : "low");
+        e->args.push_back(std::move(arg));
+        std::string error;
+        if (!CheckBuiltin(e->id, e->args, e->type, error))
+            FailAt(*e, "'" + at.text + "': " + error);
+        SetDepth(*e);
+        return e;
+    }
+
+    ExprP SizeOf(const Token& at)
+    {
+        // The real types that are narrower or wider here than in the compiled language.
+        static const std::unordered_map<std::string, int64_t> reals = {{"single", 4}, {"extended", 10}};
+        if (Peek(1).kind == Tok::Ident && Peek(2).kind == Tok::RParen && !Lookup(Peek(1).lower))
+            if (auto it = reals.find(Peek(1).lower); it != reals.end()) {
+                Next();
+                Next();
+                Next();
+                return MakeConst(&kIntegerType, Value::Int(it->second), at.line, at.col);
+            }
+        ExprP arg;
+        const Type* t = TypeArgument(arg);
+        if (t->kind == TypeKind::Void || t->kind == TypeKind::OpenArray || t->kind == TypeKind::ClassRef)
+            Fail(at.line, at.col, "'SizeOf': Typ oder Variable erwartet");
+        return MakeConst(&kIntegerType, Value::Int(SizeOfType(t)), at.line, at.col);
+    }
+
+    ExprP IncludeExclude(bool include, const Token& at)
+    {
+        auto e = Node(ExprKind::Intrinsic, &kVoidType, at.line, at.col);
+        e->id = static_cast<int>(include ? Intrinsic::Include : Intrinsic::Exclude);
+        e->args = Arguments();
+        if (e->args.size() != 2)
+            FailAt(*e, "'" + at.text + "': Falsche Anzahl von Parametern: 2 erwartet, " +
+                           std::to_string(e->args.size()) + " angegeben");
+        ExprP& set = e->args[0];
+        if (set->type->kind != TypeKind::Set || !set->isVariable || set->kind == ExprKind::Method)
+            FailAt(*set, "'" + at.text + "': Mengenvariable erwartet");
+        ExprP& elem = e->args[1];
+        const Type* et = set->type->elem;
+        if (!IsOrdinal(elem->type) || !SameFamily(elem->type, et) || !Coerce(elem, HostType(et)))
+            FailAt(*elem, Mismatch(et, elem->type));
+        SetDepth(*e);
+        return e;
     }
 
     ExprP CallRoutine(const Routine& r, const Token& at)
@@ -1215,7 +1557,8 @@ private:
                 if (!SameType(p.type, arg->type) && !(p.type->kind == TypeKind::OpenArray && Coerce(arg, p.type)))
                     FailAt(*arg, Mismatch(p.type, arg->type));
             } else if (p.mode == ParamMode::Const && (arg->kind == ExprKind::Local || arg->kind == ExprKind::Global ||
-                                                      arg->kind == ExprKind::LocalRef || arg->kind == ExprKind::Index) &&
+                                                      arg->kind == ExprKind::LocalRef || arg->kind == ExprKind::Index ||
+                                                      arg->kind == ExprKind::Field) &&
                        SameType(p.type, arg->type)) {
                 // passed where it lies
             } else if (!Coerce(arg, p.type)) {
@@ -1282,6 +1625,18 @@ private:
                 Next();
                 const Token& m = Peek();
                 std::string name = Ident();
+                if (e->type->kind == TypeKind::Record) {
+                    int k = FindField(e->type, name);
+                    if (k < 0)
+                        Fail(m.line, m.col, "Unbekanntes Feld '" + m.text + "' in " + TypeName(e->type));
+                    auto f = Node(ExprKind::Field, e->type->fields[static_cast<std::size_t>(k)].type, m.line, m.col);
+                    f->slot = k;
+                    f->isVariable = e->isVariable;
+                    f->a = std::move(e);
+                    SetDepth(*f);
+                    e = std::move(f);
+                    continue;
+                }
                 if (e->type->kind != TypeKind::Class)
                     Fail(m.line, m.col, "Objekt vor '.' erwartet");
                 int id = FindMember(e->type->cls, name);
@@ -1332,8 +1687,16 @@ private:
             args.push_back(std::move(idx));
             return Member(std::move(base), id, std::move(args), at);
         }
-        if (!IsInteger(idx->type) && !(IsOrdinal(idx->type) && bt->kind == TypeKind::StaticArray))
+        if (bt->kind == TypeKind::StaticArray && bt->index) {
+            if (!IsOrdinal(idx->type) || !SameFamily(idx->type, bt->index))
+                FailAt(*idx, Mismatch(bt->index, idx->type));
+        } else if (!IsInteger(idx->type) && !(IsOrdinal(idx->type) && bt->kind == TypeKind::StaticArray)) {
             FailAt(*idx, "Ganzzahliger Index erwartet");
+        }
+        if (bt->kind == TypeKind::StaticArray && idx->kind == ExprKind::Const &&
+            (idx->value.i < bt->lo || idx->value.i > bt->hi))
+            FailAt(*idx, "Index " + OrdText(idx->type, idx->value.i) + " außerhalb der Grenzen des Arrays (" +
+                             OrdText(idx->type, bt->lo) + ".." + OrdText(idx->type, bt->hi) + ")");
         ExprP e;
         if (IsArray(bt)) {
             e = Node(ExprKind::Index, bt->elem, at.line, at.col);
@@ -1359,6 +1722,7 @@ private:
     int nesting_ = 0;
     int loops_ = 0;
     int handlerDepth_ = 0;
+    std::unordered_map<const Type*, const Type*> inferredSets_; // set of each element type "[...]" took
 };
 
 } // namespace
@@ -1380,14 +1744,66 @@ bool SameType(const Type* a, const Type* b)
     case TypeKind::Class:
     case TypeKind::ClassRef:
         return a->cls == b->cls;
+    case TypeKind::Enum:
+        return a->base == b->base;
+    case TypeKind::Set:
+        return !a->elem || !b->elem || SameFamily(a->elem, b->elem);
+    case TypeKind::Record:
+        return false;
     default:
         return true;
     }
 }
 
+namespace {
+// "[...]" as a value of the set type t.
+bool CtorToSet(ExprP& e, const Type* t)
+{
+    auto c = std::make_unique<Expr>();
+    c->kind = ExprKind::SetCtor;
+    c->type = t;
+    c->line = e->line;
+    c->col = e->col;
+    c->depth = e->depth;
+    c->isConst = true;
+    for (ExprP& x : e->args) {
+        if (!x)
+            continue;
+        if (!t->elem || !IsOrdinal(x->type) || !SameFamily(x->type, t->elem) || !Coerce(x, HostType(t->elem)))
+            return false;
+        if (x->kind == ExprKind::Const && (x->value.i < 0 || x->value.i > 255))
+            throw CompileError{x->line, x->col, "Mengenelement " + OrdText(x->type, x->value.i) +
+                                                    " außerhalb des Bereichs 0..255"};
+        c->isConst = c->isConst && x->kind == ExprKind::Const;
+    }
+    c->args = std::move(e->args);
+    if (c->isConst) {
+        Value v;
+        v.s.assign(32, '\0');
+        for (std::size_t k = 0; k + 1 < c->args.size(); k += 2) {
+            int64_t lo = c->args[k]->value.i;
+            int64_t hi = c->args[k + 1] ? c->args[k + 1]->value.i : lo;
+            for (int64_t i = std::max<int64_t>(lo, 0); i <= std::min<int64_t>(hi, 255); ++i)
+                SetAdd(v.s, i);
+        }
+        e = MakeConst(t, std::move(v), c->line, c->col);
+        return true;
+    }
+    e = std::move(c);
+    return true;
+}
+} // namespace
+
 bool Coerce(ExprP& e, const Type* t)
 {
     const Type* s = e->type;
+    if (e->kind == ExprKind::ArrayCtor)
+        return t->kind == TypeKind::Set && CtorToSet(e, t);
+    if (e->kind == ExprKind::Const && IsOrdinal(t) && IsOrdinal(s) && SameFamily(s, t) &&
+        (e->value.i < OrdLow(t) || e->value.i > OrdHigh(t)))
+        throw CompileError{e->line, e->col, "Konstante " + OrdText(s, e->value.i) + " außerhalb des Bereichs von '" +
+                                                TypeName(t) + "' (" + OrdText(t, OrdLow(t)) + ".." +
+                                                OrdText(t, OrdHigh(t)) + ")"};
     if (t->kind == TypeKind::Integer && IsInteger(s)) {
         // A variable of the very type needs no wrapping; a widened result or another width does.
         bool exact = SameType(t, s) && e->kind != ExprKind::Binary && e->kind != ExprKind::Unary &&
@@ -1447,10 +1863,16 @@ bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& erro
         Parser p(tokens, scratch);
         p.Header(r);
         // The types of a scratch program die with it: a host routine takes simple types only.
+        auto scratchType = [&](const Type* t) {
+            for (const Type& own : scratch.types)
+                if (&own == t)
+                    return true;
+            return false;
+        };
         for (Param& prm : r.params)
-            if (IsArray(prm.type))
+            if (scratchType(prm.type))
                 throw ParseError{1, 1, "Nur einfache Typen für Programmroutinen"};
-        if (IsArray(r.result))
+        if (scratchType(r.result))
             throw ParseError{1, 1, "Nur einfache Typen für Programmroutinen"};
         return true;
     } catch (const ParseError& e) {

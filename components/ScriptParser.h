@@ -13,13 +13,20 @@ namespace script {
 constexpr int kMaxNesting = 200;
 constexpr int kMaxExprDepth = 1000;
 
+// A compile error where it was found.
+struct CompileError {
+    int line, col;
+    std::string text; // German, UTF-8
+};
+
 // Compiles src into prog (the host routines must be set in prog.hosts); false with the error.
 bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error);
 
 // Parses a routine header such as "function GetBuffer: String;" into r.
 bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& error);
 
-// Makes e fit a location of type t, inserting the conversion it needs; false when it cannot.
+// Makes e fit a location of type t, inserting the conversion it needs (a set constructor "[...]"
+// becomes a set of t); false when it cannot. Throws CompileError for a constant outside t's range.
 bool Coerce(ExprP& e, const Type* t);
 // Whether a value of type b may be stored where type a is expected without conversion.
 bool SameType(const Type* a, const Type* b);

@@ -5,6 +5,7 @@
 #include "components/ScriptLibrary.h"
 #include <pthread.h>
 #include <QString>
+#include <algorithm>
 #include <new>
 
 namespace script {
@@ -31,6 +32,30 @@ const char* StackLimit()
 }
 
 Value Bool(bool b) { return Value::Int(b ? 1 : 0); }
+
+unsigned char SetByte(const std::string& bits, std::size_t k)
+{
+    return k < bits.size() ? static_cast<unsigned char>(bits[k]) : 0;
+}
+
+// Byte by byte: op combines the bytes of a and b into the result.
+template <typename F> Value SetCombine(const Value& a, const Value& b, F op)
+{
+    Value r;
+    r.s.assign(32, '\0');
+    for (std::size_t k = 0; k < 32; ++k)
+        r.s[k] = static_cast<char>(op(SetByte(a.s, k), SetByte(b.s, k)));
+    return r;
+}
+
+// Every element of a lies in b.
+bool SetWithin(const Value& a, const Value& b)
+{
+    for (std::size_t k = 0; k < 32; ++k)
+        if (SetByte(a.s, k) & ~SetByte(b.s, k))
+            return false;
+    return true;
+}
 } // namespace
 
 std::string A(const char* utf8) { return QStringToAnsi(QString::fromUtf8(utf8)); }
@@ -116,6 +141,14 @@ Value BinaryOp(Op op, const Value& a, const Value& b)
     case Op::GeS: return Bool(a.s >= b.s);
     case Op::EqO: return Bool(a.obj == b.obj);
     case Op::NeO: return Bool(a.obj != b.obj);
+    case Op::UnionS: return SetCombine(a, b, [](unsigned x, unsigned y) { return x | y; });
+    case Op::DiffS: return SetCombine(a, b, [](unsigned x, unsigned y) { return x & ~y; });
+    case Op::InterS: return SetCombine(a, b, [](unsigned x, unsigned y) { return x & y; });
+    case Op::EqSet: return Bool(SetWithin(a, b) && SetWithin(b, a));
+    case Op::NeSet: return Bool(!(SetWithin(a, b) && SetWithin(b, a)));
+    case Op::SubSet: return Bool(SetWithin(a, b));
+    case Op::SuperSet: return Bool(SetWithin(b, a));
+    case Op::InS: return Bool(SetHas(b.s, a.i));
     default: return UnaryOp(op, a);
     }
 }
@@ -137,7 +170,7 @@ Interpreter::Interpreter(const Program& prog, RunLimits limits) : prog_(prog), l
     for (const Type* t : prog.main.slotTypes)
         globals_.push_back(DefaultValue(t));
     for (const auto& [slot, v] : prog.main.initial)
-        globals_[static_cast<std::size_t>(slot)] = v;
+        globals_[static_cast<std::size_t>(slot)] = CopyValue(prog.main.slotTypes[static_cast<std::size_t>(slot)], v);
     if (limits_.pollInterval <= 0)
         limits_.pollInterval = 4096;
 }
@@ -419,6 +452,7 @@ Value* Interpreter::Ref(const Expr& e)
         std::size_t at = ElementIndex(e.a->type, base->arr.get(), idx);
         return &base->arr->items[at];
     }
+    case ExprKind::Field: return &Ref(*e.a)->arr->items[static_cast<std::size_t>(e.slot)];
     default:
         Raise(&kExceptionClass, "Keine Variable");
     }
@@ -439,7 +473,15 @@ void Interpreter::Assign(const Expr& target, Value v)
         return;
     default: {
         Value* p = Ref(target);
-        *p = target.type->kind == TypeKind::StaticArray ? CopyValue(target.type, v) : std::move(v);
+        if (!IsValueAggregate(target.type)) {
+            *p = std::move(v);
+        } else if (Value c = CopyValue(target.type, v); p->arr && c.arr) {
+            // Into the elements the variable has, so that a var parameter bound to one of them
+            // keeps seeing the variable.
+            p->arr->items = std::move(c.arr->items);
+        } else {
+            *p = std::move(c);
+        }
     }
     }
 }
@@ -466,14 +508,58 @@ Value Interpreter::Eval(const Expr& e)
     case ExprKind::Method: return RunMember(*this, e);
     case ExprKind::Create: return RunCreate(*this, e);
     case ExprKind::ArrayCtor: return Value();
+    case ExprKind::SetCtor: return EvalSetCtor(e);
+    case ExprKind::Field: return EvalField(e);
+    case ExprKind::Intrinsic: return EvalIntrinsic(e);
+    }
+    return Value();
+}
+
+namespace {
+bool InPlace(const Expr& e)
+{
+    return e.kind == ExprKind::Local || e.kind == ExprKind::Global || e.kind == ExprKind::LocalRef ||
+           e.kind == ExprKind::Index || e.kind == ExprKind::Field;
+}
+} // namespace
+
+Value Interpreter::EvalField(const Expr& e)
+{
+    if (InPlace(*e.a))
+        return *Ref(e);
+    Value base = Eval(*e.a);
+    return base.arr->items[static_cast<std::size_t>(e.slot)];
+}
+
+Value Interpreter::EvalSetCtor(const Expr& e)
+{
+    Value r;
+    r.s.assign(32, '\0');
+    for (std::size_t k = 0; k + 1 < e.args.size(); k += 2) {
+        int64_t lo = Eval(*e.args[k]).i;
+        int64_t hi = e.args[k + 1] ? Eval(*e.args[k + 1]).i : lo;
+        for (int64_t v = std::max<int64_t>(lo, 0); v <= std::min<int64_t>(hi, 255); ++v)
+            SetAdd(r.s, v);
+    }
+    return r;
+}
+
+Value Interpreter::EvalIntrinsic(const Expr& e)
+{
+    switch (static_cast<Intrinsic>(e.id)) {
+    case Intrinsic::Include:
+    case Intrinsic::Exclude: {
+        int64_t v = Eval(*e.args[1]).i;
+        SetAdd(Ref(*e.args[0])->s, v, static_cast<Intrinsic>(e.id) == Intrinsic::Include);
+        return Value();
+    }
     }
     return Value();
 }
 
 Value Interpreter::EvalIndex(const Expr& e)
 {
-    if (e.a->kind == ExprKind::Local || e.a->kind == ExprKind::Global || e.a->kind == ExprKind::LocalRef ||
-        e.a->kind == ExprKind::Index)
+    if (InPlace(*e.a))
         return *Ref(e);
     int64_t idx = Eval(*e.b).i;
     Value base = Eval(*e.a);
@@ -560,6 +646,13 @@ void Interpreter::BindVar(Value& slot, const Expr& arg)
         slot.i = static_cast<int64_t>(at);
         return;
     }
+    case ExprKind::Field: {
+        // The record's fields are held as its element: they outlive an array the record leaves.
+        Value* base = Ref(*arg.a);
+        slot.arr = base->arr;
+        slot.i = arg.slot;
+        return;
+    }
     default:
         slot.ref = Ref(arg);
     }
@@ -610,8 +703,7 @@ void Interpreter::BindArguments(const Expr& e, std::vector<Value>& frame, std::v
     for (std::size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
         const Expr& arg = *e.args[i];
-        bool inPlace = arg.kind == ExprKind::Local || arg.kind == ExprKind::Global || arg.kind == ExprKind::LocalRef ||
-                       arg.kind == ExprKind::Index;
+        bool inPlace = InPlace(arg);
         if (p.mode == ParamMode::Var || (p.mode == ParamMode::Const && inPlace)) {
             BindVar(frame[i], arg);
         } else if (p.mode == ParamMode::Const) {
@@ -622,10 +714,10 @@ void Interpreter::BindArguments(const Expr& e, std::vector<Value>& frame, std::v
         }
     }
     for (std::size_t i = r.params.size(); i < frame.size(); ++i)
-        if (r.slotTypes[i]->kind == TypeKind::StaticArray)
+        if (IsValueAggregate(r.slotTypes[i]) || r.slotTypes[i]->kind == TypeKind::Enum || r.slotTypes[i]->subrange)
             frame[i] = DefaultValue(r.slotTypes[i]);
     for (const auto& [slot, v] : r.initial)
-        frame[static_cast<std::size_t>(slot)] = v;
+        frame[static_cast<std::size_t>(slot)] = CopyValue(r.slotTypes[static_cast<std::size_t>(slot)], v);
 }
 
 void Interpreter::RaiseOverflow(const Routine& r)

@@ -79,6 +79,9 @@ private:
     Value EvalUnary(const Expr& e);
     Value EvalBinary(const Expr& e);
     Value EvalInSet(const Expr& e);
+    Value EvalSetCtor(const Expr& e);
+    Value EvalField(const Expr& e);
+    Value EvalIntrinsic(const Expr& e);
     Value EvalConvert(const Expr& e);
     Value EvalBuiltin(const Expr& e);
     Value Call(const Expr& e);

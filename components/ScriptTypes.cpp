@@ -1,6 +1,7 @@
 // The predefined script types and the value helpers.
 #include "components/ScriptTypes.h"
 #include "platform/Strings.h"
+#include <algorithm>
 
 namespace script {
 
@@ -92,7 +93,84 @@ const Type* ClassType(const ClassInfo* cls) { return &Classes().object[ClassInde
 const Type* ClassRefType(const ClassInfo* cls) { return &Classes().ref[ClassIndex(cls)]; }
 
 bool IsInteger(const Type* t) { return t->kind == TypeKind::Integer || t->kind == TypeKind::Int64; }
-bool IsOrdinal(const Type* t) { return IsInteger(t) || t->kind == TypeKind::Boolean || t->kind == TypeKind::Char; }
+bool IsOrdinal(const Type* t)
+{
+    return IsInteger(t) || t->kind == TypeKind::Boolean || t->kind == TypeKind::Char || t->kind == TypeKind::Enum;
+}
+bool IsValueAggregate(const Type* t) { return t->kind == TypeKind::StaticArray || t->kind == TypeKind::Record; }
+
+int64_t OrdLow(const Type* t)
+{
+    if (t->subrange || t->kind == TypeKind::Enum)
+        return t->lo;
+    switch (t->kind) {
+    case TypeKind::Integer: return t->isUnsigned ? 0 : -(int64_t{1} << (t->bits - 1));
+    case TypeKind::Int64: return INT64_MIN;
+    default: return 0;
+    }
+}
+
+int64_t OrdHigh(const Type* t)
+{
+    if (t->subrange || t->kind == TypeKind::Enum)
+        return t->hi;
+    switch (t->kind) {
+    case TypeKind::Integer: return t->isUnsigned ? (int64_t{1} << t->bits) - 1 : (int64_t{1} << (t->bits - 1)) - 1;
+    case TypeKind::Int64: return INT64_MAX;
+    case TypeKind::Char: return 255;
+    case TypeKind::Boolean: return 1;
+    default: return 0;
+    }
+}
+
+int FindField(const Type* record, const std::string& lowerName)
+{
+    for (std::size_t i = 0; i < record->fields.size(); ++i)
+        if (record->fields[i].name == lowerName)
+            return static_cast<int>(i);
+    return -1;
+}
+
+namespace {
+int64_t AlignOf(const Type* t)
+{
+    if (t->kind == TypeKind::StaticArray)
+        return AlignOf(t->elem);
+    if (t->kind == TypeKind::Record) {
+        int64_t a = 1;
+        for (const Field& f : t->fields)
+            a = std::max(a, AlignOf(f.type));
+        return a;
+    }
+    if (t->kind == TypeKind::Set)
+        return SizeOfType(t) == 4 ? 4 : 1;
+    return std::min<int64_t>(SizeOfType(t), 8);
+}
+} // namespace
+
+int64_t SizeOfType(const Type* t)
+{
+    switch (t->kind) {
+    case TypeKind::Integer: return t->bits / 8;
+    case TypeKind::Int64:
+    case TypeKind::Double: return 8;
+    case TypeKind::Boolean:
+    case TypeKind::Char: return 1;
+    case TypeKind::Enum: return 4;
+    case TypeKind::Set: return t->elem && OrdHigh(t->elem) < 32 ? 4 : 32;
+    case TypeKind::StaticArray: return (t->hi - t->lo + 1) * SizeOfType(t->elem);
+    case TypeKind::Record: {
+        int64_t size = 0;
+        for (const Field& f : t->fields) {
+            int64_t a = AlignOf(f.type);
+            size = (size + a - 1) / a * a + SizeOfType(f.type);
+        }
+        int64_t a = AlignOf(t);
+        return (size + a - 1) / a * a;
+    }
+    default: return 8; // strings, dynamic arrays and objects are references
+    }
+}
 bool IsNumeric(const Type* t) { return IsInteger(t) || t->kind == TypeKind::Double; }
 bool IsArray(const Type* t)
 {
@@ -111,6 +189,23 @@ std::string TypeName(const Type* t)
     case TypeKind::Void:
         return "kein Wert";
     default:
+        if (!t->name.empty())
+            return t->name;
+        if (t->kind == TypeKind::Set)
+            return t->elem ? "set of " + TypeName(t->elem) : "[]";
+        if (t->kind == TypeKind::Record)
+            return "record";
+        if (t->subrange) {
+            if (t->kind == TypeKind::Enum)
+                return t->base->names[static_cast<std::size_t>(t->lo)] + ".." + t->base->names[static_cast<std::size_t>(t->hi)];
+            return std::to_string(t->lo) + ".." + std::to_string(t->hi);
+        }
+        if (t->kind == TypeKind::Enum) {
+            std::string r = "(";
+            for (const std::string& n : t->names)
+                r += (r.size() > 1 ? ", " : "") + n;
+            return r + ")";
+        }
         return t->name;
     }
 }
@@ -125,20 +220,122 @@ Value DefaultValue(const Type* t)
         v.arr->items.reserve(static_cast<std::size_t>(t->hi - t->lo + 1));
         for (int64_t i = t->lo; i <= t->hi; ++i)
             v.arr->items.push_back(DefaultValue(t->elem));
+    } else if (t->kind == TypeKind::Record) {
+        v.arr = std::make_shared<ArrayData>();
+        v.arr->items.reserve(t->fields.size());
+        for (const Field& f : t->fields)
+            v.arr->items.push_back(DefaultValue(f.type));
+    } else if (t->kind == TypeKind::Enum || (t->subrange && t->lo > 0)) {
+        v.i = t->lo;
     }
     return v;
 }
 
 Value CopyValue(const Type* t, const Value& v)
 {
-    if (t->kind != TypeKind::StaticArray || !v.arr)
+    if (!IsValueAggregate(t) || !v.arr)
         return v;
     Value r;
     r.arr = std::make_shared<ArrayData>();
     r.arr->items.reserve(v.arr->items.size());
-    for (const Value& e : v.arr->items)
-        r.arr->items.push_back(CopyValue(t->elem, e));
+    for (std::size_t i = 0; i < v.arr->items.size(); ++i)
+        r.arr->items.push_back(CopyValue(t->kind == TypeKind::Record ? t->fields[i].type : t->elem, v.arr->items[i]));
     return r;
+}
+
+bool SetHas(const std::string& bits, int64_t v)
+{
+    if (v < 0 || v > 255 || static_cast<std::size_t>(v >> 3) >= bits.size())
+        return false;
+    return (static_cast<unsigned char>(bits[static_cast<std::size_t>(v >> 3)]) >> (v & 7)) & 1;
+}
+
+void SetAdd(std::string& bits, int64_t v, bool on)
+{
+    if (v < 0 || v > 255)
+        return;
+    if (bits.size() < 32)
+        bits.resize(32, '\0');
+    auto& byte = reinterpret_cast<unsigned char&>(bits[static_cast<std::size_t>(v >> 3)]);
+    byte = static_cast<unsigned char>(on ? byte | (1u << (v & 7)) : byte & ~(1u << (v & 7)));
+}
+
+std::string SetOf(std::initializer_list<int64_t> values)
+{
+    std::string bits(32, '\0');
+    for (int64_t v : values)
+        SetAdd(bits, v);
+    return bits;
+}
+
+namespace {
+std::string LowerAscii(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+} // namespace
+
+Type& TypeRegistry::NewType(const std::string& name)
+{
+    Type& t = types_.emplace_back();
+    t.name = name;
+    typeNames_[LowerAscii(name)] = &t;
+    return t;
+}
+
+const Type* TypeRegistry::Enum(const std::string& name, const std::vector<std::string>& names)
+{
+    Type& t = NewType(name);
+    t.kind = TypeKind::Enum;
+    t.base = &t;
+    t.names = names;
+    t.hi = static_cast<int64_t>(names.size()) - 1;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        Const(names[i], &t, Value::Int(static_cast<int64_t>(i)));
+    return &t;
+}
+
+const Type* TypeRegistry::Set(const std::string& name, const Type* elem)
+{
+    Type& t = NewType(name);
+    t.kind = TypeKind::Set;
+    t.elem = elem;
+    return &t;
+}
+
+const Type* TypeRegistry::Record(const std::string& name, const std::vector<std::pair<std::string, const Type*>>& fields)
+{
+    Type& t = NewType(name);
+    t.kind = TypeKind::Record;
+    for (const auto& [n, ft] : fields)
+        t.fields.push_back({LowerAscii(n), n, ft});
+    return &t;
+}
+
+void TypeRegistry::Const(const std::string& name, const Type* t, Value v) { consts_[LowerAscii(name)] = {t, std::move(v)}; }
+
+const Type* TypeRegistry::FindType(const std::string& lowerName) const
+{
+    auto it = typeNames_.find(lowerName);
+    return it == typeNames_.end() ? nullptr : it->second;
+}
+
+const TypeRegistry::Constant* TypeRegistry::FindConst(const std::string& lowerName) const
+{
+    auto it = consts_.find(lowerName);
+    return it == consts_.end() ? nullptr : &it->second;
+}
+
+const TypeRegistry& LibraryTypes()
+{
+    // Built in place: the types point at each other.
+    static TypeRegistry reg;
+    static const bool filled = (RegisterLibraryTypes(reg), true);
+    (void)filled;
+    return reg;
 }
 
 } // namespace script

@@ -1,8 +1,10 @@
 // The script interpreter's types and run-time values. Strings are bytes in the ANSI code page.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Strings.h"
@@ -20,6 +22,9 @@ enum class TypeKind : uint8_t {
     StaticArray,
     DynArray,
     OpenArray, // parameter type "array of T": takes any array of T
+    Enum,      // an enumeration, or a subrange of one
+    Set,       // set of an ordinal type whose values lie in 0..255
+    Record,
     Class,     // TStringList, TStrings, Exception and its kin
     ClassRef,  // the class name itself: TStringList.Create
     Nil,
@@ -38,14 +43,28 @@ struct ClassInfo {
     }
 };
 
+struct Type;
+
+struct Field {
+    std::string name; // lower case
+    std::string text; // as written
+    const Type* type = nullptr;
+};
+
 struct Type {
     TypeKind kind = TypeKind::Void;
-    int64_t lo = 0, hi = -1;     // bounds of a static array
-    const Type* elem = nullptr;  // element type of an array
+    // Bounds of a static array; the values of an enumeration or a subrange.
+    int64_t lo = 0, hi = -1;
+    const Type* elem = nullptr;  // element type of an array or a set (nullptr: the empty set "[]")
+    const Type* index = nullptr; // index type of a static array; nullptr for an integer range
+    const Type* base = nullptr;  // enumeration: the whole enumeration (itself when it is the whole)
     const ClassInfo* cls = nullptr;
     std::string name;
     int bits = 32;          // Integer kinds: Byte 8, Word 16, LongInt 32 ...
     bool isUnsigned = false;
+    bool subrange = false;  // lo..hi of an integer, character or enumeration type
+    std::vector<std::string> names; // the enumerators as written (on the whole enumeration)
+    std::vector<Field> fields;      // record
 };
 
 // The predefined types and classes.
@@ -63,6 +82,15 @@ bool IsInteger(const Type* t);
 bool IsNumeric(const Type* t);
 bool IsArray(const Type* t);
 bool IsStringLike(const Type* t); // String or Char
+// Static arrays and records: values copied where they are assigned or passed.
+bool IsValueAggregate(const Type* t);
+// The smallest and largest value of an ordinal type.
+int64_t OrdLow(const Type* t);
+int64_t OrdHigh(const Type* t);
+// The field of a record, by its lower-case name; -1 when there is none.
+int FindField(const Type* record, const std::string& lowerName);
+// Bytes a value of the type takes in the compiled language (records with natural alignment).
+int64_t SizeOfType(const Type* t);
 std::string TypeName(const Type* t);
 
 struct ArrayData;
@@ -113,9 +141,42 @@ struct ObjectData {
     ~ObjectData();
 };
 
-// A value with the default contents of its type (static arrays get their elements).
+// A value with the default contents of its type (static arrays and records get their elements).
 Value DefaultValue(const Type* t);
-// A copy with the value semantics of the type: static arrays are copied element by element.
+// A copy with the value semantics of the type: static arrays and records are copied element by
+// element.
 Value CopyValue(const Type* t, const Value& v);
+
+// A set value lives in s as a bitmap of up to 32 bytes (missing bytes are zero).
+bool SetHas(const std::string& bits, int64_t v);
+void SetAdd(std::string& bits, int64_t v, bool on = true);
+std::string SetOf(std::initializer_list<int64_t> values);
+
+// The named types and constants the library gives every script (enumerations such as
+// TReplaceFlag, their sets, records). Filled once, on first use, by RegisterLibraryTypes.
+class TypeRegistry {
+public:
+    // An enumeration; each of its names also becomes a constant of it.
+    const Type* Enum(const std::string& name, const std::vector<std::string>& names);
+    const Type* Set(const std::string& name, const Type* elem);
+    const Type* Record(const std::string& name, const std::vector<std::pair<std::string, const Type*>>& fields);
+    void Const(const std::string& name, const Type* t, Value v);
+
+    struct Constant {
+        const Type* type;
+        Value value;
+    };
+    const Type* FindType(const std::string& lowerName) const;
+    const Constant* FindConst(const std::string& lowerName) const;
+
+private:
+    Type& NewType(const std::string& name);
+    std::deque<Type> types_;
+    std::unordered_map<std::string, const Type*> typeNames_;
+    std::unordered_map<std::string, Constant> consts_;
+};
+const TypeRegistry& LibraryTypes();
+// Defined by the library: declares its types and constants.
+void RegisterLibraryTypes(TypeRegistry& reg);
 
 } // namespace script

@@ -205,7 +205,7 @@ const ErrorCase kRunErrors[] = {
      "EStringListError: Listenindex au\xC3\x9F" "erhalb des g\xC3\xBCltigen Bereichs (1) (Zeile 6)"},
     {"UncaughtRaise", "begin\n  SetBuffer('vorher');\n  raise Exception.Create('Abbruch hier');\nend.",
      "Abbruch hier (Zeile 3)"},
-    {"ArrayIndex", "var A: array[1..3] of Integer;\nbegin\n  SetBuffer('vorher');\n  A[4] := 1;\nend.",
+    {"ArrayIndex", "var A: array[1..3] of Integer; I: Integer;\nbegin\n  SetBuffer('vorher');\n  I := 4; A[I] := 1;\nend.",
      "ERangeError: Index 4 au\xC3\x9F" "erhalb des Arrays (Zeile 4)"},
     {"FreedObject", "var L: TStringList;\nbegin\n  SetBuffer('vorher');\n  L := TStringList.Create;\n  L.Free;\n"
                     "  L.Add('x');\nend.",
