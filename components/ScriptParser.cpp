@@ -1165,10 +1165,12 @@ private:
                         : b->type->kind == TypeKind::Set                 ? b->type
                         : a->kind == ExprKind::ArrayCtor && !a->args.empty() ? InferSetType(*a)
                                                                              : InferSetType(*b);
-        for (ExprP* x : {&a, &b})
+        for (ExprP* x : {&a, &b}) {
+            const Type* own = (*x)->kind == ExprKind::ArrayCtor ? InferSetType(**x) : (*x)->type;
             if (!Coerce(*x, t))
                 FailAt(**x, "Operator " + TokenSpelling(k) + " nicht anwendbar auf '" + TypeName(t) + "' und '" +
-                                TypeName((*x)->type) + "'");
+                                TypeName(own) + "'");
+        }
         auto e = Node(ExprKind::Binary, &kBooleanType, at.line, at.col);
         switch (k) {
         case Tok::Plus: e->op = Op::UnionS; break;

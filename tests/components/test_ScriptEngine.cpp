@@ -80,6 +80,9 @@ const ValueCase kValueCases[] = {
     {"IntegerWrapsWhenStored", "I := MaxInt; I := I + 1; B := 250; B := B + 10; K := 100000; K := K * K;",
      "IntToStr(I) + ' ' + IntToStr(B) + ' ' + IntToStr(K)",
      "-2147483648 4 10000000000"},
+    {"LowHighSizeOfTypes", "", "IntToStr(High(Integer)) + ' ' + IntToStr(Low(Int64)) + ' ' + IntToStr(High(Word)) + ' ' + "
+                           "IntToStr(Ord(High(Char))) + ' ' + IntToStr(SizeOf(Int64) + SizeOf(Char) + SizeOf(S))",
+     "2147483647 -9223372036854775808 65535 255 17"},
     {"IntToHexWidth", "", "IntToHex(255, 4) + ' ' + IntToHex(-1, 2)", "00FF FFFFFFFF"},
     {"StringIndexWrite", "S := 'hallo'; S[1] := 'H';", "S + S[5] + 'x' + #65", "HallooxA"},
     {"CaseRangesAndLists", "I := 7; case I of 1..5: S := 'a'; 6, 7: S := 'b'; else S := 'c'; end;", "S",
@@ -95,6 +98,58 @@ const ValueCase kValueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptValues, ::testing::ValuesIn(kValueCases), ByCaseName());
+
+TEST(ScriptEngine, SetOperationsAndMembership)
+{
+    Runner r;
+    const char* text = R"(type TDay = (Mo, Di, Mi, Do_, Fr, Sa, So); TDays = set of TDay;
+var A, B, E: TDays; C: set of Char; S: String; D: TDay; I: Integer;
+function Bits(X: TDays): String;
+var D: TDay;
+begin for D := Mo to So do if D in X then Result := Result + '1' else Result := Result + '0'; end;
+function T(V: Boolean): String; begin if V then Result := 'T' else Result := 'F'; end;
+begin
+  A := [Mo..Mi, Fr]; B := [Mi..Sa];
+  S := Bits(A + B) + ' ' + Bits(A - B) + ' ' + Bits(A * B) + ' ' + Bits([]) + ' ';
+  S := S + T(A * B = [Mi, Fr]) + T(E = []) + T([] <= A) + T(A >= [Mo, Fr]) + T(A <= B) + T(A <> B) + ' ';
+  Include(E, So); Include(E, So); Exclude(E, Mo); D := Di; E := E + [D, Succ(D)];
+  S := S + Bits(E) + ' ';
+  C := ['a'..'c', 'x']; I := 300;
+  S := S + T('b' in C) + T('d' in C) + T(#0 in C) + T(I in [1..400]) + T(Chr(I) in C);
+  SetBuffer(S);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, "1111110 1100000 0010100 0000000 TTTTFT 0110001 TFFTF");
+}
+
+TEST(ScriptEngine, RecordsAndStaticArraysAreCopiedWhereAssignedOrPassedByValue)
+{
+    Runner r;
+    const char* text = R"(type TP = record X: Integer; Tags: array[1..2] of String; end;
+const Start: TP = (X: 1; Tags: ('a', 'b'));
+var P, Q: TP; L, M: array of TP; S: String;
+procedure ByValue(P: TP); begin P.X := 99; P.Tags[1] := 'v'; end;
+procedure ByRef(var X: Integer); begin Q := Start; X := X + 10; end;
+begin
+  S := IntToStr(Start.X) + Start.Tags[1];
+  Start.X := Start.X + 1;
+  P := Start; Q := P; Q.Tags[1] := 'q'; ByValue(P);
+  S := S + ' ' + IntToStr(P.X) + P.Tags[1] + Q.Tags[1];
+  ByRef(Q.X);
+  S := S + ' ' + IntToStr(Q.X);
+  SetLength(L, 1); L[0] := P; M := L; M[0].X := 7;
+  SetLength(M, 2); M[0].X := 8;
+  S := S + ' ' + IntToStr(L[0].X) + IntToStr(M[0].X);
+  SetBuffer(S);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    // ByRef's X stays bound to Q.X across Q's reassignment; a shared dynamic array is one array
+    // until SetLength gives M its own records.
+    EXPECT_EQ(r.buffer, "1a 2aq 12 78");
+    // A typed constant starts every run with its declared value.
+    ASSERT_TRUE(r.engine.Execute());
+    EXPECT_EQ(r.buffer, "1a 2aq 12 78");
+}
 
 TEST(ScriptEngine, RoutinesParametersAndResults)
 {
@@ -182,6 +237,32 @@ const ErrorCase kCompileErrors[] = {
     {"VarParameterNeedsVariable", "procedure P(var X: Integer); begin end;\nbegin\n  P(1 + 2);\nend.",
      "[Fehler] (3:7): Variable als Parameter 'x' erwartet"},
     {"BreakOutsideLoop", "begin\n  Break;\nend.", "[Fehler] (2:3): 'Break' außerhalb einer Schleife"},
+    {"ConstantAboveByte", "var B: Byte;\nbegin\n  B := 300;\nend.",
+     "[Fehler] (3:8): Konstante 300 außerhalb des Bereichs von 'Byte' (0..255)"},
+    {"ForLimitAboveInteger", "var I: Integer;\nbegin\n  for I := 2147483648 to 4 do ;\nend.",
+     "[Fehler] (3:12): Konstante 2147483648 außerhalb des Bereichs von 'Integer' (-2147483648..2147483647)"},
+    {"FoldedConstantAboveInteger", "var I: Integer;\nbegin\n  I := MaxInt + 1;\nend.",
+     "[Fehler] (3:15): Konstante 2147483648 außerhalb des Bereichs von 'Integer' (-2147483648..2147483647)"},
+    {"SubrangeConstant", "type TDigit = 0..9;\nvar D: TDigit;\nbegin\n  D := 10;\nend.",
+     "[Fehler] (4:8): Konstante 10 außerhalb des Bereichs von 'TDigit' (0..9)"},
+    {"EnumSubrangeConstant", "type TK = (a, b, c, d); TM = b..c;\nconst X: TM = d;\nbegin\nend.",
+     "[Fehler] (2:15): Konstante d außerhalb des Bereichs von 'TM' (b..c)"},
+    {"CaseLabelOutsideSelector", "var B: Byte;\nbegin\n  case B of 256: ; end;\nend.",
+     "[Fehler] (3:13): Konstante 256 außerhalb des Bereichs von 'Byte' (0..255)"},
+    {"ConstantIndexOutsideArray", "var A: array[1..3] of Integer;\nbegin\n  A[4] := 1;\nend.",
+     "[Fehler] (3:5): Index 4 außerhalb der Grenzen des Arrays (1..3)"},
+    {"IntegerIsNoEnum", "type TK = (a, b);\nvar K: TK;\nbegin\n  K := 1;\nend.",
+     "[Fehler] (4:5): Typen nicht kompatibel: 'TK' erwartet, aber 'Integer' gefunden"},
+    {"EnumIndexTakesItsEnum", "type TK = (ka, kb); TL = (x, y);\nvar A: array[TK] of Integer;\nbegin\n  A[x] := 1;\nend.",
+     "[Fehler] (4:5): Typen nicht kompatibel: 'TK' erwartet, aber 'TL' gefunden"},
+    {"SetsOfTwoEnums", "type TK = (a, b); TL = (x, y);\nvar S: set of TK;\nbegin\n  S := S + [x];\nend.",
+     "[Fehler] (4:12): Operator '+' nicht anwendbar auf 'set of TK' und 'set of TL'"},
+    {"SetOfInteger", "var S: set of Integer;\nbegin\nend.",
+     "[Fehler] (1:15): Mengen nur von Ordinaltypen mit Werten von 0 bis 255"},
+    {"UnknownField", "type TP = record X: Integer; end;\nvar P: TP;\nbegin\n  P.Z := 1;\nend.",
+     "[Fehler] (4:5): Unbekanntes Feld 'Z' in TP"},
+    {"RecordsDoNotCompare", "type TP = record X: Integer; end;\nvar P, Q: TP;\nbegin\n  if P = Q then ;\nend.",
+     "[Fehler] (4:8): Operator '=' nicht anwendbar auf 'TP' und 'TP'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors), ByCaseName());
