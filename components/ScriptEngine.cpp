@@ -29,11 +29,12 @@ bool TScriptEngine::Compile()
     fMessages.clear();
     fProgram = std::make_unique<script::Program>();
     fProgram->hosts = &fHosts;
-    script::Diagnostic error;
-    if (script::ParseProgram(Script, *fProgram, error))
+    std::vector<script::Diagnostic> errors;
+    if (script::ParseProgram(Script, *fProgram, errors))
         return true;
     fProgram.reset();
-    fMessages << QStringLiteral("[Fehler] (%1:%2): %3").arg(error.line).arg(error.col).arg(QString::fromStdString(error.text));
+    for (const script::Diagnostic& error : errors)
+        fMessages << QStringLiteral("[Fehler] (%1:%2): %3").arg(error.line).arg(error.col).arg(QString::fromStdString(error.text));
     return false;
 }
 

@@ -12,6 +12,12 @@ namespace {
 
 using ParseError = CompileError;
 
+// Ends the parse: the errors so far are all it reports.
+struct Abandon {};
+
+// More than this many errors and the rest would mostly follow from the first ones.
+constexpr std::size_t kMaxErrors = 50;
+
 struct Symbol {
     enum Kind { Var, Const, Routine_, TypeName_, Host } kind = Var;
     const Type* type = nullptr;
@@ -128,8 +134,19 @@ public:
         Expect(Tok::Dot);
         for (auto& r : prog_.routines)
             if (!r->defined)
-                Fail(r->line, r->col, "Ungelöste Vorwärtsdeklaration '" + r->name + "'");
+                Record({r->line, r->col, "Ungelöste Vorwärtsdeklaration '" + r->name + "'"});
     }
+
+    // Keeps an error and goes on; throws Abandon when there are too many.
+    void Record(const ParseError& e)
+    {
+        if (!errors_.empty() && errors_.back().line == e.line && errors_.back().col == e.col)
+            return; // the same place failing again while the parser finds its feet
+        errors_.push_back({e.line, e.col, e.text});
+        if (errors_.size() >= kMaxErrors)
+            throw Abandon{};
+    }
+    std::vector<Diagnostic>& Errors() { return errors_; }
 
     void Header(Routine& r) { RoutineHeader(r); }
 
@@ -230,15 +247,15 @@ private:
         for (;;) {
             if (Accept(Tok::kVar)) {
                 do
-                    VarDecl();
+                    Guarded([this] { VarDecl(); });
                 while (Is(Tok::Ident));
             } else if (Accept(Tok::kConst)) {
                 do
-                    ConstDecl();
+                    Guarded([this] { ConstDecl(); });
                 while (Is(Tok::Ident));
             } else if (Accept(Tok::kType)) {
                 do
-                    TypeDecl();
+                    Guarded([this] { TypeDecl(); });
                 while (Is(Tok::Ident));
             } else if (Is(Tok::kProcedure) || Is(Tok::kFunction)) {
                 if (!allowRoutines)
@@ -257,7 +274,7 @@ private:
             names.push_back(IdentToken());
         while (Accept(Tok::Comma));
         Expect(Tok::Colon);
-        const Type* t = TypeSpec();
+        const Type* t = GuardedType();
         if (Is(Tok::Eq)) {
             if (names.size() != 1)
                 FailHere("Nur eine Variable kann vorbelegt werden");
@@ -524,7 +541,7 @@ private:
                 names.push_back(IdentToken());
             while (Accept(Tok::Comma));
             Expect(Tok::Colon);
-            const Type* ft = TypeSpec();
+            const Type* ft = GuardedType();
             for (const Token& n : names) {
                 if (FindField(&t, n.lower) >= 0)
                     Fail(n.line, n.col, "Feld '" + n.text + "' doppelt deklariert");
@@ -574,7 +591,7 @@ private:
                         names.push_back(Ident());
                     while (Accept(Tok::Comma));
                     Expect(Tok::Colon);
-                    const Type* t = TypeSpec(true);
+                    const Type* t = GuardedType(true);
                     if (t->kind == TypeKind::OpenArray && mode == ParamMode::Value)
                         mode = ParamMode::Const; // an open array is read where it lies
                     for (auto& n : names)
@@ -586,7 +603,7 @@ private:
         r.result = &kVoidType;
         if (isFunction) {
             Expect(Tok::Colon);
-            r.result = TypeSpec();
+            r.result = GuardedType();
         }
         Expect(Tok::Semi);
     }
@@ -665,19 +682,146 @@ private:
     // ---- statements --------------------------------------------------------------------
     void StatementList(std::vector<StmtP>& list, Tok end1, Tok end2 = Tok::Eof, Tok end3 = Tok::Eof)
     {
+        auto atEnd = [&] { return Is(end1) || (end2 != Tok::Eof && Is(end2)) || (end3 != Tok::Eof && Is(end3)); };
         for (;;) {
-            if (Is(end1) || (end2 != Tok::Eof && Is(end2)) || (end3 != Tok::Eof && Is(end3)))
+            if (atEnd())
                 return;
-            StmtP s = Statement();
-            if (s->kind != StmtKind::Empty)
-                list.push_back(std::move(s));
-            if (Accept(Tok::Semi))
-                continue;
-            if (Is(end1) || (end2 != Tok::Eof && Is(end2)) || (end3 != Tok::Eof && Is(end3)))
+            int loops = loops_, handlers = handlerDepth_;
+            std::size_t from = pos_;
+            try {
+                StmtP s = Statement();
+                if (s->kind != StmtKind::Empty)
+                    list.push_back(std::move(s));
+                if (Accept(Tok::Semi))
+                    continue;
+                if (atEnd())
+                    return;
+                if (Is(Tok::Eof) || Is(Tok::Dot))
+                    FailHere(TokenSpelling(end1) + " erwartet, aber " + Found() + " gefunden");
+                FailHere("';' erwartet, aber " + Found() + " gefunden");
+            } catch (const ParseError& e) {
+                Record(e);
+                loops_ = loops;
+                handlerDepth_ = handlers;
+                SkipStatement(from);
+                Accept(Tok::Semi);
+            }
+        }
+    }
+
+    // A statement that ends at a ';' inside a construct (a case branch, an exception handler): an
+    // error in it is kept and the construct goes on with its next part.
+    StmtP GuardedStatement()
+    {
+        int loops = loops_, handlers = handlerDepth_;
+        std::size_t from = pos_;
+        try {
+            return Statement();
+        } catch (const ParseError& e) {
+            Record(e);
+            loops_ = loops;
+            handlerDepth_ = handlers;
+            SkipStatement(from);
+            return NewStmt(StmtKind::Empty);
+        }
+    }
+
+    // Past the rest of a statement that failed (it began at token from): to its ';' or the end of
+    // the list it stands in, stepping over the blocks inside it, those it had opened too.
+    void SkipStatement(std::size_t from)
+    {
+        auto opens = [](Tok k) {
+            return k == Tok::kBegin || k == Tok::kCase || k == Tok::kTry || k == Tok::kRecord || k == Tok::kRepeat;
+        };
+        int depth = 0;
+        for (std::size_t i = from; i < pos_; ++i)
+            if (opens(t_[i].kind))
+                ++depth;
+            else if ((t_[i].kind == Tok::kEnd || t_[i].kind == Tok::kUntil) && depth > 0)
+                --depth;
+        for (;; Next()) {
+            switch (Peek().kind) {
+            case Tok::Eof:
+            case Tok::Dot:
+                if (depth == 0)
+                    throw Abandon{};
+                break;
+            case Tok::kBegin:
+            case Tok::kCase:
+            case Tok::kTry:
+            case Tok::kRecord:
+            case Tok::kRepeat:
+                ++depth;
+                break;
+            case Tok::kEnd:
+            case Tok::kUntil:
+                if (depth == 0)
+                    return;
+                --depth;
+                break;
+            case Tok::kExcept:
+            case Tok::kFinally:
+            case Tok::Semi:
+                if (depth == 0)
+                    return;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // Past the rest of a declaration that failed, and its ';'.
+    void SkipDeclaration()
+    {
+        int depth = 0;
+        for (;; Next()) {
+            Tok k = Peek().kind;
+            if (k == Tok::Eof)
+                throw Abandon{};
+            if (k == Tok::kBegin && depth == 0)
                 return;
-            if (Is(Tok::Eof) || Is(Tok::Dot))
-                FailHere(TokenSpelling(end1) + " erwartet, aber " + Found() + " gefunden");
-            FailHere("';' erwartet, aber " + Found() + " gefunden");
+            if (k == Tok::kRecord || k == Tok::kBegin || k == Tok::kCase || k == Tok::kTry || k == Tok::LParen)
+                ++depth;
+            else if ((k == Tok::kEnd || k == Tok::RParen) && depth > 0)
+                --depth;
+            else if (k == Tok::Semi && depth == 0) {
+                Next();
+                return;
+            }
+        }
+    }
+
+    // A declaration; an error in it is kept and the parse goes on after it.
+    template <typename F> void Guarded(F declare)
+    {
+        try {
+            declare();
+        } catch (const ParseError& e) {
+            Record(e);
+            SkipDeclaration();
+        }
+    }
+
+    // A type where an error in it need not end the declaration around it: the error is kept and
+    // the type taken as Integer.
+    const Type* GuardedType(bool openArray = false)
+    {
+        try {
+            return TypeSpec(openArray);
+        } catch (const ParseError& e) {
+            Record(e);
+            int depth = 0;
+            for (; !Is(Tok::Eof); Next()) {
+                Tok k = Peek().kind;
+                if (k == Tok::LParen || k == Tok::LBrack || k == Tok::kRecord)
+                    ++depth;
+                else if ((k == Tok::RParen || k == Tok::RBrack || k == Tok::kEnd) && depth > 0)
+                    --depth;
+                else if (depth == 0 && (k == Tok::Semi || k == Tok::RParen || k == Tok::Eq || k == Tok::kEnd))
+                    break;
+            }
+            return &kIntegerType;
         }
     }
 
@@ -897,7 +1041,7 @@ private:
                     b.labels.back().second = CaseLabel(s->value->type);
             } while (Accept(Tok::Comma));
             Expect(Tok::Colon);
-            b.body = Statement();
+            b.body = GuardedStatement();
             s->branches.push_back(std::move(b));
             if (!Accept(Tok::Semi))
                 break;
@@ -962,7 +1106,7 @@ private:
                     h.global = sym.global;
                     scope[var] = sym;
                 }
-                h.body = Statement();
+                h.body = GuardedStatement();
                 if (!var.empty()) {
                     scope.erase(var);
                     if (hidden)
@@ -1725,6 +1869,7 @@ private:
     int loops_ = 0;
     int handlerDepth_ = 0;
     std::unordered_map<const Type*, const Type*> inferredSets_; // set of each element type "[...]" took
+    std::vector<Diagnostic> errors_;
 };
 
 } // namespace
@@ -1840,19 +1985,36 @@ bool Coerce(ExprP& e, const Type* t)
     }
 }
 
-bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error)
+bool ParseProgram(std::string_view src, Program& prog, std::vector<Diagnostic>& errors)
 {
+    errors.clear();
     std::vector<Token> tokens;
-    if (!Tokenize(src, tokens, error))
-        return false;
-    try {
-        Parser p(tokens, prog);
-        p.ProgramText();
-        return true;
-    } catch (const ParseError& e) {
-        error = {e.line, e.col, e.text};
+    Diagnostic error;
+    if (!Tokenize(src, tokens, error)) {
+        errors.push_back(error);
         return false;
     }
+    Parser p(tokens, prog);
+    try {
+        p.ProgramText();
+    } catch (const ParseError& e) {
+        try {
+            p.Record(e);
+        } catch (const Abandon&) {
+        }
+    } catch (const Abandon&) {
+    }
+    errors = std::move(p.Errors());
+    return errors.empty();
+}
+
+bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error)
+{
+    std::vector<Diagnostic> errors;
+    if (ParseProgram(src, prog, errors))
+        return true;
+    error = errors.front();
+    return false;
 }
 
 bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& error)

@@ -5,6 +5,7 @@
 #include "components/ScriptAst.h"
 #include "components/ScriptLexer.h"
 #include <string_view>
+#include <vector>
 
 namespace script {
 
@@ -19,7 +20,10 @@ struct CompileError {
     std::string text; // German, UTF-8
 };
 
-// Compiles src into prog (the host routines must be set in prog.hosts); false with the error.
+// Compiles src into prog (the host routines must be set in prog.hosts); false with the errors,
+// every one the parser finds where it can go on past an error, in the order of the text.
+bool ParseProgram(std::string_view src, Program& prog, std::vector<Diagnostic>& errors);
+// The same, with the first error only.
 bool ParseProgram(std::string_view src, Program& prog, Diagnostic& error);
 
 // Parses a routine header such as "function GetBuffer: String;" into r.

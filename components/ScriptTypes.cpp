@@ -198,6 +198,8 @@ std::string TypeName(const Type* t)
         if (t->subrange) {
             if (t->kind == TypeKind::Enum)
                 return t->base->names[static_cast<std::size_t>(t->lo)] + ".." + t->base->names[static_cast<std::size_t>(t->hi)];
+            if (t->kind == TypeKind::Char)
+                return "#" + std::to_string(t->lo) + "..#" + std::to_string(t->hi);
             return std::to_string(t->lo) + ".." + std::to_string(t->hi);
         }
         if (t->kind == TypeKind::Enum) {

@@ -267,6 +267,25 @@ const ErrorCase kCompileErrors[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors), ByCaseName());
 
+TEST(ScriptEngine, CompileGoesOnPastErrorsAndReportsEach)
+{
+    // A variable whose type is unknown is still declared, so that its uses add no errors.
+    Runner r;
+    EXPECT_FALSE(r.Compile("var I: Integer; X: TFoo; B: Byte;\n"
+                           "procedure P;\nbegin\n  I := ;\n  X := 1;\nend;\n"
+                           "begin\n  I := 'xy';\n  if I > 0 then begin Foo := 1; B := 2 end;\n  B := 300;\n"
+                           "  while I < 3 do I := I +;\n  SetBuffer('x')\nend."));
+    EXPECT_EQ(r.engine.CompilerMessages().join("\n").toStdString(),
+              "[Fehler] (1:20): Unbekannter Typ 'TFoo'\n"
+              "[Fehler] (4:8): Ausdruck erwartet, aber ';' gefunden\n"
+              "[Fehler] (8:5): Typen nicht kompatibel: 'Integer' erwartet, aber 'String' gefunden\n"
+              "[Fehler] (9:23): Unbekannter Bezeichner 'Foo'\n"
+              "[Fehler] (10:8): Konstante 300 außerhalb des Bereichs von 'Byte' (0..255)\n"
+              "[Fehler] (11:26): Ausdruck erwartet, aber ';' gefunden");
+    EXPECT_FALSE(r.engine.Execute());
+    EXPECT_EQ(r.setCalls, 0);
+}
+
 class ScriptRunErrors : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ScriptRunErrors, NameTheLineAndKeepEarlierChanges)
