@@ -1,17 +1,19 @@
-// txbench script SCRIPT [--input FILE] [--output FILE]: compiles and runs a script with the host
-// routines bound to a buffer, so that its results can be compared with another compiler's.
+// txbench script SCRIPT [--input FILE] [--output FILE] [--seconds N]: compiles and runs a script
+// with the host routines bound to a buffer, so that its results can be compared with another
+// compiler's. --seconds ends a run that takes longer, as Escape does in the program.
 #include "app/script/vy_scred.h"
 #include "bench/txbench/Subcommand.h"
 #include "platform/AtomicFile.h"
 #include "components/ScriptEngine.h"
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace {
 
 int RunScript(const std::vector<std::string>& args);
-const TxbenchCommand kScript{"script", "SCRIPT [--input FILE] [--output FILE]", RunScript};
+const TxbenchCommand kScript{"script", "SCRIPT [--input FILE] [--output FILE] [--seconds N]", RunScript};
 
 std::string ReadFile(const std::string& name)
 {
@@ -34,8 +36,15 @@ public:
 int RunScript(const std::vector<std::string>& args)
 {
     std::string scriptFile, inputFile, outputFile;
+    double limit = 0; // seconds; 0 for none
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--input" || args[i] == "--output") && i + 1 < args.size()) {
+        if (args[i] == "--seconds" && i + 1 < args.size()) {
+            char* end = nullptr;
+            limit = std::strtod(args[++i].c_str(), &end);
+            if (*end || !(limit > 0))
+                return UsageError(kScript);
+        }
+        else if ((args[i] == "--input" || args[i] == "--output") && i + 1 < args.size()) {
             std::string& target = args[i] == "--input" ? inputFile : outputFile;
             target = args[++i];
         }
@@ -54,6 +63,8 @@ int RunScript(const std::vector<std::string>& args)
     engine.Script = ReadFile(scriptFile);
     RegisterHostRoutines(engine, host);
     Stopwatch watch;
+    if (limit > 0)
+        engine.Limits.poll = [&] { return watch.Seconds() > limit; };
     bool compiled = engine.Compile();
     int rc = 0;
     if (!compiled) {
