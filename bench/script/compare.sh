@@ -2,7 +2,8 @@
 # Runs every script of a folder through txbench and through Free Pascal (objfpc, long strings,
 # the host routines as stand-ins) and compares the buffers they leave. Line breaks are compared
 # as LF: a string list's Text ends its lines with CR LF here and with LF in Free Pascal.
-# Every case must compile with both; exit 77 when Free Pascal is not installed.
+# Every case must compile with both, except one with a NAME.errors file beside it: that one both
+# must refuse, on the same lines. Exit 77 when Free Pascal is not installed.
 # usage: compare.sh TXBENCH CASES_DIR [INPUT_FILE]
 set -u
 if ! command -v fpc > /dev/null 2>&1; then
@@ -32,6 +33,24 @@ for script in "$cases"/*.pas; do
          !done && tolower($0) ~ /^[ \t]*program[ \t]/ { print; print head; done = 1; next }
          !done { print head; done = 1 }
          { print }' "$script" > "$work/case_$name.pp"
+    if [ -f "$cases/$name.errors" ]; then
+        # A script both must refuse, on the same lines: with range checks on, Free Pascal makes its
+        # warnings about constants out of range errors, as they are here.
+        shift=$(( $(wc -l < "$work/case_$name.pp") - $(wc -l < "$script") ))
+        fpc -l- -v0 -Cr -Fu"$here" -FU"$work" -o"$work/$name.bin" "$work/case_$name.pp" > "$work/$name.fpc" 2>&1
+        mine=$(sed -n 's/^\[Fehler\] (\([0-9]*\):.*/\1/p' "$work/$name.err" | sort -n | tr '\n' ' ')
+        other=$(sed -n 's/^[^(]*(\([0-9]*\),[0-9]*) Error:.*/\1/p' "$work/$name.fpc" |
+            awk -v d="$shift" '{ print $1 - d }' | sort -n | tr '\n' ' ')
+        if [ $ours -eq 1 ] && [ -n "$mine" ] && [ "$mine" = "$other" ]; then
+            pass=$((pass + 1))
+            echo "PASS $name"
+        else
+            fail=$((fail + 1))
+            echo "FAIL $name: refused on lines [$mine] here, [$other] in Free Pascal"
+            cat "$work/$name.err"
+        fi
+        continue
+    fi
     if ! fpc -l- -v0 -Fu"$here" -FU"$work" -o"$work/$name.bin" "$work/case_$name.pp" > "$work/$name.fpc" 2>&1; then
         fail=$((fail + 1))
         echo "FAIL $name: Free Pascal does not compile it"
