@@ -2,6 +2,8 @@
 // Text stays bytes everywhere; these routines convert only at the screen's edge.
 #pragma once
 #include <bitset>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,32 @@ QString OemToQString(std::string_view s);
 QString BytesToQString(std::string_view s, bool oem);
 std::string QStringToAnsi(const QString& s);
 std::string QStringToOem(const QString& s);
+
+// UTF-8 files at the file seam. A file that is UTF-8 and holds only characters Windows-1252
+// has is edited as Windows-1252 and written back as UTF-8; anything else stays bytes.
+enum TUtf8Form : uint8_t {
+    u8None,    // not UTF-8, or ASCII alone without the mark: the bytes stay as they are
+    u8Decoded, // UTF-8 within Windows-1252: decoded to Windows-1252
+    u8Outside, // valid UTF-8 with characters Windows-1252 lacks: the bytes stay as they are
+};
+struct TUtf8Decoding {
+    TUtf8Form form = u8None;
+    bool mark = false;     // starts with the byte-order mark (dropped when decoded)
+    std::size_t size = 0;  // the bytes' length afterwards
+};
+// One pass over the bytes that tells the form and, for u8Decoded, rewrites them in place as
+// Windows-1252 (never longer). Any other form leaves every byte as it was.
+TUtf8Decoding DecodeUtf8ToAnsiInPlace(char* data, std::size_t size);
+// The same for a reader that needs only the new length (a line list's file decoder).
+inline std::size_t DecodeUtf8ToAnsiSize(char* data, std::size_t size) { return DecodeUtf8ToAnsiInPlace(data, size).size; }
+bool IsValidUtf8(std::string_view s);
+// The Windows-1252 byte of the UTF-8 character that s starts with, and its length in bytes; 0
+// when s starts with none (a broken sequence, or a character the page lacks). ASCII is itself.
+std::size_t Utf8CharToAnsi(std::string_view s, unsigned char& ansi);
+// Windows-1252 bytes as UTF-8, appended to out.
+void AppendAnsiAsUtf8(std::string_view s, std::string& out);
+std::string AnsiToUtf8(std::string_view s);
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // The control characters a printed page or a markup cannot carry (all below 0x20 but tab, LF and
 // CR) stand there as their control pictures, U+2400 plus the code.

@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 #include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,4 +94,89 @@ TEST(CodePageTest, LeadBytes)
     EXPECT_FALSE(IsLeadByte(0x80));
     ClearFakeLeadBytesForTest();
     EXPECT_FALSE(IsLeadByte(0x81));
+}
+
+namespace {
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+    TUtf8Form form;
+    bool mark;
+    std::string decoded; // for u8Decoded; the others keep their bytes
+};
+} // namespace
+
+TEST(CodePageTest, Utf8DetectionAndDecoding)
+{
+    // Sixteen ASCII bytes first, so that the word-wise path moves text before the fault.
+    const std::string lead = "0123456789abcdef";
+    const std::vector<Utf8Case> cases = {
+        {"empty", "", u8None, false, ""},
+        {"ascii only", "plain\r\ntext\n", u8None, false, ""},
+        {"windows-1252", "Gr\xFC\xDF" "e \x80", u8None, false, ""},
+        {"in range", "Gr\xC3\xBC\xC3\x9F" "e", u8Decoded, false, "Gr\xFC\xDF" "e"},
+        {"three-byte forms in range", "\xE2\x82\xAC \xE2\x80\x9E\xE2\x80\xA6\xE2\x80\x9C \xC5\xA0",
+         u8Decoded, false, "\x80 \x84\x85\x93 \x8A"},
+        {"undefined 1252 byte as its control code", "\xC2\x81", u8Decoded, false, "\x81"},
+        {"with mark", "\xEF\xBB\xBF" + lead + "\xC3\xA4", u8Decoded, true, lead + "\xE4"},
+        {"mark and ascii", "\xEF\xBB\xBFok", u8Decoded, true, "ok"},
+        {"mark alone", "\xEF\xBB\xBF", u8Decoded, true, ""},
+        {"outside the page", lead + "\xC3\xA4 \xE2\x86\x92 \xC3\xB6", u8Outside, false, ""},
+        {"outside with mark", "\xEF\xBB\xBF\xC3\xA4" + lead + "\xCE\xB1", u8Outside, true, ""},
+        {"C1 control 0x80 lacks a byte", "\xC2\x80", u8Outside, false, ""},
+        {"emoji", "\xC3\xA4\xF0\x9F\x98\x80", u8Outside, false, ""},
+        {"outside then broken", "\xE2\x86\x92\xC3", u8None, false, ""},
+        {"broken after decoded text", lead + "\xC3\xBC" + lead + "\xFC", u8None, false, ""},
+        {"broken with mark", "\xEF\xBB\xBF\xC3\xBC" + lead + "\xFF", u8None, true, ""},
+        {"lone trail byte", "a\x9F" "b", u8None, false, ""},
+        {"overlong two-byte", "\xC0\xAF", u8None, false, ""},
+        {"overlong three-byte", "\xC3\xA4\xE0\x80\xAF", u8None, false, ""},
+        {"overlong four-byte", "\xF0\x80\x80\xAF", u8None, false, ""},
+        {"surrogate", "\xED\xA0\x80", u8None, false, ""},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u8None, false, ""},
+        {"cut at the end", "Gr\xC3\xBC\xC3", u8None, false, ""},
+        {"cut three-byte at the end", "\xC3\xBC\xE2\x82", u8None, false, ""},
+    };
+    for (const Utf8Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes;
+        const TUtf8Decoding d = DecodeUtf8ToAnsiInPlace(bytes.data(), bytes.size());
+        EXPECT_EQ(d.form, c.form);
+        EXPECT_EQ(d.mark, c.mark);
+        const bool ascii = std::all_of(c.bytes.begin(), c.bytes.end(), [](char ch) { return ch >= 0; });
+        EXPECT_EQ(IsValidUtf8(c.bytes), c.form != u8None || ascii);
+        if (c.form == u8Decoded) {
+            const std::string decoded = bytes.substr(0, d.size);
+            EXPECT_EQ(decoded, c.decoded);
+            // Written back, the decoded text gives the file's bytes again.
+            EXPECT_EQ((c.mark ? std::string(kUtf8Mark) : std::string()) + AnsiToUtf8(decoded), c.bytes);
+        } else {
+            EXPECT_EQ(d.size, c.bytes.size());
+            EXPECT_EQ(bytes, c.bytes);
+        }
+    }
+}
+
+TEST(CodePageTest, Utf8RoundTripOfEveryAnsiByte)
+{
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    const std::string utf8 = AnsiToUtf8(all);
+    EXPECT_EQ(QString::fromUtf8(utf8), AnsiToQString(all));
+    std::string bytes = utf8;
+    const TUtf8Decoding d = DecodeUtf8ToAnsiInPlace(bytes.data(), bytes.size());
+    ASSERT_EQ(d.form, u8Decoded);
+    EXPECT_EQ(bytes.substr(0, d.size), all);
+    // One character at a time, as the file finder matches.
+    for (unsigned char b : std::string_view(all)) {
+        const std::string form = AnsiToUtf8(std::string(1, static_cast<char>(b))) + "x";
+        unsigned char got = 0;
+        ASSERT_EQ(Utf8CharToAnsi(form, got), form.size() - 1) << int(b);
+        EXPECT_EQ(got, b);
+    }
+    unsigned char got = 0;
+    EXPECT_EQ(Utf8CharToAnsi("\xE2\x86\x92", got), 0u);
+    EXPECT_EQ(Utf8CharToAnsi("\xC3", got), 0u);
+    EXPECT_EQ(Utf8CharToAnsi("", got), 0u);
 }
