@@ -640,7 +640,9 @@ void RequireRegularFile(const struct stat& st, const std::string& fileName)
 
 } // namespace
 
-void TTxEditStringList::LoadFromFile(const std::string& fileName)
+void TTxEditStringList::LoadFromFile(const std::string& fileName) { LoadFromFile(fileName, nullptr); }
+
+void TTxEditStringList::LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode)
 {
     const std::string cantOpen = Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str());
     // Checked before opening, so that not even the open touches a device; links are followed.
@@ -670,7 +672,7 @@ void TTxEditStringList::LoadFromFile(const std::string& fileName)
             n -= static_cast<std::size_t>(got);
         }
         return true;
-    });
+    }, decode);
 }
 
 void TTxEditStringList::LoadFromStream(std::istream& stream) { LoadStream(stream, std::string()); }
@@ -688,7 +690,8 @@ void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name
 }
 
 void TTxEditStringList::LoadBytes(long long size, const std::string& name,
-                                  const std::function<bool(char*, std::size_t)>& readAll)
+                                  const std::function<bool(char*, std::size_t)>& readAll,
+                                  const TTxFileDecoder& decode)
 {
     if (size > kMaxFileSize)
         throw EFileError(Format("%s ist zu groß (%lld Bytes): es können nur Dateien bis 2 GiB geladen werden",
@@ -704,8 +707,11 @@ void TTxEditStringList::LoadBytes(long long size, const std::string& name,
         }
         if (!readAll(block.get(), static_cast<std::size_t>(size)))
             throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+        std::size_t used = static_cast<std::size_t>(size);
+        if (decode)
+            used = std::min(decode(block.get(), used), used);
         Clear();
-        ReadLines(std::move(block), static_cast<std::size_t>(size), sawCr, sawLf);
+        ReadLines(std::move(block), used, sawCr, sawLf);
     });
     if (sawCr && !sawLf)
         format_ = lefCr;
@@ -730,11 +736,15 @@ void TTxEditStringList::SaveToStream(std::ostream& stream) const
         throw EFileError("Fehler beim Schreiben in den Datenstrom");
 }
 
-void TTxEditStringList::SaveToFile(const std::string& fileName) const
+void TTxEditStringList::SaveToFile(const std::string& fileName) const { SaveToFile(fileName, nullptr, {}); }
+
+void TTxEditStringList::SaveToFile(const std::string& fileName, const TTxFileEncoder& encode,
+                                   std::string_view head) const
 {
     TAtomicFile file(fileName);
+    file.Write(head);
     {
-        TTxEditFileWriter writer(file, format_);
+        TTxEditFileWriter writer(file, format_, encode ? &encode : nullptr);
         for (int i = 0; i < lines_.Size(); ++i) {
             std::string_view text = TextOf(i);
             if (i < lines_.Size() - 1)
@@ -749,14 +759,22 @@ void TTxEditStringList::SaveToFile(const std::string& fileName) const
 
 // ---- TTxEditFiler, TTxEditFileWriter ----
 
-TTxEditFiler::TTxEditFiler(TAtomicFile& file, TLineEndingFormat format) : buffer_(16384), format_(format), file_(file) {}
+TTxEditFiler::TTxEditFiler(TAtomicFile& file, TLineEndingFormat format, const TTxFileEncoder* encode)
+    : buffer_(16384), format_(format), file_(file), encode_(encode)
+{
+}
 
 TTxEditFiler::~TTxEditFiler() = default;
 
 void TTxEditFiler::Flush()
 {
-    if (bufferPos_ > 0)
+    if (bufferPos_ > 0 && encode_) {
+        encoded_.clear();
+        (*encode_)(std::string_view(buffer_.data(), bufferPos_), encoded_);
+        file_.Write(encoded_);
+    } else if (bufferPos_ > 0) {
         file_.Write(buffer_.data(), bufferPos_);
+    }
     bufferPos_ = 0;
 }
 

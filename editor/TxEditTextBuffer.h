@@ -168,6 +168,12 @@ private:
 
 using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, int Count)>;
 
+// A document's file form where it differs from the list's bytes. The decoder rewrites a file's
+// bytes in place as the list's (never longer) and returns their length; the encoder appends the
+// file form of a piece of the list's bytes (pieces split anywhere).
+using TTxFileDecoder = std::function<std::size_t(char* bytes, std::size_t size)>;
+using TTxFileEncoder = std::function<void(std::string_view bytes, std::string& out)>;
+
 class TTxEditStringList : public TStrings {
 public:
     TTxEditStringList();
@@ -222,10 +228,13 @@ public:
     void SetLineEndingFormat(TLineEndingFormat value) { format_ = value; }
 
     void LoadFromFile(const std::string& fileName) override;
+    void LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode);
     void LoadFromStream(std::istream& stream);
     // Replaces the file only when the new content is complete (TAtomicFile): a failed or
     // killed save leaves the old file as it was.
     void SaveToFile(const std::string& fileName) const override;
+    // The file starts with head and holds the encoded lines.
+    void SaveToFile(const std::string& fileName, const TTxFileEncoder& encode, std::string_view head) const;
     void SaveToStream(std::ostream& stream) const;
 
     TNotifyEvent OnChange;
@@ -248,7 +257,8 @@ private:
     void Fire(const TStringListChangeEvent& event, int index, int count);
     void LoadStream(std::istream& stream, const std::string& name);
     // Reads size bytes through readAll (false: a read failed) and splits them into the lines.
-    void LoadBytes(long long size, const std::string& name, const std::function<bool(char*, std::size_t)>& readAll);
+    void LoadBytes(long long size, const std::string& name, const std::function<bool(char*, std::size_t)>& readAll,
+                   const TTxFileDecoder& decode = nullptr);
     std::string Join(std::string_view separator) const;
 
     TTxLineArray lines_;
@@ -265,7 +275,8 @@ private:
 // Buffered output of a line list to a file being replaced; the owner of the file commits it.
 class TTxEditFiler {
 public:
-    TTxEditFiler(TAtomicFile& file, TLineEndingFormat format);
+    // encode, when given, turns each buffered piece into the file's form as it is written.
+    TTxEditFiler(TAtomicFile& file, TLineEndingFormat format, const TTxFileEncoder* encode = nullptr);
     virtual ~TTxEditFiler();
     TTxEditFiler(const TTxEditFiler&) = delete;
     TTxEditFiler& operator=(const TTxEditFiler&) = delete;
@@ -278,6 +289,8 @@ protected:
     std::size_t bufferPos_ = 0;
     TLineEndingFormat format_;
     TAtomicFile& file_;
+    const TTxFileEncoder* encode_;
+    std::string encoded_;
 };
 
 class TTxEditFileWriter : public TTxEditFiler {

@@ -3,6 +3,7 @@
 // File names are std::string bytes; status-bar texts are QString.
 #pragma once
 #include "app/vy_class.h"
+#include "platform/CodePage.h"
 #include "shared/jxTBXPageControl.h"
 #include <QRect>
 #include <QStatusBar>
@@ -152,6 +153,11 @@ public:
     bool HexMode() const { return hexMode_; }
     void SetHexMode(bool value);
     const TFileStamp& FileAge() const { return fileAge_; }
+    // The file's form as the last text-view load found it: u8Decoded is edited as Windows-1252
+    // and written back as UTF-8 (with the mark when it had one); everything else is bytes.
+    // A new document is u8None; Save As keeps the form.
+    TUtf8Form FileUtf8Form() const { return utf8Form_; }
+    bool FileUtf8Mark() const { return utf8Mark_; }
 
     // False, changing nothing, when the name is no regular file (after links).
     bool LoadFromFile(const std::string& fileName);
@@ -180,6 +186,8 @@ private:
     // Writes the shown view to the file; false when a plug-in failed (the user was told).
     bool WriteFile(const std::string& fileName);
     bool SaveTo(const std::string& fileName, bool rename);
+    // For a UTF-8 file kept as bytes whose text is no longer UTF-8: whether to save it as it is.
+    bool ConfirmBrokenUtf8(const std::string& fileName);
 
     TKelvraTxEdit* editor_;
     TMPHexEditor* hexEditor_;
@@ -187,4 +195,6 @@ private:
     bool modified_ = false;
     bool hexMode_ = false;
     TFileStamp fileAge_;
+    TUtf8Form utf8Form_ = u8None;
+    bool utf8Mark_ = false;
 };

@@ -4,6 +4,7 @@
 #include "app/documents/vy_tabs.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -289,6 +290,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     // A named pipe or a device would block the whole-file read; only regular files load.
     if (!IsRegularFile(fileName))
         return false;
+    TUtf8Decoding found;
     if (hexMode_) {
         hexEditor_->LoadFromFile(fileName);
     } else {
@@ -301,13 +303,24 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
             std::string text;
             if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
                 editor_->ReplaceBufferText(text);
-            else
+            else if (Oem() || (dmEditModule && dmEditModule->Tag(editor_->Highlighter()) == 1))
                 editor_->Lines()->LoadFromFile(fileName);
+            else
+                editor_->Lines()->LoadFromFile(fileName, [&found](char* bytes, std::size_t size) {
+                    found = DecodeUtf8ToAnsiInPlace(bytes, size);
+                    return found.size;
+                });
         } catch (...) {
             editor_->SetHighlighter(before);
             throw;
         }
     }
+    utf8Form_ = found.form;
+    utf8Mark_ = found.mark;
+    if (utf8Form_ == u8Outside && MainHost)
+        MainHost->AddMessage(QString::fromUtf8("Die Datei \"%1\" enthält UTF-8-Zeichen außerhalb des Zeichensatzes "
+                                               "des Editors und wird Byte für Byte bearbeitet.")
+                                 .arg(Q(fileName)));
     SetFileName(fileName);
     fileAge_ = FileStampOf(fileName);
     return true;
@@ -330,11 +343,26 @@ bool TEditorTabSheet::MakeBackup(const std::string& fileName)
 
 bool TEditorTabSheet::WriteFile(const std::string& fileName)
 {
+    const std::string_view head = utf8Mark_ ? kUtf8Mark : std::string_view();
+    if (hexMode_ && utf8Form_ == u8Decoded) {
+        // The hex view holds the text's Windows-1252 bytes; the file stays UTF-8.
+        std::stringstream bytes;
+        hexEditor_->SaveToStream(bytes);
+        TAtomicFile file(fileName);
+        file.Write(head);
+        file.Write(AnsiToUtf8(bytes.str()));
+        file.Commit();
+        return true;
+    }
     if (hexMode_) {
         hexEditor_->SaveToFile(fileName);
         return true;
     }
     const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
+    if (plugIn.empty() && utf8Form_ == u8Decoded) {
+        editor_->Lines()->SaveToFile(fileName, AppendAnsiAsUtf8, head);
+        return true;
+    }
     if (plugIn.empty()) {
         editor_->Lines()->SaveToFile(fileName);
         return true;
@@ -372,7 +400,7 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     bool result = false;
     // A failed save leaves the document modified.
     TScopeGuard stayModified([this] { SetModified(true); });
-    if (MakeBackup(fileName) && WriteFile(fileName)) {
+    if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName) && WriteFile(fileName)) {
         if (rename) {
             SetFileName(fileName);
             SetCaption(Q(NameOf(fileName)));
@@ -384,6 +412,31 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     stayModified.Dismiss();
     SetModified(!result);
     return result;
+}
+
+bool TEditorTabSheet::ConfirmBrokenUtf8(const std::string& fileName)
+{
+    if (utf8Form_ != u8Outside)
+        return true;
+    bool valid = true;
+    if (hexMode_) {
+        std::stringstream bytes;
+        hexEditor_->SaveToStream(bytes);
+        valid = IsValidUtf8(bytes.str());
+    } else {
+        // Line breaks are ASCII, so a sequence never spans two lines.
+        const TTxEditStringList& lines = *editor_->Lines();
+        for (int i = 0; valid && i < lines.Count(); ++i)
+            valid = IsValidUtf8(lines.View(i));
+    }
+    if (valid)
+        return true;
+    return ShowMessageBox(QString::fromUtf8("Die Datei ist danach kein gültiges UTF-8 mehr."),
+                          QString::fromUtf8("\"%1\" ist eine UTF-8-Datei, aber eingegebene Zeichen stehen als "
+                                            "einzelne Bytes im Text. Andere Programme lesen die Datei dann als "
+                                            "fehlerhaft.\n\nWollen Sie die Datei trotzdem so speichern?")
+                              .arg(Q(NameOf(fileName))),
+                          mkConfirmation, {bnYes, bnNo}) == mrYes;
 }
 
 bool TEditorTabSheet::Save()

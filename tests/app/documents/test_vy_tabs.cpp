@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStringList>
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -43,11 +44,13 @@ public:
     {
         return name.size() > 4 && name.substr(name.size() - 4) == ".plg" ? plugIn : std::string();
     }
+    void AddMessage(const QString& line) override { listed << line; }
 
     int actionUpdates = 0;
     bool oemChecked = false;
     std::string opened, proposed, saveAs, plugIn;
     int openDialogs = 0;
+    QStringList listed;
 };
 
 class EditorTabTest : public ::testing::Test {
@@ -60,7 +63,7 @@ protected:
         KvModalHook = [this](QDialog& dialog) {
             for (QLabel* label : dialog.findChildren<QLabel*>())
                 messages += label->text() + "\n";
-            return 1;
+            return modalAnswer;
         };
         tab = std::make_unique<TEditorTabSheet>();
         tab->SetStatusBar(&status);
@@ -84,6 +87,7 @@ protected:
     FakeHost host;
     TkvStatusBar status;
     QString messages;
+    int modalAnswer = 1;
     std::unique_ptr<TEditorTabSheet> tab;
 };
 
@@ -263,6 +267,85 @@ TEST_F(EditorTabTest, TextToHexAndBackKeepsBytesAndModified)
     tab->SetModified(false);
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(file), bytes);
+}
+
+TEST_F(EditorTabTest, FilesLoadedAndSavedUnchangedKeepEveryByte)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TUtf8Form form;
+        std::string firstLine; // as the editor holds it
+    };
+    const std::vector<Case> corpus = {
+        {"lf.txt", "Gr\xC3\xBC\xC3\x9F" "e\nZeile 2\n", u8Decoded, "Gr\xFC\xDF" "e"},
+        {"crlf-mark.txt", "\xEF\xBB\xBF\xC3\x84rger\r\n\xE2\x82\xAC 5\r\n", u8Decoded, "\xC4rger"},
+        {"quotes.txt", "\xE2\x80\x9EZitat\xE2\x80\xA6\xE2\x80\x9C", u8Decoded, "\x84Zitat\x85\x93"},
+        {"mark-ascii.txt", "\xEF\xBB\xBF" "ascii\n", u8Decoded, "ascii"},
+        {"ansi.txt", "Gr\xFC\xDF" "e\r\n", u8None, "Gr\xFC\xDF" "e"},
+        {"ascii.txt", "plain\n", u8None, "plain"},
+        {"arrow.txt", "\xC3\xA4 \xE2\x86\x92 b\n", u8Outside, "\xC3\xA4 \xE2\x86\x92 b"},
+        {"umlaut.bat", "echo \xC3\xBC\r\n", u8None, "echo \xC3\xBC"}, // OEM tabs take bytes
+    };
+    for (const Case& c : corpus) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.Write(c.name, c.bytes);
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        EXPECT_EQ(tab->FileUtf8Form(), c.form);
+        EXPECT_EQ(tab->Editor()->LineText(1), c.firstLine);
+        tab->SetModified(true);
+        ASSERT_TRUE(tab->Save());
+        EXPECT_EQ(TempDir::Read(file), c.bytes);
+    }
+    // One line in the message list, for the file with characters beyond the page only.
+    ASSERT_EQ(host.listed.size(), 1);
+    EXPECT_TRUE(host.listed[0].contains("arrow.txt"));
+    EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8("außerhalb des Zeichensatzes")));
+}
+
+TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
+{
+    const std::string file = dir.Write("g.txt", "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F" "e\n");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    Type(QString::fromUtf8("Öl "));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(file), "\xEF\xBB\xBF\xC3\x96l Gr\xC3\xBC\xC3\x9F" "e\n");
+
+    // Save As keeps the form, the mark included; the hex view holds the editor's bytes and
+    // writes them as UTF-8 too.
+    host.saveAs = dir.File("h.txt");
+    tab->SetHexMode(true);
+    EXPECT_EQ(tab->HexEditor()->Bytes(), "\xD6l Gr\xFC\xDF" "e\n");
+    ASSERT_TRUE(tab->SaveAs());
+    EXPECT_EQ(TempDir::Read(host.saveAs), TempDir::Read(file));
+    tab->SetHexMode(false);
+
+    // A reload detects again: the file is Windows-1252 now and stays so.
+    dir.Write("h.txt", "\xD6l\n");
+    ASSERT_TRUE(tab->LoadFromFile(host.saveAs));
+    EXPECT_EQ(tab->FileUtf8Form(), u8None);
+    Type(QString::fromUtf8("ä"));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4\xD6l\n");
+}
+
+TEST_F(EditorTabTest, BreakingAUtf8FileKeptAsBytesAsksFirst)
+{
+    const std::string bytes = "\xE2\x86\x92 x\n";
+    const std::string file = dir.Write("arrow.txt", bytes);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    Type("a"); // still UTF-8: no question
+    ASSERT_TRUE(tab->Save());
+    EXPECT_TRUE(messages.isEmpty());
+    Type(QString::fromUtf8("ä")); // a single byte 0xE4 now
+    modalAnswer = mrNo;
+    EXPECT_FALSE(tab->Save());
+    EXPECT_TRUE(messages.contains(QString::fromUtf8("kein gültiges UTF-8")));
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(TempDir::Read(file), "a" + bytes);
+    modalAnswer = mrYes;
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(file), "a\xE4" + bytes);
 }
 
 TEST_F(EditorTabTest, StatusPanelsAndWhichPartsUpdateActions)
