@@ -440,14 +440,16 @@ void TDiffText::LoadFromFile(const std::string& fileName)
 {
     spans_.clear();
     hashes_.clear();
+    // A UTF-8 file within Windows-1252 compares as the editor shows it.
     if (!ReadRegularFile(fileName, bytes_)) {
         // The line list says why, in its words; should it read the file after all (it changed
         // meanwhile), its lines serve.
         TTxEditStringList lines;
-        lines.LoadFromFile(fileName);
+        lines.LoadFromFile(fileName, DecodeUtf8ToAnsiSize);
         SetText(lines.Text());
         return;
     }
+    bytes_.resize(DecodeUtf8ToAnsiSize(bytes_.data(), bytes_.size()));
     Split();
 }
 

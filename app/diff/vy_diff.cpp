@@ -306,7 +306,8 @@ bool TfrTextDiff::LoadSide(int side, const std::string& fileName)
     if (!FileExists(fileName))
         return false;
     TKelvraTxEdit* edit = side == 1 ? leftEdit_ : rightEdit_;
-    edit->Lines()->LoadFromFile(fileName);
+    // Decoded as the comparison reads it, so both show the same text.
+    edit->Lines()->LoadFromFile(fileName, DecodeUtf8ToAnsiSize);
     edit->SetHighlighter(dmEditModule ? dmEditModule->HighlighterForFile(fileName) : nullptr);
     (side == 1 ? file1_ : file2_) = fileName;
     SetLabel(side == 1 ? txLeft_ : txRight_, fileName);

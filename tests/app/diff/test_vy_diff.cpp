@@ -119,7 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
         TAlignCase{"DeletedLines", "one\ntwo\nthree\nfour", "one\nfour", {"1|1|=", "2||d", "3||d", "4|2|="}},
         TAlignCase{"ThreeChangedThenTwoAdded", "a\nb\nc\nd\nz", "a\nB1\nC1\nD1\nE1\nF1\nz",
                    {"1|1|=", "2|2|m", "3|3|m", "4|4|m", "|5|a", "|6|a", "5|7|="}},
-        TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}}), ByCaseName());
+        TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}},
+        TAlignCase{"Utf8AgainstWindows1252", "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC", "Gr\xFC\xDF" "e\n\x80",
+                   {"1|1|=", "2|2|="}}), ByCaseName());
+
+TEST(DiffFrame, AUtf8SideShowsAsTheEditorHoldsIt)
+{
+    TempDir dir;
+    TTestDiffFrame frame;
+    frame.LoadFiles(dir.Write("l.txt", "\xEF\xBB\xBF\xC3\x84pfel"), dir.Write("r.txt", "\xE2\x86\x92"));
+    EXPECT_EQ(frame.LeftEdit()->LineText(1), "\xC4pfel");
+    EXPECT_EQ(frame.RightEdit()->LineText(1), "\xE2\x86\x92"); // beyond the page: bytes
+    frame.Compare();
+    ASSERT_TRUE(WaitCompared(frame));
+    EXPECT_EQ(frame.LeftEdit()->LineText(1), "\xC4pfel");
+}
 
 // The colour of a pixel in the text area of a view's line, as 0xRRGGBB.
 uint32_t LineBackground(TKelvraTxEdit* edit, int line)
