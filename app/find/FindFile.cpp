@@ -275,6 +275,53 @@ private:
 
 constexpr size_t kChunk = 61440;
 
+// The byte form of the character that ends at buf[at - 1] as a Windows-1252 byte, for the
+// delimiter test of the phrase's UTF-8 form; a letter stands in for what cannot be decoded.
+unsigned char Utf8CharBefore(const unsigned char* buf, size_t at)
+{
+    size_t start = at - 1;
+    while (start > 0 && at - start < 4 && (buf[start] & 0xC0) == 0x80)
+        --start;
+    unsigned char b = 0;
+    const std::string_view s(reinterpret_cast<const char*>(buf + start), at - start);
+    return Utf8CharToAnsi(s, b) == s.size() ? b : static_cast<unsigned char>('a');
+}
+
+// The phrase's UTF-8 form: its characters, each compared through the map, as UTF-8 from a
+// start before limit; the match may run on to filled. want is the phrase as the map gives it.
+bool ContainsUtf8Form(const unsigned char* buf, size_t filled, size_t limit, const unsigned char* want, size_t len,
+                      const unsigned char* map, bool wholeWord, bool atStart, unsigned char before, bool eof)
+{
+    for (size_t at = 0; at < limit; ++at) {
+        const unsigned char c = buf[at];
+        if (c < 0x80 ? map[c] != want[0] : c < 0xC2)
+            continue;
+        size_t q = at, i = 0;
+        for (unsigned char b = 0; i < len; ++i) {
+            const size_t n = Utf8CharToAnsi(std::string_view(reinterpret_cast<const char*>(buf + q), filled - q), b);
+            if (n == 0 || map[b] != want[i])
+                break;
+            q += n;
+        }
+        if (i < len)
+            continue;
+        if (wholeWord) {
+            const bool startOk = at > 0 ? IsDelimiter(Utf8CharBefore(buf, at))
+                                        : (atStart || (before < 0x80 && IsDelimiter(before)));
+            unsigned char next = 'a';
+            const bool endOk = q < filled
+                                   ? (Utf8CharToAnsi(std::string_view(reinterpret_cast<const char*>(buf + q), filled - q),
+                                                     next) == 0 ||
+                                      IsDelimiter(next))
+                                   : eof;
+            if (!startOk || !endOk)
+                continue;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 uint32_t AttributesToBits(const TFileAttributes& a)
@@ -369,8 +416,12 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < len)
         return false;
+    // A phrase beyond ASCII is looked for in its UTF-8 form as well, up to three bytes a
+    // character: the carried-over tail holds the longest.
+    const bool utf8Form = std::any_of(phrase.begin(), phrase.end(), [](char c) { return c < 0; });
+    const size_t keep = utf8Form ? 3 * len : len;
     // Whatever the phrase's length, each read brings a full chunk behind the carried-over tail.
-    const size_t bufSize = size <= kChunk ? static_cast<size_t>(size) : kChunk + len;
+    const size_t bufSize = size <= kChunk ? static_cast<size_t>(size) : kChunk + keep;
     thread_local std::vector<unsigned char> storage;
     if (storage.size() < bufSize)
         storage.resize(bufSize);
@@ -434,12 +485,15 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
             }
             return true;
         }
+        if (utf8Form && ContainsUtf8Form(buf, filled, eof ? filled : filled - keep, want, len, map, content.WholeWord,
+                                         atStart, before, eof))
+            return true;
         if (eof)
             return false;
-        before = buf[filled - len - 1];
+        before = buf[filled - keep - 1];
         atStart = false;
-        std::memmove(buf, buf + filled - len, len);
-        filled = len;
+        std::memmove(buf, buf + filled - keep, keep);
+        filled = keep;
     }
 }
 

@@ -310,16 +310,23 @@ TEST_F(FindFileTree, MissingTargetsAreNamed)
     EXPECT_TRUE(f.MissingFolders().empty()) << "each search starts afresh";
 }
 
+namespace {
+bool FileHolds(const TempDir& dir, const std::string& bytes, const std::string& phrase, bool ignoreCase, bool word)
+{
+    const std::string file = dir.Write("f", bytes);
+    TContentCriteria c;
+    c.SetPhrase(phrase);
+    c.SetIgnoreCase(ignoreCase);
+    c.WholeWord = word;
+    return FileContainsPhrase(file, c);
+}
+} // namespace
+
 TEST(FindFileContent, ChunksWordsAndCase)
 {
     TempDir dir;
     auto contains = [&](const std::string& bytes, const std::string& phrase, bool ignoreCase, bool word) {
-        const std::string file = dir.Write("f", bytes);
-        TContentCriteria c;
-        c.SetPhrase(phrase);
-        c.SetIgnoreCase(ignoreCase);
-        c.WholeWord = word;
-        return FileContainsPhrase(file, c);
+        return FileHolds(dir, bytes, phrase, ignoreCase, word);
     };
     // Every offset around the chunk border, with a word and a non-word follower.
     for (size_t at = 61430; at <= 61450; ++at) {
@@ -340,6 +347,29 @@ TEST(FindFileContent, ChunksWordsAndCase)
     EXPECT_TRUE(contains("Gr\xC4\xDF" "e", "gr\xE4\xDF" "e", true, false)) << "\xC4 = \xE4 ignoring case";
     EXPECT_FALSE(contains("Gr\xC4\xDF" "e", "gr\xE4\xDF" "e", false, false));
     EXPECT_FALSE(contains("ab", "abc", false, false));
+}
+
+TEST(FindFileContent, APhraseBeyondAsciiMatchesBothByteForms)
+{
+    TempDir dir;
+    auto contains = [&](const std::string& bytes, const std::string& phrase, bool ignoreCase, bool word) {
+        return FileHolds(dir, bytes, phrase, ignoreCase, word);
+    };
+    const std::string gruesse = "Gr\xFC\xDF" "e"; // the phrase as the editor holds it
+    EXPECT_TRUE(contains("viele Gr\xC3\xBC\xC3\x9F" "e", gruesse, false, false));
+    EXPECT_TRUE(contains("viele Gr\xFC\xDF" "e", gruesse, false, false));
+    EXPECT_TRUE(contains("GR\xC3\x9C\xC3\x9F" "E", gruesse, true, false)) << "case of the UTF-8 form ignored";
+    EXPECT_FALSE(contains("GR\xC3\x9C\xC3\x9F" "E", gruesse, false, false));
+    EXPECT_FALSE(contains("Gr\xC3\xBC\xC3", gruesse, false, false)) << "cut before its last character";
+    EXPECT_TRUE(contains("\xE2\x82\xAC 5", "\x80 5", false, false)) << "three-byte form";
+    EXPECT_TRUE(contains("(Gr\xC3\xBC\xC3\x9F" "e)", gruesse, false, true));
+    EXPECT_FALSE(contains("Gr\xC3\xBC\xC3\x9F" "en", gruesse, false, true));
+    EXPECT_FALSE(contains("\xC3\xA4Gr\xC3\xBC\xC3\x9F" "e", gruesse, false, true)) << "a UTF-8 letter before";
+    // Across the chunk border: the UTF-8 form is longer than the phrase.
+    for (size_t at = 61420; at <= 61450; ++at)
+        EXPECT_TRUE(contains(std::string(at, 'x') + " \xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC " + std::string(61440, 'y'),
+                             "\xFC\xFC\xFC\xFC", false, true))
+            << at;
 }
 
 TEST(FindFileThreads, AbortReturnsAfterFinishAndNothingComesAfterTheFlag)
