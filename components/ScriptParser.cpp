@@ -705,6 +705,8 @@ private:
                 handlerDepth_ = handlers;
                 SkipStatement(from);
                 Accept(Tok::Semi);
+                if (pos_ == from) // a token no statement takes, where a list cannot end either
+                    Next();
             }
         }
     }
@@ -742,6 +744,7 @@ private:
         for (;; Next()) {
             switch (Peek().kind) {
             case Tok::Eof:
+                throw Abandon{};
             case Tok::Dot:
                 if (depth == 0)
                     throw Abandon{};

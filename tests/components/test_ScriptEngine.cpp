@@ -284,6 +284,15 @@ TEST(ScriptEngine, CompileGoesOnPastErrorsAndReportsEach)
               "[Fehler] (11:26): Ausdruck erwartet, aber ';' gefunden");
     EXPECT_FALSE(r.engine.Execute());
     EXPECT_EQ(r.setCalls, 0);
+    // A token that neither starts a statement nor ends the list is stepped over, not met forever.
+    EXPECT_FALSE(r.Compile("begin\n  until;\n  except\nend."));
+    EXPECT_EQ(r.engine.CompilerMessages().join("\n").toStdString(),
+              "[Fehler] (2:3): ';' erwartet, aber 'until' gefunden\n"
+              "[Fehler] (3:3): ';' erwartet, aber 'except' gefunden");
+    // Nor does the text ending inside the block of a failed statement.
+    EXPECT_FALSE(r.Compile("begin\n  case 1 of 1: begin Foo := 1;"));
+    EXPECT_EQ(r.engine.CompilerMessages().join("\n").toStdString(), "[Fehler] (2:22): Unbekannter Bezeichner 'Foo'\n"
+              "[Fehler] (2:31): Anweisung erwartet, aber Dateiende gefunden");
 }
 
 class ScriptRunErrors : public ::testing::TestWithParam<ErrorCase> {};
