@@ -2,6 +2,7 @@
 #include "platform/CodePage.h"
 #include <QString>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
@@ -189,15 +190,33 @@ TUtf8Decoding DecodeUtf8ToAnsiInPlace(char* data, std::size_t size)
     while (r < end) {
         if (end - r >= 8) {
             const uint64_t word = Load8(r);
-            if ((word & kHighBits) == 0) {
+            const uint64_t high = word & kHighBits;
+            // A whole word may go to w: what it overwrites is read already.
+            if (high == 0) {
                 std::memcpy(w, &word, 8);
                 r += 8;
                 w += 8;
                 continue;
             }
+            if constexpr (std::endian::native == std::endian::little) {
+                const std::size_t ascii = static_cast<std::size_t>(std::countr_zero(high)) / 8;
+                if (r - w >= 8)
+                    std::memcpy(w, &word, 8);
+                else
+                    std::memmove(w, r, ascii);
+                r += ascii;
+                w += ascii;
+            }
         }
         if (*r < 0x80) {
             *w++ = *r++;
+            continue;
+        }
+        // The letters of Latin-1's upper half, by far the most frequent.
+        if (*r == 0xC3 && end - r >= 2 && (r[1] & 0xC0) == 0x80) {
+            *w++ = static_cast<unsigned char>(0xC0 | (r[1] & 0x3F));
+            r += 2;
+            multiByte = true;
             continue;
         }
         char32_t cp;
