@@ -2,6 +2,7 @@
 // the recent lists, saving, closing, the tab strip, the changed-on-disk check and the action states.
 #include "app/diff/vy_diff.h"
 #include "app/documents/vy_exit.h"
+#include "app/documents/vy_url.h"
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
@@ -219,6 +220,19 @@ void TwTessivoMain::NewHexDocumentCommand()
     int size = 1024;
     if (AskIntegerBox("Neuer Text im Hex-Format", "Geben Sie die gewünschte Größe der Datei an.", "&Bytes:", size))
         NewHexDocument(size);
+}
+
+void TwTessivoMain::OpenFromUrlCommand()
+{
+    TwHttpDownload dialog(this);
+    std::string text;
+    if (!dialog.Execute(text) || text.empty())
+        return;
+    NewDocument();
+    if (TEditorTabSheet* sheet = ActiveEditorSheet()) {
+        sheet->Editor()->ReplaceBufferText(text);
+        sheet->SetModified(true);
+    }
 }
 
 // ---- recent lists ----------------------------------------------------------------------

@@ -296,6 +296,8 @@ private:
     void ReadToolbarLayouts();
     void WriteToolbarLayouts();
     void NewHexDocumentCommand();
+    // "Öffnen von UR&L...": the fetched text in a new tab, marked modified.
+    void OpenFromUrlCommand();
     void SaveSessionCommand();
     void LoadSessionCommand();
     enum { ecmCopy, ecmCut, ecmPaste, ecmSelectAll, ecmUndo, ecmRedo };

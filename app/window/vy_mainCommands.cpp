@@ -24,6 +24,7 @@ void TwTessivoMain::ConnectHandlers()
     acFileHexOpen->SetOnExecute([this] { ShowOpenDialog(true); });
     acFileNew->SetOnExecute([this] { NewDocument(); });
     acFileNewHex->SetOnExecute([this] { NewHexDocumentCommand(); });
+    acFileOpenFromUrl->SetOnExecute([this] { OpenFromUrlCommand(); });
     acFileDiff->SetOnExecute([this] { FileDiffCommand(); });
     acExtrasOptions->SetOnExecute([this] { OptionsCommand(); });
     acFileSave->SetOnExecute([this] { SaveActive(); });
@@ -59,7 +60,7 @@ void TwTessivoMain::ConnectHandlers()
     acHelpHomepage->SetOnExecute([this] { piTessivo->OpenHomepage(); });
     acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });
     ConnectSearchCommands();
-    for (TAction* a : {acTerminate, acFileOpen, acFileHexOpen, acFileNew, acFileNewHex, acFileSaveAll,
+    for (TAction* a : {acTerminate, acFileOpen, acFileHexOpen, acFileNew, acFileNewHex, acFileOpenFromUrl, acFileSaveAll,
                        acFileCloseAll, acFileClose, acTabsClose, acViewSaveSession, acViewLoadSession,
                        acHelpAbout, acHelpHomepage, acHelpUpdateCheck, acFileFindFiles})
         a->SetEnabled(true);

@@ -2,6 +2,8 @@
 #include "app/diff/vy_diff.h"
 #include "app/documents/vy_exit.h"
 #include "app/documents/vy_tabs.h"
+#include "app/documents/vy_url.h"
+#include "platform/Exception.h"
 #include "editor/TxEditTextBuffer.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
@@ -15,6 +17,10 @@
 #include <QMimeData>
 #include <QListWidget>
 #include <QStackedWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QUrl>
 #include <sys/time.h>
 #include <utime.h>
@@ -400,4 +406,81 @@ TEST_F(MainWindowTest, OtherTabKindsOpenRightAfterTheActiveTab)
     w.pcEditor->SetActivePageIndex(w.pcEditor->PageCount() - 1);
     w.NewDiffTab(a, a);
     EXPECT_EQ(w.pcEditor->ActivePageIndex(), w.pcEditor->PageCount() - 1);
+}
+
+namespace {
+
+// Answers every request on 127.0.0.1 with one fixed reply and closes the connection.
+class OneReplyServer : public QTcpServer {
+public:
+    explicit OneReplyServer(QByteArray reply) : reply_(std::move(reply))
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    request_ += s->readAll();
+                    if (request_.contains("\r\n\r\n")) {
+                        s->write(reply_);
+                        s->disconnectFromHost();
+                    }
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString Address(const char* path) const { return QString("127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    const QByteArray& Request() const { return request_; }
+
+private:
+    QByteArray reply_;
+    QByteArray request_;
+};
+
+QByteArray HttpReply(const QByteArray& status, const QByteArray& body)
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+} // namespace
+
+// "Öffnen von UR&L...": the fetched text in a new tab, marked modified; a failed request is told
+// and opens nothing, nor does Cancel.
+TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
+{
+    OneReplyServer ok(HttpReply("200 OK", "eins\r\nzwei \xE4\r\n"));
+    ASSERT_TRUE(ok.isListening());
+    TwTessivoMain& w = Open();
+    ASSERT_TRUE(w.acFileOpenFromUrl->Enabled());
+    auto typeUrl = [&](const QString& url, int result) {
+        Expect([url, result](QDialog& d) {
+            dynamic_cast<TwHttpDownload&>(d).edUrl->setText(url);
+            return result;
+        });
+    };
+    typeUrl(ok.Address("/text.txt"), mrOk); // without "http://"
+    w.acFileOpenFromUrl->Execute();
+    EXPECT_TRUE(ok.Request().startsWith("GET /text.txt HTTP/1.1\r\n")) << ok.Request().toStdString();
+    ASSERT_EQ(w.pcEditor->PageCount(), 2);
+    TEditorTabSheet* sheet = w.ActiveEditorSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->Caption(), "Unbenannt 2");
+    EXPECT_TRUE(sheet->FileName().empty());
+    EXPECT_TRUE(sheet->Modified());
+    ASSERT_GE(sheet->Editor()->Lines()->Count(), 2);
+    EXPECT_EQ(sheet->Editor()->Lines()->Get(0), "eins");
+    EXPECT_EQ(sheet->Editor()->Lines()->Get(1), "zwei \xE4");
+
+    OneReplyServer missing(HttpReply("404 Not Found", "weg"));
+    typeUrl("http://" + missing.Address("/weg"), mrOk);
+    static std::string told;
+    SetApplicationExceptionHandler([](const std::string& message) { told = message; });
+    w.acFileOpenFromUrl->Execute();
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(told.rfind("HTTP/1.1 404", 0), 0u) << told;
+    typeUrl(ok.Address("/text.txt"), mrCancel);
+    w.acFileOpenFromUrl->Execute();
+    EXPECT_EQ(w.pcEditor->PageCount(), 2);
+    EXPECT_EQ(dialogsShown, 3);
 }
