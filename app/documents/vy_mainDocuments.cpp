@@ -3,6 +3,7 @@
 #include "app/diff/vy_diff.h"
 #include "app/documents/vy_exit.h"
 #include "app/documents/vy_url.h"
+#include "app/panels/vy_charmap.h"
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
@@ -621,6 +622,10 @@ void TwTessivoMain::UpdateActionStates()
             // What the platform's edit-action update would do: follow the selection.
             acEditCopy->SetEnabled(editor->HasSelection());
             acEditCut->SetEnabled(editor->HasSelection() && !editor->ReadOnly());
+        }
+        if (frCharmap) {
+            const TFont& font = hex ? editorSheet->HexEditor()->Font() : editor->Font();
+            frCharmap->FollowEditorFont(font.ToQFont(), editor->Font().Charset() == OEM_CHARSET);
         }
         acViewHex->setChecked(hex);
         for (TAction* a : {acFilePrint, acFilePrintPreview})

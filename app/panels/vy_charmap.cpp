@@ -8,9 +8,11 @@
 
 #include <QAbstractTableModel>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -237,6 +239,23 @@ void TCharmapPage::SetUpright(bool upright)
         sgCharmap->SetDimensions(7, 32);
     else
         sgCharmap->SetDimensions(32, 7);
+}
+
+void TCharmapPage::FollowEditorFont(const QFont& font, bool oem)
+{
+    QFont grid = font;
+    grid.setPointSize(sgCharmap->FontSize());
+    if (grid != sgCharmap->font())
+        sgCharmap->setFont(grid);
+    QFont big = font;
+    big.setPointSize(48);
+    if (big != txCharmapPreview->font()) {
+        txCharmapPreview->setFont(big);
+        const QFontMetrics m(big);
+        txCharmapPreview->setFixedSize(std::max(60, m.height()), m.height() + 4);
+    }
+    sgCharmap->SetOem(oem);
+    UpdatePreview();
 }
 
 void TCharmapPage::UpdatePreview()

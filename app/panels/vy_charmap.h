@@ -68,6 +68,9 @@ public:
     void SetUpright(bool upright);
     // Shows the current cell in the preview, decoded through the editor's code page.
     void UpdatePreview();
+    // The active editor's (or hex editor's) font and code page: the grid takes its face at the
+    // grid's own size (which the wheel zooms), the preview the face at 48 points.
+    void FollowEditorFont(const QFont& font, bool oem);
     // The current character typed into the editor, as if its key had been pressed.
     void InsertCharmapChar();
     // The double clicks of the three code labels.

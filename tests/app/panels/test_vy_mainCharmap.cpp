@@ -3,9 +3,12 @@
 #include "app/panels/vy_charmap.h"
 #include "app/documents/vy_tabs.h"
 #include "editor/TxEditTextBuffer.h"
+#include "components/MPHexEditor.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QDockWidget>
+#include <QTabBar>
+#include <QTabWidget>
 
 TEST_F(MainWindowTest, CharmapTurnsUprightBesideTheWindowAndTypesIntoTheActiveTab)
 {
@@ -29,4 +32,34 @@ TEST_F(MainWindowTest, CharmapTurnsUprightBesideTheWindowAndTypesIntoTheActiveTa
     EXPECT_EQ(sheet->Editor()->Lines()->Text(), "\xFF");
     w.frCalendar->InsertRange(QDate(2021, 1, 1), QDate(2021, 1, 1));
     EXPECT_EQ(sheet->Editor()->Lines()->Text(), "\xFF" "01.01.2021");
+}
+
+// The map follows the active tab: its code page, the editor's face in the grid and, at 48
+// points, in the preview; switching from a batch file (OEM) to a text tab turns it back to ANSI.
+TEST_F(MainWindowTest, CharmapFollowsTheActiveTabsFontAndCodePage)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "x\r\n"), false);
+    w.OpenFile(dir.Write("b.bat", "@echo off\r\n"), false);
+    TEditorTabSheet* batch = w.ActiveEditorSheet();
+    ASSERT_TRUE(batch->Oem());
+    w.pcMessages->setCurrentWidget(w.tsMessagesCharMap);
+    TCharmapGrid* g = w.frCharmap->sgCharmap;
+    const QModelIndex cell = g->model()->index(3, 4); // code 0x84
+    ASSERT_EQ(g->CodeAt(3, 4), 0x84);
+    auto shown = [&] { return g->model()->data(cell, Qt::DisplayRole).toString(); };
+    EXPECT_TRUE(g->Oem());
+    EXPECT_EQ(shown(), QString(QChar(0x00E4)));
+    EXPECT_EQ(w.frCharmap->txCharmapPreview->font().pointSize(), 48);
+    EXPECT_EQ(g->font().family(), batch->Editor()->Font().ToQFont().family());
+
+    w.pcEditor->findChild<QTabBar*>()->setCurrentIndex(0); // the user picks the text tab
+    ASSERT_FALSE(w.ActiveEditorSheet()->Oem());
+    EXPECT_FALSE(g->Oem());
+    EXPECT_EQ(shown(), QString(QChar(0x201E)));
+    // The hex view's font in hex view; the preview keeps its size.
+    w.ActiveEditorSheet()->SetHexMode(true);
+    w.UpdateActionStates();
+    EXPECT_EQ(g->font().family(), w.ActiveHexEditor()->Font().ToQFont().family());
+    EXPECT_EQ(w.frCharmap->txCharmapPreview->font().pointSize(), 48);
 }
