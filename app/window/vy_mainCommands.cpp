@@ -11,9 +11,11 @@
 #include "shared/kl_about.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_ini.h"
+#include "shared/kl_lang.h"
 
 #include <QComboBox>
 #include <QFileInfo>
+#include <QIcon>
 
 using namespace vy_settings;
 
@@ -56,6 +58,15 @@ void TwTessivoMain::ConnectHandlers()
     acMacroPlay->SetOnExecute([this] { MacroCommand(2); });
     smRecorder->OnStateChange = [this](TObject*) { UpdateMacroActions(); };
     piTessivo = new TKvProjectInfo(this);
+    piTessivo->SetProjectName("tessivo");
+    piTessivo->ProjectIdent = "tsvo";
+    piTessivo->ProjectLogo = KvProgramIcon().pixmap(64, 64);
+    piTessivo->VersionMajor = 2;
+    piTessivo->VersionMinor = 0;
+    piTessivo->VersionBuild = 0;
+    piTessivo->AboutDialogStyle = adVersion3;
+    piTessivo->UseVersionInfo = true; // the build's version replaces 2.00
+    piTessivo->Loaded();
     acHelpAbout->SetOnExecute([this] { piTessivo->ShowAbout(); });
     acHelpHomepage->SetOnExecute([this] { piTessivo->OpenHomepage(); });
     acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });

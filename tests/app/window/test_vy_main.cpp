@@ -1,11 +1,14 @@
 // The main window's frame: the action list, the key dispatch, start-up defaults and what exit writes.
 #include "app/vy_class.h"
 #include "app/options/vy_settings.h"
+#include "shared/kl_abou3.h"
+#include "shared/kl_about.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTabWidget>
@@ -173,4 +176,31 @@ TEST_F(MainWindowTest, OldToolsSectionIsImportedIntoTheFavouritesFileOnce)
     EXPECT_EQ(w.Favourites()->Tools().Count(), 1);
     EXPECT_FALSE(w.Settings()->SectionExists("Tools"));
     EXPECT_NE(TempDir::Read(dir.File("config/kelvra/tessivo.xml")).find("dcc32"), std::string::npos);
+}
+
+// "&Info...": the application's box with its name and the build's version, 50 px right of and
+// below the window's top-left corner.
+TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsVersionBesideTheWindow)
+{
+    TwTessivoMain& w = Open();
+    w.move(120, 90);
+    QString caption, name, version;
+    QPoint at;
+    Expect([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKelvraAboutV3&>(d);
+        caption = box.windowTitle();
+        name = box.txName1->text() + box.txName2->text();
+        version = box.txVersion->text();
+        at = box.pos();
+        return 1;
+    });
+    w.acHelpAbout->Execute();
+    EXPECT_EQ(caption, "Info über tessivo");
+    EXPECT_EQ(name, "kelvratessivo");
+    TkvVersionInfo info;
+    const QString expected = QString("Version %1.%2").arg(info.MajorVersion.toInt()).arg(info.MinorVersion.toInt(), 2, 10, QChar('0'));
+    EXPECT_TRUE(version.startsWith(expected)) << version.toStdString();
+    EXPECT_NE(version, "Version 0.00");
+    EXPECT_EQ(at, w.frameGeometry().topLeft() + QPoint(50, 50));
+    EXPECT_TRUE(w.piTessivo->UpdateCheckUrl().contains("product=tsvo")) << w.piTessivo->UpdateCheckUrl().toStdString();
 }
