@@ -5,10 +5,12 @@
 #include "shared/kl_forms.h"
 #include "shared/kl_lang.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
@@ -86,6 +88,29 @@ int SelectedFilterIndex(const QFileDialog& dialog, const QStringList& filters)
     return -1;
 }
 
+// The names in the name field as the user typed them ("a" "b" for several), in the dialog's
+// folder unless absolute. Qt's own list prefers rows the typing selected, dropping the names
+// that match no file.
+QStringList TypedNames(const QFileDialog& dialog)
+{
+    const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    const QString text = edit ? edit->text().trimmed() : QString();
+    QStringList names;
+    if (!text.contains('"')) {
+        if (!text.isEmpty())
+            names << text;
+    } else {
+        const QStringList parts = text.split('"');
+        for (int i = 1; i < parts.size(); i += 2)
+            if (!parts[i].isEmpty())
+                names << parts[i];
+    }
+    for (QString& name : names)
+        if (QFileInfo(name).isRelative())
+            name = dialog.directory().absoluteFilePath(name);
+    return names;
+}
+
 std::string FromQtPath(const QString& path)
 {
     return QFile::encodeName(path).toStdString();
@@ -119,12 +144,19 @@ bool TkvOpenDialog::Execute()
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     const bool save = IsSave();
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    const bool mustExist = Options.Contains(ofFileMustExist);
     if (save)
         dialog.setFileMode(QFileDialog::AnyFile);
-    else if (Options.Contains(ofAllowMultiSelect))
+    else if (Options.Contains(ofAllowMultiSelect) && mustExist)
         dialog.setFileMode(QFileDialog::ExistingFiles);
     else
-        dialog.setFileMode(Options.Contains(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Qt selects several files only in the mode that refuses names that do not exist; without
+    // that check (typed wildcards, new names) the views are opened to several rows by hand.
+    if (!save && Options.Contains(ofAllowMultiSelect) && !mustExist)
+        for (const char* name : {"listView", "treeView"})
+            if (auto* view = dialog.findChild<QAbstractItemView*>(name))
+                view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
     if (Options.Contains(ofForceShowHidden))
         dialog.setFilter(dialog.filter() | QDir::Hidden);
@@ -158,7 +190,8 @@ bool TkvOpenDialog::Execute()
         return false;
 
     files_.Clear();
-    for (const QString& f : dialog.selectedFiles())
+    const QStringList typed = !save && !mustExist ? TypedNames(dialog) : QStringList();
+    for (const QString& f : typed.isEmpty() ? dialog.selectedFiles() : typed)
         files_.Add(FromQtPath(f));
     FileName = files_.First();
     if (!filters.isEmpty()) {

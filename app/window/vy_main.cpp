@@ -106,6 +106,8 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     smRecorder = new TTxMacroRecorder(this);
     dOpen = new TkvOpenDialog(this);
     dOpen->Options.Include(ofAllowMultiSelect);
+    dOpen->Options.Include(ofPathMustExist);
+    dOpen->Options.Include(ofFileMustExist);
     dSave = new TkvSaveDialog(this);
     dSave->Options.Include(ofOverwritePrompt);
     dImportFile = new TkvOpenDialog(this);

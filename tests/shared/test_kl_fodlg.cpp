@@ -12,7 +12,10 @@
 #include <memory>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -129,6 +132,55 @@ private:
     QCheckBox* box_ = nullptr;
 };
 } // namespace
+
+// Names typed into the name field and confirmed with Enter: a dialog that asks for existing
+// files refuses the others; one that does not hands back wildcards and new names as typed.
+TEST(OpenDialog, TypedNamesThatDoNotExistPassOnlyWithoutTheExistenceCheck)
+{
+    TempDir tmp;
+    tmp.Write("a.txt", "x");
+    struct Case {
+        bool mustExist;
+        QString typed;
+        std::vector<std::string> files; // empty: refused
+    } cases[] = {
+        {false, "*.txt", {tmp.File("*.txt")}},
+        {false, "\"a.txt\" \"neu.txt\"", {tmp.File("a.txt"), tmp.File("neu.txt")}},
+        {true, "neu.txt", {}},
+        {true, "a.txt", {tmp.File("a.txt")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TkvOpenDialog dlg;
+        dlg.InitialDir = tmp.Path();
+        dlg.Options.Include(ofAllowMultiSelect);
+        if (c.mustExist)
+            dlg.Options.Include(ofFileMustExist);
+        ScriptedModal script([&](QDialog& d) {
+            auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+            EXPECT_NE(name, nullptr);
+            // Qt tells a refused name in a box of its own; it is closed as a user would.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                        box->reject();
+            });
+            closer.start(20);
+            if (name) {
+                name->setFocus();
+                name->setText(c.typed);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                QApplication::sendEvent(name, &enter);
+            }
+            return d.result();
+        });
+        const bool accepted = dlg.Execute();
+        EXPECT_EQ(accepted, !c.files.empty());
+        if (accepted)
+            EXPECT_EQ(dlg.Files().ToVector(), c.files);
+    }
+}
 
 TEST(OpenDialog, SubclassAddsItsOwnControl)
 {

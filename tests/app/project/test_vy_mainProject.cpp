@@ -9,7 +9,9 @@
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -380,4 +382,31 @@ TEST_F(ProjectCommandsTest, ToolOutputInANewTabIsModifiedAndClosingItAsks)
     w.acFileClose->Execute();
     EXPECT_TRUE(asked.startsWith("Die Datei wurde verändert."));
     EXPECT_EQ(w.ActiveEditorSheet(), out);
+}
+
+// "Dateien hinzufügen" through the real dialog: a typed pattern is taken and expanded, and
+// File > Open still asks for existing files afterwards.
+TEST_F(ProjectCommandsTest, AddFilesDialogTakesATypedPattern)
+{
+    TwTessivoMain& w = Open();
+    OpenSavedProject("P");
+    for (const char* f : {"a.pas", "b.pas"})
+        dir.Write(f, "x");
+    Expect([](QDialog& d) {
+        auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+        name->setFocus();
+        name->setText("*.pas");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+        QApplication::sendEvent(name, &enter);
+        return d.result();
+    });
+    w.pcFileManager->setCurrentWidget(w.tsProject);
+    w.acProjectAddFiles->Execute();
+    EXPECT_EQ(w.Project().Files().ToVector(), (std::vector<std::string>{dir.File("a.pas"), dir.File("b.pas")}));
+    EXPECT_TRUE(w.dOpen->Options.Contains(ofFileMustExist));
+    Expect([](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<QFileDialog&>(d).fileMode(), QFileDialog::ExistingFiles);
+        return 0;
+    });
+    w.acFileOpen->Execute();
 }
