@@ -589,8 +589,16 @@ void TTextDiffTabSheet::UpdateStatus(int part)
     if (!frame_)
         return; // a report from the views while the frame is being made
     TKelvraTxEdit* edit = ActiveDiffEditor();
-    if (part == uspAll || part == uspCaret)
-        SetPanel(0, QStringLiteral("%1:%2").arg(edit->CaretLine()).arg(edit->CaretChar()));
+    if (part == uspAll || part == uspCaret) {
+        // The line as the gutter numbers it, in the side's own file (a compared view also holds
+        // filler rows): nothing for a filler row, the view's row before any comparison.
+        const std::vector<TDiffLineInfo>& info = edit == frame_->RightEdit() ? frame_->RightInfo() : frame_->LeftInfo();
+        const int row = edit->CaretLine();
+        QString line = QString::number(row);
+        if (row >= 1 && row <= static_cast<int>(info.size()))
+            line = QString::fromStdString(info[static_cast<size_t>(row - 1)].Number);
+        SetPanel(0, line.isEmpty() ? QString() : QStringLiteral("%1:%2").arg(line).arg(edit->CaretChar()));
+    }
     if (part == uspAll || part == uspModified)
         SetPanel(1, QString());
     if (part == uspAll || part == uspInsertMode || part == uspHexInsertKey)

@@ -645,11 +645,18 @@ void TwTessivoMain::UpdateActionStates()
     } else if (kind == tkTextDiff) {
         acFilePrint->SetEnabled(false);
         acFilePrintPreview->SetEnabled(false);
-        // The focused side's text can be copied; both sides are read-only.
+        // The focused side's text can be copied; both sides are read-only, so nothing is undone,
+        // and wrapping one side would break the rows the two views align. The OEM font and the
+        // highlighter apply to both views.
         TCustomTxEdit* side = ActiveTxEdit();
         acEditCopy->SetEnabled(side && side->HasSelection());
-        for (TAction* a : {acEditCut, acEditPaste})
+        for (TAction* a : {acEditCut, acEditPaste, acEditUndo, acEditRedo, acViewWordwrap})
             a->SetEnabled(false);
+        acViewWordwrap->setChecked(false);
+        acFormatOem->SetEnabled(true);
+        cbHighlighters->setEnabled(true);
+        eiEditGoto->setEnabled(true);
+        tbEditGoto->setEnabled(true);
     } else {
         acFormatOem->SetEnabled(false);
     }

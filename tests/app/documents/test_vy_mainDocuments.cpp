@@ -5,6 +5,9 @@
 #include "app/documents/vy_url.h"
 #include "platform/Exception.h"
 #include "editor/TxEditTextBuffer.h"
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditKeyConst.h"
+#include "app/vy_syn.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -12,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QMimeData>
@@ -319,7 +323,7 @@ TEST_F(MainWindowTest, ActionStatesFollowTheTabKindAndView)
         {"hex", true, false, true, true, false, true, true, false},
         {"finder", false, false, false, true, false, false, false, false},
         {"dbase", false, false, false, false, false, false, true, false},
-        {"diff", false, false, true, true, true, false, false, false},
+        {"diff", false, false, true, true, true, false, true, false}, // OEM reaches both views
         {"browser", false, false, false, false, false, true, false, false},
     };
     for (const Row& r : rows) {
@@ -483,4 +487,59 @@ TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
     w.acFileOpenFromUrl->Execute();
     EXPECT_EQ(w.pcEditor->PageCount(), 2);
     EXPECT_EQ(dialogsShown, 3);
+}
+
+// Coming from an editor tab, a comparison tab offers what works on its two read-only views:
+// no undo, no word wrap (it would break the aligned rows); OEM and the highlighter reach both
+// views. The status bar numbers the caret's line as the gutter does, in the side's own file.
+TEST_F(MainWindowTest, ComparisonTabActionStatesAndTheLineItsStatusShows)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("e.txt", "x\n"), false);
+    w.ActiveEditorSheet()->Editor()->ProcessCommand(ecChar, 'y');
+    w.UpdateActionStates();
+    ASSERT_TRUE(w.acEditUndo->Enabled());
+    ASSERT_TRUE(w.acViewWordwrap->Enabled());
+    const std::string left = dir.Write("l.txt", "a\nneu1\nneu2\nb\nc"), right = dir.Write("r.txt", "a\nb\nc");
+    w.NewDiffTab(left, right);
+    auto* tab = dynamic_cast<TTextDiffTabSheet*>(w.ActiveSheet());
+    ASSERT_NE(tab, nullptr);
+    TfrTextDiff* frame = tab->Frame();
+    frame->Compare();
+    QElapsedTimer t;
+    t.start();
+    while (frame->Comparing() && t.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_FALSE(frame->Comparing());
+    w.UpdateActionStates();
+    for (TAction* a : {w.acEditUndo, w.acEditRedo, w.acEditPaste, w.acEditCut, w.acViewWordwrap})
+        EXPECT_FALSE(a->Enabled()) << a->Name();
+    EXPECT_TRUE(w.acFormatOem->Enabled());
+    EXPECT_TRUE(w.cbHighlighters->isEnabled());
+
+    w.acFormatOem->Execute();
+    EXPECT_EQ(frame->LeftEdit()->Font().Charset(), OEM_CHARSET);
+    EXPECT_EQ(frame->RightEdit()->Font().Charset(), OEM_CHARSET);
+    EXPECT_TRUE(w.acFormatOem->isChecked());
+    const int entry = w.cbHighlighters->count() - 1;
+    emit w.cbHighlighters->activated(entry);
+    TTxCustomHighlighter* chosen = dmEditModule->Highlighters(w.cbHighlighters->itemData(entry).toInt());
+    EXPECT_EQ(frame->LeftEdit()->Highlighter(), chosen);
+    EXPECT_EQ(frame->RightEdit()->Highlighter(), chosen);
+
+    // Row 4 of the right view faces "b", line 2 of its file; rows 2 and 3 are filler there.
+    w.show();
+    w.activateWindow();
+    QApplication::processEvents();
+    frame->RightEdit()->setFocus();
+    frame->RightEdit()->SetCaretPosition(TBufferCoord{1, 4});
+    tab->UpdateStatus(uspCaret);
+    EXPECT_EQ(w.sbStatus->PanelText(0), "2:1");
+    frame->RightEdit()->SetCaretPosition(TBufferCoord{1, 2});
+    tab->UpdateStatus(uspCaret);
+    EXPECT_EQ(w.sbStatus->PanelText(0), "");
+    frame->LeftEdit()->setFocus();
+    frame->LeftEdit()->SetCaretPosition(TBufferCoord{1, 4});
+    tab->UpdateStatus(uspCaret);
+    EXPECT_EQ(w.sbStatus->PanelText(0), "4:1");
 }
