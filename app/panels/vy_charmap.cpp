@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QBoxLayout>
+#include <QVBoxLayout>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -172,27 +173,32 @@ TCharmapPage::TCharmapPage(QWidget* parent) : QWidget(parent)
     layout_->setContentsMargins(2, 2, 2, 2);
     pnCharmapPreview = new QWidget(this);
     pnCharmapPreview->setObjectName("pnCharmapPreview");
-    previewLayout_ = new QBoxLayout(QBoxLayout::TopToBottom, pnCharmapPreview);
+    // The large preview beside the column of the three code labels: the panel is low when it
+    // lies at the bottom, so the four do not fit above each other.
+    previewLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, pnCharmapPreview);
     previewLayout_->setContentsMargins(0, 0, 0, 0);
     previewLayout_->setSpacing(2);
-    auto label = [this](const char* name, const char* text, int frame) {
+    auto* codes = new QVBoxLayout;
+    codes->setSpacing(2);
+    auto label = [this](const char* name, const char* text, int frame, QBoxLayout* into) {
         auto* l = new TCharmapLabel(QString::fromUtf8(text), pnCharmapPreview);
         l->setObjectName(name);
         l->setAlignment(Qt::AlignCenter);
         l->setTextFormat(Qt::PlainText);
         l->setFrameStyle(QFrame::Panel | frame);
         l->setFixedWidth(60);
-        previewLayout_->addWidget(l);
+        into->addWidget(l, 0, Qt::AlignTop);
         return l;
     };
-    txCharmapPreview = label("txCharmapPreview", "A", QFrame::Raised);
+    txCharmapPreview = label("txCharmapPreview", "A", QFrame::Raised, previewLayout_);
     QFont big = txCharmapPreview->font();
     big.setPointSize(14);
     txCharmapPreview->setFont(big);
-    txCharmapAsc = label("txCharmapAsc", "#32", QFrame::Sunken);
-    txCharmapHex = label("txCharmapHex", "$20", QFrame::Sunken);
-    txCharmapHTML = label("txCharmapHTML", "", QFrame::Sunken);
-    previewLayout_->addStretch(1);
+    txCharmapAsc = label("txCharmapAsc", "#32", QFrame::Sunken, codes);
+    txCharmapHex = label("txCharmapHex", "$20", QFrame::Sunken, codes);
+    txCharmapHTML = label("txCharmapHTML", "", QFrame::Sunken, codes);
+    codes->addStretch(1);
+    previewLayout_->addLayout(codes);
     sgCharmap = new TCharmapGrid(this);
     sgCharmap->setObjectName("sgCharmap");
     layout_->addWidget(pnCharmapPreview);
@@ -234,7 +240,6 @@ void TCharmapPage::showEvent(QShowEvent* e)
 void TCharmapPage::SetUpright(bool upright)
 {
     layout_->setDirection(upright ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    previewLayout_->setDirection(upright ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     if (upright)
         sgCharmap->SetDimensions(7, 32);
     else
@@ -252,7 +257,8 @@ void TCharmapPage::FollowEditorFont(const QFont& font, bool oem)
     if (big != txCharmapPreview->font()) {
         txCharmapPreview->setFont(big);
         const QFontMetrics m(big);
-        txCharmapPreview->setFixedSize(std::max(60, m.height()), m.height() + 4);
+        txCharmapPreview->setFixedWidth(std::max(60, m.height()));
+        txCharmapPreview->setMaximumHeight(m.height() + 4);
     }
     sgCharmap->SetOem(oem);
     UpdatePreview();
