@@ -10,9 +10,13 @@
 #include "app/vy_syn.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
+#include "shared/kl_about.h"
+#include "shared/kl_msgbx.h"
+#include "platform/IniFile.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -542,4 +546,87 @@ TEST_F(MainWindowTest, ComparisonTabActionStatesAndTheLineItsStatusShows)
     frame->LeftEdit()->SetCaretPosition(TBufferCoord{1, 4});
     tab->UpdateStatus(uspCaret);
     EXPECT_EQ(w.sbStatus->PanelText(0), "4:1");
+}
+
+// File > Open: the registry's filters plus dBase, the hex check box, and the chosen folder and
+// filter taken back into the main open dialog; the files open in the hex view when ticked.
+TEST_F(MainWindowTest, OpenDialogOffersDbaseAndTheHexBoxAndKeepsTheChoice)
+{
+    TwTessivoMain& w = Open();
+    QDir().mkpath(QString::fromStdString(dir.File("sub")));
+    const std::string a = dir.Write("sub/a.txt", "x\n"), b = dir.Write("sub/b.txt", "y\n");
+    w.dOpen->InitialDir = dir.Path();
+    QString lastFilter;
+    bool hexShown = true;
+    Expect([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        lastFilter = fd.nameFilters().last();
+        auto* hex = d.findChild<QCheckBox*>("HexEdit");
+        EXPECT_NE(hex, nullptr);
+        if (hex) {
+            hexShown = hex->isChecked();
+            hex->setChecked(true);
+        }
+        EXPECT_EQ(fd.directory().absolutePath().toStdString(), dir.Path());
+        fd.selectNameFilter(fd.nameFilters()[1]);
+        fd.setDirectory(QString::fromStdString(dir.File("sub")));
+        auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+        name->setText("\"a.txt\" \"b.txt\"");
+        d.accept();
+        return d.result();
+    });
+    w.acFileOpen->Execute();
+    EXPECT_TRUE(lastFilter.startsWith("dBase-Dateien")) << lastFilter.toStdString();
+    EXPECT_FALSE(hexShown); // File > Open starts without it
+    EXPECT_EQ(w.dOpen->FilterIndex, 2);
+    EXPECT_EQ(w.dOpen->InitialDir, dir.File("sub"));
+    ASSERT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_TRUE(w.ActiveEditorSheet()->HexMode());
+    Expect([&](QDialog& d) {
+        hexShown = d.findChild<QCheckBox*>("HexEdit")->isChecked();
+        return 0;
+    });
+    w.acFileHexOpen->Execute();
+    EXPECT_TRUE(hexShown);
+}
+
+// With SaveDesktop off the end erases the [Tabs] section; saved window bounds come back at the
+// next start.
+TEST_F(MainWindowTest, ExitErasesTheSessionWithoutSaveDesktopAndBoundsComeBack)
+{
+    WriteSettings("[Options]\nSaveDesktop=0\nSaveWindowPos=1\n[Tabs]\nCount=1\nFile0=/x.txt\n");
+    TwTessivoMain& w = Open();
+    w.move(40, 30);
+    w.resize(700, 500);
+    Close();
+    TIniFile ini(SettingsFile());
+    EXPECT_FALSE(ini.SectionExists("Tabs"));
+    EXPECT_EQ(ini.ReadInteger("Editor", "Width", 0), 700);
+    TwTessivoMain& again = Open();
+    EXPECT_EQ(again.size(), QSize(700, 500));
+    EXPECT_EQ(again.pos(), QPoint(40, 30));
+}
+
+// Help opens the maker's pages; "&Beenden" closes the window after the save question.
+TEST_F(MainWindowTest, HelpItemsOpenTheirPagesAndExitClosesAfterAsking)
+{
+    TwTessivoMain& w = Open();
+    std::vector<QString> opened;
+    KvOpenUrlHook = [&](const QUrl& u) { opened.push_back(u.toString()); };
+    w.acHelpHomepage->Execute();
+    w.acHelpUpdateCheck->Execute();
+    KvOpenUrlHook = nullptr;
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], "https://" + QString(KelvraWebHost));
+    EXPECT_TRUE(opened[1].contains("vercheck.php?product=tsvo")) << opened[1].toStdString();
+
+    w.show();
+    w.ActiveEditorSheet()->Editor()->ReplaceBufferText("neu");
+    w.ActiveEditorSheet()->SetModified(true);
+    ExpectResult(mrCancel);
+    w.acTerminate->Execute();
+    EXPECT_TRUE(w.isVisible());
+    ExpectResult(mrNo);
+    w.acTerminate->Execute();
+    EXPECT_FALSE(w.isVisible());
 }

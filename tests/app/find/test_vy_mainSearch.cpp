@@ -10,6 +10,7 @@
 #include "editor/TxMacroRecorder.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
+#include "shared/kl_frdlg.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/EventLoop.h"
@@ -442,4 +443,30 @@ TEST_F(SearchTest, F3OnAFinderTabFindsTheNextHitInThePreview)
     EXPECT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 3);
     EXPECT_EQ(frame->edSearchPreview->SelectedText(), "Nadel");
     EXPECT_EQ(dialogsShown, 0);
+}
+
+// The replace prompt of an OEM tab: its question shows the texts as ANSI, and Yes, No and Yes to
+// all replace, skip, and replace the rest without asking.
+TEST_F(SearchTest, ReplacePromptAnswersAndOemTexts)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.bat", "\x84 \x84 \x84 \x84"), false); // CP850 "ä"
+    ASSERT_TRUE(w.ActiveEditorSheet()->Oem());
+    Expect([](QDialog& d) {
+        auto& form = dynamic_cast<TwKvSearchReplace&>(d);
+        form.cbFindText->setEditText(QString::fromUtf8("ä"));
+        form.cbReplaceText->setEditText(QString::fromUtf8("ö"));
+        form.cbPrompt->setChecked(true);
+        return int(mrAll);
+    });
+    std::vector<QString> asked;
+    for (int answer : {int(mrYes), int(mrNo), int(mrYesToAll)})
+        Expect([&asked, answer](QDialog& d) {
+            asked.push_back(MessageText(d));
+            return answer;
+        });
+    w.acEditReplace->Execute();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], QString::fromUtf8("Dieses Vorkommen von 'ä' durch 'ö' ersetzen?"));
+    EXPECT_EQ(Edit(w).Lines()->Text(), "\x94 \x84 \x94 \x94");
 }

@@ -410,3 +410,31 @@ TEST_F(ProjectCommandsTest, AddFilesDialogTakesATypedPattern)
     });
     w.acFileOpen->Execute();
 }
+
+// "Projekt speichern unter...": the dialog proposes the current file; the project is written to
+// the chosen one, which becomes its name; Cancel writes nothing.
+TEST_F(ProjectCommandsTest, SaveAsProposesTheCurrentFileAndWritesTheChosenOne)
+{
+    TwTessivoMain& w = Open();
+    const std::string first = OpenSavedProject("P");
+    const std::string second = dir.File("Q.vyj");
+    QString proposed;
+    Expect([&](QDialog& d) {
+        proposed = dynamic_cast<QFileDialog&>(d).selectedFiles().value(0);
+        return 0;
+    });
+    w.acProjectSaveAs->Execute();
+    EXPECT_EQ(proposed.toStdString(), first);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(second)));
+    Expect([&](QDialog& d) {
+        auto& fd = dynamic_cast<QFileDialog&>(d);
+        fd.selectFile(QString::fromStdString(second));
+        d.accept();
+        return d.result();
+    });
+    w.acProjectSaveAs->Execute();
+    EXPECT_EQ(w.Project().FileName(), second);
+    TProject reread;
+    reread.LoadFromFile(second);
+    EXPECT_EQ(reread.Title(), "P");
+}
