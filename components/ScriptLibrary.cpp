@@ -593,18 +593,6 @@ bool ParseBool(const std::string& text, bool& out)
     return false;
 }
 
-int AnsiCompare(const std::string& a, const std::string& b, bool noCase)
-{
-    std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(noCase ? AnsiUpChar(a[i]) : a[i]);
-        int cb = static_cast<unsigned char>(noCase ? AnsiUpChar(b[i]) : b[i]);
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-}
-
 bool StartsWith(const std::string& s, const std::string& sub, bool noCase)
 {
     return sub.size() <= s.size() && Compare(s.substr(0, sub.size()), sub, noCase) == 0;
@@ -790,7 +778,7 @@ Value RunMore(Interpreter& in, const Expr& e)
     case bAnsiSameText:
     case bAnsiSameStr: {
         std::string x = S(0), y = S(1);
-        int c = AnsiCompare(x, y, e.id == bAnsiCompareText || e.id == bAnsiSameText);
+        int c = AnsiCompareStrings(x, y, e.id == bAnsiCompareText || e.id == bAnsiSameText);
         return e.id == bAnsiSameText || e.id == bAnsiSameStr ? Bool(c == 0) : Value::Int(c);
     }
     case bAnsiPos:
@@ -1077,27 +1065,44 @@ bool CheckParameters(const char* params, int optional, std::vector<ExprP>& args,
     std::size_t n = std::char_traits<char>::length(params);
     if (!CheckCount(args, n - static_cast<std::size_t>(optional), n, error))
         return false;
-    for (std::size_t k = 0; k < args.size(); ++k) {
-        ExprP& a = args[k];
-        char code = params[k];
-        if (code >= 'A' && code <= 'Z') {
-            const Type* want = ResultOfCode(static_cast<char>(code + 32));
-            if (!CheckVariable(a, error))
-                return false;
-            bool fits = code == 'I' ? a->type->kind == TypeKind::Integer : SameType(want, a->type);
-            if (!fits) {
-                error = TypeMismatch(want, a->type);
-                return false;
-            }
-            continue;
-        }
-        bool ok = code == 'i'   ? CheckInteger(a, error)
-                  : code == 'x' ? (IsNumeric(a->type) || (error = TypeMismatch(&kDoubleType, a->type), false))
-                                : CheckType(a, ResultOfCode(code), error);
-        if (!ok)
+    for (std::size_t k = 0; k < args.size(); ++k)
+        if (!CheckArgument(params[k], args[k], error))
             return false;
-    }
     return true;
+}
+
+bool CheckArgument(char code, ExprP& a, std::string& error)
+{
+    if (code >= 'A' && code <= 'Z') {
+        const Type* want = ResultOfCode(static_cast<char>(code + 32));
+        if (!CheckVariable(a, error))
+            return false;
+        bool fits = code == 'I' ? a->type->kind == TypeKind::Integer : SameType(want, a->type);
+        if (!fits)
+            error = TypeMismatch(want, a->type);
+        return fits;
+    }
+    if (code == 'i')
+        return CheckInteger(a, error);
+    if (code == 'x') {
+        if (IsNumeric(a->type))
+            return true;
+        error = TypeMismatch(&kDoubleType, a->type);
+        return false;
+    }
+    return CheckType(a, ResultOfCode(code), error);
+}
+
+int AnsiCompareStrings(const std::string& a, const std::string& b, bool noCase)
+{
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(noCase ? AnsiLowChar(a[i]) : a[i]);
+        int cb = static_cast<unsigned char>(noCase ? AnsiLowChar(b[i]) : b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 const Type* ResultOfCode(char code)
@@ -1536,209 +1541,6 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
     }
     }
     return Value();
-}
-
-// ---- classes -------------------------------------------------------------------------------
-
-namespace {
-enum Member {
-    mFree, mClassName, mMessage, mAdd, mInsert, mDelete, mClear, mIndexOf, mExchange, mSort, mSorted, mCount,
-    mStrings, mText, mLoadFromFile, mSaveToFile,
-};
-
-ObjectData& Object(Interpreter& in, const Value& v)
-{
-    if (!v.obj || v.obj->freed)
-        in.Raise(&kExceptionClass, "Zugriff auf ein nicht erzeugtes oder freigegebenes Objekt");
-    return *v.obj;
-}
-
-int CheckedIndex(Interpreter& in, const TStringList& list, int64_t i, bool allowCount = false)
-{
-    if (i < 0 || i > list.Count() - (allowCount ? 0 : 1))
-        throw Fault{&kListErrorClass, A("Listenindex außerhalb des gültigen Bereichs (") + std::to_string(i) + ")"};
-    (void)in;
-    return static_cast<int>(i);
-}
-} // namespace
-
-int FindMember(const ClassInfo* cls, const std::string& n)
-{
-    static const std::unordered_map<std::string, int> list = {
-        {"add", mAdd}, {"insert", mInsert}, {"delete", mDelete}, {"clear", mClear}, {"indexof", mIndexOf},
-        {"exchange", mExchange}, {"sort", mSort}, {"sorted", mSorted}, {"count", mCount}, {"strings", mStrings},
-        {"text", mText}, {"loadfromfile", mLoadFromFile}, {"savetofile", mSaveToFile},
-    };
-    if (n == "free")
-        return mFree;
-    if (n == "classname")
-        return mClassName;
-    if (cls->InheritsFrom(&kExceptionClass))
-        return n == "message" ? mMessage : -1;
-    if (cls->isList) {
-        auto it = list.find(n);
-        return it == list.end() ? -1 : it->second;
-    }
-    return -1;
-}
-
-int DefaultMember(const ClassInfo* cls) { return cls->isList ? mStrings : -1; }
-
-bool CheckMember(int id, std::vector<ExprP>& a, const Type*& result, bool& settable, const Type*& valueType,
-                 std::string& error)
-{
-    result = &kVoidType;
-    settable = false;
-    valueType = nullptr;
-    auto prop = [&](const Type* t, bool rw) {
-        if (!Count(a, 0, 0, error))
-            return false;
-        result = t;
-        settable = rw;
-        valueType = t;
-        return true;
-    };
-    switch (id) {
-    case mFree:
-    case mClear:
-    case mSort:
-        return Count(a, 0, 0, error);
-    case mClassName: return prop(&kStringType, false);
-    case mMessage: return prop(&kStringType, true);
-    case mSorted: return prop(&kBooleanType, true);
-    case mCount: return prop(&kIntegerType, false);
-    case mText: return prop(&kStringType, true);
-    case mAdd:
-        if (!Count(a, 1, 1, error) || !Want(a[0], &kStringType, error))
-            return false;
-        result = &kIntegerType;
-        return true;
-    case mIndexOf:
-        if (!Count(a, 1, 1, error) || !Want(a[0], &kStringType, error))
-            return false;
-        result = &kIntegerType;
-        return true;
-    case mInsert:
-        return Count(a, 2, 2, error) && WantInt(a[0], error) && Want(a[1], &kStringType, error);
-    case mDelete:
-        return Count(a, 1, 1, error) && WantInt(a[0], error);
-    case mExchange:
-        return Count(a, 2, 2, error) && WantInt(a[0], error) && WantInt(a[1], error);
-    case mStrings:
-        if (!Count(a, 1, 1, error) || !WantInt(a[0], error))
-            return false;
-        result = &kStringType;
-        settable = true;
-        valueType = &kStringType;
-        return true;
-    case mLoadFromFile:
-    case mSaveToFile:
-        return Count(a, 1, 1, error) && Want(a[0], &kStringType, error);
-    }
-    error = "unbekannt";
-    return false;
-}
-
-Value RunMember(Interpreter& in, const Expr& e)
-{
-    Value self = in.Eval(*e.a);
-    const auto& a = e.args;
-    if (e.id == mFree) {
-        if (self.obj) {
-            if (self.obj->freed)
-                in.Raise(&kExceptionClass, "Objekt wurde bereits freigegeben");
-            self.obj->freed = true;
-            self.obj->list.reset();
-        }
-        return Value();
-    }
-    ObjectData& obj = Object(in, self);
-    if (e.id == mClassName)
-        return Value::Str(obj.cls->name);
-    if (e.id == mMessage)
-        return Value::Str(obj.message);
-    TStringList& list = *obj.list;
-    switch (e.id) {
-    case mAdd: {
-        std::string s = Str(in, *a[0]);
-        in.CheckLength(s.size());
-        return Value::Int(list.Add(s));
-    }
-    case mInsert: {
-        int64_t i = Int(in, *a[0]);
-        std::string s = Str(in, *a[1]);
-        if (list.Sorted())
-            throw Fault{&kListErrorClass, A("In eine sortierte Liste kann nicht eingefügt werden")};
-        list.Insert(CheckedIndex(in, list, i, true), s);
-        return Value();
-    }
-    case mDelete: list.Delete(CheckedIndex(in, list, Int(in, *a[0]))); return Value();
-    case mClear: list.Clear(); return Value();
-    case mIndexOf: return Value::Int(list.IndexOf(Str(in, *a[0])));
-    case mExchange: {
-        int i = CheckedIndex(in, list, Int(in, *a[0]));
-        int j = CheckedIndex(in, list, Int(in, *a[1]));
-        list.Exchange(i, j);
-        return Value();
-    }
-    case mSort: list.Sort(); return Value();
-    case mSorted: return Value::Int(list.Sorted());
-    case mCount: return Value::Int(list.Count());
-    case mStrings: return Value::Str(list.Get(CheckedIndex(in, list, Int(in, *a[0]))));
-    case mText: {
-        uint64_t n = 0;
-        for (int i = 0; i < list.Count(); ++i)
-            n += list.Get(i).size() + 2;
-        in.CheckLength(n);
-        return Value::Str(list.Text());
-    }
-    case mLoadFromFile: list.LoadFromFile(Str(in, *a[0])); return Value();
-    case mSaveToFile: list.SaveToFile(Str(in, *a[0])); return Value();
-    }
-    return Value();
-}
-
-void SetMember(Interpreter& in, const Expr& target, Value v)
-{
-    const auto& a = target.args;
-    int64_t index = target.id == mStrings ? Int(in, *a[0]) : 0;
-    Value self = in.Eval(*target.a);
-    ObjectData& obj = Object(in, self);
-    switch (target.id) {
-    case mMessage: obj.message = std::move(v.s); return;
-    case mSorted: obj.list->SetSorted(v.i != 0); return;
-    case mText: obj.list->SetText(v.s); return;
-    case mStrings: {
-        if (obj.list->Sorted())
-            throw Fault{&kListErrorClass, "In einer sortierten Liste kann nicht zugewiesen werden"};
-        obj.list->Put(CheckedIndex(in, *obj.list, index), v.s);
-        return;
-    }
-    }
-}
-
-bool CheckCreate(const ClassInfo* cls, std::vector<ExprP>& args, std::string& error)
-{
-    if (cls == &kStringsClass || cls == &kObjectClass) {
-        error = "Von der Klasse '" + cls->name + "' kann kein Objekt erzeugt werden";
-        return false;
-    }
-    if (cls->isList)
-        return Count(args, 0, 0, error);
-    return Count(args, 1, 1, error) && Want(args[0], &kStringType, error);
-}
-
-Value RunCreate(Interpreter& in, const Expr& e)
-{
-    auto obj = std::make_shared<ObjectData>();
-    obj->cls = e.type->cls;
-    if (obj->cls->isList)
-        obj->list = std::make_unique<TStringList>();
-    else
-        obj->message = Str(in, *e.args[0]);
-    Value v;
-    v.obj = std::move(obj);
-    return v;
 }
 
 } // namespace script

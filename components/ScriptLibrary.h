@@ -3,6 +3,7 @@
 // checked when the script is compiled and run by number.
 #pragma once
 #include "components/ScriptAst.h"
+#include "components/ScriptClasses.h"
 #include <string>
 #include <vector>
 
@@ -17,20 +18,6 @@ int FindBuiltin(const std::string& lowerName);
 bool CheckBuiltin(int id, std::vector<ExprP>& args, const Type*& result, std::string& error);
 Value RunBuiltin(Interpreter& in, const Expr& call);
 
-// A member of a library class; -1 when cls has no member of that name.
-int FindMember(const ClassInfo* cls, const std::string& lowerName);
-// The member that an index on the object itself means (Strings of a list); -1 when none.
-int DefaultMember(const ClassInfo* cls);
-// Checks a use of the member. settable tells whether it may be assigned, with the type it takes.
-bool CheckMember(int id, std::vector<ExprP>& args, const Type*& result, bool& settable, const Type*& valueType,
-                 std::string& error);
-Value RunMember(Interpreter& in, const Expr& e);
-void SetMember(Interpreter& in, const Expr& target, Value v);
-
-// ClassName.Create(args).
-bool CheckCreate(const ClassInfo* cls, std::vector<ExprP>& args, std::string& error);
-Value RunCreate(Interpreter& in, const Expr& e);
-
 // Argument checks shared by the library's units; each sets error when it fails.
 std::string TypeMismatch(const Type* want, const Type* got);
 bool CheckCount(const std::vector<ExprP>& args, std::size_t lo, std::size_t hi, std::string& error);
@@ -41,6 +28,7 @@ bool CheckVariable(const ExprP& e, std::string& error); // may be passed as a va
 // j Int64, d Double (integers converted), x any number; I, J, D var parameters of integer, Int64
 // and Double type. The last `optional` may be left out.
 bool CheckParameters(const char* params, int optional, std::vector<ExprP>& args, std::string& error);
+bool CheckArgument(char code, ExprP& arg, std::string& error);
 // The type of a result code: s, c, b, i, j, d as above; anything else no value.
 const Type* ResultOfCode(char code);
 
@@ -52,6 +40,9 @@ struct RoutineSignature {
     const char* params;
     int optional = 0;
 };
+
+// Comparison in the ANSI code page, by bytes after folding to lower case when noCase: -1, 0, 1.
+int AnsiCompareStrings(const std::string& a, const std::string& b, bool noCase);
 
 // The text of a real as the library writes it: 15 significant digits, "." as the separator,
 // an exponent from 1E15 on and below 1E-5.

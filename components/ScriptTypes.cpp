@@ -41,11 +41,22 @@ const ClassInfo kRangeErrorClass{"ERangeError", &kExceptionClass};
 const ClassInfo kListErrorClass{"EStringListError", &kExceptionClass};
 const ClassInfo kInOutErrorClass{"EInOutError", &kExceptionClass};
 const ClassInfo kOutOfMemoryClass{"EOutOfMemory", &kExceptionClass};
+const ClassInfo kStreamClass{"TStream", &kObjectClass, false, true};
+const ClassInfo kMemoryStreamClass{"TMemoryStream", &kStreamClass, false, true};
+const ClassInfo kStringStreamClass{"TStringStream", &kMemoryStreamClass, false, true};
+const ClassInfo kFileStreamClass{"TFileStream", &kStreamClass, false, true};
+const ClassInfo kStreamErrorClass{"EStreamError", &kExceptionClass};
+const ClassInfo kFCreateErrorClass{"EFCreateError", &kStreamErrorClass};
+const ClassInfo kFOpenErrorClass{"EFOpenError", &kStreamErrorClass};
+const ClassInfo kReadErrorClass{"EReadError", &kStreamErrorClass};
+const ClassInfo kWriteErrorClass{"EWriteError", &kStreamErrorClass};
 
 namespace {
 const ClassInfo* const kClasses[] = {&kObjectClass, &kStringsClass, &kStringListClass, &kExceptionClass,
                                      &kConvertErrorClass, &kDivByZeroClass, &kRangeErrorClass, &kListErrorClass,
-                                     &kInOutErrorClass, &kOutOfMemoryClass};
+                                     &kInOutErrorClass, &kOutOfMemoryClass, &kStreamClass, &kMemoryStreamClass,
+                                     &kStringStreamClass, &kFileStreamClass, &kStreamErrorClass, &kFCreateErrorClass,
+                                     &kFOpenErrorClass, &kReadErrorClass, &kWriteErrorClass};
 constexpr int kClassCount = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
 struct ClassTypes {

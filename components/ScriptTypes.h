@@ -34,6 +34,7 @@ struct ClassInfo {
     std::string name;
     const ClassInfo* parent = nullptr;
     bool isList = false; // a string list
+    bool isStream = false;
     bool InheritsFrom(const ClassInfo* other) const
     {
         for (const ClassInfo* c = this; c; c = c->parent)
@@ -72,6 +73,8 @@ extern const Type kVoidType, kIntegerType, kInt64Type, kBooleanType, kCharType, 
 extern const Type kByteType, kWordType, kShortIntType, kSmallIntType, kCardinalType;
 extern const ClassInfo kObjectClass, kStringsClass, kStringListClass, kExceptionClass, kConvertErrorClass,
     kDivByZeroClass, kRangeErrorClass, kListErrorClass, kInOutErrorClass, kOutOfMemoryClass;
+extern const ClassInfo kStreamClass, kMemoryStreamClass, kStringStreamClass, kFileStreamClass, kStreamErrorClass,
+    kFCreateErrorClass, kFOpenErrorClass, kReadErrorClass, kWriteErrorClass;
 // The object type and the class-reference type of a predefined class; nullptr for an unknown name.
 const ClassInfo* FindClass(const std::string& lowerName);
 const Type* ClassType(const ClassInfo* cls);
@@ -132,11 +135,16 @@ struct ArrayData {
     std::vector<Value> items;
 };
 
+// What a library object holds (a list's lines, a stream's bytes); the library's own.
+struct ObjectPayload {
+    virtual ~ObjectPayload() = default;
+};
+
 // A script object; freed explicitly by Free, after which any use is a run-time error.
 struct ObjectData {
     const ClassInfo* cls = nullptr;
-    std::unique_ptr<TStringList> list; // string lists
-    std::string message;               // exceptions
+    std::unique_ptr<ObjectPayload> payload; // string lists and streams
+    std::string message;                    // exceptions
     bool freed = false;
     ~ObjectData();
 };

@@ -413,24 +413,9 @@ int TStringList::IndexOf(std::string_view s) const
 
 bool TStringList::Find(std::string_view s, int& index) const
 {
-    int lo = 0, hi = Count() - 1;
-    bool found = false;
-    while (lo <= hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareStrings(items_[static_cast<std::size_t>(mid)].text, s);
-        if (c < 0) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-            if (c == 0) {
-                found = true;
-                if (Duplicates != dupAccept)
-                    lo = mid;
-            }
-        }
-    }
-    index = lo;
-    return found;
+    return FindSorted(
+        Count(), [&](int i) { return CompareStrings(items_[static_cast<std::size_t>(i)].text, s); },
+        Duplicates == dupAccept, index);
 }
 
 void TStringList::Sort()

@@ -68,6 +68,32 @@ private:
 
 enum TDuplicates { dupIgnore, dupAccept, dupError };
 
+// Binary search of count sorted items, compareAt(i) comparing item i with the one sought: true
+// when found, index its place (the first of equal ones unless duplicates are accepted, where it
+// is the place after them), else the insertion point.
+template <class CompareAt>
+bool FindSorted(int count, CompareAt compareAt, bool acceptDuplicates, int& index)
+{
+    int lo = 0, hi = count - 1;
+    bool found = false;
+    while (lo <= hi) {
+        int mid = lo + (hi - lo) / 2;
+        int c = compareAt(mid);
+        if (c < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+            if (c == 0) {
+                found = true;
+                if (!acceptDuplicates)
+                    lo = mid;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}
+
 class TStringList : public TStrings {
 public:
     TStringList() = default;

@@ -10,9 +10,9 @@ if ! command -v fpc > /dev/null 2>&1; then
     echo "SKIP: Free Pascal (fpc) is not installed; scripts/setup installs fp-compiler"
     exit 77
 fi
-txbench=$1
-cases=$2
-input=${3:-}
+txbench=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+cases=$(cd "$2" && pwd)
+input=${3:+$(cd "$(dirname "$3")" && pwd)/$(basename "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -24,7 +24,8 @@ for script in "$cases"/*.pas; do
     [ -z "$in" ] && [ -f "$cases/$name.in" ] && in=$cases/$name.in
     : > "$work/empty"
     [ -z "$in" ] && in=$work/empty
-    "$txbench" script "$script" --input "$in" --output "$work/$name.ours" > /dev/null 2> "$work/$name.err"
+    # Both run in the work folder, where a case may make its files.
+    (cd "$work" && "$txbench" script "$script" --input "$in" --output "$work/$name.ours") > /dev/null 2> "$work/$name.err"
     ours=$?
     # The Free Pascal program: the script with the mode, the units and the stand-ins put in front
     # of its declarations (after "program X;" when it has one). Its file name must not be that of
@@ -57,7 +58,7 @@ for script in "$cases"/*.pas; do
         head -20 "$work/$name.fpc"
         continue
     fi
-    "$work/$name.bin" "$in" "$work/$name.theirs" > /dev/null 2>&1
+    (cd "$work" && "$work/$name.bin" "$in" "$work/$name.theirs") > /dev/null 2>&1
     theirs=$?
     status=same
     if [ $ours -eq 2 ] && [ $theirs -eq 0 ]; then status="run-time error only here"; fi

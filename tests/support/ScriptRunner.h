@@ -26,11 +26,16 @@ struct TScriptRunner {
             return engine.ExecErrorText().toStdString();
         return "";
     }
+    // The buffer the script leaves, or the error text marked with "!".
+    std::string Result(const std::string& text)
+    {
+        std::string error = Run(text);
+        return error.empty() ? buffer : "!" + error;
+    }
     // The String expression's value, or the error text marked with "!".
     std::string Value(const std::string& setup, const std::string& expr)
     {
-        std::string error = Run("var S: String; I: Integer; K: Int64; D: TDateTime;\nbegin\n" + setup +
-                                "\nSetBuffer(" + expr + ");\nend.");
-        return error.empty() ? buffer : "!" + error;
+        return Result("var S: String; I: Integer; K: Int64; D: TDateTime;\nbegin\n" + setup + "\nSetBuffer(" + expr +
+                      ");\nend.");
     }
 };

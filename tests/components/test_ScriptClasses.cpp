@@ -1,0 +1,89 @@
+// The script library's streams and string lists where they go beyond what the comparison with
+// Free Pascal shows: buffers, positions, file errors naming the file, share modes, limits.
+#include "tests/support/CaseNames.h"
+#include "tests/support/ScriptRunner.h"
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ClassCase {
+    const char* name;
+    const char* body; // statements; S is the result; F names a file in an empty folder
+    const char* want; // "!" and the error text when the run must fail
+};
+void PrintTo(const ClassCase& c, std::ostream* os) { *os << c.name; }
+
+class ScriptClasses : public ::testing::TestWithParam<ClassCase> {};
+
+TEST_P(ScriptClasses, GiveTheirResultOrError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string file = QDir(dir.path()).filePath("daten.bin").toStdString();
+    TScriptRunner r;
+    std::string text = "var S, T, F: String; I, J: Integer; B: Byte; A: array[0..2] of Word; D: array of Byte;\n"
+                       "  M: TMemoryStream; SS: TStringStream; FS, FS2: TFileStream; L: TStringList;\n"
+                       "begin\n  F := '" + file + "';\n" + GetParam().body + "\n  SetBuffer(S);\nend.";
+    std::string got = r.Result(text);
+    std::size_t at = got.find(file);
+    if (at != std::string::npos)
+        got.replace(at, file.size(), "FILE");
+    EXPECT_EQ(got, GetParam().want);
+}
+
+const ClassCase kClassCases[] = {
+    // Buffers: the bytes of the variable, of an array from an element on, of a string from S[i] on.
+    {"BuffersOfEveryShape",
+     "M := TMemoryStream.Create; A[0] := $0102; A[1] := $0304; A[2] := $0506; M.WriteBuffer(A[1], 4);\n"
+     "T := 'abc'; M.WriteBuffer(T[2], 2); M.Position := 0; SetLength(D, 6); M.ReadBuffer(D[0], 6);\n"
+     "for I := 0 to 5 do S := S + IntToStr(D[I]) + ' ';\n"
+     "M.Position := 0; M.ReadBuffer(A, 5); S := S + IntToHex(A[0], 4) + IntToHex(A[1], 4) + IntToHex(A[2], 4);",
+     "4 3 6 5 98 99 030405060562"},
+    {"ReadPastTheEndGivesWhatThereIs",
+     "SS := TStringStream.Create('xy'); T := '....'; I := SS.Read(T[1], 4); S := IntToStr(I) + T;\n"
+     "SS.Position := 1; SS.ReadBuffer(T[1], 4);",
+     "!EReadError: Fehler beim Lesen aus dem Stream (Zeile 6)"},
+    {"BufferSmallerThanTheCount", "M := TMemoryStream.Create; M.Size := 10; SetLength(T, 2); M.ReadBuffer(T[1], 3);",
+     "!ERangeError: Der Puffer fasst nur 2 Bytes, nicht 3 (Zeile 5)"},
+    {"AStringIsNoBuffer", "M := TMemoryStream.Create; M.WriteBuffer(T, 1);",
+     "![Fehler] (5:30): 'WriteBuffer': Puffer erwartet: eine Variable einfachen Typs, ein statisches Array, A[i] "
+     "oder S[i]"},
+    {"PositionsPastTheEndAndBeforeTheStart",
+     "M := TMemoryStream.Create; M.Position := 3; B := 7; M.Write(B, 1); M.Position := 0; M.Read(A, 4);\n"
+     "S := IntToStr(M.Size) + ' ' + IntToHex(A[1], 4) + ' ' + IntToStr(M.Seek(-2, 0)) + ' ' + IntToStr(M.Read(B, 1));",
+     "4 0700 -2 0"},
+    {"FileErrorsNameTheFile", "FS := TFileStream.Create(F, $0000);",
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
+    {"ExclusiveShareKeepsOthersOut",
+     "FS := TFileStream.Create(F, $FF00 or $10); FS2 := TFileStream.Create(F, $0040);",
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
+     "(Zeile 5)"},
+    {"DenyWriteKeepsWritersOut",
+     "FS := TFileStream.Create(F, $FF00); FS.Free; FS := TFileStream.Create(F, $0020); FS2 := TFileStream.Create(F, $0001);",
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
+     "(Zeile 5)"},
+    {"DenyNoneLetsTwoRead",
+     "FS := TFileStream.Create(F, $FF00); T := 'abc'; FS.WriteBuffer(T[1], 3); FS.Free;\n"
+     "FS := TFileStream.Create(F, $0040); FS2 := TFileStream.Create(F, $0020); FS2.Seek(1, 0);\n"
+     "SetLength(S, 2); FS2.ReadBuffer(S[1], 2); S := S + IntToStr(FS.Size); FS2.Free; FS.Free;",
+     "bc3"},
+    {"StreamsStayWithinTheStringLimit", "M := TMemoryStream.Create; M.Size := 3000000000;",
+     "!EOutOfMemory: Zeichenkette zu lang (Zeile 5)"},
+    {"FreedStream", "M := TMemoryStream.Create; M.Free; S := IntToStr(M.Size);",
+     "!Zugriff auf ein nicht erzeugtes oder freigegebenes Objekt (Zeile 5)"},
+    {"AbstractClassesCannotBeCreated", "S := TStream.Create.ClassName;",
+     "![Fehler] (5:6): Von der Klasse 'TStream' kann kein Objekt erzeugt werden"},
+    // An empty value removes the line, as the class library users know it does.
+    {"EmptyValueRemovesTheLine", "L := TStringList.Create; L.Text := 'a=1'#13#10'b=2'; L.Values['a'] := ''; S := L.Text;",
+     "b=2\r\n"},
+    {"ObjectsKeepTheirObject",
+     "L := TStringList.Create; L.AddObject('x', TStringList.Create); S := L.Objects[0].ClassName; L.Delete(0);\n"
+     "S := S + IntToStr(L.Count);",
+     "TStringList0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptClasses, ::testing::ValuesIn(kClassCases), ByCaseName());
+
+} // namespace
