@@ -38,7 +38,8 @@ enum Member {
 
 // Groups: o every object, e exceptions, l string lists, s streams, m memory streams, t string
 // streams, f file streams. Parameter and result codes as CheckArgument reads them, and: o an
-// object (or nil), L a string list, T a stream, u an untyped buffer variable, n an ordinal.
+// object (or nil), L a string list, T a stream, u an untyped buffer variable, n an ordinal (a
+// TSeekOrigin too), p a TDuplicates.
 // Properties take their codes as index parameters; w marks those that may be assigned.
 struct MemberSignature {
     const char* name;
@@ -77,7 +78,7 @@ const MemberSignature kMembers[] = {
     {"beginupdate", mBeginUpdate, 'l', '-', ""},
     {"endupdate", mEndUpdate, 'l', '-', ""},
     {"sorted", mSorted, 'l', 'b', "", true, true},
-    {"duplicates", mDuplicates, 'l', 'i', "", true, true},
+    {"duplicates", mDuplicates, 'l', 'p', "", true, true},
     {"casesensitive", mCaseSensitive, 'l', 'b', "", true, true},
     {"count", mCount, 'l', 'i', "", true},
     {"strings", mStrings, 'l', 's', "i", true, true},
@@ -142,6 +143,7 @@ const Type* TypeOfCode(char code)
     case 'o': return ClassType(&kObjectClass);
     case 'L': return ClassType(&kStringsClass);
     case 'T': return ClassType(&kStreamClass);
+    case 'p': return LibraryTypes().FindType("tduplicates");
     default: return ResultOfCode(code);
     }
 }
@@ -618,6 +620,11 @@ struct FileStream : ScriptStream {
     }
 };
 
+struct ClassConstant {
+    const char* name;
+    int64_t value;
+};
+
 // ---- untyped buffers -------------------------------------------------------------------------
 
 // The cells of a buffer variable, or the string it lies in.
@@ -828,6 +835,20 @@ Value ObjectValue(std::shared_ptr<ObjectData> obj)
 }
 
 } // namespace
+
+void RegisterClassTypes(TypeRegistry& reg)
+{
+    reg.Enum("TDuplicates", {"dupIgnore", "dupAccept", "dupError"});
+    reg.Enum("TSeekOrigin", {"soBeginning", "soCurrent", "soEnd"});
+    const ClassConstant constants[] = {
+        {"fmCreate", kCreate}, {"fmOpenRead", 0}, {"fmOpenWrite", 1}, {"fmOpenReadWrite", 2},
+        {"fmShareCompat", 0}, {"fmShareExclusive", kShareExclusive}, {"fmShareDenyWrite", kShareDenyWrite},
+        {"fmShareDenyRead", kShareDenyRead}, {"fmShareDenyNone", 0x40}, {"soFromBeginning", 0},
+        {"soFromCurrent", 1}, {"soFromEnd", 2},
+    };
+    for (const ClassConstant& c : constants)
+        reg.Const(c.name, &kWordType, Value::Int(c.value));
+}
 
 int FindMember(const ClassInfo* cls, const std::string& n)
 {

@@ -24,4 +24,7 @@ void SetMember(Interpreter& in, const Expr& target, Value v);
 bool CheckCreate(const ClassInfo* cls, std::vector<ExprP>& args, std::string& error);
 Value RunCreate(Interpreter& in, const Expr& e);
 
+// The classes' types and constants: TDuplicates, TSeekOrigin, the file and share modes.
+void RegisterClassTypes(TypeRegistry& reg);
+
 } // namespace script

@@ -23,7 +23,7 @@ enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
     bStrToIntDef, bFloatToStr, bStrToFloat, bFormat, bChr, bOrd, bInc, bDec, bSucc, bPred, bAbs, bTrunc, bRound,
-    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin,
+    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace,
     // checked by their signatures
     bQuotedStr, bAnsiQuotedStr, bAnsiDequotedStr, bBoolToStr, bStrToBool, bStrToBoolDef, bSameText, bSameStr,
     bAnsiCompareText, bAnsiCompareStr, bAnsiSameText, bAnsiSameStr, bAnsiPos, bPosEx, bLeftStr, bRightStr, bMidStr,
@@ -137,6 +137,7 @@ const std::unordered_map<std::string, int>& BuiltinNames()
         {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd},
         {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
         {"sqrt", bSqrt}, {"upcase", bUpCase}, {"max", bMax}, {"min", bMin},
+        {"stringreplace", bStringReplace},
     };
     static const bool withSignatures = [] {
         for (const RoutineSignature& s : kSignatures)
@@ -1316,6 +1317,14 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
                                                                                                 : &kIntegerType;
         return CheckType(a[0], result, error) && CheckType(a[1], result, error);
     }
+    case bStringReplace:
+        if (!CheckCount(a, 4, 4, error))
+            return false;
+        for (int k = 0; k < 3; ++k)
+            if (!CheckType(a[static_cast<std::size_t>(k)], &kStringType, error))
+                return false;
+        result = &kStringType;
+        return CheckType(a[3], LibraryTypes().FindType("treplaceflags"), error);
     default:
         if (const RoutineSignature* sig = SignatureOf(id)) {
             if (!CheckParameters(sig->params, sig->optional, a, error))
@@ -1533,6 +1542,30 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
                                                       : (e.id == bMax ? x.i >= y.i : x.i <= y.i);
         return first ? x : y;
     }
+    case bStringReplace: {
+        std::string s = Str(in, *a[0]), from = Str(in, *a[1]), to = Str(in, *a[2]);
+        std::string flags = in.Eval(*a[3]).s;
+        bool all = SetHas(flags, 0), noCase = SetHas(flags, 1);
+        if (from.empty())
+            return Value::Str(s);
+        // Searched in upper case when the case does not count.
+        std::string hay = noCase ? AnsiUpperCase(s) : s, needle = noCase ? AnsiUpperCase(from) : from;
+        std::string out;
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t p = hay.find(needle, at);
+            if (p == std::string::npos)
+                break;
+            out.append(s, at, p - at);
+            out += to;
+            in.CheckLength(out.size() + s.size() - p);
+            at = p + from.size();
+            if (!all)
+                break;
+        }
+        out.append(s, at, std::string::npos);
+        return Value::Str(std::move(out));
+    }
     default:
         return RunMore(in, e);
     case bAssigned: {
@@ -1548,6 +1581,17 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
 namespace script {
 
 // The library's enumerations, sets, records and their constants.
-void RegisterLibraryTypes(TypeRegistry&) {}
+void RegisterLibraryTypes(TypeRegistry& reg)
+{
+    reg.Set("TReplaceFlags", reg.Enum("TReplaceFlag", {"rfReplaceAll", "rfIgnoreCase"}));
+    reg.Const("PathDelim", &kCharType, Value::Int('/'));
+    reg.Const("DirectorySeparator", &kCharType, Value::Int('/'));
+    reg.Const("PathSep", &kCharType, Value::Int(':'));
+    // The line break of the program's texts (a list's Text ends its lines so).
+    reg.Const("LineEnding", &kStringType, Value::Str("\r\n"));
+    reg.Const("sLineBreak", &kStringType, Value::Str("\r\n"));
+    reg.Const("MaxLongint", &kIntegerType, Value::Int(INT32_MAX));
+    RegisterClassTypes(reg);
+}
 
 } // namespace script

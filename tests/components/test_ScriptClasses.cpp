@@ -54,19 +54,19 @@ const ClassCase kClassCases[] = {
      "M := TMemoryStream.Create; M.Position := 3; B := 7; M.Write(B, 1); M.Position := 0; M.Read(A, 4);\n"
      "S := IntToStr(M.Size) + ' ' + IntToHex(A[1], 4) + ' ' + IntToStr(M.Seek(-2, 0)) + ' ' + IntToStr(M.Read(B, 1));",
      "4 0700 -2 0"},
-    {"FileErrorsNameTheFile", "FS := TFileStream.Create(F, $0000);",
+    {"FileErrorsNameTheFile", "FS := TFileStream.Create(F, fmOpenRead);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
     {"ExclusiveShareKeepsOthersOut",
-     "FS := TFileStream.Create(F, $FF00 or $10); FS2 := TFileStream.Create(F, $0040);",
+     "FS := TFileStream.Create(F, fmCreate or fmShareExclusive); FS2 := TFileStream.Create(F, fmShareDenyNone);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
      "(Zeile 5)"},
     {"DenyWriteKeepsWritersOut",
-     "FS := TFileStream.Create(F, $FF00); FS.Free; FS := TFileStream.Create(F, $0020); FS2 := TFileStream.Create(F, $0001);",
+     "FS := TFileStream.Create(F, fmCreate); FS.Free; FS := TFileStream.Create(F, fmOpenRead or fmShareDenyWrite); FS2 := TFileStream.Create(F, fmOpenWrite);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
      "(Zeile 5)"},
     {"DenyNoneLetsTwoRead",
-     "FS := TFileStream.Create(F, $FF00); T := 'abc'; FS.WriteBuffer(T[1], 3); FS.Free;\n"
-     "FS := TFileStream.Create(F, $0040); FS2 := TFileStream.Create(F, $0020); FS2.Seek(1, 0);\n"
+     "FS := TFileStream.Create(F, fmCreate); T := 'abc'; FS.WriteBuffer(T[1], 3); FS.Free;\n"
+     "FS := TFileStream.Create(F, fmShareDenyNone); FS2 := TFileStream.Create(F, fmOpenRead or fmShareDenyWrite); FS2.Seek(1, 0);\n"
      "SetLength(S, 2); FS2.ReadBuffer(S[1], 2); S := S + IntToStr(FS.Size); FS2.Free; FS.Free;",
      "bc3"},
     {"StreamsStayWithinTheStringLimit", "M := TMemoryStream.Create; M.Size := 3000000000;",

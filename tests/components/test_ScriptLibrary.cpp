@@ -59,6 +59,10 @@ const RoutineCase kRoutineCases[] = {
      "ExtractFileName('C:\\a\\b.txt') + '|' + ExtractFilePath('/x/y.z/w') + '|' + ExtractFileExt('/x.y/w') + '|' + "
      "IncludeTrailingPathDelimiter('/tmp') + '|' + ChangeFileExt('a.b', '')",
      "b.txt|/x/y.z/||/tmp/|a"},
+    {"StringReplaceFlags", "",
+     "StringReplace('a\xE4" "A\xC4" "a', '\xE4', '-', [rfReplaceAll, rfIgnoreCase]) + '|' + StringReplace('aXa', 'x', '', []) + '|' + "
+     "StringReplace('xx', 'x', 'xx', [rfReplaceAll])",
+     "a-A-a|aXa|xxxx"},
     {"Quoting", "", "QuotedStr('it''s') + AnsiQuotedStr('', '\"') + AnsiDequotedStr('\"a\"\"b\" rest', '\"')",
      "'it''s'\"\"a\"b"},
 };

@@ -48,5 +48,9 @@ begin
     + ' ' + ExtractFileName('C:\Daten\brief.doc') + ' ' + ExtractFilePath('C:\Daten\brief.doc') + CRLF;
   S := S + BoolToStr(FileExists('/nicht/da.txt'), True) + BoolToStr(DirectoryExists('/tmp'), True) + BoolToStr(FileExists('/tmp'), True) + CRLF;
   S := S + AdjustLineBreaks('a'#10'b'#13'c'#13#10'd') + CRLF;
+  S := S + StringReplace('Hallo Welt, hallo Mond', 'hallo', 'Servus', [rfReplaceAll, rfIgnoreCase]) + '|'
+    + StringReplace('aaa', 'a', 'bb', []) + '|' + StringReplace('aaa', 'a', 'bb', [rfReplaceAll]) + '|'
+    + StringReplace('Abc abc', 'ABC', 'x', [rfIgnoreCase]) + '|' + StringReplace('abc', '', 'x', [rfReplaceAll]) + CRLF;
+  S := S + PathDelim + DirectorySeparator + IntToStr(MaxLongint) + CRLF;
   SetBuffer(S);
 end.

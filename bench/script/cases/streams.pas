@@ -17,7 +17,7 @@ begin
   S := '';
   M := TMemoryStream.Create;
   try
-    I := $11223344; M.Write(I, 4);
+    I := $11223344; M.Write(I, SizeOf(I));
     W := 65535; M.WriteBuffer(W, 2);
     K := -2; M.WriteBuffer(K, 8);
     D := 1.5; M.WriteBuffer(D, 8);
@@ -32,8 +32,8 @@ begin
     W := 0; M.ReadBuffer(W, 2); K := 0; M.ReadBuffer(K, 8); D := 0; M.ReadBuffer(D, 8); M.ReadBuffer(C, 1);
     S := S + IntToStr(W) + ' ' + IntToStr(K) + ' ' + FloatToStr(D) + ' ' + C + ' ';
     SetLength(T, 5); M.ReadBuffer(T[1], 5); S := S + T + ' ' + IntToStr(M.Position) + CRLF;
-    S := S + IntToStr(M.Read(I, 4)) + ' ' + IntToStr(M.Seek(-5, 2)) + ' ' + IntToStr(M.Read(A, 4)) + ' '
-      + IntToStr(M.Seek(2, 1)) + ' ' + IntToStr(M.Seek(0, 0)) + CRLF;
+    S := S + IntToStr(M.Read(I, 4)) + ' ' + IntToStr(M.Seek(-5, soEnd)) + ' ' + IntToStr(M.Seek(-5, soFromEnd)) + ' ' + IntToStr(M.Read(A, 4)) + ' '
+      + IntToStr(M.Seek(2, soFromCurrent)) + ' ' + IntToStr(M.Seek(0, soFromBeginning)) + CRLF;
     try
       M.Position := M.Size - 2;
       M.ReadBuffer(I, 4);
@@ -78,7 +78,7 @@ begin
     SS.Free;
   end;
   Name := GetCurrentDir + '/streams-case.tmp';
-  F := TFileStream.Create(Name, $FF00);
+  F := TFileStream.Create(Name, fmCreate);
   try
     T := 'Zeile 1'#13#10'Zeile 2';
     F.WriteBuffer(T[1], Length(T));
@@ -86,16 +86,16 @@ begin
   finally
     F.Free;
   end;
-  F := TFileStream.Create(Name, $12);
+  F := TFileStream.Create(Name, fmOpenReadWrite or fmShareExclusive);
   try
-    F.Seek(6, 0); C := '9'; F.WriteBuffer(C, 1);
+    F.Seek(6, soFromBeginning); C := '9'; F.WriteBuffer(C, 1);
     F.Position := 0; SetLength(T, F.Size); F.ReadBuffer(T[1], F.Size);
     S := S + T + CRLF;
     F.Size := 4; S := S + IntToStr(F.Size) + CRLF;
   finally
     F.Free;
   end;
-  F := TFileStream.Create(Name, $20);
+  F := TFileStream.Create(Name, fmOpenRead or fmShareDenyWrite);
   try
     try
       F.WriteBuffer(C, 1);
@@ -107,19 +107,19 @@ begin
   end;
   DeleteFile(Name);
   try
-    F := TFileStream.Create(Name, 0);
+    F := TFileStream.Create(Name, fmOpenRead);
     F.Free;
   except
     on E: EFOpenError do S := S + 'EFOpenError ' + BoolToStr(Pos('streams-case.tmp', E.Message) > 0, True) + CRLF;
   end;
   try
-    F := TFileStream.Create('/nicht/da/x.tmp', $FF00);
+    F := TFileStream.Create('/nicht/da/x.tmp', fmCreate);
     F.Free;
   except
     on E: EFCreateError do S := S + 'EFCreateError ' + BoolToStr(Pos('x.tmp', E.Message) > 0, True) + CRLF;
   end;
   try
-    F := TFileStream.Create(Name, 0);
+    F := TFileStream.Create(Name, fmOpenRead);
     F.Free;
   except
     on E: EStreamError do S := S + 'EStreamError' + CRLF;

@@ -87,6 +87,15 @@ begin
     except
       on E: EStringListError do S := S + 'Index: EStringListError' + CRLF;
     end;
+    L.Clear; L.Sorted := True; L.Duplicates := dupError;
+    L.Add('a');
+    try
+      L.Add('A');
+    except
+      on E: EStringListError do S := S + 'dupError: EStringListError' + CRLF;
+    end;
+    L.Duplicates := dupAccept; L.Add('a'); L.Add('b');
+    S := S + IntToStr(L.Count) + ' ' + IntToStr(L.IndexOf('b')) + CRLF;
     L.Sorted := False; L.Clear;
     L.AddObject('mit', L2); L.AddObject('ohne', nil);
     S := S + BoolToStr(L.Objects[0] = L2, True) + BoolToStr(L.Objects[1] = nil, True) + IntToStr(L.IndexOfObject(L2)) + CRLF;
