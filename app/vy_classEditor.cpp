@@ -63,6 +63,8 @@ TKelvraTxEdit::TKelvraTxEdit(QWidget* owner) : TCustomTxEdit(owner)
         BookMarkOptions()->SetBookmarkImages(MainHost->BookmarkImages());
     SetWantTabs(true);
     Gutter()->SetDigitCount(4);
+    // Numbers of more digits than DigitCount would lose their leading digits under the gutter's edge.
+    Gutter()->SetAutoSize(true);
     ApplySettings();
     if (MainHost && MainHost->MacroRecorder())
         MainHost->MacroRecorder()->AttachEditor(this);

@@ -438,6 +438,9 @@ void TCustomTxEdit::SizeOrFontChanged(bool fontChanged)
 
 void TCustomTxEdit::GutterChanged()
 {
+    // Switching AutoSize or the numbers on takes the digits of the lines already there; a change
+    // of the digits comes back here once and is then settled.
+    gutter_->UpdateAutoSizeDigits(lines_->Count());
     int cw = charWidth_;
     if (gutter_->ShowLineNumbers() && gutter_->UseFontStyle()) {
         TheTextDrawer measure(TFontStyles{}, &gutter_->Font());

@@ -93,6 +93,23 @@ TEST_F(KelvraEditTest, FontNameFollowsTheCharacterSetOnly)
     }
 }
 
+TEST_F(KelvraEditTest, GutterWidensToTheDigitsOfTheLineCount)
+{
+    TKelvraTxEdit edit;
+    edit.Gutter()->SetShowLineNumbers(true);
+    edit.resize(400, 200);
+    edit.show();
+    edit.Lines()->SetText("a\r\nb");
+    const int four = edit.GutterWidth();
+    std::string text;
+    for (int i = 0; i < 1234567; ++i)
+        text += "\r\n";
+    edit.Lines()->SetText(text);
+    EXPECT_EQ(edit.Gutter()->FormatLineNumber(1234568), "1234568");
+    const int cell = (four - edit.Gutter()->LeftOffset() - edit.Gutter()->RightOffset() - 2) / 4;
+    EXPECT_EQ(edit.GutterWidth(), four + 3 * cell) << "seven digits";
+}
+
 TEST_F(KelvraEditTest, GutterNumbersEveryFifthLineWithMod5)
 {
     TKelvraTxEdit edit;

@@ -414,6 +414,7 @@ TEST_P(GutterPixels, PaintsAsConfigured)
         for (QChar ch : op.String)
             width += QFontMetrics(font).horizontalAdvance(ch);
         EXPECT_EQ(op.X + width, gw - edit.Gutter()->RightOffset() - 2) << op.String.toStdString();
+        EXPECT_GE(op.X, edit.Gutter()->LeftOffset()) << "no digit under the mark room: " << op.String.toStdString();
         const int row = static_cast<int>(numbers.size());
         EXPECT_EQ(op.Y, (row - 1) * lh + (lh - QFontMetrics(font).height()) / 2) << "centred on row " << row;
     }
@@ -457,6 +458,14 @@ const TGutterCase kGutterCases[] = {
      },
      {{1, 2, clYellow}},
      {"000", "001", "002"}},
+    {"AutoSizeTakesTheDigitsOfTheLinesAlreadyThere",
+     [](TCustomTxEdit& e) {
+         e.Gutter()->SetLineNumberStart(5328514);
+         e.Gutter()->SetShowLineNumbers(true);
+         e.Gutter()->SetAutoSize(true);
+     },
+     {{1, 1, clYellow}},
+     {"5328514", "5328515", "5328516"}},
 };
 INSTANTIATE_TEST_SUITE_P(Gutter, GutterPixels, ::testing::ValuesIn(kGutterCases),
                          [](const ::testing::TestParamInfo<TGutterCase>& info) { return std::string(info.param.Name); });
