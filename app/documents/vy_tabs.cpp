@@ -3,7 +3,11 @@
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
+#include <algorithm>
+
+const char* const TkvStatusBar::kInsertTexts[2] = {"Einfügen", "Überschreiben"};
 
 TkvStatusBar::TkvStatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -22,6 +26,25 @@ TkvStatusBar::TkvStatusBar(QWidget* parent) : QStatusBar(parent)
         }
         panels_[static_cast<std::size_t>(i)] = panel;
     }
+    FitInsertPanel();
+}
+
+void TkvStatusBar::changeEvent(QEvent* event)
+{
+    QStatusBar::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        FitInsertPanel();
+}
+
+void TkvStatusBar::FitInsertPanel()
+{
+    QLabel* panel = panels_[2];
+    const QMargins m = panel->contentsMargins();
+    int width = kFixedPanelWidth;
+    for (const char* text : kInsertTexts)
+        width = std::max(width, panel->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + m.left() +
+                                    m.right() + 2 * panel->margin() + 2 * panel->frameWidth() + 8);
+    panel->setFixedWidth(width);
 }
 
 QLabel* TkvStatusBar::Panel(int index) const

@@ -18,17 +18,23 @@ class QLabel;
 
 // The main window's status bar: panels 0, 1 and 2 centred and 80 pixels wide, 3 taking the rest.
 // Panel 0 the position, 1 the modified mark, 2 the insert mode, 3 the file name or frame text.
+// The insert-mode panel is wider where the status font needs it for its longest text.
 class TkvStatusBar : public QStatusBar {
 public:
     static constexpr int kPanelCount = 4;
     static constexpr int kFixedPanelWidth = 80;
+    static const char* const kInsertTexts[2]; // "Einfügen", "Überschreiben"
 
     explicit TkvStatusBar(QWidget* parent = nullptr);
     QString PanelText(int index) const;
     void SetPanelText(int index, const QString& text);
     QLabel* Panel(int index) const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void FitInsertPanel();
     std::array<QLabel*, kPanelCount> panels_{};
 };
 

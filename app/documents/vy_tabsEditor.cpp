@@ -529,7 +529,7 @@ void TEditorTabSheet::UpdateStatus(int part)
         bool insert = hexMode_ ? hexEditor_->InsertMode() : editor_->InsertMode();
         if (part == uspHexInsertKey)
             insert = !insert;
-        SetPanel(2, insert ? QString::fromUtf8("Einfügen") : QString::fromUtf8("Überschreiben"));
+        SetPanel(2, QString::fromUtf8(TkvStatusBar::kInsertTexts[insert ? 0 : 1]));
     }
     if (part == uspAll || part == uspFileName) {
         SetPanel(3, Q(fileName_));

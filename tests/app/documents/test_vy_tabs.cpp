@@ -91,6 +91,23 @@ protected:
     std::unique_ptr<TEditorTabSheet> tab;
 };
 
+TEST(StatusBarTest, InsertPanelHoldsItsLongestTextInTheStatusFont)
+{
+    TkvStatusBar status;
+    for (int pixels : {8, 13, 20}) {
+        QFont font = status.font();
+        font.setPixelSize(pixels);
+        status.setFont(font);
+        QLabel* panel = status.Panel(2);
+        const int text = panel->fontMetrics().horizontalAdvance(QString::fromUtf8("Überschreiben"));
+        EXPECT_GE(panel->minimumWidth(), TkvStatusBar::kFixedPanelWidth) << pixels;
+        EXPECT_EQ(panel->minimumWidth(), panel->maximumWidth()) << pixels;
+        panel->resize(panel->minimumWidth(), 20);
+        EXPECT_GT(panel->contentsRect().width(), text) << pixels;
+        EXPECT_EQ(status.Panel(0)->minimumWidth(), TkvStatusBar::kFixedPanelWidth) << pixels;
+    }
+}
+
 TEST(BackupNameTest, ByModeAndExtension)
 {
     const struct {
