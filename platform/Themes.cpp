@@ -24,6 +24,11 @@ const TTheme kThemes[] = {
 
 std::string current = "Default";
 
+QColor Mix(QRgb a, QRgb b)
+{
+    return QColor((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
+}
+
 } // namespace
 
 std::vector<std::string> ThemeNames()
@@ -52,6 +57,12 @@ std::string ApplyTheme(const std::string& name)
         pal.setColor(QPalette::ButtonText, QColor::fromRgba(theme->text));
         pal.setColor(QPalette::Button, QColor::fromRgba(theme->button));
         pal.setColor(QPalette::Highlight, QColor::fromRgba(theme->highlight));
+        // The colours above went to every group; disabled controls get text halfway to their
+        // ground, so that they look disabled in every theme.
+        pal.setColor(QPalette::Disabled, QPalette::WindowText, Mix(theme->text, theme->window));
+        pal.setColor(QPalette::Disabled, QPalette::Text, Mix(theme->text, theme->base));
+        pal.setColor(QPalette::Disabled, QPalette::ButtonText, Mix(theme->text, theme->button));
+        pal.setColor(QPalette::Disabled, QPalette::Highlight, Mix(theme->highlight, theme->window));
     }
     QApplication::setPalette(pal);
     current = theme->name;
