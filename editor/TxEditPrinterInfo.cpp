@@ -2,6 +2,7 @@
 #include "editor/TxEditPrinterInfo.h"
 #include "editor/TxEditPrintTypes.h"
 #include "platform/Printers.h"
+#include <utility>
 
 TPrinter* TTxEditPrinterInfo::Printer() const { return printer_ ? printer_ : &::Printer(); }
 
@@ -16,7 +17,8 @@ void TTxEditPrinterInfo::ReadPrinterMetrics()
     TPrinter* p = Printer();
     p->Refresh();
     if (p->PrinterCount() == 0) {
-        // A4 at 300 dpi with a typical laser printer's unprintable border.
+        // A4 at 300 dpi with a typical laser printer's unprintable border, turned for landscape
+        // as the page setup chose, as a printed PDF is.
         physicalWidth_ = 2481;
         physicalHeight_ = 3507;
         printableWidth_ = 2358;
@@ -25,6 +27,12 @@ void TTxEditPrinterInfo::ReadPrinterMetrics()
         rightGutter_ = 58;
         topGutter_ = 50;
         bottomGutter_ = 50;
+        if (p->Landscape()) {
+            std::swap(physicalWidth_, physicalHeight_);
+            std::swap(printableWidth_, printableHeight_);
+            std::swap(leftGutter_, topGutter_);
+            std::swap(rightGutter_, bottomGutter_);
+        }
         xPixPrInch_ = 300;
         yPixPrInch_ = 300;
     } else {

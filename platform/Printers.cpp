@@ -104,6 +104,8 @@ TPrinterMetrics TQtPrinter::Metrics() const
     return m;
 }
 
+bool TQtPrinter::Landscape() const { return printer_->pageLayout().orientation() == QPageLayout::Landscape; }
+
 void TQtPrinter::BeginDoc()
 {
     if (printing_)

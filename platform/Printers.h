@@ -38,6 +38,8 @@ public:
     virtual void Refresh() {}
     virtual int PrinterCount() const = 0;
     virtual TPrinterMetrics Metrics() const = 0;
+    // The orientation chosen for the jobs (page setup), also where no printer is installed.
+    virtual bool Landscape() const { return false; }
 
     const std::string& Title() const { return title_; }
     void SetTitle(const std::string& value) { title_ = value; }
@@ -73,6 +75,7 @@ public:
 
     int PrinterCount() const override;
     TPrinterMetrics Metrics() const override;
+    bool Landscape() const override;
     void BeginDoc() override;
     void NewPage() override;
     void EndDoc() override;

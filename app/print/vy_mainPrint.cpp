@@ -260,6 +260,16 @@ void TwTessivoMain::PageSetupCommand()
     m.SetRight(dialog.Margin().Value(2) / 100.0);
     m.SetBottom(dialog.Margin().Value(3) / 100.0);
     SavePrintSettings();
+    RefreshShownPreview();
+}
+
+// A preview on show follows a new page setup or printer at once.
+void TwTessivoMain::RefreshShownPreview()
+{
+    if (nbMain->currentIndex() != 1)
+        return;
+    ppTxEditPreview->RefreshPreview();
+    UpdateActionStates();
 }
 
 void TwTessivoMain::PrinterSetupCommand()
@@ -270,6 +280,7 @@ void TwTessivoMain::PrinterSetupCommand()
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     KvShowModal(dialog);
+    RefreshShownPreview();
 }
 
 // ---- printing and the preview ----------------------------------------------------------

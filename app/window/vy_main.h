@@ -527,6 +527,7 @@ private:
     void PrintPreviewCommand();
     void PrinterSetupCommand();
     void PageSetupCommand();
+    void RefreshShownPreview();
     void PreviewPageCommand(int which);
     // Prints through the process's printer, or into the PDF file the print dialog chose.
     void PrintThroughDevice(const std::function<void()>& print);

@@ -15,6 +15,7 @@ class TFakePrinter : public TPrinter {
 public:
     TPrinterMetrics M{2100, 2970, 0, 0, 2100, 2970, 254, 254};
     int Installed = 1;
+    bool Turned = false; // landscape chosen
     // The drawing of every finished page; the canvas is one for the whole job, as on paper.
     std::vector<std::vector<TDrawOp>> Pages;
     std::vector<std::string> Events;
@@ -22,6 +23,7 @@ public:
 
     int PrinterCount() const override { return Installed; }
     TPrinterMetrics Metrics() const override { return M; }
+    bool Landscape() const override { return Turned; }
     void BeginDoc() override
     {
         printing_ = true;

@@ -23,6 +23,24 @@ TEST(TxEditPrintMargins, NoPrinterGivesTheA4FallbackAndItsTextRectangle)
     EXPECT_EQ(m.HeaderEdge(), RoundHalfEven(15 * info.YPixPrmm() - 50));
 }
 
+TEST(TxEditPrintMargins, NoPrinterFallbackTurnsForLandscape)
+{
+    TFakePrinter printer;
+    printer.Installed = 0;
+    printer.Turned = true;
+    TTxEditPrinterInfo info(&printer);
+    EXPECT_EQ(info.PhysicalWidth(), 3507);
+    EXPECT_EQ(info.PhysicalHeight(), 2481);
+    EXPECT_EQ(info.PrintableWidth(), 3407);
+    EXPECT_EQ(info.PrintableHeight(), 2358);
+    EXPECT_EQ(info.PhysicalWidth() - info.PrintableWidth(), info.LeftGutter() + info.RightGutter());
+    EXPECT_EQ(info.PhysicalHeight() - info.PrintableHeight(), info.TopGutter() + info.BottomGutter());
+    // Turned back on the next read.
+    printer.Turned = false;
+    info.ReadPrinterMetrics();
+    EXPECT_EQ(info.PhysicalWidth(), 2481);
+}
+
 TEST(TxEditPrintMargins, DevicePixelsComeFromThePrinterWithRightAndBottomDerived)
 {
     TFakePrinter printer;

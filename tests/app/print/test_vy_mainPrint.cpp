@@ -7,6 +7,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Printers.h"
+#include "platform/ScopeGuard.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_pgset.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -209,6 +210,34 @@ TEST_F(PrintTest, PreviewTurnsPagesZoomsAndPrintsFromItsPage)
     w.acFileClose->Execute(); // leaves the preview
     EXPECT_EQ(w.nbMain->currentIndex(), 0);
     EXPECT_EQ(w.pcEditor->PageCount(), 1);
+}
+
+TEST_F(MainWindowTest, PreviewTakesTheOrientationOfThePageSetup)
+{
+    // The system's printer, with or without a printer installed.
+    TQtPrinter system;
+    TPrinter* old = SetPrinter(&system);
+    TScopeGuard restore([old] { SetPrinter(old); });
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("lang.txt", NumberedLines(150)), false);
+    auto choose = [this](bool landscape) {
+        Expect([landscape](QDialog& d) {
+            (landscape ? dynamic_cast<TwKvPageSetup&>(d).rbLandscape : dynamic_cast<TwKvPageSetup&>(d).rbPortrait)
+                ->setChecked(true);
+            return int(mrOk);
+        });
+    };
+    choose(true);
+    w.acFilePageSetup->Execute();
+    w.acFilePrintPreview->Execute();
+    w.biPreviewZoom[1]->trigger(); // whole page
+    EXPECT_GT(w.ppTxEditPreview->PageWidth(), w.ppTxEditPreview->PageHeight());
+    const int landscapePages = w.PreviewPageCount();
+    // Changed on the preview page, the preview follows.
+    choose(false);
+    w.acFilePageSetup->Execute();
+    EXPECT_LT(w.ppTxEditPreview->PageWidth(), w.ppTxEditPreview->PageHeight());
+    EXPECT_LT(w.PreviewPageCount(), landscapePages);
 }
 
 TEST_F(MainWindowTest, CopyAsHtmlTakesTheSelectionAsAFragmentElseTheWholeText)
