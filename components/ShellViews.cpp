@@ -214,6 +214,23 @@ QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
     return Squared(icon.pixmap(size / 2), size);
 }
 
+namespace {
+
+// Lets a view (and its header) drop the selection and the root it has in its old model: handed
+// a new model, a view compares them against the new one first, whose proxy then warns of indexes
+// from the old one.
+void ForgetOldModel(QAbstractItemView& view)
+{
+    if (QItemSelectionModel* selection = view.selectionModel())
+        selection->clear();
+    view.setRootIndex(QModelIndex());
+    if (auto* tree = qobject_cast<QTreeView*>(&view))
+        if (QItemSelectionModel* selection = tree->header()->selectionModel())
+            selection->clear();
+}
+
+} // namespace
+
 // ---- folder tree
 
 TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent)
@@ -234,6 +251,7 @@ void TShellTreeView::Build()
     proxy_ = new TShellFilterModel(model_, *this, this);
     proxy_->SetFoldersOnly(true);
     QItemSelectionModel* oldSelection = selectionModel();
+    ForgetOldModel(*this);
     setModel(proxy_);
     delete oldSelection;
     for (int column = 1; column < proxy_->columnCount(); ++column)
@@ -406,6 +424,8 @@ void TShellListView::Build()
     proxy_->SetThumbnails(style_ == vsThumbnail ? thumbnails_ : nullptr);
     // Both views show the same items with one selection.
     QItemSelectionModel* oldSelection = list_->selectionModel();
+    ForgetOldModel(*list_);
+    ForgetOldModel(*details_);
     list_->setModel(proxy_);
     details_->setModel(proxy_);
     QItemSelectionModel* own = details_->selectionModel();

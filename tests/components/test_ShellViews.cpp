@@ -41,6 +41,19 @@ struct Tree {
 
 bool Loaded(TShellListView& list, size_t count) { return ShownNames(list).size() == count; }
 
+// Counts Qt's complaints about indexes handed to the wrong model while it lives.
+struct WrongModelWarnings {
+    static inline int Count = 0;
+    QtMessageHandler previous;
+    WrongModelWarnings() : previous(qInstallMessageHandler(&Handle)) { Count = 0; }
+    ~WrongModelWarnings() { qInstallMessageHandler(previous); }
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (message.contains("wrong model"))
+            ++Count;
+    }
+};
+
 } // namespace
 
 TEST(ShellTreeView, BrowsingToAPathSelectsItsFolder)
@@ -65,6 +78,27 @@ TEST(ShellTreeView, BrowsingToAPathSelectsItsFolder)
     EXPECT_EQ(changes, 4) << "the same folder twice is no change";
     tree.Refresh();
     EXPECT_EQ(tree.SelectedPath(), "/");
+}
+
+TEST(ShellViews, RefreshWithASelectionHandsNoIndexToTheWrongModel)
+{
+    Tree t;
+    WrongModelWarnings warnings;
+    TShellTreeView tree;
+    tree.show();
+    tree.BrowseTo(t.root + "/sub");
+    tree.Refresh();
+    TShellListView list;
+    list.show();
+    for (TShellViewStyle style : {vsReport, vsList}) {
+        list.SetViewStyle(style);
+        list.BrowseTo(t.root + "/beta.txt");
+        ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+        list.Refresh();
+        ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+        EXPECT_EQ(list.SelectedPaths(), std::vector<std::string>{t.root + "/beta.txt"}) << style;
+    }
+    EXPECT_EQ(WrongModelWarnings::Count, 0);
 }
 
 TEST(ShellListView, BrowsingToAFileShowsItsFolderWithTheFileSelected)
