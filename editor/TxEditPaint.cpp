@@ -579,15 +579,20 @@ private:
         if (!specialLine_)
             curBg_ = lineBg_;
         int left = tokenRect_.Left;
+        // A slanted or bold last character reaches into the next cell. The cells it reaches are
+        // filled like the rest and its ink drawn again over them: a strip left out would show
+        // whatever the window held there before (fonts without the face reach far).
+        int overhang = 0;
+        const int inkX = X(runBefore_ + n); // the last character's cell
+        const TColor ink = drawer_.ForeColor();
         if (n > 0 && !runStyle_.Empty()) {
-            // A slanted or bold last character reaches into the next cell; leave its ink standing.
             const char16_t last = BytesToQString(std::string_view(runText_).substr(runText_.size() - 1), drawer_.DecodesOem()).at(0).unicode();
             TABC abc;
-            int width = canvas_.CharABCWidths(last, abc) ? abc.A + abc.B + (abc.C >= 0 ? abc.C : 0)
-                                                          : canvas_.TextWidth(QString(QChar(last)));
-            if (width - cw_ > 0)
-                left += width - cw_;
+            const int width = canvas_.CharABCWidths(last, abc) ? abc.A + abc.B + (abc.C >= 0 ? abc.C : 0)
+                                                                : canvas_.TextWidth(QString(QChar(last)));
+            overhang = std::max(0, width - cw_);
         }
+        const int fillLeft = left;
         auto fill = [&](int right) {
             right = std::min(right, area_.Right);
             if (left < right) {
@@ -608,6 +613,16 @@ private:
             fill(X(selEndCol_));
             SetNormal();
             fill(area_.Right);
+        }
+        if (overhang > 0 && fillLeft < area_.Right && runText_.back() != ' ' && runText_.back() != '\t') {
+            const TRect strip{fillLeft, rowRect_.Top, std::min(area_.Right, fillLeft + overhang), rowRect_.Bottom};
+            const TColor fg = drawer_.ForeColor();
+            const TBkMode mode = canvas_.BkMode();
+            drawer_.SetForeColor(ink);
+            canvas_.SetBkMode(bkTransparent);
+            drawer_.ExtTextOut(inkX, rowRect_.Top, ETO_CLIPPED, &strip, std::string_view(runText_).substr(runText_.size() - 1));
+            canvas_.SetBkMode(mode);
+            drawer_.SetForeColor(fg);
         }
         tokenRect_.Left = area_.Right;
     }

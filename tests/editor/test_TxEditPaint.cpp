@@ -6,6 +6,8 @@
 #include "platform/Exception.h"
 #include "tests/support/EditorFixture.h"
 #include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <gtest/gtest.h>
 #include <QFontMetrics>
@@ -366,6 +368,66 @@ TEST_F(PaintFixture, DisabledHighlighterKeepsTheWhitespaceBackground)
     EXPECT_EQ(RowStrings(1), "[ab cd]");
     EXPECT_EQ(CellMask(1, 7, clYellow), "#######");
     EXPECT_EQ(TextsOnRow(1).at(0).TextColor, static_cast<TColor>(ColorToRGB(edit.Font().Color())));
+    edit.SetHighlighter(nullptr);
+}
+
+// The test font's regular face under a family name of its own, so that bold and italic must be
+// made up from it.
+QString FamilyWithoutStyledFaces()
+{
+    static const QString family = [] {
+        QFile file(QStringLiteral(TX_TEST_DATA "/fonts/DejaVuSansMono.ttf"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        QByteArray data = file.readAll();
+        auto utf16 = [](const char* s) {
+            QByteArray b;
+            for (; *s; ++s)
+                b.append('\0').append(*s);
+            return b;
+        };
+        // Same length, so the name table's offsets stay right.
+        data.replace("DejaVu Sans Mono", "OnlyRegular Mono");
+        data.replace(utf16("DejaVu Sans Mono"), utf16("OnlyRegular Mono"));
+        return QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFontFromData(data)).value(0);
+    }();
+    return family;
+}
+
+// Every pixel of the rows asked for is painted, also where a bold or slanted run ends and the
+// face has to be made up: the window keeps no background of its own under them.
+TEST_F(PaintFixture, RowsPaintEveryPixelWhateverTheFont)
+{
+    const QString unstyled = FamilyWithoutStyledFaces();
+    ASSERT_FALSE(unstyled.isEmpty());
+    TWordSyntax hl;
+    hl.word->SetForeground(clRed);
+    hl.word->SetStyle(TFontStyles{fsBold, fsItalic});
+    hl.space->SetBackground(clWhite);
+    edit.SetHighlighter(&hl);
+    edit.Lines()->SetText("kommentar ende\r\n(x) wWmM\r\nlinie");
+    for (const QString& family : {TestFontFamily(), unstyled}) {
+        TFont font = TestFont(12);
+        font.SetName(family.toStdString());
+        edit.SetFont(font);
+        const int w = edit.ClientWidth();
+        const int rows = 3 * edit.LineHeight();
+        const TRect clips[] = {
+            {0, 0, w, rows},                                                      // the whole text
+            {edit.GutterWidth(), edit.LineHeight(), w, 2 * edit.LineHeight()},    // one row
+            {X(5), 0, X(16), edit.LineHeight()},                                  // around a run's end
+        };
+        for (const TRect& clip : clips) {
+            TImageCanvas canvas(w, edit.ClientHeight(), clFuchsia);
+            edit.PaintTo(canvas, clip);
+            int unpainted = 0;
+            for (int y = clip.Top; y < clip.Bottom; ++y)
+                for (int x = std::max(clip.Left, edit.GutterWidth()); x < clip.Right; ++x)
+                    unpainted += canvas.Image().pixelColor(x, y) == ToQColor(clFuchsia);
+            EXPECT_EQ(unpainted, 0) << family.toStdString() << " clip x " << clip.Left << ".." << clip.Right
+                                    << " y " << clip.Top << ".." << clip.Bottom;
+        }
+    }
     edit.SetHighlighter(nullptr);
 }
 
