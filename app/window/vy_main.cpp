@@ -377,7 +377,8 @@ void TwTessivoMain::CreateToolbars()
     auto newBar = [this](const char* name, const QString& title) {
         auto* bar = new QToolBar(title, this);
         bar->setObjectName(name);
-        bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16)); // the size of the pictures, so the bars fit the window
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QWidget::customContextMenuRequested, this,
                 [this, bar](const QPoint& p) { miToolbars->popup(bar->mapToGlobal(p)); });
@@ -447,14 +448,18 @@ void TwTessivoMain::CreateToolbars()
     tbPreviewBar->addActions({acFileClose, acFilePrint});
     tbPreviewBar->addSeparator();
     const char* zoomCaptions[] = {"&Aktuelle Größe", "&Ganze Seite", "&Seitenbreite"};
+    const char* zoomNames[] = {"biPreviewZoom100", "biPreviewZoomWholePage", "biPreviewZoomPageWidth"};
     for (int i = 0; i < 3; ++i) {
         biPreviewZoom[i] = new QAction(QString::fromUtf8(zoomCaptions[i]), this);
+        biPreviewZoom[i]->setObjectName(zoomNames[i]);
         biPreviewZoom[i]->setEnabled(false);
         tbPreviewBar->addAction(biPreviewZoom[i]);
     }
     tbPreviewBar->addSeparator();
     tbPreviewBar->addActions({acPreviewFirstPage, acPreviewPrevPage, acPreviewNextPage, acPreviewLastPage});
     tbPreviewBar->hide();
+    for (QToolBar* bar : {tbFileToolbar, tbFindToolbar, tbMacroToolbar, tbProjectToolbar, tbPreviewBar})
+        GiveToolbarPictures(*bar);
     connect(pmOpenMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
     connect(pmProjectMRU, &QMenu::aboutToShow, this, [this] { UpdateMRUMenus(); });
 
@@ -491,6 +496,7 @@ void TwTessivoMain::SetScriptActions(QAction* execute, QAction* newScript, QActi
         if (old->parent() == this)
             delete old;
     }
+    GiveToolbarPictures(*tbMacroToolbar);
 }
 
 void TwTessivoMain::UpdateMRUMenus()

@@ -2,9 +2,97 @@
 #include "app/window/vy_mainActions.h"
 #include "platform/Exception.h"
 
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
+
+// Toolbar pictures: freedesktop icon names, and the style's picture where a theme lacks the name.
+struct TPicture {
+    const char* action;
+    const char* icon;
+    QStyle::StandardPixmap fallback;
+};
+
+const TPicture kPictures[] = {
+    {"acFileNew", "document-new", QStyle::SP_FileIcon},
+    {"acFileOpen", "document-open", QStyle::SP_DialogOpenButton},
+    {"acFileSave", "document-save", QStyle::SP_DialogSaveButton},
+    {"acFileNewFileManager", "system-file-manager", QStyle::SP_DirOpenIcon},
+    {"acFilePrint", "document-print", QStyle::SP_FileDialogDetailedView},
+    {"acFilePrintPreview", "document-print-preview", QStyle::SP_FileDialogContentsView},
+    {"acFileClose", "window-close", QStyle::SP_DialogCloseButton},
+    {"acEditCut", "edit-cut", QStyle::SP_DialogDiscardButton},
+    {"acEditCopy", "edit-copy", QStyle::SP_FileLinkIcon},
+    {"acEditPaste", "edit-paste", QStyle::SP_DialogApplyButton},
+    {"acEditUndo", "edit-undo", QStyle::SP_ArrowBack},
+    {"acEditRedo", "edit-redo", QStyle::SP_ArrowForward},
+    {"acFormatOem", "font-x-generic", QStyle::SP_DesktopIcon},
+    {"acViewHex", "application-x-executable", QStyle::SP_DriveHDIcon},
+    {"acViewWordwrap", "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton},
+    {"acFileFindFiles", "system-search", QStyle::SP_DirLinkIcon},
+    {"acEditFind", "edit-find", QStyle::SP_FileDialogContentsView},
+    {"acEditReplace", "edit-find-replace", QStyle::SP_BrowserReload},
+    {"acEditFindAgain", "go-next", QStyle::SP_ArrowRight},
+    {"tbEditGoto", "go-jump", QStyle::SP_ArrowRight},
+    {"acMacroRecord", "media-record", QStyle::SP_DialogYesButton},
+    {"acMacroStop", "media-playback-stop", QStyle::SP_MediaStop},
+    {"acMacroPlay", "media-playback-start", QStyle::SP_MediaPlay},
+    {"biScriptExecute", "text-x-script", QStyle::SP_CommandLink}, // until the script editor's own come
+    {"biScriptNew", "tab-new", QStyle::SP_FileIcon},
+    {"biScriptOpen", "folder-open", QStyle::SP_DirOpenIcon},
+    {"biScriptSave", "document-save-as", QStyle::SP_DialogSaveButton},
+    {"acScriptExecute", "text-x-script", QStyle::SP_CommandLink},
+    {"acScriptNew", "tab-new", QStyle::SP_FileIcon},
+    {"acScriptOpen", "folder-open", QStyle::SP_DirOpenIcon},
+    {"acScriptSave", "document-save-as", QStyle::SP_DialogSaveButton},
+    {"acProjectOpen", "folder", QStyle::SP_DirIcon},
+    {"acProjectProperties", "document-properties", QStyle::SP_FileDialogInfoView},
+    {"acToolsCompile", "applications-system", QStyle::SP_ComputerIcon},
+    {"biPreviewZoom100", "zoom-original", QStyle::SP_FileDialogDetailedView},
+    {"biPreviewZoomWholePage", "view-fullscreen", QStyle::SP_TitleBarMaxButton},
+    {"biPreviewZoomPageWidth", "format-justify-fill", QStyle::SP_ToolBarHorizontalExtensionButton},
+    {"acPreviewFirstPage", "go-first", QStyle::SP_MediaSkipBackward},
+    {"acPreviewPrevPage", "go-previous", QStyle::SP_ArrowLeft},
+    {"acPreviewNextPage", "go-next", QStyle::SP_ArrowRight},
+    {"acPreviewLastPage", "go-last", QStyle::SP_MediaSkipForward},
+};
+
+// The picture files of the freedesktop set that scripts/setup installs, in every size it has.
+QIcon FromInstalledSet(const QString& name)
+{
+    QIcon icon;
+    QStringList bases = QIcon::themeSearchPaths(); // without a desktop only Qt's own resources
+    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        bases << data + "/icons";
+    bases.removeDuplicates();
+    for (const QString& base : bases)
+        for (const char* size : {"16x16", "22x22", "24x24", "32x32"})
+            for (const char* context : {"actions", "apps", "categories", "mimetypes", "places", "status"}) {
+                const QString file = QString("%1/Tango/%2/%3/%4.png").arg(base, size, context, name);
+                if (QFile::exists(file))
+                    icon.addFile(file);
+            }
+    return icon;
+}
+
+// The desktop's theme first; themes that have only symbolic pictures (or no theme, as under a
+// bare X server) leave it to the installed set, and the style draws what that lacks.
+QIcon Picture(const TPicture& p)
+{
+    const QString name = QString::fromLatin1(p.icon);
+    if (QIcon::hasThemeIcon(name))
+        return QIcon::fromTheme(name);
+    const QIcon installed = FromInstalledSet(name);
+    return installed.isNull() ? QApplication::style()->standardIcon(p.fallback) : installed;
+}
 
 // What a toolbar button shows: the caption without its accelerator mark and trailing dots.
 QString ButtonText(const QString& caption)
@@ -18,6 +106,31 @@ QString ButtonText(const QString& caption)
 
 } // namespace
 
+void GiveToolbarPictures(QToolBar& bar)
+{
+    for (QAction* action : bar.actions()) {
+        // A button placed as a widget has no action of its own: it takes the picture itself.
+        auto* own = qobject_cast<QToolButton*>(bar.widgetForAction(action));
+        if (own && own->defaultAction())
+            own = nullptr;
+        const QByteArray name = (own ? own->objectName() : action->objectName()).toLatin1();
+        for (const TPicture& p : kPictures) {
+            if (name != p.action)
+                continue;
+            if (own) {
+                own->setIcon(Picture(p));
+                own->setToolButtonStyle(Qt::ToolButtonIconOnly);
+                own->setToolTip(ButtonText(own->text()));
+            } else {
+                action->setIcon(Picture(p));
+                if (!qobject_cast<TAction*>(action)) // a TAction has its tooltip from the start
+                    action->setToolTip(ButtonText(action->text()));
+            }
+            break;
+        }
+    }
+}
+
 TAction::TAction(QObject* owner, const char* name, const char* category, const char* caption,
                  TShortCut key, const char* hint, int tag)
     : QAction(owner), name_(name), category_(category), caption_(caption), shortCut_(key), tag_(tag)
@@ -29,10 +142,10 @@ TAction::TAction(QObject* owner, const char* name, const char* category, const c
         text += '\t' + QString::fromStdString(ShortCutToText(key));
     setText(text);
     setIconText(ButtonText(QString::fromUtf8(caption)));
-    if (*hint) {
-        setToolTip(QString::fromUtf8(hint));
+    // A toolbar button shows its picture; its caption is the tooltip unless there is a hint.
+    setToolTip(*hint ? QString::fromUtf8(hint) : ButtonText(QString::fromUtf8(caption)));
+    if (*hint)
         setStatusTip(QString::fromUtf8(hint));
-    }
     QAction::setEnabled(false);
     connect(this, &QAction::triggered, this, [this] {
         if (OnExecute)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class QToolBar;
+
 class TAction : public QAction {
     Q_OBJECT
 public:
@@ -37,6 +39,10 @@ private:
     int tag_;
     bool wanted_ = true; // the enabled state asked for, kept while no handler is connected
 };
+
+// Gives the actions of a toolbar whose names the picture table knows a picture from the desktop's
+// icon theme (the style's own where the theme has none) and their caption as tooltip.
+void GiveToolbarPictures(QToolBar& bar);
 
 // X(name, category, caption, key, hint, tag). List order matters: the first action with a key
 // takes it (Ctrl+Shift+R is shared by the macro commands and "&Großbuchstaben").
