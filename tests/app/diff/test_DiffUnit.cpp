@@ -75,7 +75,8 @@ TEST(DiffEngine, RefusesWhatItCannotCompare)
 TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
 {
     // No item in common: the search would take very long.
-    Seq a(60000), b(60000);
+    // Long enough that the two searches cannot meet before the second tick, however fast the machine.
+    Seq a(400000), b(400000);
     for (std::size_t i = 0; i < a.size(); ++i) {
         a[i] = static_cast<int32_t>(i);
         b[i] = static_cast<int32_t>(i + a.size());
@@ -101,7 +102,8 @@ TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
 // percent before the two searches meet; a handler may cancel the run.
 TEST(DiffEngine, ProgressComesOnceASecondAndMayCancel)
 {
-    Seq a(60000), b(60000);
+    // Long enough that the two searches cannot meet before the second tick, however fast the machine.
+    Seq a(400000), b(400000);
     for (std::size_t i = 0; i < a.size(); ++i) {
         a[i] = static_cast<int32_t>(i);
         b[i] = static_cast<int32_t>(i + a.size());
