@@ -63,6 +63,9 @@ std::string ApplyTheme(const std::string& name)
         pal.setColor(QPalette::Disabled, QPalette::Text, Mix(theme->text, theme->base));
         pal.setColor(QPalette::Disabled, QPalette::ButtonText, Mix(theme->text, theme->button));
         pal.setColor(QPalette::Disabled, QPalette::Highlight, Mix(theme->highlight, theme->window));
+        // Disabled menu texts are etched with the light colour; on a dark ground the style's white
+        // would outshine the text itself.
+        pal.setColor(QPalette::Disabled, QPalette::Light, QColor::fromRgba(theme->window));
     }
     QApplication::setPalette(pal);
     current = theme->name;

@@ -2,10 +2,12 @@
 #include "platform/Themes.h"
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPalette>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -14,8 +16,20 @@ int Distance(QRgb a, QRgb b)
     return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
 }
 
-// The text colour of a toolbar-style button as drawn: the pixel farthest from its ground.
-QRgb Ink(bool enabled)
+// The pixel of a picture farthest from its ground (the pixel at the top left), in a rectangle.
+QRgb InkOf(const QImage& image, const QRect& r)
+{
+    const QRgb ground = image.pixel(r.topLeft());
+    QRgb ink = ground;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (Distance(image.pixel(x, y), ground) > Distance(ink, ground))
+                ink = image.pixel(x, y);
+    return ink;
+}
+
+// The text colour of a toolbar-style button as drawn.
+QRgb ButtonInk(bool enabled)
 {
     QToolButton button;
     button.setText("Rückgängig");
@@ -25,13 +39,21 @@ QRgb Ink(bool enabled)
     button.resize(button.sizeHint());
     QImage image(button.size(), QImage::Format_RGB32);
     button.render(&image);
-    const QRgb ground = image.pixel(1, 1);
-    QRgb ink = ground;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (Distance(image.pixel(x, y), ground) > Distance(ink, ground))
-                ink = image.pixel(x, y);
-    return ink;
+    return InkOf(image, image.rect().adjusted(1, 1, -1, -1));
+}
+
+// The text colours of an enabled and a disabled menu item as drawn (the style may etch them).
+std::pair<QRgb, QRgb> MenuInks()
+{
+    QMenu menu;
+    QAction* on = menu.addAction("Öffnen von URL");
+    QAction* off = menu.addAction("Öffnen von URL");
+    off->setEnabled(false);
+    menu.adjustSize();
+    QImage image(menu.size(), QImage::Format_RGB32);
+    menu.render(&image);
+    return {InkOf(image, menu.actionGeometry(on).adjusted(2, 1, -2, -1)),
+            InkOf(image, menu.actionGeometry(off).adjusted(2, 1, -2, -1))};
 }
 
 TEST(Themes, DisabledControlsLookDisabledInEveryTheme)
@@ -42,7 +64,9 @@ TEST(Themes, DisabledControlsLookDisabledInEveryTheme)
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             EXPECT_GT(Distance(pal.color(QPalette::Active, role).rgb(), pal.color(QPalette::Disabled, role).rgb()), 90)
                 << name << " role " << role;
-        EXPECT_GT(Distance(Ink(true), Ink(false)), 90) << name;
+        EXPECT_GT(Distance(ButtonInk(true), ButtonInk(false)), 90) << name;
+        const auto [enabled, disabled] = MenuInks();
+        EXPECT_GT(Distance(enabled, disabled), 90) << name << " menu";
     }
     ApplyTheme("Default");
 }
