@@ -2,6 +2,7 @@
 #include "platform/AtomicFile.h"
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -211,4 +212,10 @@ void TAtomicFile::Discard()
         unlink(tempName_.c_str());
         tempName_.clear();
     }
+}
+
+void IgnoreWriteSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
 }

@@ -47,3 +47,7 @@ private:
     bool unnamed_ = false;
     bool committed_ = false;
 };
+
+// A write past the file-size limit or into a closed pipe must fail with an error the writer
+// reports, not end the process with its unsaved work: SIGXFSZ and SIGPIPE are ignored.
+void IgnoreWriteSignals();

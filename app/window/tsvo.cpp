@@ -4,6 +4,7 @@
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"
@@ -45,7 +46,9 @@ int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* 
         std::unique_ptr<TdmEditModule> module = std::make_unique<TdmEditModule>();
         std::unique_ptr<TwTessivoMain> window = std::make_unique<TwTessivoMain>();
         window->show();
-        window->OpenStartupFiles(args);
+        // A start-up file that fails is reported and the program goes on; the window then
+        // leaves the stored session alone at exit.
+        RunReportingFailures([&] { window->OpenStartupFiles(args); });
         for (const auto& names : earlyNames)
             window->OpenParams(names);
         earlyNames.clear();
@@ -164,6 +167,7 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
 
 int ProgramMain(int argc, char** argv)
 {
+    IgnoreWriteSignals();
     QApplication app(argc, argv);
     KvStartUserInterface();   // German Qt texts and locale, the program icon
     QApplication::setApplicationName("tessivo");

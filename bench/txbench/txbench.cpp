@@ -1,5 +1,6 @@
 // txbench: runs the engine's work on files without a window; one key=value line per run.
 #include "bench/txbench/Subcommand.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,7 @@ int UsageError(const TxbenchCommand& command)
 
 int main(int argc, char** argv)
 {
+    IgnoreWriteSignals();
     if (argc < 2) {
         PrintUsage();
         return 2;

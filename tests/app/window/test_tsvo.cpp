@@ -12,7 +12,12 @@
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -138,4 +143,66 @@ TEST(ProgramEntry, WithTheOptionOffThereIsNoChannel)
     EXPECT_TRUE(QDir(QString::fromStdString(f.run)).isEmpty()) << "neither lock nor socket";
     config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     runtime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
+
+namespace {
+
+// A forked child that runs program with args under a file-size limit of limitBytes, the two write
+// signals at their default (ending the process) as a shell would leave them.
+pid_t StartLimited(const char* program, const std::vector<std::string>& args, rlim_t limitBytes,
+                   const std::string& config)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        std::signal(SIGPIPE, SIG_DFL);
+        const rlimit limit{limitBytes, limitBytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(program)};
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program, argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+// The signals a running process ignores, from its status.
+unsigned long long IgnoredSignals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigIgn:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+} // namespace
+
+TEST(ProgramEntry, AFileSizeLimitOrAClosedPipeFailsTheWriteInsteadOfEndingTheProcess)
+{
+    TempDir dir;
+    const std::string big = dir.Write("big.txt", std::string(256 * 1024, 'x') + "\n");
+    const std::string out = dir.Write("out.txt", "old\n");
+    int status = 0;
+    const pid_t bench = StartLimited(TX_TXBENCH_PROGRAM, {"load", big, "--save", out}, 64 * 1024, dir.Path());
+    ASSERT_EQ(waitpid(bench, &status, 0), bench);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::Read(out), "old\n");
+
+    // The program itself ignores both from its first moment.
+    const pid_t program = StartLimited(TX_TESSIVO_PROGRAM, {}, RLIM_INFINITY, dir.Path());
+    const unsigned long long wanted = 1ull << (SIGXFSZ - 1) | 1ull << (SIGPIPE - 1);
+    QElapsedTimer t;
+    t.start();
+    while ((IgnoredSignals(program) & wanted) != wanted && t.elapsed() < 10000)
+        usleep(20000);
+    EXPECT_EQ(IgnoredSignals(program) & wanted, wanted);
+    kill(program, SIGKILL);
+    waitpid(program, &status, 0);
 }
