@@ -171,8 +171,16 @@ TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, boo
         sheet->SetStatusBar(sbStatus);
         InsertAfterActive(sheet);
         sheet->SetHighlighterCombo(cbHighlighters);
-        if (!fileName.empty())
-            sheet->LoadFromFile(fileName);
+        if (!fileName.empty()) {
+            // A file that cannot be read leaves no empty tab behind.
+            try {
+                sheet->LoadFromFile(fileName);
+            } catch (...) {
+                sheet->SetPageControl(nullptr);
+                delete sheet;
+                throw;
+            }
+        }
         sheet->SetHexMode(hex);
         sheet->UpdateStatus(0);
         sheet->Editor()->SetPopupMenu(pmEditor);

@@ -7,17 +7,26 @@
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
-#include <QFileInfo>
+#include <cstdlib>
+#include <memory>
+#include <sys/stat.h>
 
 using namespace vy_settings;
 
 namespace {
 
+// The name with links and "." / ".." resolved, by the file system's bytes; the name itself when
+// it cannot be resolved.
 std::string CanonicalName(const std::string& fileName)
 {
-    const QFileInfo info(QFile::decodeName(fileName.c_str()));
-    const QString canonical = info.canonicalFilePath();
-    return QFile::encodeName(canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString();
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(fileName.c_str(), nullptr), &std::free);
+    return resolved ? std::string(resolved.get()) : fileName;
+}
+
+bool IsFile(const std::string& fileName)
+{
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace
@@ -66,7 +75,9 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
     if (!fileName.empty())
         own = std::make_unique<TIniFile>(fileName);
     const TIniFile& ini = own ? *own : *fSettings;
-    const int count = ReadSetting(ini, TabsCount);
+    // A count from a damaged or hostile file must not keep the start busy: reading stops at
+    // the first entry without a name and never goes past the cap.
+    const int count = std::min(ReadSetting(ini, TabsCount), kMaxSessionTabs);
     const int active = ReadSetting(ini, TabsActive);
     bool closedAll = false;
     if (closeAll && count > 0)
@@ -74,8 +85,10 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
     TEditorTabSheet* activate = nullptr;
     int restored = 0;
     for (int i = 0; i < count; ++i) {
+        if (!ini.ValueExists(secTabs, SessionKey(i, "Filename")))
+            break;
         const TSessionEntry entry = ReadSessionEntry(ini, i);
-        if (entry.fileName.empty() || !QFileInfo(QFile::decodeName(entry.fileName.c_str())).isFile())
+        if (entry.fileName.empty() || !IsFile(entry.fileName))
             continue;
         const std::string key = CanonicalName(entry.fileName);
         bool open = false;
@@ -84,7 +97,13 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
                 open = CanonicalName(sheet->FileName()) == key;
         if (open)
             continue;
-        TEditorTabSheet* sheet = OpenInEditorTab(entry.fileName, entry.hex);
+        // A file that cannot be read is reported; the rest of the session still comes back.
+        TEditorTabSheet* sheet = nullptr;
+        try {
+            sheet = OpenInEditorTab(entry.fileName, entry.hex);
+        } catch (const std::exception& e) {
+            AddMessage(QString::fromUtf8(e.what()));
+        }
         if (!sheet)
             continue;
         ++restored;

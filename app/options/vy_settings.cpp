@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 namespace vy_settings {
@@ -173,10 +174,56 @@ std::string BookmarkKey(int entry, int k, char axis)
 }
 } // namespace
 
+// A file name may hold any byte but NUL, and a line break would not survive the INI line. Such a
+// name is stored as "%" and the name with "%" and the control bytes as "%XX"; every other name
+// is absolute, begins with "/" and is stored as it is, as before.
+std::string EncodeSessionName(const std::string& name)
+{
+    const bool plain = (name.empty() || name[0] != '%') &&
+                       std::none_of(name.begin(), name.end(), [](char c) {
+                           const auto b = static_cast<unsigned char>(c);
+                           return b < 0x20 || b == 0x7F;
+                       });
+    if (plain)
+        return name;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "%";
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == '%') {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string DecodeSessionName(const std::string& stored)
+{
+    if (stored.empty() || stored[0] != '%')
+        return stored;
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string out;
+    for (size_t i = 1; i < stored.size(); ++i) {
+        if (stored[i] == '%' && i + 2 < stored.size() && digit(stored[i + 1]) >= 0 && digit(stored[i + 2]) >= 0) {
+            out += static_cast<char>(digit(stored[i + 1]) * 16 + digit(stored[i + 2]));
+            i += 2;
+        } else {
+            out += stored[i];
+        }
+    }
+    return out;
+}
+
 void WriteSessionEntry(TIniFile& ini, int entry, const TSessionEntry& value)
 {
     ini.BeginUpdate();
-    ini.WriteString(secTabs, SessionKey(entry, "Filename"), value.fileName);
+    ini.WriteString(secTabs, SessionKey(entry, "Filename"), EncodeSessionName(value.fileName));
     ini.WriteBool(secTabs, SessionKey(entry, "Hex"), value.hex);
     if (!value.hex) {
         ini.WriteInteger(secTabs, SessionKey(entry, "Line"), value.line);
@@ -195,7 +242,7 @@ void WriteSessionEntry(TIniFile& ini, int entry, const TSessionEntry& value)
 TSessionEntry ReadSessionEntry(const TIniFile& ini, int entry)
 {
     TSessionEntry e;
-    e.fileName = ini.ReadString(secTabs, SessionKey(entry, "Filename"), "");
+    e.fileName = DecodeSessionName(ini.ReadString(secTabs, SessionKey(entry, "Filename"), ""));
     e.hex = ini.ReadBool(secTabs, SessionKey(entry, "Hex"), false);
     e.line = ini.ReadInteger(secTabs, SessionKey(entry, "Line"), 1);
     e.column = ini.ReadInteger(secTabs, SessionKey(entry, "Column"), 1);

@@ -175,7 +175,13 @@ void WriteToolbarLayout(TIniFile& ini, const TLayoutWindow& window, const TToolb
 inline constexpr TIntSetting TabsCount{secTabs, "Count", 0};
 inline constexpr TIntSetting TabsActive{secTabs, "Active", 0};
 inline constexpr int kSessionBookmarks = 10;
+// The most tabs a session restores, whatever its Count says.
+inline constexpr int kMaxSessionTabs = 10000;
 std::string SessionKey(int entry, std::string_view suffix); // SessionKey(2, "Line") is "2_Line"
+// The stored form of a session file name: as it is, unless it holds control bytes (or begins
+// with "%"): then "%" and the name with those bytes and "%" as "%XX". Decode reverses it.
+std::string EncodeSessionName(const std::string& name);
+std::string DecodeSessionName(const std::string& stored);
 struct TSessionBookmark {
     bool set = false;
     int x = 0, y = 0; // character position and line

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <sys/stat.h>
 
 namespace {
 
@@ -259,7 +260,8 @@ void TwTessivoMain::ShowProjectFiles()
 
 bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
 {
-    if (!QFileInfo(Name(fileName)).isFile()) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(Name(fileName)));
         return false;
     }

@@ -657,6 +657,9 @@ void TwTessivoMain::FormDestroy()
             SaveWindowBounds();
     });
     step([&] {
+        // A start that did not finish leaves the stored session as it was.
+        if (fStartupPending)
+            return;
         if (ReadSetting(ini, options::SaveDesktop))
             SaveSession("");
         else

@@ -321,6 +321,7 @@ private:
     bool fSkipNextActivation = false;
     bool fCloseTabPosted = false;
     bool fDestroyed = false;
+    bool fStartupPending = false; // OpenStartupFiles has not finished
     QRect fNormalGeometry;
 
     // ---- other units' members go below, each in a block of its own ---------------------

@@ -115,6 +115,19 @@ TEST_F(MainWindowTest, SessionInTheSettingsFileComesBackAfterTheCommandLineFiles
     EXPECT_EQ(Captions(w), (QStringList{"b.txt", "a.txt"}));
 }
 
+TEST_F(MainWindowTest, SessionReadingStopsAtTheFirstMissingEntryWhateverTheCount)
+{
+    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n");
+    for (const char* count : {"2147483647", "3"}) {
+        // Entry 1 is gone: entry 2 after the gap is not looked for.
+        WriteSettings(std::string("[Tabs]\nCount=") + count + "\n0_Filename=" + a + "\n2_Filename=" + b + "\n");
+        TwTessivoMain& w = Open();
+        w.OpenStartupFiles({});
+        EXPECT_EQ(Captions(w), QStringList{"a.txt"}) << count;
+        Close();
+    }
+}
+
 TEST_F(MainWindowTest, RealKeysReachTheCommandsAndADisabledKeyGoesToTheEditor)
 {
     TwTessivoMain& w = Open();

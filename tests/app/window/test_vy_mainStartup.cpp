@@ -1,4 +1,6 @@
 // Names from the command line and from a second start.
+#include "app/documents/vy_tabs.h"
+#include "shared/jxTBXPageControl.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
@@ -7,6 +9,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,6 +19,29 @@ QStringList Messages(const TwTessivoMain& w)
     for (int i = 0; i < w.lbMessages->count(); ++i)
         lines << w.lbMessages->item(i)->text();
     return lines;
+}
+
+std::vector<std::string> TabFiles(const TwTessivoMain& w)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < w.pcEditor->PageCount(); ++i)
+        if (auto* sheet = dynamic_cast<TEditorTabSheet*>(w.pcEditor->Pages(i)))
+            names.push_back(sheet->FileName());
+    return names;
+}
+
+// Runs f as a user for whom a file of mode 0 cannot be read (root reads everything).
+template <typename F>
+void AsOtherUser(F f)
+{
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+    }
+    f();
+    if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+    }
 }
 
 } // namespace
@@ -70,4 +96,51 @@ TEST_F(MainWindowTest, NamesOfASecondStartWaitUntilTheModalDialogCloses)
     ASSERT_EQ(w.lbMessages->count(), 2);
     EXPECT_TRUE(w.lbMessages->item(0)->text().contains("a b.txt"));
     EXPECT_TRUE(w.lbMessages->item(1)->text().contains("c\"d.txt"));
+}
+
+TEST_F(MainWindowTest, StartupFilesThatFailAreReportedAndTheSavedSessionSurvives)
+{
+    ::chmod(dir.Path().c_str(), 0755);
+    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n"),
+                      locked = dir.Write("locked.txt", "3\n"),
+                      bad = dir.Write("bad.vyj", "<?xml version=\"1.0\"?><data>&#1;</data>");
+    ::chmod(locked.c_str(), 0);
+    WriteSettings("[Tabs]\nCount=3\n0_Filename=" + a + "\n1_Filename=" + locked + "\n2_Filename=" + b + "\n");
+    TwTessivoMain& w = Open();
+    AsOtherUser([&] { EXPECT_NO_THROW(w.OpenStartupFiles({bad, locked})); });
+    EXPECT_EQ(TabFiles(w), (std::vector<std::string>{a, b}));
+    const QStringList messages = Messages(w);
+    ASSERT_EQ(messages.size(), 3) << messages.join("\n").toStdString();
+    EXPECT_TRUE(messages[0].contains("bad.vyj"));
+    EXPECT_TRUE(messages[1].contains("locked.txt"));
+    EXPECT_TRUE(messages[2].contains("locked.txt"));
+    Close();
+    TIniFile ini(SettingsFile());
+    EXPECT_EQ(ini.ReadInteger("Tabs", "Count", -1), 2);
+    EXPECT_EQ(ini.ReadString("Tabs", "1_Filename", ""), b);
+}
+
+TEST_F(MainWindowTest, NamesStayBytesFromTheStartThroughTheSession)
+{
+    // A line feed, bytes that are no UTF-8, and a name that only a lossy decoding would reach.
+    const std::string feed = dir.Write("line\nfeed.txt", "1\n"), latin = dir.Write("\xe4\xfc.txt", "2\n");
+    dir.Write("line feed.txt", "decoy\n");
+    WriteSettings("");
+    QDir::setCurrent(QString::fromStdString(dir.Path()));
+    {
+        TwTessivoMain& w = Open();
+        w.OpenStartupFiles({feed, "\xe4\xfc.txt"});
+        EXPECT_EQ(w.lbMessages->count(), 0) << Messages(w).join("\n").toStdString();
+        EXPECT_EQ(TabFiles(w), (std::vector<std::string>{feed, latin}));
+        Close();
+    }
+    {
+        TIniFile ini(SettingsFile());
+        EXPECT_EQ(ini.ReadString("Tabs", "1_Filename", ""), latin) << "a name without control bytes as before";
+        EXPECT_EQ(ini.ReadString("Tabs", "0_Filename", "").find('\n'), std::string::npos);
+    }
+    TwTessivoMain& w = Open();
+    w.OpenStartupFiles({});
+    EXPECT_EQ(TabFiles(w), (std::vector<std::string>{feed, latin}));
+    ::unlink(latin.c_str()); // the folder's clean-up goes through QString names
 }
