@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 #include "shared/kl_msgbx.h"
 
 #include <QFile>
@@ -15,7 +16,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,8 +61,8 @@ bool SameTextAnsi(const std::string& a, const std::string& b)
 
 bool FileExists(const std::string& fileName)
 {
-    QFileInfo info(QFile::decodeName(fileName.c_str()));
-    return info.exists() && !info.isDir();
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 // ";"-separated list test: does ";" + list + ";" hold ";" + item + ";" (case ignored)?
@@ -240,6 +243,10 @@ struct TXmlNode {
     }
 };
 
+// Far above any project or favourites file the program writes; a larger one would only cost
+// time and memory.
+constexpr std::int64_t kMaxXmlFileBytes = std::int64_t{16} << 20;
+
 // Deep enough for every document the program writes; stops a hostile file from recursing.
 constexpr int kMaxDepth = 64;
 
@@ -266,10 +273,20 @@ void ReadNode(QXmlStreamReader& xml, TXmlNode& node, int depth)
 
 TXmlNode ParseFile(const std::string& fileName)
 {
-    QFile f(QFile::decodeName(fileName.c_str()));
-    if (!f.open(QIODevice::ReadOnly))
+    std::string bytes;
+    switch (ReadRegularFile(fileName, bytes, kMaxXmlFileBytes)) {
+    case TReadFileResult::Done:
+        break;
+    case TReadFileResult::NotRegular:
+        throw EFileError(Format("Datei \"%s\" ist keine reguläre Datei.", fileName.c_str()));
+    case TReadFileResult::TooLarge:
+        throw EFileError(Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", fileName.c_str(),
+                                static_cast<int>(kMaxXmlFileBytes >> 20)));
+    case TReadFileResult::Missing:
+    case TReadFileResult::Failed:
         throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
-    QXmlStreamReader xml(&f);
+    }
+    QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     TXmlNode root;
     while (!xml.atEnd() && !xml.hasError()) {
         if (xml.readNext() == QXmlStreamReader::StartElement) {

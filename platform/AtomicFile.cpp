@@ -140,7 +140,7 @@ void TAtomicFile::Fail(const char* pattern, int error) const
     std::string message = Format(pattern, fileName_.c_str());
     if (const char* reason = Reason(error))
         message += std::string(": ") + reason;
-    throw EFileError(message);
+    throw EAtomicFileError(message, error);
 }
 
 void TAtomicFile::Write(const char* data, std::size_t size)

@@ -8,6 +8,16 @@
 #include <string>
 #include <string_view>
 
+// A failed system call of TAtomicFile, with its errno for callers that word the reason themselves.
+class EAtomicFileError : public EFileError {
+public:
+    EAtomicFileError(const std::string& message, int error) : EFileError(message), error_(error) {}
+    int Error() const { return error_; }
+
+private:
+    int error_;
+};
+
 class TAtomicFile {
 public:
     // Resolves symbolic links to the file they name (a dangling link to where it points, so the

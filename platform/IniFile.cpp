@@ -1,5 +1,7 @@
 // INI file held as its lines, so that comments, blank lines and order survive every edit.
 #include "platform/IniFile.h"
+#include "platform/AtomicFile.h"
+#include "platform/RegularFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
@@ -8,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -24,6 +27,7 @@ struct TIniFile::Store {
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
+    std::string readError; // why the file could not be read; empty when it could
     bool writeThrough = false;
     bool deferred = false;
     bool pending = false;
@@ -439,6 +443,8 @@ void TIniFile::Changed()
         UpdateFile();
 }
 
+const std::string& TIniFile::ReadError() const { return store_->readError; }
+
 void TIniFile::UpdateFile()
 {
     Store& st = *store_;
@@ -447,45 +453,13 @@ void TIniFile::UpdateFile()
     if (st.unreadable)
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
-    std::string data = Text();
-    struct stat old {};
-    bool existed = ::stat(st.path.c_str(), &old) == 0;
-
-    static std::atomic<unsigned> counter{0};
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0; ++attempt) {
-        temp = Format("%s.~%d-%u", st.path.c_str(), static_cast<int>(::getpid()), counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && (errno != EEXIST || attempt > 100))
-            WriteError(st.path, errno);
-    }
-    auto fail = [&](int err) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        WriteError(st.path, err);
-    };
-    for (std::size_t done = 0; done < data.size();) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    if (existed && ::fchmod(fd, old.st_mode & 07777) != 0)
-        fail(errno);
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        WriteError(st.path, err);
-    }
-    if (::rename(temp.c_str(), st.path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        WriteError(st.path, err);
+    // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
+    try {
+        TAtomicFile file(st.path);
+        file.Write(Text());
+        file.Commit();
+    } catch (const EAtomicFileError& e) {
+        WriteError(st.path, e.Error());
     }
     st.modified = false;
 }
@@ -495,26 +469,25 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     auto st = std::make_shared<Store>();
     st->fileName = fileName;
     st->path = ResolvedPath(fileName);
-    int fd = ::open(st->path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        st->unreadable = errno != ENOENT && errno != ENOTDIR;
-        return st;
-    }
     std::string text;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            st->unreadable = true;
-        if (n <= 0)
-            break;
-        text.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (st->unreadable)
+    int err = 0;
+    switch (ReadRegularFile(st->path, text, std::numeric_limits<std::int64_t>::max(), &err)) {
+    case TReadFileResult::Done:
+        break;
+    case TReadFileResult::Missing:
         return st;
+    case TReadFileResult::NotRegular:
+        // A pipe here would block the reader, and writing over it would lose what it is.
+        st->unreadable = true;
+        st->readError = Format("Datei \"%s\" ist keine reguläre Datei.", st->path.c_str());
+        return st;
+    case TReadFileResult::TooLarge:
+    case TReadFileResult::Failed:
+        st->unreadable = true;
+        st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),
+                               Reason(err).c_str());
+        return st;
+    }
     st->lineBreak = DetectLineBreak(text);
     st->lines = SplitLines(text);
     return st;

@@ -53,6 +53,10 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
+    // Why an existing file could not be read (it is no regular file, or a read failed); empty
+    // when it was read or did not exist. Such a file is never written over.
+    const std::string& ReadError() const;
+
     bool Modified() const;
     // Writes the file when modified: a temporary file in the same folder, renamed over the old one,
     // keeping its permission bits. Raises EFileError when the file cannot be written, and also when

@@ -72,8 +72,14 @@ void TwTessivoMain::SaveSession(const std::string& fileName)
 void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
 {
     std::unique_ptr<TIniFile> own;
-    if (!fileName.empty())
+    if (!fileName.empty()) {
         own = std::make_unique<TIniFile>(fileName);
+        // A pipe or unreadable file restores nothing, and says why.
+        if (!own->ReadError().empty()) {
+            AddMessage(QString::fromUtf8(own->ReadError().c_str()));
+            return;
+        }
+    }
     const TIniFile& ini = own ? *own : *fSettings;
     // A count from a damaged or hostile file must not keep the start busy: reading stops at
     // the first entry without a name and never goes past the cap.

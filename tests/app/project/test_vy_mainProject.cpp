@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
+#include <sys/stat.h>
 
 namespace {
 
@@ -437,4 +438,67 @@ TEST_F(ProjectCommandsTest, SaveAsProposesTheCurrentFileAndWritesTheChosenOne)
     TProject reread;
     reread.LoadFromFile(second);
     EXPECT_EQ(reread.Title(), "P");
+}
+
+// Pipes under the names of a project's desktop, a project, favourites or settings file would
+// block their reader; each is refused at once with a message, and never written over.
+TEST_F(ProjectCommandsTest, PipesInsteadOfSettingsProjectOrDesktopFilesAreRefusedWithoutBlocking)
+{
+    TwTessivoMain& w = Open();
+    TProject p;
+    p.SetTitle("Mit Rohr");
+    p.SetFolder(dir.Path());
+    const std::string project = dir.File("p.vyj");
+    p.SaveToFile(project);
+    ASSERT_EQ(::mkfifo(dir.File("p.vyd").c_str(), 0600), 0);
+    w.OpenProjectFile(project);
+    EXPECT_EQ(w.Project().Title(), "Mit Rohr");
+    ASSERT_GT(w.lbMessages->count(), 0);
+    EXPECT_TRUE(w.lbMessages->item(w.lbMessages->count() - 1)->text().contains(QString::fromUtf8("keine reguläre Datei")));
+
+    const std::string pipe = dir.File("pipe.vyj");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    TProject q;
+    TFavFiles favourites;
+    for (const auto& read : std::vector<std::function<void()>>{[&] { q.LoadFromFile(pipe); },
+                                                                [&] { favourites.LoadFromFile(pipe); }}) {
+        try {
+            read();
+            ADD_FAILURE() << "a pipe was read";
+        } catch (const EFileError& e) {
+            EXPECT_NE(std::string(e.what()).find("keine reguläre Datei"), std::string::npos) << e.what();
+        }
+    }
+    TIniFile settings(pipe);
+    EXPECT_NE(settings.ReadError().find("keine reguläre Datei"), std::string::npos);
+    settings.WriteString("Options", "x", "1");
+    EXPECT_THROW(settings.UpdateFile(), EFileError);
+}
+
+TEST_F(ProjectCommandsTest, AnOversizedProjectIsRefusedAndALargeOneReadsWhole)
+{
+    // Just over the limit, in a form that would parse: refused before it is parsed.
+    const std::string header = "<?xml version=\"1.0\"?><data PropFormat=\"node\"><TProject><Title>x</Title><Files Count=\"1\"><l0>";
+    const std::string tail = "</l0></Files></TProject></data>";
+    const std::string huge =
+        dir.Write("huge.vyj", header + std::string((16 << 20) + 1 - header.size() - tail.size(), 'a') + tail);
+    TProject p;
+    try {
+        p.LoadFromFile(huge);
+        ADD_FAILURE() << "read";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("größer als 16 MB"), std::string::npos) << e.what();
+    }
+    // Many files below the limit come back in order.
+    TProject many;
+    many.SetFolder(dir.Path());
+    TStringList files;
+    for (int i = 0; i < 50000; ++i)
+        files.Add(dir.File("f" + std::to_string(100000 + i) + ".txt"));
+    many.SetFiles(files);
+    many.SaveToFile(dir.File("many.vyj"));
+    TProject back;
+    back.LoadFromFile(dir.File("many.vyj"));
+    ASSERT_EQ(back.Files().Count(), 50000);
+    EXPECT_EQ(back.Files()[49999], files[49999]);
 }

@@ -1,0 +1,53 @@
+// Whole-file reads that never block on what is not a regular file.
+#include "platform/RegularFile.h"
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes, int* error)
+{
+    bytes.clear();
+    auto failed = [&](TReadFileResult result, int err) {
+        if (error)
+            *error = err;
+        return result;
+    };
+    // Checked before opening, so that not even the open touches a device.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0)
+        return failed(errno == ENOENT || errno == ENOTDIR ? TReadFileResult::Missing : TReadFileResult::Failed,
+                      errno);
+    if (!S_ISREG(st.st_mode))
+        return TReadFileResult::NotRegular;
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno == ENOENT ? TReadFileResult::Missing : TReadFileResult::Failed, errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    // Checked again on what was opened: the name may have been replaced in between.
+    if (::fstat(fd, &st) != 0)
+        return failed(TReadFileResult::Failed, errno);
+    if (!S_ISREG(st.st_mode))
+        return TReadFileResult::NotRegular;
+    if (st.st_size > maxBytes)
+        return TReadFileResult::TooLarge;
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(TReadFileResult::Failed, errno);
+        if (n == 0)
+            break;
+        // A file that grows while it is read stops at the limit too.
+        if (static_cast<std::int64_t>(bytes.size()) + n > maxBytes)
+            return TReadFileResult::TooLarge;
+        bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return TReadFileResult::Done;
+}

@@ -1,0 +1,12 @@
+// Reading a whole file that must be a regular one (settings, sessions, projects, favourites):
+// a pipe or device under such a name would block the reader or never end.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum class TReadFileResult { Done, Missing, NotRegular, TooLarge, Failed };
+
+// Opens without blocking (O_NONBLOCK), checks with fstat that it is a regular file of at most
+// maxBytes, and reads it into bytes. error receives errno for Missing and Failed.
+TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes,
+                                int* error = nullptr);
