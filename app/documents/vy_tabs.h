@@ -128,8 +128,9 @@ TFileStamp FileStampOf(const std::string& fileName);
 std::string BackupFileName(const std::string& fileName, int mode);
 
 enum TShellFileOperation { sfoCopy };
-// Copies content and permission bits to a temporary name in the target's folder, then renames
-// it onto the target, so the target is either the old file or the whole copy. False on failure.
+// Copies content and permission bits through an unnamed temporary file in the target's
+// folder, linked in over the target once complete: the target is the old file or the whole copy,
+// and a kill leaves nothing else. False on failure.
 bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation);
 
 // Load/save plug-in libraries, loaded by their absolute name for one call and freed again.

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sstream>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -133,47 +134,33 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
 {
     if (operation != sfoCopy)
         return false;
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return false;
-    struct stat st;
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+    TScopeGuard closeIn([in] { ::close(in); });
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    }
-    const std::string target = ResolveLink(to);
-    std::string temp = FolderOf(target) + "." + NameOf(target) + ".XXXXXX";
-    const int out = ::mkstemp(temp.data());
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = ::fchmod(out, st.st_mode & 07777) == 0;
-    std::vector<char> buffer(1 << 16);
-    while (ok) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
-            if (w < 0 && errno == EINTR)
+    try {
+        TAtomicFile out(to);
+        std::vector<char> buffer(1 << 20);
+        for (;;) {
+            const ssize_t n = ::read(in, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR)
                 continue;
-            ok = w > 0;
-            if (ok)
-                done += w;
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            out.Write(buffer.data(), static_cast<std::size_t>(n));
         }
+        out.Commit();
+        // The copy has the source's permission bits.
+        ::chmod(out.Target().c_str(), st.st_mode & 07777);
+    } catch (const EFileError&) {
+        return false;
     }
-    ::close(in);
-    ok = ::close(out) == 0 && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return true;
 }
 
 bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text)

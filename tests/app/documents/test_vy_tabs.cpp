@@ -15,7 +15,11 @@
 #include <QStringList>
 #include <QApplication>
 #include <gtest/gtest.h>
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <random>
+#include <set>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -510,3 +514,58 @@ TEST_F(EditorTabTest, CtrlTabWalksTheTabsInTextViewOnly)
 }
 
 } // namespace
+
+// Killed at random points of a backup copy or of a settings write: the target is the old file or
+// the complete new one, and nothing else is left in the folder.
+TEST(KilledWriters, LeaveTheOldOrTheCompleteFileAndNothingElse)
+{
+    std::string text;
+    for (int i = 0; text.size() < (24u << 20); ++i)
+        text += "Key" + std::to_string(i) + "=value of line " + std::to_string(i * 7) + "\r\n";
+    const struct {
+        const char* name;
+        const char* target;
+        std::function<void(const TempDir& dir)> write;
+    } writers[] = {
+        {"backup copy", "doc.~txt",
+         [&](const TempDir& dir) { _exit(ShellFileOperation(dir.File("doc.txt"), dir.File("doc.~txt"), sfoCopy) ? 0 : 1); }},
+        {"settings write", "doc.~txt",
+         [&](const TempDir& dir) {
+             TIniFile ini(dir.File("doc.~txt"));
+             ini.SetText("[S]\r\n" + text);
+             ini.UpdateFile();
+             _exit(0);
+         }},
+    };
+    for (const auto& w : writers) {
+        TempDir dir;
+        dir.Write("doc.txt", "[S]\r\n" + text);
+        const std::string old = "[S]\r\nold=1\r\n";
+        auto run = [&](long killAfterMicros) {
+            dir.Write(w.target, old);
+            const pid_t pid = fork();
+            if (pid == 0)
+                w.write(dir);
+            if (killAfterMicros >= 0) {
+                usleep(static_cast<useconds_t>(killAfterMicros));
+                kill(pid, SIGKILL);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            return status;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(run(-1), 0) << w.name;
+        const long span = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+        const std::string complete = TempDir::Read(dir.File(w.target));
+        ASSERT_NE(complete, old) << w.name;
+        std::mt19937 random(4711);
+        for (int k = 0; k < 10; ++k) {
+            run(static_cast<long>(random() % static_cast<unsigned>(span + 1)));
+            const std::string now = TempDir::Read(dir.File(w.target));
+            EXPECT_TRUE(now == old || now == complete) << w.name << " kill " << k << ": " << now.size() << " bytes";
+            EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"doc.txt", w.target})) << w.name << " kill " << k;
+        }
+    }
+}
