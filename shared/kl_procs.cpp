@@ -224,12 +224,41 @@ int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, 
     p.start();
     if (!p.waitForStarted(-1))
         return -1;
-    bool finished = WaitWithMessages(p, cancelled);
+    // The output is taken as it comes and only its last part kept, so that a tool writing
+    // without end neither fills the memory nor keeps the window from seeing Escape.
+    std::string kept;
+    long long dropped = 0;
+    auto take = [&] {
+        QByteArray bytes = p.readAll();
+        bytes.replace('\0', QByteArray());
+        kept.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        if (kept.size() > 2 * kMaxCapturedOutput) {
+            const std::size_t cut = kept.size() - kMaxCapturedOutput;
+            dropped += static_cast<long long>(cut);
+            kept.erase(0, cut);
+        }
+    };
+    const bool finished = WaitWithMessagesUntil(
+        [&] {
+            if (p.state() != QProcess::NotRunning)
+                p.waitForReadyRead(20);
+            take();
+            return p.state() == QProcess::NotRunning;
+        },
+        cancelled);
+    if (!finished)
+        KillGroup(p);
     if (wasCancelled)
         *wasCancelled = !finished;
-    QByteArray bytes = p.readAll();
-    bytes.replace('\0', QByteArray());
-    output.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    take();
+    if (kept.size() > kMaxCapturedOutput) {
+        const std::size_t cut = kept.size() - kMaxCapturedOutput;
+        dropped += static_cast<long long>(cut);
+        kept.erase(0, cut);
+    }
+    if (dropped > 0)
+        output += Format("[%lld Bytes der Ausgabe am Anfang ausgelassen]\r\n", dropped);
+    output += kept;
     return ExitCodeOf(p);
 }
 

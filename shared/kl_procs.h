@@ -2,6 +2,7 @@
 // entities, trims and parts of texts, and date routines. Texts are bytes; positions count from 1.
 // Command lines and paths are file-system bytes; captured output is the tool's bytes unchanged.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ bool WaitWithMessages(QProcess& process, const TCancelQuery& cancelled = {});
 // The same wait for anything else: finished is asked again and again (it may wait a few
 // milliseconds itself) until it says true; false when cancelled.
 bool WaitWithMessagesUntil(const std::function<bool()>& finished, const TCancelQuery& cancelled = {});
+
+// The most output RunCaptureOutput keeps: the last part, after a line saying how much went.
+inline constexpr std::size_t kMaxCapturedOutput = std::size_t{8} << 20;
 
 // workingDir: the child's current folder; empty or a folder that does not exist leaves the
 // program's own. wasCancelled (when given) tells whether Escape or the query ended the wait.

@@ -2,6 +2,7 @@
 #include "shared/kl_procs.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -153,4 +154,36 @@ TEST(KlProcsTest, WaitTakesNoInputButEscapeCancels)
     EXPECT_LE(polls, 300);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.keys, 0);
+}
+
+// A tool writing without end: the capture keeps only its last part and says how much went, and
+// Escape ends it within a second while memory stays near the cap.
+TEST(KlProcsTest, EndlessOutputIsBoundedAndEscapeEndsItAtOnce)
+{
+    std::string out;
+    const long long total = 11LL * 2400000; // whole lines, three times the cap
+    EXPECT_EQ(RunCaptureOutput(Args{"sh", "-c", "yes 0123456789 | head -c " + std::to_string(total)}, out), 0);
+    const std::string note = "[" + std::to_string(total - static_cast<long long>(kMaxCapturedOutput)) +
+                             " Bytes der Ausgabe am Anfang ausgelassen]\r\n";
+    ASSERT_EQ(out.substr(0, note.size()), note);
+    EXPECT_EQ(out.size(), note.size() + kMaxCapturedOutput);
+    EXPECT_EQ(out.substr(out.size() - 11), "0123456789\n");
+
+    KeyCounter w;
+    QElapsedTimer t;
+    qint64 escapeAt = -1;
+    out.clear();
+    t.start();
+    const int rc = RunCaptureOutput(Args{"yes", "endless"}, out, [&] {
+        if (escapeAt < 0 && t.elapsed() > 300) {
+            escapeAt = t.elapsed();
+            QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return t.elapsed() > 20000; // only when Escape was not honoured
+    });
+    EXPECT_GE(rc, 128);
+    ASSERT_GE(escapeAt, 0);
+    // A second in use; the bound leaves room for a loaded machine (it took over a minute before).
+    EXPECT_LT(t.elapsed() - escapeAt, 3000);
+    EXPECT_LE(out.size(), kMaxCapturedOutput + 100);
 }
