@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -37,26 +38,48 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
     QNetworkRequest request(u);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager.get(request));
+    // The network side buffers only this much ahead of what was taken, so a body passing the
+    // cap is stopped with the memory near the cap.
+    reply->setReadBufferSize(qint64{1} << 20);
 
     QByteArray data;
-    QElapsedTimer idle;
+    QElapsedTimer idle, total;
     idle.start();
+    total.start();
     bool tooLarge = false;
+    auto refuse = [&] {
+        tooLarge = true;
+        reply->abort();
+    };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
         idle.restart();
-        data += reply->readAll();
-        if (data.size() > limits.maxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
+        const qint64 room = std::max<qint64>(limits.maxBytes + 1 - data.size(), 1);
+        data += reply->read(std::min(room, reply->bytesAvailable()));
+        if (data.size() > limits.maxBytes)
+            refuse();
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64, qint64) { idle.restart(); });
-    bool timedOut = false;
+    // A declared length over the cap is refused before any of the body is taken.
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
+        bool ok = false;
+        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        if (ok && !tooLarge && length > limits.maxBytes)
+            refuse();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64 length) {
+        idle.restart();
+        if (!tooLarge && (received > limits.maxBytes || length > limits.maxBytes))
+            refuse();
+    });
+    bool timedOut = false, tooSlow = false;
     bool done = WaitWithMessagesUntil([&] {
         if (reply->isFinished())
             return true;
         if (idle.elapsed() > limits.idleTimeoutMs) {
             timedOut = true;
+            return true;
+        }
+        if (total.elapsed() > limits.totalTimeoutMs) {
+            tooSlow = true;
             return true;
         }
         // Sleeps in the event loop until something arrives, at most a few milliseconds.
@@ -67,18 +90,24 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
         loop.exec();
         return reply->isFinished();
     });
-    if (!done || timedOut) {
+    if (!done || timedOut || tooSlow) {
         reply->disconnect();
         reply->abort();
         if (!done)
             return false;
+        if (tooSlow)
+            throw Exception(Format("Die Übertragung hat länger als %d Sekunden gedauert.",
+                                   (limits.totalTimeoutMs + 999) / 1000));
         throw Exception(Format("Der Server hat %d Sekunden lang keine Daten gesendet.",
                                (limits.idleTimeoutMs + 999) / 1000));
     }
     if (tooLarge)
         throw Exception(Format("Die Antwort ist größer als %lld MiB.",
                                static_cast<long long>(limits.maxBytes >> 20)));
-    data += reply->readAll();
+    data += reply->read(std::min(std::max<qint64>(limits.maxBytes + 1 - data.size(), 1), reply->bytesAvailable()));
+    if (data.size() > limits.maxBytes)
+        throw Exception(Format("Die Antwort ist größer als %lld MiB.",
+                               static_cast<long long>(limits.maxBytes >> 20)));
     QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
         QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();

@@ -38,6 +38,31 @@ class H(http.server.SimpleHTTPRequestHandler):
             self.send_header('Content-Length', str(3 << 20))
             self.end_headers()
             self.wfile.write(b'x' * (3 << 20))
+        elif self.path == '/declared':
+            self.send_response(200)
+            self.send_header('Content-Length', str(3 << 20))
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(20)
+        elif self.path == '/endless':
+            self.send_response(200)
+            self.end_headers()
+            try:
+                while True:
+                    self.wfile.write(b'y' * 65536)
+            except OSError:
+                pass
+        elif self.path == '/trickle':
+            self.send_response(200)
+            self.send_header('Content-Length', '1000')
+            self.end_headers()
+            try:
+                for i in range(1000):
+                    self.wfile.write(b'z')
+                    self.wfile.flush()
+                    time.sleep(0.2)
+            except OSError:
+                pass
         else:
             super().do_GET()
 srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)
@@ -146,4 +171,23 @@ TEST_F(DownloadTest, SilentServerTimesOutAndEscapeCancels)
     EXPECT_FALSE(HttpGet(Url("/silent"), body));
     EXPECT_EQ(body, "");
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The cap stops a body the moment it is passed (a declared length at once), and a server that
+// keeps the idle time-out away with a byte now and then still meets the total time limit.
+TEST_F(DownloadTest, SizeCapAndTotalTimeEndTheTransfer)
+{
+    THttpLimits limits;
+    limits.maxBytes = 1 << 20;
+    limits.idleTimeoutMs = 10000;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Failure(Url("/declared"), limits), "Die Antwort ist größer als 1 MiB.");
+    EXPECT_LT(clock.elapsed(), 5000) << "not left to the idle time-out";
+    EXPECT_EQ(Failure(Url("/endless"), limits), "Die Antwort ist größer als 1 MiB.");
+
+    limits.totalTimeoutMs = 1500;
+    clock.restart();
+    EXPECT_EQ(Failure(Url("/trickle"), limits), "Die Übertragung hat länger als 2 Sekunden gedauert.");
+    EXPECT_LT(clock.elapsed(), 8000);
 }
