@@ -1,0 +1,165 @@
+// Figures for the program's limits, one case per run so that the peak memory is the case's own:
+//   limits_bench project N      a project of N files: load seconds, peak memory
+//   limits_bench tool S         "yes" captured as a tool's output, Escape after S seconds:
+//                               captured bytes, seconds from Escape to return, peak memory
+//   limits_bench download PORT  GET http://127.0.0.1:PORT/endless with the default limits:
+//                               seconds, outcome, peak memory (serve it with bench/scripts/endless_http.py)
+//   limits_bench open N         N small files handed to the window as a later start hands them,
+//                               then all closed: seconds for each
+// Each prints one line of key=value pairs.
+#include "app/documents/vy_url.h"
+#include "app/vy_class.h"
+#include "app/vy_syn.h"
+#include "app/window/vy_main.h"
+#include "platform/Exception.h"
+#include "shared/kl_ini.h"
+#include "shared/kl_procs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+long PeakMiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+std::string Scratch()
+{
+    std::string dir = "/tmp/limits-bench-" + std::to_string(getpid());
+    QDir().mkpath(QString::fromStdString(dir));
+    return dir;
+}
+
+int Project(int n)
+{
+    const std::string dir = Scratch();
+    const std::string file = dir + "/big.vyj";
+    {
+        TProject p;
+        p.SetFolder(dir);
+        TStringList files;
+        for (int i = 0; i < n; ++i)
+            files.Add(dir + "/sub/folder/name_of_a_source_file_" + std::to_string(i) + ".pas");
+        p.SetFiles(files);
+        p.SaveToFile(file);
+    }
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const long long bytes = in.tellg();
+    const long before = PeakMiB();
+    QElapsedTimer t;
+    t.start();
+    std::string outcome = "read";
+    try {
+        TProject p;
+        p.LoadFromFile(file);
+        outcome = "read files=" + std::to_string(p.Files().Count());
+    } catch (const std::exception& e) {
+        outcome = "refused";
+    }
+    std::printf("case=project bytes=%lld seconds=%.3f peak_mib=%ld before_mib=%ld outcome=%s\n", bytes,
+                t.elapsed() / 1000.0, PeakMiB(), before, outcome.c_str());
+    std::remove(file.c_str());
+    return 0;
+}
+
+int Tool(double seconds)
+{
+    QWidget target;
+    std::string out;
+    QElapsedTimer t, after;
+    t.start();
+    bool sent = false;
+    RunCaptureOutput({"yes", "%f"}, out, [&] {
+        if (!sent && t.elapsed() > seconds * 1000) {
+            sent = true;
+            after.start();
+            QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+        return false;
+    });
+    std::printf("case=tool run_s=%.1f captured_bytes=%zu escape_to_return_s=%.3f peak_mib=%ld\n", seconds, out.size(),
+                after.isValid() ? after.elapsed() / 1000.0 : -1.0, PeakMiB());
+    return 0;
+}
+
+int Download(int port)
+{
+    std::string body;
+    QElapsedTimer t;
+    t.start();
+    std::string outcome = "ok";
+    try {
+        HttpGet(QString("http://127.0.0.1:%1/endless").arg(port), body);
+    } catch (const std::exception& e) {
+        outcome = "failed";
+    }
+    std::printf("case=download seconds=%.3f outcome=%s peak_mib=%ld\n", t.elapsed() / 1000.0, outcome.c_str(),
+                PeakMiB());
+    return 0;
+}
+
+int Open(int n)
+{
+    const std::string dir = Scratch();
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) {
+        names.push_back(dir + "/f" + std::to_string(i) + ".txt");
+        std::ofstream(names.back()) << "line " << i << "\n";
+    }
+    auto module = std::make_unique<TdmEditModule>();
+    auto window = std::make_unique<TwTessivoMain>();
+    window->show();
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    window->OpenParams(names);
+    QApplication::processEvents();
+    const double open = t.elapsed() / 1000.0;
+    t.restart();
+    window->CloseAll();
+    QApplication::processEvents();
+    const double close = t.elapsed() / 1000.0;
+    std::printf("case=open files=%d open_s=%.3f close_s=%.3f peak_mib=%ld\n", n, open, close, PeakMiB());
+    window.reset();
+    module.reset();
+    for (const auto& name : names)
+        std::remove(name.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: limits_bench project N | tool S | download PORT | open N\n");
+        return 2;
+    }
+    const std::string what = argv[1];
+    if (what == "project")
+        return Project(std::atoi(argv[2]));
+    if (what == "tool")
+        return Tool(std::atof(argv[2]));
+    if (what == "download")
+        return Download(std::atoi(argv[2]));
+    if (what == "open")
+        return Open(std::atoi(argv[2]));
+    return 2;
+}
