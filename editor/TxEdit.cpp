@@ -26,6 +26,9 @@ TCustomTxEdit::TCustomTxEdit(QWidget* parent) : QAbstractScrollArea(parent)
     lines_->OnLinesDeleted = [this](TObject* s, int i, int n) { LinesDeleted(s, i, n); };
     lines_->OnLinesInserted = [this](TObject* s, int i, int n) { LinesInserted(s, i, n); };
     lines_->OnLinesReplaced = [this](TObject* s, int i, int n) { LinesPutted(s, i, n); };
+    rangeTimer_ = new QTimer(this);
+    rangeTimer_->setInterval(0);
+    connect(rangeTimer_, &QTimer::timeout, this, [this] { RangeScanStep(); });
     internalFont_ = std::make_unique<TFont>();
     undoList_ = std::make_unique<TTxEditUndoList>();
     redoList_ = std::make_unique<TTxEditUndoList>();
@@ -481,7 +484,8 @@ void TCustomTxEdit::SetHighlighter(TTxCustomHighlighter* value)
         if (wordWrapper_)
             wordWrapper_->Reset(); // the break characters come from the highlighter
         FontChanged();
-        ScanAllRanges();
+        rangeMarks_.Reset();
+        RescanRanges();
         SizeOrFontChanged(true);
     }
 }

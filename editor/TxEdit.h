@@ -22,6 +22,7 @@
 #include "editor/TxEditKbdHandler.h"
 #include "editor/TxEditKeyCmds.h"
 #include "editor/TxEditMiscClasses.h"
+#include "editor/TxEditRangeMarks.h"
 #include "editor/TxEditTypes.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -367,6 +368,10 @@ private:
     QMetaObject::Connection searchEngineDestroyed_;
     QTimer* scrollTimer_ = nullptr;
     QTimer* blinkTimer_ = nullptr;
+    QTimer* rangeTimer_ = nullptr;
+    TTxRangeMarks rangeMarks_;
+    // What is left of kRangeScanNowBytes in the current update of the lines.
+    long rangeScanNow_ = 0;
     std::array<TTxEditMark*, 10> bookmarks_{};
 
     TBufferCoord selectionAnchor_;
@@ -838,12 +843,24 @@ public:
     void InvalidateSelection();
     void InvalidateLine(int line) { InvalidateBufferLine(line); }
 
-    // Rescans from the 0-based line until a line ends in its stored range; answers the last line scanned.
-    int ScanFrom(int index);
-    void ScanAllRanges();
-    // Starts walk on line (1-based) from the range stored with the line before, as every scan
+    // Ranges are scanned lazily: after new text, another highlighter or an edit, the stored
+    // range of a line is right only above RangesKnownTo(); whatever reads one first scans up to
+    // it here, and the rest follows in idle steps.
+    // After it the stored range of the 0-based line is the highlighter's state at its end.
+    void EnsureRangeScanned(int index)
+    {
+        if (index >= rangeMarks_.FirstUnsettled())
+            ScanRangesThrough(index);
+    }
+    // The lines from the first on whose stored ranges are right.
+    int RangesKnownTo() const;
+    // Starts walk on line (1-based) from the range at the end of the line before, as every scan
     // of one line in the editor does.
-    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const;
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text);
+    // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
+    // rest waits for idle steps of about kRangeStepMs each.
+    static constexpr long kRangeScanNowBytes = 64 * 1024;
+    static constexpr int kRangeStepMs = 10;
 
 protected:
     virtual void InvalidateArea(const QRect& rect, bool erase);
@@ -861,6 +878,19 @@ private:
     // Runs f inside one update of the line list, closed also when f throws.
     template <typename F>
     void InLinesUpdate(F&& f);
+    // Scans the first unsettled lines while more(line) agrees; repaints the shown lines whose
+    // start range changed.
+    template <typename F>
+    void ScanUnsettled(F&& more);
+    void ScanRangesThrough(int index);
+    // After new text, an edit or another highlighter: scans what the shown lines need and as
+    // much again as the current update's share of kRangeScanNowBytes allows, inside one update.
+    void RescanRanges();
+    // The last 0-based line whose end range a shown row starts from; -1 when nothing is shown.
+    int LastShownRangeLine() const;
+    // One idle step of about kRangeStepMs; the end range of the last line waits for a reader.
+    void RangeScanStep();
+    void StartRangeScanSteps();
     void RepaintRect(const QRect& r) { InvalidateArea(r, false); }
 
     // Scrolling: the model behind Qt's bars, their actions, the shared hint, the wheel

@@ -4,7 +4,9 @@
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/ScopeGuard.h"
+#include <QElapsedTimer>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cassert>
@@ -149,11 +151,16 @@ void TCustomTxEdit::InvalidateSelection() { InvalidateLines(SelectionStart().Lin
 
 // ---- line-list reactions ----
 
-void TCustomTxEdit::LinesChanging(TObject*) { SetState(esLinesUpdating, true); }
+void TCustomTxEdit::LinesChanging(TObject*)
+{
+    SetState(esLinesUpdating, true);
+    rangeScanNow_ = kRangeScanNowBytes;
+}
 
 void TCustomTxEdit::HandleLinesChanged()
 {
     SetState(esLinesUpdating, false);
+    StartRangeScanSteps();
     if (!handleAllocated_)
         return;
     UpdateScrollBars();
@@ -174,6 +181,7 @@ void TCustomTxEdit::HandleLinesChanged()
 
 void TCustomTxEdit::LinesCleared(TObject*)
 {
+    rangeMarks_.Reset();
     if (wordWrapper_)
         wordWrapper_->Reset();
     undoList_->Clear();
@@ -199,8 +207,8 @@ void TCustomTxEdit::LinesCleared(TObject*)
 
 void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
 {
-    if (highlighter_ && lines_->Count() > 0)
-        ScanFrom(index);
+    rangeMarks_.Deleted(index, count);
+    RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesDeleted(index, count);
     InvalidateLines(index + 1, INT_MAX);
@@ -209,13 +217,8 @@ void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
 
 void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 {
-    if (highlighter_ && lines_->Count() > 0) {
-        // A scan may stop early on a line whose stored range happens to match; every inserted
-        // line still needs its own range.
-        int last = index - 1;
-        while (last < index + count - 1)
-            last = ScanFrom(last + 1);
-    }
+    rangeMarks_.Inserted(index, count);
+    RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesInserted(index, count);
     InvalidateLines(index + 1, INT_MAX);
@@ -226,18 +229,15 @@ void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 
 void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
 {
-    int last = index;
+    rangeMarks_.Changed(index, count);
+    bool rowsChanged = false;
     if (wordWrapper_) {
-        if (wordWrapper_->LinesPutted(index, count) != 0) {
-            InvalidateGutterLines(index + 1, INT_MAX);
-            last = INT_MAX - 1;
-        } else {
-            InvalidateGutterLines(index + 1, index + 1);
-        }
+        rowsChanged = wordWrapper_->LinesPutted(index, count) != 0;
+        InvalidateGutterLines(index + 1, rowsChanged ? INT_MAX : index + 1);
     }
-    if (highlighter_)
-        last = std::max(last, ScanFrom(index));
-    InvalidateLines(index + 1, last == INT_MAX - 1 ? INT_MAX : last + 1);
+    // The rescan repaints the lines after it whose start range changed.
+    RescanRanges();
+    InvalidateLines(index + 1, rowsChanged ? INT_MAX : index + count);
     if (options_.Contains(eoAutoSizeMaxScrollWidth))
         UpdateMaxScrollWidthFor(index);
 }
@@ -259,51 +259,109 @@ void TCustomTxEdit::InLinesUpdate(F&& f)
     f();
 }
 
-void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const
+void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text)
 {
     if (line == 1) {
         walk.Highlighter().ClearRange();
         walk.BeginLine(text, 0);
     } else {
+        EnsureRangeScanned(line - 2);
         walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
     }
 }
 
-int TCustomTxEdit::ScanFrom(int index)
+int TCustomTxEdit::RangesKnownTo() const { return std::min(rangeMarks_.FirstUnsettled(), lines_->Count()); }
+
+template <typename F>
+void TCustomTxEdit::ScanUnsettled(F&& more)
 {
-    if (!highlighter_ || index < 0 || index >= lines_->Count())
-        return index;
-    // One update for the whole scan: storing each range would otherwise close an update of
-    // its own, and every close collapses the selection and refreshes the scroll bars.
-    int i = index;
-    InLinesUpdate([&] {
-        TTxTokenWalk walk(*highlighter_);
-        for (;;) {
-            BeginHighlightedLine(walk, i + 1, lines_->View(i));
-            walk.ScanToLineEnd();
-            const intptr_t range = static_cast<intptr_t>(walk.RangeState());
-            if (lines_->LineRange(i) == range)
-                break;
-            lines_->SetLineRange(i, range);
-            if (i + 1 >= lines_->Count())
-                break;
-            ++i;
+    if (!highlighter_)
+        return;
+    const int count = lines_->Count();
+    int firstChanged = -1;
+    int lastChanged = -1;
+    TTxTokenWalk walk(*highlighter_);
+    for (int i; (i = rangeMarks_.FirstUnsettled()) < count && more(i);) {
+        const std::string_view text = lines_->View(i);
+        if (i == 0) {
+            highlighter_->ClearRange();
+            walk.BeginLine(text, 0);
+        } else {
+            walk.BeginLine(text, i, static_cast<std::uintptr_t>(lines_->LineRange(i - 1)));
         }
-    });
-    return i;
+        walk.ScanToLineEnd();
+        const intptr_t range = static_cast<intptr_t>(walk.RangeState());
+        const bool kept = lines_->LineRange(i) == range;
+        if (!kept) {
+            // Stored without an update: a scan while painting or idling changes no text, and
+            // the close of an update would collapse the selection.
+            lines_->CacheLineRange(i, range);
+            if (firstChanged < 0)
+                firstChanged = i;
+            lastChanged = i;
+        }
+        rangeMarks_.Scanned(kept);
+    }
+    if (firstChanged >= 0)
+        InvalidateLines(firstChanged + 2, lastChanged + 2);
 }
 
-void TCustomTxEdit::ScanAllRanges()
+void TCustomTxEdit::ScanRangesThrough(int index)
 {
-    if (!highlighter_ || lines_->Count() == 0)
+    ScanUnsettled([index](int line) { return line <= index; });
+}
+
+int TCustomTxEdit::LastShownRangeLine() const
+{
+    if (!handleAllocated_ || !isVisible() || linesInWindow_ <= 0)
+        return -1;
+    return std::min(lines_->Count(), RowToLine(topRow_ + linesInWindow_)) - 2;
+}
+
+void TCustomTxEdit::RescanRanges()
+{
+    if (!highlighter_ || rangeMarks_.FirstUnsettled() >= lines_->Count())
         return;
-    InLinesUpdate([&] {
-        TTxTokenWalk walk(*highlighter_);
-        highlighter_->ClearRange();
-        for (int i = 0; i < lines_->Count(); ++i) {
-            walk.BeginLine(lines_->View(i), i);
-            walk.ScanToLineEnd();
-            lines_->SetLineRange(i, static_cast<intptr_t>(walk.RangeState()));
-        }
+    // One update for the whole scan, as an edit's rescan always had; it opens the share of
+    // kRangeScanNowBytes when no update is open yet.
+    InLinesUpdate([this] {
+        const int shown = LastShownRangeLine();
+        // Far-apart edits each leave a run to settle; settling the first ones now costs about a
+        // line each and keeps the marks from handing what the later runs know to the tail.
+        constexpr int kRunsKept = 256;
+        ScanUnsettled([&](int line) {
+            if (line <= shown || rangeMarks_.RunCount() > kRunsKept)
+                return true;
+            // A line that does not fit waits, however short the lines after it.
+            const long bytes = static_cast<long>(lines_->View(line).size()) + 1;
+            if (bytes > rangeScanNow_)
+                return false;
+            rangeScanNow_ -= bytes;
+            return true;
+        });
     });
+}
+
+void TCustomTxEdit::StartRangeScanSteps()
+{
+    if (rangeTimer_ && highlighter_ && !destroying_ && rangeMarks_.FirstUnsettled() < lines_->Count() - 1 &&
+        !rangeTimer_->isActive())
+        rangeTimer_->start();
+}
+
+void TCustomTxEdit::RangeScanStep()
+{
+    // An update left open across the event loop (a load in steps) holds lines in flux; its close
+    // starts the steps again.
+    if (!highlighter_ || destroying_ || stateFlags_.Contains(esLinesUpdating)) {
+        rangeTimer_->stop();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // Nothing starts from the last line's end range; it is scanned when a reader asks.
+    const int last = lines_->Count() - 2;
+    ScanUnsettled([&](int line) { return line <= last && !clock.hasExpired(kRangeStepMs); });
+    if (rangeMarks_.FirstUnsettled() > last)
+        rangeTimer_->stop();
 }

@@ -374,6 +374,12 @@ void TTxEditStringList::SetLineRange(int index, intptr_t range)
     Updating(*this, [&] { lines_[index].SetRange(range, block_.get()); });
 }
 
+void TTxEditStringList::CacheLineRange(int index, intptr_t range)
+{
+    CheckIndex(index, lines_.Size() - 1);
+    lines_[index].SetRange(range, block_.get());
+}
+
 int TTxEditStringList::Add(const std::string& s)
 {
     Updating(*this, [&] { InsertRecord(lines_.Size(), Owned(s)); });

@@ -198,6 +198,9 @@ public:
     void Put(int index, const std::string& s) override;
     void PutObject(int index, TObject* obj) override;
     void SetLineRange(int index, intptr_t range);
+    // The same without an update: the editor keeps its ranges current while it paints, looks up
+    // tokens or idles, where no text changes and an update's close would act as if one had.
+    void CacheLineRange(int index, intptr_t range);
 
     int Add(const std::string& s) override;
     void Insert(int index, const std::string& s) override;

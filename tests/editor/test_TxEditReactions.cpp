@@ -3,7 +3,11 @@
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/EventLoop.h"
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <numeric>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -161,6 +165,92 @@ TEST(EditHighlighterLink, ADestroyedHighlighterIsForgotten)
     EXPECT_EQ(edit.Highlighter(), nullptr);
     edit.Lines()->SetText("still\r\nworks"); // no scan through a dangling pointer
     EXPECT_EQ(edit.LineCount(), 2);
+}
+
+
+// Lines of about 30 bytes, a comment opened on the first and closed on the last, so every range
+// inside changes with the first line.
+std::string CommentedLines(int count)
+{
+    std::string text = "/* opened";
+    for (int i = 1; i < count; ++i) {
+        char line[40];
+        std::snprintf(line, sizeof line, "\r\nline %06d of the test text%s", i, i + 1 == count ? " */" : "");
+        text += line;
+    }
+    return text;
+}
+
+// Hidden, so nothing is shown and painting scans nothing: what is scanned is the share of
+// text scanned at once, then the idle steps.
+TEST(LazyRanges, NewTextIsScannedInIdleStepsOnceAndKeepsTheSelection)
+{
+    TTxEdit edit;
+    TCountingSyntax syntax;
+    edit.SetHighlighter(&syntax);
+    const int count = 20000;  // about ten times the share scanned at once
+    edit.Lines()->SetText(CommentedLines(count));
+    const int now = static_cast<int>(syntax.scanned.size());
+    long bytes = 0;
+    for (int i = 0; i < now; ++i)
+        bytes += static_cast<long>(edit.Lines()->View(i).size()) + 1;
+    EXPECT_GT(now, 0);
+    EXPECT_LE(bytes, TCustomTxEdit::kRangeScanNowBytes);
+    EXPECT_EQ(edit.RangesKnownTo(), now);
+    edit.SetCaretAndSelection(BufferCoord(3, 5), BufferCoord(1, 2), BufferCoord(3, 5));
+
+    ASSERT_TRUE(SpinUntil([&] { return edit.RangesKnownTo() >= count - 1; }));
+    std::vector<int> each(static_cast<std::size_t>(count - 1));
+    std::iota(each.begin(), each.end(), 0);
+    EXPECT_EQ(syntax.scanned, each) << "every line but the last once, in order";
+    EXPECT_EQ(edit.SelectionStart(), BufferCoord(1, 2));
+    EXPECT_EQ(edit.SelectionEnd(), BufferCoord(3, 5));
+
+    // A reader of the last line's end range scans it.
+    edit.EnsureRangeScanned(count - 1);
+    EXPECT_EQ(syntax.scanned.back(), count - 1);
+    EXPECT_EQ(edit.Lines()->LineRange(count - 2), 1);
+    EXPECT_EQ(edit.Lines()->LineRange(count - 1), 0);
+    edit.SetHighlighter(nullptr);
+}
+
+// A token looked up far down scans the lines above it, no further.
+TEST(LazyRanges, ALookupScansUpToItsLine)
+{
+    TTxEdit edit;
+    TCountingSyntax syntax;
+    edit.SetHighlighter(&syntax);
+    edit.Lines()->SetText(CommentedLines(20000));
+    const int known = edit.RangesKnownTo();
+    std::string token;
+    TTxHighlighterAttributes* attri = nullptr;
+    syntax.scanned.clear();
+    EXPECT_TRUE(edit.TokenAt(BufferCoord(1, 15000), token, attri));
+    ASSERT_EQ(syntax.scanned.size(), std::size_t(15000 - known));
+    EXPECT_EQ(syntax.scanned.front(), known);
+    EXPECT_EQ(syntax.scanned[syntax.scanned.size() - 2], 15000 - 2);
+    EXPECT_EQ(syntax.scanned.back(), 15000 - 1) << "and the looked-up line itself";
+    EXPECT_EQ(edit.RangesKnownTo(), 15000 - 1);
+    edit.SetHighlighter(nullptr);
+}
+
+// The end range of a long last line starts no shown line: an edit of it scans nothing until a
+// line after it needs it.
+TEST(LazyRanges, AnEditOfALongLastLineLeavesItsEndRangeForLater)
+{
+    TTxEdit edit;
+    edit.resize(300, 200);
+    edit.show();
+    TCountingSyntax syntax;
+    edit.SetHighlighter(&syntax);
+    const std::string longLine = "/*" + std::string(4 * TCustomTxEdit::kRangeScanNowBytes, 'x');
+    edit.Lines()->SetText(longLine);
+    edit.Lines()->Put(0, longLine + "y");
+    EXPECT_EQ(syntax.scanned, std::vector<int>{});
+    edit.Lines()->InsertEmptyLines(1, 1);  // shown, so it needs the range the long line ends in
+    EXPECT_EQ(syntax.scanned, (std::vector<int>{0, 1}));
+    EXPECT_EQ(edit.Lines()->LineRange(0), 1);
+    edit.SetHighlighter(nullptr);
 }
 
 } // namespace
