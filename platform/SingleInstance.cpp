@@ -4,9 +4,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace SingleInstance {
@@ -155,10 +157,11 @@ TSingleInstanceServer::TSingleInstanceServer(std::string folder, QObject* parent
 
 TSingleInstanceServer::~TSingleInstanceServer()
 {
-    if (server_) {
-        server_->close();
-        delete server_;
-    }
+    delete notifier_;
+    if (listenFd_ >= 0)
+        close(listenFd_);
+    if (spareFd_ >= 0)
+        close(spareFd_);
     if (lockFd_ >= 0)
         close(lockFd_);
 }
@@ -181,58 +184,130 @@ bool TSingleInstanceServer::Lock()
     return true;
 }
 
+// A socket of our own rather than QLocalServer's: that one closes its listening socket for good
+// when accepting fails for want of descriptors, and later starts would run as instances of their own.
 bool TSingleInstanceServer::Listen()
 {
     if (lockFd_ < 0)
         return false;
-    if (server_)
-        return server_->isListening();
-    const QString path = QFile::decodeName(QByteArray::fromStdString(SocketPath()));
+    if (listenFd_ >= 0)
+        return true;
+    const std::string path = SocketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     // Holding the lock means whoever made an existing socket is gone.
-    QLocalServer::removeServer(path);
-    server_ = new QLocalServer;
-    QObject::connect(server_, &QLocalServer::newConnection, this, [this] { Accept(); });
-    return server_->listen(path);
+    unlink(path.c_str());
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0) {
+        close(fd);
+        return false;
+    }
+    listenFd_ = fd;
+    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    notifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+    return true;
 }
 
-bool TSingleInstanceServer::IsListening() const { return server_ && server_->isListening(); }
+bool TSingleInstanceServer::IsListening() const { return listenFd_ >= 0; }
+
+void TSingleInstanceServer::RefuseWithSpare()
+{
+    if (spareFd_ < 0) {
+        // Nothing to take it with: stop looking for a moment instead of spinning.
+        notifier_->setEnabled(false);
+        QTimer::singleShot(200, this, [this] {
+            notifier_->setEnabled(true);
+            spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        });
+        return;
+    }
+    close(spareFd_);
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
 
 void TSingleInstanceServer::Accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    for (;;) {
+        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                RefuseWithSpare();
+            // EAGAIN: nothing more waiting; anything else concerns that one connection only.
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
         struct ucred cred {};
         socklen_t len = sizeof cred;
-        const int fd = static_cast<int>(socket->socketDescriptor());
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
-            socket->abort();
-            socket->deleteLater();
+        if (connections_ >= SingleInstance::MaxConnections ||
+            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+            close(fd);
             continue;
         }
+        ++connections_;
+        // Raw descriptors with a notifier each: a peer that says nothing gives its place up
+        // after a while.
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        auto* idle = new QTimer(notifier);
+        idle->setSingleShot(true);
         auto buffer = std::make_shared<std::string>();
-        QObject::connect(socket, &QLocalSocket::readyRead, this, [this, socket, buffer] { Read(socket, *buffer); });
+        auto finish = [this, notifier, fd] {
+            if (!notifier->isEnabled())
+                return;
+            notifier->setEnabled(false);
+            close(fd);
+            --connections_;
+            notifier->deleteLater();
+        };
+        QObject::connect(idle, &QTimer::timeout, notifier, finish);
+        QObject::connect(notifier, &QSocketNotifier::activated, this, [this, fd, idle, buffer, finish] {
+            idle->start(idleTimeoutMs_);
+            if (!Read(fd, *buffer))
+                finish();
+        });
+        idle->start(idleTimeoutMs_);
     }
 }
 
-void TSingleInstanceServer::Read(QLocalSocket* socket, std::string& buffer)
+// False when the connection is done with: answered, malformed, or closed by the peer.
+bool TSingleInstanceServer::Read(int fd, std::string& buffer)
 {
-    const QByteArray data = socket->readAll();
-    buffer.append(data.constData(), static_cast<size_t>(data.size()));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (n <= 0)
+            return false;
+        buffer.append(chunk, static_cast<size_t>(n));
+        if (buffer.size() > static_cast<size_t>(SingleInstance::MaxMessageBytes))
+            break;
+    }
     std::vector<std::string> names;
     switch (SingleInstance::DecodeMessage(buffer, names)) {
     case SingleInstance::TDecodeResult::Incomplete:
-        return;
+        return true;
     case SingleInstance::TDecodeResult::Malformed:
-        buffer.clear();
-        socket->abort();
-        return;
+        return false;
     case SingleInstance::TDecodeResult::Complete:
         break;
     }
     buffer.clear();
-    socket->write(SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1);
-    socket->flush();
-    socket->disconnectFromServer();
+    // Four bytes always fit into an empty socket buffer.
+    if (send(fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL) < 0)
+        return false;
     if (OnNames)
         RunReportingFailures([&] { OnNames(names); });
+    return false;
 }

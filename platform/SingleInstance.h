@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace SingleInstance {
 
@@ -16,6 +15,10 @@ inline constexpr const char* ChannelName = "tessivoOnly1";
 // Limits of one message; a larger one is dropped unread.
 inline constexpr int MaxNames = 4096;
 inline constexpr int MaxMessageBytes = 1 << 20;
+// Limits of the first instance's side: connections served at once (more are closed at once),
+// and how long one may stay without sending before it is dropped.
+inline constexpr int MaxConnections = 16;
+inline constexpr int IdleTimeoutMs = 5000;
 
 // The folder of the lock and the socket: $XDG_RUNTIME_DIR when it is a private folder of this
 // user, else "tessivo-<uid>" made in the system's temporary folder. Empty, with the reason in
@@ -56,15 +59,27 @@ public:
     bool IsListening() const;
     std::string SocketPath() const;
 
+    // Connections being served now.
+    int ConnectionCount() const { return connections_; }
+    void SetIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+
     // Each message a peer of this user handed over, on the user-interface thread, after the
     // peer got its acknowledgement; an empty list comes from a start without names.
     std::function<void(const std::vector<std::string>& names)> OnNames;
 
 private:
     void Accept();
-    void Read(QLocalSocket* socket, std::string& buffer);
+    bool Read(int fd, std::string& buffer);
+
+    // A connection that cannot get a descriptor is taken with this one and closed, so that the
+    // listening socket neither spins nor has to close.
+    void RefuseWithSpare();
 
     std::string folder_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    int spareFd_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    int connections_ = 0;
+    int idleTimeoutMs_ = SingleInstance::IdleTimeoutMs;
 };

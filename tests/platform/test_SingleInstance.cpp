@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -258,4 +259,87 @@ TEST(SingleInstanceFolder, OnlyAFolderOfThisUserAloneIsUsed)
     }
     saved.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", saved.c_str(), 1);
     savedRuntime ? setenv("XDG_RUNTIME_DIR", savedRuntimeValue.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A flood of connections from a second process, some while this one is short of descriptors:
+// the listening socket stays, no more than the limit are served at once, silent peers are
+// dropped after the idle time, and a later start is still delivered.
+TEST(SingleInstanceServer, AFloodOfSilentPeersNeitherClosesTheChannelNorKeepsItBusy)
+{
+    TempDir dir;
+    Server s(Private(dir, "run"));
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    s.server.SetIdleTimeoutMs(500);
+    const std::string path = s.server.SocketPath();
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // 40 silent connections; then how many the server closed within 5 s; then a real message.
+        close(report[0]);
+        std::vector<int> fds;
+        for (int i = 0; i < 40; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+                fds.push_back(fd);
+        }
+        int closed = 0;
+        for (int fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            if (poll(&p, 1, 5000) > 0 && read(fd, &c, 1) <= 0)
+                ++closed;
+            close(fd);
+        }
+        int delivered = 0;
+        const std::string message = EncodeMessage({"/after"});
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            send(fd, message.data(), message.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(message.size())) {
+            char reply[4];
+            pollfd p{fd, POLLIN, 0};
+            delivered = poll(&p, 1, 5000) > 0 && read(fd, reply, 4) == 4 && std::memcmp(reply, Acknowledgement, 4) == 0;
+        }
+        const int out[3] = {static_cast<int>(fds.size()), closed, delivered};
+        if (write(report[1], out, sizeof out) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(report[1]);
+    // Short of descriptors for the first second of the flood.
+    rlimit saved{};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int open = 0;
+    for (int fd = 0; fd < 4096; ++fd)
+        open += fcntl(fd, F_GETFD) != -1;
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(open + 6);
+    setrlimit(RLIMIT_NOFILE, &tight);
+    int most = 0;
+    QElapsedTimer t;
+    t.start();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && t.elapsed() < 30000) {
+        if (t.elapsed() > 1000)
+            setrlimit(RLIMIT_NOFILE, &saved);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        most = std::max(most, s.server.ConnectionCount());
+        EXPECT_TRUE(s.server.IsListening());
+    }
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(WIFEXITED(status));
+    int out[3] = {};
+    ASSERT_EQ(read(report[0], out, sizeof out), static_cast<ssize_t>(sizeof out));
+    close(report[0]);
+    EXPECT_EQ(out[0], 40);
+    EXPECT_EQ(out[1], 40) << "every silent peer is closed";
+    EXPECT_EQ(out[2], 1) << "a later start still gets through";
+    EXPECT_LE(most, MaxConnections);
+    ASSERT_EQ(s.received.size(), 1u);
+    EXPECT_EQ(s.received[0], std::vector<std::string>{"/after"});
 }
