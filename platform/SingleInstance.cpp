@@ -1,4 +1,4 @@
-// Single-instance channel over a lock file and a QLocalServer socket.
+// Single-instance channel over a lock file and a local socket.
 #include "platform/SingleInstance.h"
 #include "platform/Exception.h"
 #include <QDeadlineTimer>
@@ -150,6 +150,30 @@ TSendResult SendNames(const std::string& folder, const std::vector<std::string>&
 
 } // namespace SingleInstance
 
+// One accepted peer. Everything it needs lives here and goes together: the notifier before its
+// descriptor, since a number closed first could come back from the next accept while a notifier
+// still watched it.
+struct TSingleInstanceServer::TConnection {
+    explicit TConnection(int descriptor)
+        : fd(descriptor), notifier(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read))
+    {
+        idle.setSingleShot(true);
+    }
+    ~TConnection()
+    {
+        notifier.reset();
+        close(fd);
+    }
+    TConnection(const TConnection&) = delete;
+    TConnection& operator=(const TConnection&) = delete;
+
+    int fd;
+    std::unique_ptr<QSocketNotifier> notifier;
+    QTimer idle;
+    std::string buffer;
+    bool done = false;
+};
+
 TSingleInstanceServer::TSingleInstanceServer(std::string folder, QObject* parent)
     : QObject(parent), folder_(std::move(folder))
 {
@@ -157,7 +181,8 @@ TSingleInstanceServer::TSingleInstanceServer(std::string folder, QObject* parent
 
 TSingleInstanceServer::~TSingleInstanceServer()
 {
-    delete notifier_;
+    connections_.clear();
+    listener_.reset();
     if (listenFd_ >= 0)
         close(listenFd_);
     if (spareFd_ >= 0)
@@ -209,22 +234,30 @@ bool TSingleInstanceServer::Listen()
     }
     listenFd_ = fd;
     spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    notifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read);
-    QObject::connect(notifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
+    listener_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+    QObject::connect(listener_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
     return true;
 }
 
 bool TSingleInstanceServer::IsListening() const { return listenFd_ >= 0; }
 
+int TSingleInstanceServer::ConnectionCount() const { return static_cast<int>(connections_.size()); }
+
+void TSingleInstanceServer::PauseAccepting()
+{
+    // The waiting connection stays queued; looking again at once would only spin.
+    listener_->setEnabled(false);
+    QTimer::singleShot(200, this, [this] {
+        if (spareFd_ < 0)
+            spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        listener_->setEnabled(true);
+    });
+}
+
 void TSingleInstanceServer::RefuseWithSpare()
 {
     if (spareFd_ < 0) {
-        // Nothing to take it with: stop looking for a moment instead of spinning.
-        notifier_->setEnabled(false);
-        QTimer::singleShot(200, this, [this] {
-            notifier_->setEnabled(true);
-            spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        });
+        PauseAccepting();
         return;
     }
     close(spareFd_);
@@ -236,78 +269,97 @@ void TSingleInstanceServer::RefuseWithSpare()
 
 void TSingleInstanceServer::Accept()
 {
-    for (;;) {
+    // A bounded round; the notifier comes again while more are waiting.
+    for (int round = 0; round < 64; ++round) {
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                RefuseWithSpare();
-            // EAGAIN: nothing more waiting; anything else concerns that one connection only.
-            if (errno == EINTR || errno == ECONNABORTED)
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
                 continue;
+            if (error == EMFILE || error == ENFILE)
+                RefuseWithSpare();
+            else if (error == ENOBUFS || error == ENOMEM)
+                PauseAccepting();
+            // EAGAIN: nothing more waiting; anything else concerns that one connection only.
             return;
         }
         struct ucred cred {};
         socklen_t len = sizeof cred;
-        if (connections_ >= SingleInstance::MaxConnections ||
+        if (ConnectionCount() >= SingleInstance::MaxConnections ||
             getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
             close(fd);
             continue;
         }
-        ++connections_;
-        // Raw descriptors with a notifier each: a peer that says nothing gives its place up
-        // after a while.
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        auto* idle = new QTimer(notifier);
-        idle->setSingleShot(true);
-        auto buffer = std::make_shared<std::string>();
-        auto finish = [this, notifier, fd] {
-            if (!notifier->isEnabled())
-                return;
-            notifier->setEnabled(false);
-            close(fd);
-            --connections_;
-            notifier->deleteLater();
-        };
-        QObject::connect(idle, &QTimer::timeout, notifier, finish);
-        QObject::connect(notifier, &QSocketNotifier::activated, this, [this, fd, idle, buffer, finish] {
-            idle->start(idleTimeoutMs_);
-            if (!Read(fd, *buffer))
-                finish();
-        });
-        idle->start(idleTimeoutMs_);
+        auto owned = std::make_unique<TConnection>(fd);
+        TConnection* c = owned.get();
+        connections_.emplace(c, std::move(owned));
+        // Both run only while the connection (their owner) exists.
+        QObject::connect(&c->idle, &QTimer::timeout, &c->idle, [this, c] { Finish(c); });
+        QObject::connect(c->notifier.get(), &QSocketNotifier::activated, c->notifier.get(), [this, c] { Serve(c); });
+        c->idle.start(idleTimeoutMs_);
     }
 }
 
-// False when the connection is done with: answered, malformed, or closed by the peer.
-bool TSingleInstanceServer::Read(int fd, std::string& buffer)
+void TSingleInstanceServer::Finish(TConnection* c)
 {
+    if (c->done)
+        return;
+    c->done = true;
+    c->notifier->setEnabled(false);
+    c->idle.stop();
+    // Queued: this may run inside the notifier's or the timer's own signal.
+    QMetaObject::invokeMethod(this, [this, c] { connections_.erase(c); }, Qt::QueuedConnection);
+}
+
+void TSingleInstanceServer::Serve(TConnection* c)
+{
+    c->idle.start(idleTimeoutMs_);
+    bool ended = false;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = read(fd, chunk, sizeof chunk);
+        const ssize_t n = read(c->fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        if (n <= 0)
-            return false;
-        buffer.append(chunk, static_cast<size_t>(n));
-        if (buffer.size() > static_cast<size_t>(SingleInstance::MaxMessageBytes))
+        if (n < 0) {
+            Finish(c);
+            return;
+        }
+        if (n == 0) {
+            ended = true;
+            break;
+        }
+        c->buffer.append(chunk, static_cast<size_t>(n));
+        if (c->buffer.size() > static_cast<size_t>(SingleInstance::MaxMessageBytes))
             break;
     }
     std::vector<std::string> names;
-    switch (SingleInstance::DecodeMessage(buffer, names)) {
+    switch (SingleInstance::DecodeMessage(c->buffer, names)) {
     case SingleInstance::TDecodeResult::Incomplete:
-        return true;
+        if (ended)
+            Finish(c);
+        return;
     case SingleInstance::TDecodeResult::Malformed:
-        return false;
+        Finish(c);
+        return;
     case SingleInstance::TDecodeResult::Complete:
         break;
     }
-    buffer.clear();
     // Four bytes always fit into an empty socket buffer.
-    if (send(fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL) < 0)
-        return false;
-    if (OnNames)
-        RunReportingFailures([&] { OnNames(names); });
-    return false;
+    const bool answered =
+        send(c->fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL) ==
+        static_cast<ssize_t>(sizeof SingleInstance::Acknowledgement - 1);
+    Finish(c);
+    if (!answered)
+        return;
+    // Handed on from the event loop, not from inside the notifier's signal: opening the files may
+    // run the event loop, and connections may come and go meanwhile.
+    QMetaObject::invokeMethod(
+        this,
+        [this, names = std::move(names)] {
+            if (OnNames)
+                RunReportingFailures([&] { OnNames(names); });
+        },
+        Qt::QueuedConnection);
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <QObject>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,26 +62,30 @@ public:
     std::string SocketPath() const;
 
     // Connections being served now.
-    int ConnectionCount() const { return connections_; }
+    int ConnectionCount() const;
     void SetIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
 
-    // Each message a peer of this user handed over, on the user-interface thread, after the
-    // peer got its acknowledgement; an empty list comes from a start without names.
+    // Each message a peer of this user handed over, on the user-interface thread from the event
+    // loop, after the peer got its acknowledgement; an empty list comes from a start without names.
     std::function<void(const std::vector<std::string>& names)> OnNames;
 
 private:
-    void Accept();
-    bool Read(int fd, std::string& buffer);
+    struct TConnection;
 
+    void Accept();
     // A connection that cannot get a descriptor is taken with this one and closed, so that the
     // listening socket neither spins nor has to close.
     void RefuseWithSpare();
+    void PauseAccepting();
+    void Serve(TConnection* c);
+    // Stops watching c at once; it goes (and its descriptor with it) from the event loop.
+    void Finish(TConnection* c);
 
     std::string folder_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     int spareFd_ = -1;
-    QSocketNotifier* notifier_ = nullptr;
-    int connections_ = 0;
+    std::unique_ptr<QSocketNotifier> listener_;
+    std::map<TConnection*, std::unique_ptr<TConnection>> connections_;
     int idleTimeoutMs_ = SingleInstance::IdleTimeoutMs;
 };

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -40,9 +41,9 @@ std::string Private(const TempDir& dir, const std::string& name)
 }
 
 // A peer in a forked child: connects to path (as uid when given), writes bytes and waits for the
-// acknowledgement while this process serves. The child runs only system calls, as a fork of a
-// threaded process must. Exit code: 0 acknowledged, 1 not, 2 no connection, 3 uid not changed.
-int ForkedPeer(const std::string& path, const std::string& bytes, int uid = -1)
+// acknowledgement. The child runs only system calls, as a fork of a threaded process must.
+// Exit code: 0 acknowledged, 1 not, 2 no connection, 3 uid not changed.
+pid_t StartPeer(const std::string& path, const std::string& bytes, int uid = -1)
 {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -72,6 +73,12 @@ int ForkedPeer(const std::string& path, const std::string& bytes, int uid = -1)
         }
         _exit(got >= 4 && std::memcmp(reply, Acknowledgement, 4) == 0 ? 0 : 1);
     }
+    return pid;
+}
+
+// Serves while the peer runs; its exit code, -1 when it did not end normally.
+int WaitPeer(pid_t pid)
+{
     int status = 0;
     QElapsedTimer t;
     t.start();
@@ -81,6 +88,11 @@ int ForkedPeer(const std::string& path, const std::string& bytes, int uid = -1)
             kill(pid, SIGKILL);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ForkedPeer(const std::string& path, const std::string& bytes, int uid = -1)
+{
+    return WaitPeer(StartPeer(path, bytes, uid));
 }
 
 struct Server {
@@ -272,6 +284,9 @@ TEST(SingleInstanceServer, AFloodOfSilentPeersNeitherClosesTheChannelNorKeepsItB
     ASSERT_TRUE(s.server.Listen());
     s.server.SetIdleTimeoutMs(500);
     const std::string path = s.server.SocketPath();
+    // One message served before the shortage: the sanitizers' type check opens a pipe the first
+    // time it meets a class, and without a free descriptor it would report a false fault.
+    ASSERT_EQ(ForkedPeer(path, EncodeMessage({"/before"})), 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
@@ -340,6 +355,42 @@ TEST(SingleInstanceServer, AFloodOfSilentPeersNeitherClosesTheChannelNorKeepsItB
     EXPECT_EQ(out[1], 40) << "every silent peer is closed";
     EXPECT_EQ(out[2], 1) << "a later start still gets through";
     EXPECT_LE(most, MaxConnections);
-    ASSERT_EQ(s.received.size(), 1u);
-    EXPECT_EQ(s.received[0], std::vector<std::string>{"/after"});
+    SpinUntil([&] { return s.received.size() == 2; }, 2000);
+    ASSERT_EQ(s.received.size(), 2u);
+    EXPECT_EQ(s.received[1], std::vector<std::string>{"/after"});
+}
+
+// The receiver of the names may run the event loop itself (opening files shows progress). Peers
+// that time out, finish or connect meanwhile must not pull a connection away under its handler.
+TEST(SingleInstanceServer, AReceiverRunningTheEventLoopMeanwhileLosesNoMessageAndNoConnection)
+{
+    TempDir dir;
+    Server s(Private(dir, "run"));
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    s.server.SetIdleTimeoutMs(100);
+    s.server.OnNames = [&](const std::vector<std::string>& names) {
+        s.received.push_back(names);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    const std::string path = s.server.SocketPath();
+    std::vector<pid_t> peers;
+    for (int i = 0; i < 8; ++i) {
+        peers.push_back(StartPeer(path, EncodeMessage({"/n" + std::to_string(i)})));
+        peers.push_back(StartPeer(path, "TSV1")); // stays silent after its first bytes
+    }
+    for (size_t i = 0; i < peers.size(); ++i)
+        EXPECT_EQ(WaitPeer(peers[i]), i % 2 == 0 ? 0 : 1) << i;
+    SpinUntil([&] { return s.received.size() == 8 && s.server.ConnectionCount() == 0; }, 5000);
+    std::vector<std::string> all;
+    for (const auto& names : s.received) {
+        ASSERT_EQ(names.size(), 1u);
+        all.push_back(names[0]);
+    }
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"/n0", "/n1", "/n2", "/n3", "/n4", "/n5", "/n6", "/n7"}));
+    EXPECT_EQ(s.server.ConnectionCount(), 0);
 }
