@@ -120,32 +120,49 @@ TDecodeResult DecodeMessage(const std::string& bytes, std::vector<std::string>& 
     return TDecodeResult::Complete;
 }
 
-TSendResult SendNames(const std::string& folder, const std::vector<std::string>& names, int retryMs, int ackMs)
+TSendResult SendNames(const std::string& folder, const std::vector<std::string>& names, int retryMs, int ackMs,
+                      int busyMs)
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(folder + "/" + ChannelName));
-    QLocalSocket socket;
+    const std::string message = EncodeMessage(names);
+    // The first instance closes a connection unanswered when it has no room for it; nothing of
+    // such a message was handed on, so it may go again. One over the limits would only be refused
+    // again.
+    const bool fits = names.size() <= static_cast<size_t>(MaxNames) && message.size() <= static_cast<size_t>(MaxMessageBytes);
     QDeadlineTimer retry(retryMs);
+    QDeadlineTimer busy(QDeadlineTimer::Forever);
     for (;;) {
-        socket.connectToServer(path);
-        if (socket.waitForConnected(1000))
-            break;
-        socket.abort();
-        if (retry.hasExpired())
+        QLocalSocket socket;
+        for (;;) {
+            socket.connectToServer(path);
+            if (socket.waitForConnected(1000))
+                break;
+            socket.abort();
+            if (retry.hasExpired())
+                return TSendResult::NoServer;
+            QThread::msleep(100);
+        }
+        socket.write(message.data(), static_cast<qint64>(message.size()));
+        QDeadlineTimer answer(ackMs);
+        QByteArray reply;
+        while (reply.size() < static_cast<int>(sizeof Acknowledgement - 1) && !answer.hasExpired()) {
+            const int left = static_cast<int>(answer.remainingTime());
+            const bool more =
+                socket.bytesToWrite() > 0 ? socket.waitForBytesWritten(left) : socket.waitForReadyRead(left);
+            reply += socket.readAll();
+            if (!more && socket.state() != QLocalSocket::ConnectedState)
+                break;
+        }
+        if (reply.startsWith(Acknowledgement))
+            return TSendResult::Delivered;
+        if (!reply.isEmpty() || socket.state() == QLocalSocket::ConnectedState || !fits)
+            return TSendResult::NoAnswer;
+        if (busy.isForever())
+            busy.setRemainingTime(busyMs);
+        if (busy.hasExpired())
             return TSendResult::NoServer;
         QThread::msleep(100);
     }
-    const std::string message = EncodeMessage(names);
-    socket.write(message.data(), static_cast<qint64>(message.size()));
-    QDeadlineTimer answer(ackMs);
-    QByteArray reply;
-    while (reply.size() < static_cast<int>(sizeof Acknowledgement - 1) && !answer.hasExpired()) {
-        const int left = static_cast<int>(answer.remainingTime());
-        const bool more = socket.bytesToWrite() > 0 ? socket.waitForBytesWritten(left) : socket.waitForReadyRead(left);
-        reply += socket.readAll();
-        if (!more && socket.state() != QLocalSocket::ConnectedState)
-            break;
-    }
-    return reply.startsWith(Acknowledgement) ? TSendResult::Delivered : TSendResult::NoAnswer;
 }
 
 } // namespace SingleInstance

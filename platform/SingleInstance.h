@@ -42,9 +42,10 @@ inline constexpr char Acknowledgement[] = "TSVA";
 enum class TSendResult { Delivered, NoServer, NoAnswer };
 // A later start: connects to the socket of folder, retrying for retryMs while nobody listens
 // (the first instance may still be starting), sends the names and waits up to ackMs for the
-// acknowledgement.
+// acknowledgement. A connection closed unanswered (the first instance is full) is tried again
+// for busyMs. NoServer: the names certainly did not arrive.
 TSendResult SendNames(const std::string& folder, const std::vector<std::string>& names, int retryMs = 2000,
-                      int ackMs = 10000);
+                      int ackMs = 10000, int busyMs = IdleTimeoutMs + 2000);
 
 } // namespace SingleInstance
 

@@ -152,8 +152,8 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
             exitCode = 1;
             return false;
         case SingleInstance::TSendResult::NoServer:
-            // The holder of the lock never listened (or is ending): become the first if it is
-            // gone, else run beside it rather than lose the files.
+            // The holder of the lock never listened, had no room for us, or is ending: become
+            // the first if it is gone, else run beside it rather than lose the files.
             if (!server.Lock())
                 return true;
             break;

@@ -229,6 +229,49 @@ TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsNotYetListening)
     EXPECT_EQ(s.received[0], std::vector<std::string>{"/late"});
 }
 
+// Every place taken by peers that say nothing: a later start is closed unanswered and tries
+// again until a place comes free, and gives up (nothing delivered) after its time.
+TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsFullAndGivesUpInTime)
+{
+    TempDir dir;
+    const std::string folder = Private(dir, "run");
+    Server s(folder);
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, s.server.SocketPath().c_str(), sizeof addr.sun_path - 1);
+    const struct {
+        int idleMs, busyMs;
+        TSendResult expected;
+        size_t received;
+    } cases[] = {
+        {600, 5000, TSendResult::Delivered, 1},
+        {60000, 500, TSendResult::NoServer, 0},
+    };
+    for (const auto& c : cases) {
+        s.server.SetIdleTimeoutMs(c.idleMs);
+        s.received.clear();
+        std::vector<int> silent;
+        for (int i = 0; i < MaxConnections; ++i) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+            silent.push_back(fd);
+        }
+        ASSERT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == MaxConnections; }));
+        std::atomic<int> result{-1};
+        std::thread client([&] { result = static_cast<int>(SendNames(folder, {"/busy"}, 300, 5000, c.busyMs)); });
+        SpinUntil([&] { return result != -1; }, 15000);
+        client.join();
+        EXPECT_EQ(result, static_cast<int>(c.expected)) << c.idleMs;
+        SpinUntil([&] { return s.received.size() == c.received; }, 1000);
+        EXPECT_EQ(s.received.size(), c.received) << c.idleMs;
+        for (int fd : silent)
+            close(fd);
+        ASSERT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == 0; }));
+    }
+}
+
 TEST(SingleInstanceFolder, OnlyAFolderOfThisUserAloneIsUsed)
 {
     TempDir dir;
