@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +43,12 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
     // cap is stopped with the memory near the cap.
     reply->setReadBufferSize(qint64{1} << 20);
 
-    QByteArray data;
+    // The body arrives straight into text when its length was declared (room reserved once), else
+    // in pieces joined at the end: memory never doubles on the way to the cap.
+    std::string text;
+    std::vector<QByteArray> pieces;
+    qint64 taken = 0;
+    bool declared = false;
     QElapsedTimer idle, total;
     idle.start();
     total.start();
@@ -51,11 +57,23 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
         tooLarge = true;
         reply->abort();
     };
+    // Takes what is there, at most one byte past the cap; true once the cap is passed.
+    auto take = [&] {
+        const qint64 room = std::max<qint64>(limits.maxBytes + 1 - taken, 1);
+        QByteArray piece = reply->read(std::min(room, reply->bytesAvailable()));
+        taken += piece.size();
+        // More than declared (a body unpacked on the way): the rest in pieces too.
+        if (declared && text.size() + static_cast<size_t>(piece.size()) > text.capacity())
+            declared = false;
+        if (declared)
+            text.append(piece.constData(), static_cast<size_t>(piece.size()));
+        else if (!piece.isEmpty())
+            pieces.push_back(std::move(piece));
+        return taken > limits.maxBytes;
+    };
     QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
         idle.restart();
-        const qint64 room = std::max<qint64>(limits.maxBytes + 1 - data.size(), 1);
-        data += reply->read(std::min(room, reply->bytesAvailable()));
-        if (data.size() > limits.maxBytes)
+        if (take())
             refuse();
     });
     // A declared length over the cap is refused before any of the body is taken.
@@ -64,6 +82,10 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
         const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && !tooLarge && length > limits.maxBytes)
             refuse();
+        else if (ok && length >= 0 && taken == 0 && !declared) {
+            declared = true;
+            text.reserve(static_cast<size_t>(length));
+        }
     });
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64 length) {
         idle.restart();
@@ -104,8 +126,7 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
     if (tooLarge)
         throw Exception(Format("Die Antwort ist größer als %lld MiB.",
                                static_cast<long long>(limits.maxBytes >> 20)));
-    data += reply->read(std::min(std::max<qint64>(limits.maxBytes + 1 - data.size(), 1), reply->bytesAvailable()));
-    if (data.size() > limits.maxBytes)
+    if (take())
         throw Exception(Format("Die Antwort ist größer als %lld MiB.",
                                static_cast<long long>(limits.maxBytes >> 20)));
     QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -115,7 +136,12 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
     }
     if (reply->error() != QNetworkReply::NoError)
         throw Exception(Utf8(reply->errorString()));
-    body.assign(data.constData(), static_cast<size_t>(data.size()));
+    text.reserve(static_cast<size_t>(taken));
+    for (QByteArray& piece : pieces) {
+        text.append(piece.constData(), static_cast<size_t>(piece.size()));
+        piece = QByteArray();
+    }
+    body.swap(text);
     return true;
 }
 

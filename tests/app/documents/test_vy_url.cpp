@@ -52,6 +52,17 @@ class H(http.server.SimpleHTTPRequestHandler):
                     self.wfile.write(b'y' * 65536)
             except OSError:
                 pass
+        elif self.path == '/unsized':
+            # pattern.bin in small writes, its length not declared: the end of the connection ends it
+            self.send_response(200)
+            self.end_headers()
+            with open(root + '/pattern.bin', 'rb') as f:
+                while True:
+                    block = f.read(50000)
+                    if not block:
+                        break
+                    self.wfile.write(block)
+                    self.wfile.flush()
         elif self.path == '/trickle':
             self.send_response(200)
             self.send_header('Content-Length', '1000')
@@ -171,6 +182,41 @@ TEST_F(DownloadTest, SilentServerTimesOutAndEscapeCancels)
     EXPECT_FALSE(HttpGet(Url("/silent"), body));
     EXPECT_EQ(body, "");
     EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// A body of many pieces, with its length declared or not, comes back whole up to the cap
+// exactly, and a byte over it fails.
+TEST_F(DownloadTest, ABodyInManyPiecesComesBackWholeUpToTheCapExactly)
+{
+    std::string pattern(3 << 20 | 17, '\0');
+    uint32_t x = 1;
+    for (char& c : pattern) {
+        x = x * 1664525u + 1013904223u;
+        c = static_cast<char>(x >> 24);
+    }
+    dir_.Write("pattern.bin", pattern);
+    const int64_t size = static_cast<int64_t>(pattern.size());
+    const struct {
+        const char* path;
+        int64_t maxBytes;
+        bool fits;
+    } cases[] = {
+        {"/pattern.bin", size, true},
+        {"/unsized", size, true},
+        {"/pattern.bin", size - 1, false},
+        {"/unsized", size - 1, false},
+    };
+    for (const auto& c : cases) {
+        THttpLimits limits;
+        limits.maxBytes = c.maxBytes;
+        std::string body = "old";
+        if (c.fits) {
+            ASSERT_TRUE(HttpGet(Url(c.path), body, limits)) << c.path;
+            EXPECT_TRUE(body == pattern) << c.path << ": " << body.size() << " bytes";
+        } else {
+            EXPECT_EQ(Failure(Url(c.path), limits), "Die Antwort ist größer als 3 MiB.") << c.path;
+        }
+    }
 }
 
 // The cap stops a body the moment it is passed (a declared length at once), and a server that
