@@ -2,7 +2,8 @@
 //   limits_bench project N      a project of N files: load seconds, peak memory
 //   limits_bench tool S         "yes" captured as a tool's output, Escape after S seconds:
 //                               captured bytes, seconds from Escape to return, peak memory
-//   limits_bench download PORT  GET http://127.0.0.1:PORT/endless with the default limits:
+//   limits_bench download PORT [PATH]
+//                               GET http://127.0.0.1:PORT/endless (or PATH) with the default limits:
 //                               seconds, outcome, peak memory (serve it with bench/scripts/endless_http.py)
 //   limits_bench open N         N small files handed to the window as a later start hands them,
 //                               then all closed: seconds for each
@@ -97,14 +98,14 @@ int Tool(double seconds)
     return 0;
 }
 
-int Download(int port)
+int Download(int port, const char* path)
 {
     std::string body;
     QElapsedTimer t;
     t.start();
     std::string outcome = "ok";
     try {
-        HttpGet(QString("http://127.0.0.1:%1/endless").arg(port), body);
+        HttpGet(QString("http://127.0.0.1:%1%2").arg(port).arg(path), body);
     } catch (const std::exception& e) {
         outcome = "failed";
     }
@@ -158,7 +159,7 @@ int main(int argc, char** argv)
     if (what == "tool")
         return Tool(std::atof(argv[2]));
     if (what == "download")
-        return Download(std::atoi(argv[2]));
+        return Download(std::atoi(argv[2]), argc > 3 ? argv[3] : "/endless");
     if (what == "open")
         return Open(std::atoi(argv[2]));
     return 2;
