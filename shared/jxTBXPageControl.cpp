@@ -17,13 +17,56 @@ public:
     {
         setDrawBase(false);
         setExpanding(false);
+        // Captions are never shortened, so a tab's smallest size is its size.
+        setElideMode(Qt::ElideNone);
         setMouseTracking(true);
     }
     int HotIndex() const { return fHot; }
+    // A tab's size is kept with the tab until its caption changes or this is called.
+    void ForgetSize(int Index) { setTabData(Index, QVariant()); }
+    void ForgetSizes()
+    {
+        for (int i = 0; i < count(); ++i) ForgetSize(i);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {}
+    // Every tab inserted or removed lays out the whole strip, which asks for every tab's size
+    // (twice), and measuring a caption in bold shapes its text.
+    // Captions are not shortened (see the constructor): the smallest size is the size, and
+    // QTabBar's own way there copies the caption twice per tab and layout.
+    QSize minimumTabSizeHint(int Index) const override { return tabSizeHint(Index); }
     QSize tabSizeHint(int Index) const override
+    {
+        const QVariant kept = tabData(Index);
+        if (kept.typeId() == QMetaType::QSize) return kept.toSize();
+        const QSize s = MeasureTab(Index);
+        const_cast<TjxTBXTabBar*>(this)->setTabData(Index, s);
+        return s;
+    }
+    void changeEvent(QEvent* Event) override
+    {
+        if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) ForgetSizes();
+        QTabBar::changeEvent(Event);
+    }
+    void mousePressEvent(QMouseEvent* Event) override
+    {
+        QTabBar::mousePressEvent(Event); // the clicked tab is active before the owner hears of it
+        fOwner->TabBarMouseDown(Event);
+    }
+    void mouseMoveEvent(QMouseEvent* Event) override
+    {
+        SetHot(tabAt(Event->position().toPoint()));
+        QTabBar::mouseMoveEvent(Event);
+    }
+    void leaveEvent(QEvent* Event) override
+    {
+        SetHot(-1);
+        QTabBar::leaveEvent(Event);
+    }
+
+private:
+    QSize MeasureTab(int Index) const
     {
         QSize s = QTabBar::tabSizeHint(Index);
         const auto* images = fOwner->Images();
@@ -44,23 +87,6 @@ protected:
         }
         return s;
     }
-    void mousePressEvent(QMouseEvent* Event) override
-    {
-        QTabBar::mousePressEvent(Event); // the clicked tab is active before the owner hears of it
-        fOwner->TabBarMouseDown(Event);
-    }
-    void mouseMoveEvent(QMouseEvent* Event) override
-    {
-        SetHot(tabAt(Event->position().toPoint()));
-        QTabBar::mouseMoveEvent(Event);
-    }
-    void leaveEvent(QEvent* Event) override
-    {
-        SetHot(-1);
-        QTabBar::leaveEvent(Event);
-    }
-
-private:
     void SetHot(int Index)
     {
         if (Index == fHot) return;
@@ -83,10 +109,12 @@ TjxTBXPageControl::TjxTBXPageControl(QWidget* Parent)
 {
     setFocusProxy(fTabBar);
     connect(fTabBar, &QTabBar::currentChanged, this, [this](int Index) {
-        if (Index >= 0 && Index < PageCount()) fStack->setCurrentWidget(fPages[size_t(Index)]);
+        // While updating, the strip's current tab only follows removals; EndUpdate shows the page.
+        if (fUpdateCount == 0 && Index >= 0 && Index < PageCount()) fStack->setCurrentWidget(fPages[size_t(Index)]);
         update();
         if (!fSettingPage && !fDestroying && OnChange) OnChange(this);
     });
+    connect(fStack, &QStackedWidget::currentChanged, this, [this](int) { FollowShownPage(); });
     LayoutParts();
 }
 
@@ -111,7 +139,12 @@ TjxTBXTabSheet* TjxTBXPageControl::ActivePage() const { return Pages(ActivePageI
 
 int TjxTBXPageControl::ActivePageIndex() const
 {
-    const int i = fTabBar->currentIndex();
+    int i = fTabBar->currentIndex();
+    if (fUpdateCount > 0) {
+        // The index is kept and only looked up again when pages moved, so that asking stays cheap.
+        if (fPendingActive && Pages(fPendingIndex) != fPendingActive) fPendingIndex = IndexOf(fPendingActive);
+        i = fPendingActive ? fPendingIndex : -1;
+    }
     return i >= 0 && i < PageCount() && fPages[size_t(i)]->fTabVisible ? i : -1;
 }
 
@@ -126,6 +159,11 @@ int TjxTBXPageControl::IndexOf(const TjxTBXTabSheet* Page) const
 void TjxTBXPageControl::SetActivePageIndex(int Index)
 {
     if (Index < 0 || Index >= PageCount()) return;
+    if (fUpdateCount > 0) {
+        fPendingActive = fPages[size_t(Index)];
+        fPendingIndex = Index;
+        return;
+    }
     fSettingPage = true;
     fTabBar->setCurrentIndex(Index);
     fStack->setCurrentWidget(fPages[size_t(Index)]);
@@ -142,6 +180,7 @@ void TjxTBXPageControl::SetTabPosition(TTabPosition Value)
     static const QTabBar::Shape shapes[] = {QTabBar::RoundedNorth, QTabBar::RoundedSouth, QTabBar::RoundedWest,
                                             QTabBar::RoundedEast};
     fTabBar->setShape(shapes[Value]);
+    fTabBar->ForgetSizes();
     LayoutParts();
 }
 
@@ -178,6 +217,7 @@ void TjxTBXPageControl::SetImages(const std::vector<QPixmap>* Value)
 {
     if (Value == fImages) return;
     fImages = Value;
+    fTabBar->ForgetSizes();
     LayoutParts();
 }
 
@@ -185,7 +225,8 @@ void TjxTBXPageControl::SetTabExtraWidth(int Value)
 {
     if (Value == fTabExtraWidth) return;
     fTabExtraWidth = Value;
-    // The tab bar keeps its tab sizes until a tab changes.
+    fTabBar->ForgetSizes();
+    // The tab bar keeps its layout until a tab changes.
     for (int i = 0; i < fTabBar->count(); ++i)
         fTabBar->setTabText(i, fTabBar->tabText(i));
     LayoutParts();
@@ -196,6 +237,12 @@ QRect TjxTBXPageControl::GetTabRect(int PageIndex) const
     if (PageIndex < 0 || PageIndex >= PageCount() || !fPages[size_t(PageIndex)]->fTabVisible) return QRect();
     const QRect r = fTabBar->tabRect(PageIndex);
     return r.isValid() ? r.translated(fTabBar->pos()) : QRect();
+}
+
+bool TjxTBXPageControl::TabInView(int PageIndex) const
+{
+    const QRect r = GetTabRect(PageIndex);
+    return !r.isEmpty() && r.intersects(fTabBar->geometry());
 }
 
 int TjxTBXPageControl::TabToPageIndex(int TabIndex) const
@@ -383,8 +430,10 @@ void TjxTBXPageControl::DrawTabsAt(TTabPosition Pos)
 
     for (int i = 0; i < PageCount(); ++i) {
         if (i == active) continue;
+        // Tabs scrolled out of the strip are not drawn: with thousands of tabs, drawing every
+        // caption made each repaint of the strip slow.
+        if (!TabInView(i)) continue;
         QRect r = GetTabRect(i);
-        if (r.isEmpty()) continue;
         background(r, DarkenColor(base, 20), LightenColor(base, 20));
         if (i == hot) {
             const QColor hc = palette().color(QPalette::Highlight);
@@ -418,8 +467,8 @@ void TjxTBXPageControl::DrawButtons(bool Flat)
     const TColor base = GradientBase();
     const int active = ActivePageIndex();
     auto draw = [&](int i, bool isActive) {
+        if (!TabInView(i)) return;
         const QRect r = GetTabRect(i);
-        if (r.isEmpty()) return;
         if (isActive && fUseFancyTabs) GradientFill(&p, base, LightenColor(base, 20), gsRectangles, r);
         else p.fillRect(r, ToQColor(ThemeColor()));
         if (!Flat) {
@@ -462,12 +511,18 @@ void TjxTBXPageControl::InsertPage(TjxTBXTabSheet* Page, int Index)
     fSettingPage = true;
     fPages.insert(fPages.begin() + Index, Page);
     fStack->addWidget(Page);
+    if (fStack->currentWidget() != Page) Page->setUpdatesEnabled(false);
     fTabBar->insertTab(Index, Page->fCaption);
-    fTabBar->setTabVisible(Index, Page->fTabVisible);
-    if (first) fStack->setCurrentWidget(Page);
-    else if (ActivePage()) fStack->setCurrentWidget(ActivePage());
+    SetTabShown(Index, Page->fTabVisible);
+    if (fUpdateCount > 0) {
+        if (first) fPendingActive = Page;
+    } else if (first) {
+        fStack->setCurrentWidget(Page);
+    } else if (ActivePage()) {
+        fStack->setCurrentWidget(ActivePage());
+    }
     fSettingPage = false;
-    LayoutParts();
+    if (fUpdateCount == 0) LayoutParts();
 }
 
 void TjxTBXPageControl::RemovePage(TjxTBXTabSheet* Page)
@@ -476,11 +531,15 @@ void TjxTBXPageControl::RemovePage(TjxTBXTabSheet* Page)
     if (index < 0) return;
     fSettingPage = true;
     fPages.erase(fPages.begin() + index);
+    // The tab to the right takes the place of an active one, as the strip does it.
+    if (fUpdateCount > 0 && Page == fPendingActive)
+        fPendingActive = fPages.empty() ? nullptr : fPages[size_t(std::min(index, PageCount() - 1))];
     fStack->removeWidget(Page);
+    Page->setUpdatesEnabled(true);
     fTabBar->removeTab(index);
-    if (ActivePage()) fStack->setCurrentWidget(ActivePage());
+    if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
     fSettingPage = false;
-    LayoutParts();
+    if (fUpdateCount == 0) LayoutParts();
 }
 
 void TjxTBXPageControl::MovePage(TjxTBXTabSheet* Page, int Index)
@@ -497,16 +556,78 @@ void TjxTBXPageControl::MovePage(TjxTBXTabSheet* Page, int Index)
     update();
 }
 
+// QTabBar::setTabVisible with the visibility a tab already has marks the layout as done: on a
+// strip that is hidden (and so lays out later) the new caption's size would never be taken.
+void TjxTBXPageControl::SetTabShown(int Index, bool Visible)
+{
+    if (fTabBar->isTabVisible(Index) != Visible) fTabBar->setTabVisible(Index, Visible);
+}
+
 void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
 {
     const int index = IndexOf(Page);
     if (index < 0) return;
     fSettingPage = true;
+    fTabBar->ForgetSize(index);
     fTabBar->setTabText(index, Page->fCaption);
-    fTabBar->setTabVisible(index, Page->fTabVisible);
+    SetTabShown(index, Page->fTabVisible);
+    if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
+    fSettingPage = false;
+    if (fUpdateCount == 0) LayoutParts();
+}
+
+// A switch of the stack's page turns the stack's updates off and on again, which walks every
+// widget of every page, unless a page's updates are off by themselves: hidden pages keep theirs
+// off, so that a switch costs what the two pages hold.
+void TjxTBXPageControl::FollowShownPage()
+{
+    QWidget* shown = fStack->currentWidget();
+    if (shown == fShownPage) return;
+    if (fShownPage && fStack->indexOf(fShownPage) >= 0) fShownPage->setUpdatesEnabled(false);
+    fShownPage = shown;
+    if (shown) shown->setUpdatesEnabled(true);
+}
+
+void TjxTBXPageControl::BeginUpdate()
+{
+    if (fUpdateCount > 0) {
+        ++fUpdateCount;
+        return;
+    }
+    fPendingIndex = ActivePageIndex();
+    fPendingActive = Pages(fPendingIndex);
+    fUpdateCount = 1;
+    // A hidden strip only marks its layout as due; shown again, it lays out once.
+    fTabBarHadFocus = fTabBar->hasFocus();
+    fTabBarHidden = !fTabBar->isHidden();
+    if (fTabBarHidden) fTabBar->hide();
+}
+
+void TjxTBXPageControl::EndUpdate()
+{
+    if (fUpdateCount == 0 || --fUpdateCount > 0) return;
+    TjxTBXTabSheet* active = fPendingActive;
+    fPendingActive = nullptr;
+    fPendingIndex = -1;
+    if (fTabBarHidden) fTabBar->show();
+    fTabBarHidden = false;
+    fSettingPage = true;
+    if (const int index = IndexOf(active); index >= 0) fTabBar->setCurrentIndex(index);
     if (ActivePage()) fStack->setCurrentWidget(ActivePage());
     fSettingPage = false;
+    if (fTabBarHadFocus) fTabBar->setFocus();
+    fTabBarHadFocus = false;
     LayoutParts();
+}
+
+void TjxTBXPageControl::FreePage(TjxTBXTabSheet* Page)
+{
+    if (!Page) return;
+    if (Page->fPageControl == this) {
+        RemovePage(Page);
+        Page->fPageControl = nullptr;
+    }
+    delete Page;
 }
 
 // ---- TjxTBXTabSheet ----

@@ -32,6 +32,16 @@ public:
     int ActivePageIndex() const;
     void SetActivePageIndex(int Index);
     int IndexOf(const TjxTBXTabSheet* Page) const;
+    // Between BeginUpdate and EndUpdate pages come and go without the tab strip being laid out
+    // or the shown page switched each time (both cost as much as there are pages): the strip is
+    // laid out once and the page made active last is shown at EndUpdate. ActivePage answers that
+    // page meanwhile. Calls nest; nothing in between may return to the event loop.
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return fUpdateCount > 0; }
+    // Takes the page out and frees it. SetPageControl(nullptr) followed by delete does the same
+    // but first moves the page to a window of its own, which walks the whole window's focus chain.
+    void FreePage(TjxTBXTabSheet* Page);
 
     TTabPosition TabPosition() const { return fTabPosition; }
     // Refuses a position other than top, bottom, left or right.
@@ -71,6 +81,9 @@ public:
 
     // The tab's rectangle in this control's coordinates; empty for a hidden page.
     QRect GetTabRect(int PageIndex) const;
+    // The tab shows at least in part (it is neither hidden nor scrolled out of the strip); only
+    // such tabs are drawn.
+    bool TabInView(int PageIndex) const;
     // Tab index (position among the visible tabs) to page index, -1 when there is no such tab.
     int TabToPageIndex(int TabIndex) const;
     int PageToTabIndex(int PageIndex) const;
@@ -112,6 +125,7 @@ private:
     void RemovePage(TjxTBXTabSheet* Page);
     void MovePage(TjxTBXTabSheet* Page, int Index);
     void UpdateTab(TjxTBXTabSheet* Page);
+    void SetTabShown(int Index, bool Visible);
     void LayoutParts();
     QRect StripRect() const;
     QRect FrameRect() const;
@@ -122,6 +136,7 @@ private:
     void DrawContents(int PageIndex, const QRect& R, bool Active);
     void TabBarMouseDown(QMouseEvent* Event);
     void Changed();
+    void FollowShownPage();
 
     std::vector<TjxTBXTabSheet*> fPages;
     TjxTBXTabBar* fTabBar;
@@ -142,6 +157,27 @@ private:
     int fTabExtraWidth = 0;
     bool fSettingPage = false;
     bool fDestroying = false;
+    int fUpdateCount = 0;
+    TjxTBXTabSheet* fPendingActive = nullptr; // while updating: the active page
+    mutable int fPendingIndex = -1;           // its index when last looked up
+    bool fTabBarHidden = false;               // hidden for the update (a hidden strip defers its layout)
+    bool fTabBarHadFocus = false;
+    QPointer<QWidget> fShownPage;             // the stack's page whose updates are on
+};
+
+// BeginUpdate for a scope; EndUpdate also when the scope is left by an exception.
+class TjxTBXPageUpdate {
+public:
+    explicit TjxTBXPageUpdate(TjxTBXPageControl* Control) : fControl(Control) { fControl->BeginUpdate(); }
+    ~TjxTBXPageUpdate()
+    {
+        if (fControl) fControl->EndUpdate();
+    }
+    TjxTBXPageUpdate(const TjxTBXPageUpdate&) = delete;
+    TjxTBXPageUpdate& operator=(const TjxTBXPageUpdate&) = delete;
+
+private:
+    QPointer<TjxTBXPageControl> fControl;
 };
 
 class TjxTBXTabSheet : public QWidget, public TObject {

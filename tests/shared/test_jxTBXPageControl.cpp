@@ -1,4 +1,5 @@
-// Themed page control: hidden tabs, owner drawing, refused styles, theme colours, page background.
+// Themed page control: hidden tabs, owner drawing, refused styles, theme colours, page background,
+// updates of many pages at once.
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
 #include <QApplication>
@@ -139,6 +140,101 @@ TEST(PageControl, ClickChoosesThePageBeforeTheOwnerHearsOfIt)
     EXPECT_EQ(seen, tab.center());
     EXPECT_EQ(activeThen, 2);
     EXPECT_EQ(changes, 1);
+}
+
+TEST(PageControl, AnUpdateShowsThePageChosenLastOnceItEnds)
+{
+    Control c(3);
+    c.pc->show();
+    c.pc->SetActivePageIndex(1);
+    QTabBar* bar = c.pc->findChild<QTabBar*>();
+    const QRect before = c.pc->GetTabRect(2);
+    const int firstWidth = c.pc->GetTabRect(0).width();
+    c.pc->BeginUpdate();
+    c.pc->BeginUpdate(); // nested
+    c.sheets[0]->SetCaption("Seite 0 mit langem Namen");
+    std::vector<TjxTBXTabSheet*> added;
+    for (int i = 0; i < 4; ++i) {
+        auto* s = new TjxTBXTabSheet;
+        s->SetCaption("Neu " + QString::number(i));
+        s->SetPageControl(c.pc.get());
+        s->SetPageIndex(c.pc->ActivePageIndex() + 1);
+        c.pc->SetActivePage(s);
+        added.push_back(s);
+        EXPECT_EQ(c.pc->ActivePage(), s);
+    }
+    // Until the update ends the old page shows.
+    EXPECT_TRUE(c.sheets[1]->isVisible());
+    EXPECT_FALSE(added.back()->isVisible());
+    // The active page goes: the one to its right takes its place, as on the strip.
+    c.pc->FreePage(added[3]);
+    EXPECT_EQ(c.pc->ActivePage(), c.sheets[2]);
+    c.pc->SetActivePage(added[2]);
+    c.pc->EndUpdate();
+    EXPECT_TRUE(c.pc->Updating());
+    EXPECT_FALSE(added[2]->isVisible());
+    c.pc->EndUpdate();
+    EXPECT_FALSE(c.pc->Updating());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(c.pc->ActivePage(), added[2]);
+    EXPECT_EQ(bar->currentIndex(), 4);
+    EXPECT_TRUE(added[2]->isVisible());
+    EXPECT_FALSE(c.sheets[1]->isVisible());
+    std::vector<QString> captions;
+    for (int i = 0; i < c.pc->PageCount(); ++i)
+        captions.push_back(c.pc->Pages(i)->Caption());
+    EXPECT_EQ(captions, (std::vector<QString>{"Seite 0 mit langem Namen", "Seite 1", "Neu 0", "Neu 1", "Neu 2", "Seite 2"}));
+    // The strip was laid out for the tabs it holds now, each as wide as its caption needs.
+    EXPECT_GT(c.pc->GetTabRect(0).width(), firstWidth + 40);
+    EXPECT_GT(c.pc->GetTabRect(5).left(), before.left());
+    for (int i = 0; i < c.pc->PageCount(); ++i)
+        EXPECT_EQ(c.pc->GetTabRect(i).size(), bar->tabRect(i).size());
+    // Only the shown page takes updates; hidden pages keep theirs off until they show.
+    for (int i = 0; i < c.pc->PageCount(); ++i)
+        EXPECT_EQ(c.pc->Pages(i)->updatesEnabled(), i == 4) << i;
+    c.pc->SetActivePageIndex(0);
+    EXPECT_TRUE(c.sheets[0]->updatesEnabled());
+    EXPECT_FALSE(added[2]->updatesEnabled());
+    // A page taken out is an ordinary widget again.
+    c.sheets[2]->SetPageControl(nullptr);
+    EXPECT_TRUE(c.sheets[2]->updatesEnabled());
+    delete c.sheets[2];
+}
+
+TEST(PageControl, ACaptionThatChangesIsMeasuredAgain)
+{
+    Control c(2);
+    const int width = c.pc->GetTabRect(0).width();
+    c.sheets[0]->SetCaption("Seite 0 mit einem viel längeren Namen");
+    EXPECT_GT(c.pc->GetTabRect(0).width(), width + 50);
+    c.sheets[0]->SetCaption("Seite 0");
+    EXPECT_EQ(c.pc->GetTabRect(0).width(), width);
+    // Room beside the caption and a larger font reach every tab already measured.
+    c.pc->SetTabExtraWidth(30);
+    EXPECT_GE(c.pc->GetTabRect(1).width(), width + 30);
+    const int wide = c.pc->GetTabRect(1).width();
+    QFont big = c.pc->font();
+    big.setPointSize(big.pointSize() * 3);
+    c.pc->setFont(big);
+    EXPECT_GT(c.pc->GetTabRect(1).width(), wide + 20);
+}
+
+TEST(PageControl, TabsScrolledOutOfTheStripAreNotDrawn)
+{
+    Control c(60);
+    c.pc->resize(300, 200);
+    c.pc->show();
+    c.pc->SetActivePageIndex(59);
+    std::vector<int> drawn;
+    c.pc->OnDrawTab = [&](TjxTBXPageControl*, int index, const QRect&, bool) { drawn.push_back(index); };
+    c.pc->PaintControl();
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_LT(drawn.size(), 20u);
+    EXPECT_EQ(drawn.back(), 59);
+    for (int i : drawn)
+        EXPECT_TRUE(c.pc->TabInView(i)) << i;
+    EXPECT_FALSE(c.pc->TabInView(0));
+    EXPECT_TRUE(c.pc->TabInView(59));
 }
 
 TEST(TabSheet, PaintsTheControlFaceBehindIt)
