@@ -135,7 +135,11 @@ void TwTessivoMain::OpenFile(const std::string& fileName, bool hex)
 {
     OpenDocument(fileName, hex);
     AddToFileMRU(fileName);
-    BrowseFolderTree(FromQt(QFileInfo(ToQtName(fileName)).absolutePath()));
+    std::string folder = FromQt(QFileInfo(ToQtName(fileName)).absolutePath());
+    if (fBatchOpen)
+        fBatchFolder = std::move(folder);
+    else
+        BrowseFolderTree(folder);
 }
 
 void TwTessivoMain::OpenDocument(const std::string& fileName, bool hex)
@@ -317,8 +321,7 @@ void TwTessivoMain::ClosePage(TjxTBXTabSheet* page)
 {
     if (page == static_cast<QWidget*>(SearchResultSheet))
         ForgetSearchResults();
-    page->SetPageControl(nullptr);
-    delete page;
+    pcEditor->FreePage(page);
 }
 
 void TwTessivoMain::ResetToUntitled(TEditorTabSheet* sheet)
@@ -379,8 +382,14 @@ bool TwTessivoMain::CloseAll()
     for (int i = 0; i < pcEditor->PageCount(); ++i)
         pages.push_back(pcEditor->Pages(i));
     TEditorTabSheet* fresh = OpenInEditorTab("", false);
-    for (TjxTBXTabSheet* page : pages)
-        ClosePage(page);
+    // In front, so that no tab before the active one goes: each such removal would move the
+    // strip's current tab and lay the strip out. Removed from the back, each goes at its cost.
+    fresh->SetPageIndex(0);
+    {
+        TjxTBXPageUpdate update(pcEditor);
+        for (auto page = pages.rbegin(); page != pages.rend(); ++page)
+            ClosePage(*page);
+    }
     pcEditor->SetActivePage(fresh);
     UpdateActionStates();
     pcEditor->update();
@@ -497,7 +506,8 @@ void TwTessivoMain::PcEditorMouseDown(Qt::MouseButton button, TShiftState shift,
     const int imageWidth = images && !images->empty() ? (*images)[0].width() : 16;
     for (int i = 0; i < pcEditor->PageCount(); ++i) {
         auto* sheet = dynamic_cast<TkvTabSheet*>(pcEditor->Pages(i));
-        if (!sheet)
+        // A tab scrolled out of the strip is not drawn, so its rectangle is where it was last.
+        if (!sheet || !pcEditor->TabInView(i))
             continue;
         const QRect r = sheet->TabRect();
         if (x < r.left() || x > r.right() || y < r.top() || y > r.bottom())
@@ -598,7 +608,8 @@ void TwTessivoMain::showEvent(QShowEvent* event)
 
 void TwTessivoMain::UpdateActionStates()
 {
-    if (fDestroyed)
+    // A step of opening names updates them once at its end.
+    if (fDestroyed || fBatchOpen)
         return;
     if (nbMain->currentIndex() == 1) {
         const int page = PreviewPage(), count = PreviewPageCount();

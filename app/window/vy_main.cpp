@@ -139,8 +139,13 @@ TwTessivoMain::~TwTessivoMain()
     pcEditor->OnMouseDown = nullptr;
     dpFileManager->disconnect(this);
     dpMessages->disconnect(this);
-    while (pcEditor->PageCount() > 0)
-        delete pcEditor->Pages(pcEditor->PageCount() - 1);
+    {
+        // Removing the strip's current tab or one before it lays the strip out again.
+        pcEditor->SetActivePageIndex(0);
+        TjxTBXPageUpdate update(pcEditor);
+        while (pcEditor->PageCount() > 0)
+            pcEditor->FreePage(pcEditor->Pages(pcEditor->PageCount() - 1));
+    }
     if (wTessivoMain == this)
         wTessivoMain = nullptr;
     if (MainHost == this)
@@ -865,8 +870,11 @@ void TwTessivoMain::closeEvent(QCloseEvent* event)
 {
     bool canClose = false;
     RunReportingFailures([&] { canClose = FormCloseQuery(); });
-    if (canClose)
+    if (canClose) {
+        // Names handed over and not opened yet would open into a window that is going.
+        fOpenQueue.clear();
         event->accept();
+    }
     else
         event->ignore();
 }

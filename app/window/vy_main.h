@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,8 +146,15 @@ public:
     // The arguments as the shell passed them; switches begin with "-", all after "--" are names.
     void OpenStartupFiles(const std::vector<std::string>& args);
     void OpenFileList(const std::vector<std::string>& names, bool atStartup);
-    // Names a second start handed over: opened at once, or queued until no modal dialog shows.
+    // Names a second start handed over, opened in steps through the event loop so that the
+    // window repaints meanwhile; while a modal dialog shows they wait until it closes. Names of
+    // later hand-overs open after those of earlier ones.
     void OpenParams(const std::vector<std::string>& names);
+    // A step opens at most this many files and, after the first, stops once this much time went.
+    int OpenStepFiles = 48;
+    int OpenStepMs = 20;
+    // Names handed over and not opened yet.
+    size_t PendingOpenNames() const;
 
     // ---- sessions ----------------------------------------------------------------------
     // An empty name is the settings file, else a ".vyd" session file.
@@ -290,7 +298,20 @@ private:
     void ClosePage(TjxTBXTabSheet* page);
     void ResetToUntitled(TEditorTabSheet* sheet);
     void InsertAfterActive(TjxTBXTabSheet* page);
+    // One list of names (a command line or a hand-over), opened from where it stopped.
+    struct TOpenRequest {
+        std::vector<std::string> names;
+        std::string folder; // the working folder when it came, for relative names
+        bool atStartup = false;
+        size_t next = 0;
+        std::string startFolder;
+    };
     void FlushPendingParams();
+    void ScheduleOpenStep(int delayMs);
+    // Opens names of the request: all of them, or stepwise until the step's count or time is
+    // used up; a project opens in a step of its own. True when names are left.
+    bool OpenFileStep(TOpenRequest& request, bool stepwise);
+    void OpenListEntry(TOpenRequest& request, size_t index);
     void RestoreWindowBounds();
     void SaveWindowBounds();
     void ReadToolbarLayouts();
@@ -316,7 +337,13 @@ private:
     int fUntitledCount = 0;
     std::vector<std::string> fMRUList, fProjectMRUList;
     std::string fFolderTreePath;
-    std::vector<std::string> fPendingParams;
+    std::deque<TOpenRequest> fOpenQueue;
+    bool fOpenStepPosted = false;
+    bool fOpeningNames = false;     // a step runs
+    // While a step opens names, what shows only the last one's result is done once at its end:
+    // the action states and the folder tree.
+    bool fBatchOpen = false;
+    std::string fBatchFolder;
     bool fAskingFileChanged = false;
     bool fSkipNextActivation = false;
     bool fCloseTabPosted = false;

@@ -3,12 +3,16 @@
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
+#include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <sys/stat.h>
+#include <utility>
 
 using namespace vy_settings;
 
@@ -39,46 +43,95 @@ std::string LowerSuffix(const std::string& name)
     return suffix;
 }
 
+bool IsProjectName(const std::string& name)
+{
+    return LowerSuffix(name) == "vyj";
+}
+
 } // namespace
 
 // Names stay bytes from the command line or the channel to the system calls; only the messages
 // decode them.
+void TwTessivoMain::OpenListEntry(TOpenRequest& request, size_t index)
+{
+    const std::string& entry = request.names[index];
+    if (entry.empty())
+        return;
+    const std::string name = ExpandFileName(entry, request.folder);
+    const QString shown = QFile::decodeName(name.c_str());
+    struct stat st {};
+    const bool exists = ::stat(name.c_str(), &st) == 0;
+    if (exists && S_ISREG(st.st_mode)) {
+        // One file that cannot be read is reported; the others still open.
+        try {
+            if (IsProjectName(name))
+                OpenProjectFile(name);
+            else
+                OpenFile(name, false);
+        } catch (const std::exception& e) {
+            AddMessage(QString::fromUtf8(e.what()));
+        }
+    } else if (exists && S_ISDIR(st.st_mode) && index == 0) {
+        request.startFolder = name;
+    } else if (exists && !S_ISDIR(st.st_mode)) {
+        // A pipe or device would block the whole-file read.
+        AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(shown));
+    } else {
+        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(shown));
+    }
+}
+
+bool TwTessivoMain::OpenFileStep(TOpenRequest& request, bool stepwise)
+{
+    const size_t count = request.names.size();
+    if (request.next < count && IsProjectName(request.names[request.next])) {
+        // Opening a project may ask about the open one: not while the tabs are mid-update.
+        OpenListEntry(request, request.next++);
+    } else if (request.next < count) {
+        QElapsedTimer clock;
+        clock.start();
+        {
+            // Each tab would lay out the tab strip and switch the shown page: both cost as much
+            // as there are tabs. Once per step, the last opened tab showing, as it would anyway.
+            TjxTBXPageUpdate update(pcEditor);
+            fBatchOpen = true;
+            TScopeGuard endBatch([this] { fBatchOpen = false; });
+            int opened = 0;
+            while (request.next < count && !IsProjectName(request.names[request.next])) {
+                if (stepwise && opened > 0 && (opened >= OpenStepFiles || clock.elapsed() >= OpenStepMs))
+                    break;
+                OpenListEntry(request, request.next++);
+                ++opened;
+            }
+        }
+        if (!fBatchFolder.empty())
+            BrowseFolderTree(std::exchange(fBatchFolder, {}));
+        UpdateActionStates();
+        if (isVisible())
+            FocusEditor();
+    }
+    if (request.next < count)
+        return true;
+    if (request.atStartup && request.startFolder.empty())
+        request.startFolder = CurrentFolder();
+    if (!request.startFolder.empty()) {
+        dOpen->InitialDir = request.startFolder;
+        BrowseFolderTree(request.startFolder);
+    }
+    return false;
+}
+
 void TwTessivoMain::OpenFileList(const std::vector<std::string>& names, bool atStartup)
 {
-    std::string startFolder;
-    const std::string current = CurrentFolder();
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i].empty())
-            continue;
-        const std::string name = ExpandFileName(names[i], current);
-        const QString shown = QFile::decodeName(name.c_str());
-        struct stat st {};
-        const bool exists = ::stat(name.c_str(), &st) == 0;
-        if (exists && S_ISREG(st.st_mode)) {
-            // One file that cannot be read is reported; the others still open.
-            try {
-                if (LowerSuffix(name) == "vyj")
-                    OpenProjectFile(name);
-                else
-                    OpenFile(name, false);
-            } catch (const std::exception& e) {
-                AddMessage(QString::fromUtf8(e.what()));
-            }
-        } else if (exists && S_ISDIR(st.st_mode) && i == 0) {
-            startFolder = name;
-        } else if (exists && !S_ISDIR(st.st_mode)) {
-            // A pipe or device would block the whole-file read.
-            AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(shown));
-        } else {
-            AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(shown));
+    TOpenRequest request{names, CurrentFolder(), atStartup, 0, {}};
+    {
+        const bool nested = std::exchange(fOpeningNames, true);
+        TScopeGuard endOpening([this, nested] { fOpeningNames = nested; });
+        while (OpenFileStep(request, false)) {
         }
     }
-    if (atStartup && startFolder.empty())
-        startFolder = current;
-    if (!startFolder.empty()) {
-        dOpen->InitialDir = startFolder;
-        BrowseFolderTree(startFolder);
-    }
+    if (!fOpenQueue.empty())
+        ScheduleOpenStep(0);
 }
 
 // Names opened inside a modal dialog's loop would open behind it, and its caller may still
@@ -89,19 +142,49 @@ void TwTessivoMain::OpenParams(const std::vector<std::string>& names)
         showNormal();
     raise();
     activateWindow();
-    fPendingParams.insert(fPendingParams.end(), names.begin(), names.end());
+    if (fDestroyed)
+        return;
+    fOpenQueue.push_back(TOpenRequest{names, CurrentFolder(), false, 0, {}});
     FlushPendingParams();
 }
 
+size_t TwTessivoMain::PendingOpenNames() const
+{
+    size_t n = 0;
+    for (const TOpenRequest& request : fOpenQueue)
+        n += request.names.size() - request.next;
+    return n;
+}
+
+void TwTessivoMain::ScheduleOpenStep(int delayMs)
+{
+    if (fOpenStepPosted)
+        return;
+    fOpenStepPosted = true;
+    QTimer::singleShot(delayMs, this, [this] {
+        fOpenStepPosted = false;
+        FlushPendingParams();
+    });
+}
+
+// One step of the oldest request; the event loop runs (and paints) before the next one. A step
+// that is already running (a dialog's loop inside it) picks up what arrived when it ends.
 void TwTessivoMain::FlushPendingParams()
 {
-    if (fPendingParams.empty())
+    if (fOpenQueue.empty() || fOpeningNames || fDestroyed)
         return;
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        QTimer::singleShot(200, this, [this] { FlushPendingParams(); });
+        ScheduleOpenStep(200);
         return;
     }
-    std::vector<std::string> names;
-    names.swap(fPendingParams);
-    RunReportingFailures([&] { OpenFileList(names, false); });
+    // Taken out while it opens: what runs meanwhile may queue more.
+    TOpenRequest request = std::move(fOpenQueue.front());
+    fOpenQueue.pop_front();
+    fOpeningNames = true;
+    RunReportingFailures([&] { OpenFileStep(request, true); });
+    fOpeningNames = false;
+    if (request.next < request.names.size() && !fDestroyed)
+        fOpenQueue.push_front(std::move(request));
+    if (!fOpenQueue.empty())
+        ScheduleOpenStep(0);
 }

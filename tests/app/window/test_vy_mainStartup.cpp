@@ -98,6 +98,114 @@ TEST_F(MainWindowTest, NamesOfASecondStartWaitUntilTheModalDialogCloses)
     EXPECT_TRUE(w.lbMessages->item(1)->text().contains("c\"d.txt"));
 }
 
+namespace {
+
+std::vector<std::string> WriteFiles(TempDir& dir, const std::string& prefix, int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(dir.Write(prefix + std::to_string(i) + ".txt", prefix + std::to_string(i) + "\n"));
+    return names;
+}
+
+bool WaitUntilOpened(const TwTessivoMain& w)
+{
+    QElapsedTimer t;
+    t.start();
+    while (w.PendingOpenNames() > 0 && t.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return w.PendingOpenNames() == 0;
+}
+
+} // namespace
+
+TEST_F(MainWindowTest, NamesHandedOverOpenInStepsAndEndAsIfOpenedOneByOne)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    const std::vector<std::string> before = WriteFiles(dir, "a", 3), first = WriteFiles(dir, "f", 30),
+                                   second = WriteFiles(dir, "g", 5);
+    w.OpenFileList(before, false);
+    w.pcEditor->SetActivePageIndex(1);
+    w.OpenStepFiles = 4;
+    w.OpenStepMs = 60000;
+    // What the event loop sees between the steps; a second hand-over arrives meanwhile.
+    std::vector<int> seen;
+    bool midUpdate = false;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        seen.push_back(w.pcEditor->PageCount());
+        midUpdate = midUpdate || w.pcEditor->Updating();
+        if (seen.size() == 2)
+            w.OpenParams(second);
+    });
+    probe.start(0);
+    w.OpenParams(first);
+    EXPECT_EQ(w.pcEditor->PageCount(), 3 + 4) << "the first step at once";
+    ASSERT_TRUE(WaitUntilOpened(w));
+    probe.stop();
+    // Each name right after the one before, the last active: as if opened one by one after a1.
+    std::vector<std::string> expected{before[0], before[1]};
+    expected.insert(expected.end(), first.begin(), first.end());
+    expected.insert(expected.end(), second.begin(), second.end());
+    expected.push_back(before[2]);
+    EXPECT_EQ(TabFiles(w), expected);
+    ASSERT_TRUE(w.ActiveEditorSheet());
+    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), second.back());
+    EXPECT_TRUE(w.ActiveEditorSheet()->isVisible());
+    EXPECT_EQ(w.MRUList().front(), second.back());
+    EXPECT_EQ(w.MRUList().back(), first[25]);
+    EXPECT_EQ(w.FolderTreePath(), dir.Path());
+    // The loop had control between steps of at most four files (eight where the second
+    // hand-over ran a step of its own), and never saw the strip mid-update.
+    EXPECT_FALSE(midUpdate);
+    std::vector<int> between;
+    for (size_t i = 0; i < seen.size(); ++i) {
+        if (i > 0) {
+            EXPECT_LE(seen[i] - seen[i - 1], 8) << i;
+        }
+        if (seen[i] > 7 && seen[i] < 38 && (between.empty() || between.back() != seen[i]))
+            between.push_back(seen[i]);
+    }
+    EXPECT_GE(between.size(), 4u);
+}
+
+TEST_F(MainWindowTest, ClosingTabsOrTheWindowWhileNamesStillOpenIsSafe)
+{
+    const std::vector<std::string> names = WriteFiles(dir, "f", 24);
+    {
+        TwTessivoMain& w = Open();
+        w.show();
+        w.OpenStepFiles = 3;
+        w.OpenStepMs = 60000;
+        w.OpenParams(names);
+        ASSERT_EQ(w.pcEditor->PageCount(), 3);
+        // Close All leaves its untitled tab, which the next name takes; the rest follow.
+        EXPECT_TRUE(w.CloseAll());
+        ASSERT_TRUE(WaitUntilOpened(w));
+        EXPECT_EQ(TabFiles(w), std::vector<std::string>(names.begin() + 3, names.end()));
+        // Closing the window drops what was still to come.
+        w.OpenParams(names);
+        ASSERT_GT(w.PendingOpenNames(), 0u);
+        const int count = w.pcEditor->PageCount();
+        w.close();
+        EXPECT_EQ(w.PendingOpenNames(), 0u);
+        QApplication::processEvents();
+        EXPECT_EQ(w.pcEditor->PageCount(), count);
+        Close();
+    }
+    // A window destroyed with steps still due: nothing reaches it afterwards.
+    TwTessivoMain& w = Open();
+    w.OpenStepFiles = 2;
+    w.OpenParams(names);
+    ASSERT_GT(w.PendingOpenNames(), 0u);
+    Close();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 TEST_F(MainWindowTest, StartupFilesThatFailAreReportedAndTheSavedSessionSurvives)
 {
     ::chmod(dir.Path().c_str(), 0755);
