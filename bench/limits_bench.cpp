@@ -6,7 +6,8 @@
 //                               GET http://127.0.0.1:PORT/endless (or PATH) with the default limits:
 //                               seconds, outcome, peak memory (serve it with bench/scripts/endless_http.py)
 //   limits_bench open N         N small files handed to the window as a later start hands them,
-//                               then all closed: seconds for each
+//                               then all closed, then opened again and the program ended:
+//                               seconds for each, and the longest wait of the event loop
 // Each prints one line of key=value pairs.
 #include "app/documents/vy_url.h"
 #include "app/vy_class.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +116,23 @@ int Download(int port, const char* path)
     return 0;
 }
 
+// Opens the names as a later start hands them over and waits until the last step ran;
+// seconds and the longest time the event loop waited for a step.
+double OpenAll(TwTessivoMain& window, const std::vector<std::string>& names, double& longestStep)
+{
+    QElapsedTimer t, step;
+    t.start();
+    longestStep = 0;
+    window.OpenParams(names);
+    while (window.PendingOpenNames() > 0) {
+        step.start();
+        QApplication::processEvents();
+        longestStep = std::max(longestStep, step.elapsed() / 1000.0);
+    }
+    QApplication::processEvents();
+    return t.elapsed() / 1000.0;
+}
+
 int Open(int n)
 {
     const std::string dir = Scratch();
@@ -127,17 +146,24 @@ int Open(int n)
     auto window = std::make_unique<TwTessivoMain>();
     window->show();
     QApplication::processEvents();
+    double step = 0;
+    const double open = OpenAll(*window, names, step);
     QElapsedTimer t;
     t.start();
-    window->OpenParams(names);
-    QApplication::processEvents();
-    const double open = t.elapsed() / 1000.0;
-    t.restart();
     window->CloseAll();
     QApplication::processEvents();
     const double close = t.elapsed() / 1000.0;
-    std::printf("case=open files=%d open_s=%.3f close_s=%.3f peak_mib=%ld\n", n, open, close, PeakMiB());
+    // Program exit with the tabs open: the close query, then the window goes (the session is
+    // written on the way).
+    double step2 = 0;
+    const double reopen = OpenAll(*window, names, step2);
+    t.restart();
+    window->close();
     window.reset();
+    const double exit = t.elapsed() / 1000.0;
+    std::printf("case=open files=%d open_s=%.3f longest_step_s=%.3f close_s=%.3f reopen_s=%.3f exit_s=%.3f "
+                "peak_mib=%ld\n",
+                n, open, std::max(step, step2), close, reopen, exit, PeakMiB());
     module.reset();
     for (const auto& name : names)
         std::remove(name.c_str());
