@@ -186,6 +186,26 @@ TEST(SingleInstanceServer, APeerOfThisUserIsAnsweredAndMalformedMessagesAreDropp
     EXPECT_EQ(s.received.size(), 2u);
 }
 
+// The largest message there may be (4096 names, close to 1 MiB) arrives over many reads, whole
+// and in order, with bytes that are not UTF-8 kept.
+TEST(SingleInstanceServer, AMessageOfTheMostNamesArrivesWhole)
+{
+    TempDir dir;
+    Server s(Private(dir, "run"));
+    ASSERT_TRUE(s.server.Lock());
+    ASSERT_TRUE(s.server.Listen());
+    std::vector<std::string> names;
+    for (int i = 0; i < MaxNames; ++i)
+        names.push_back("/\xe4\xff" + std::to_string(i) + std::string(245, 'n'));
+    const std::string message = EncodeMessage(names);
+    ASSERT_LE(message.size(), static_cast<size_t>(MaxMessageBytes));
+    ASSERT_GT(message.size(), static_cast<size_t>(MaxMessageBytes) - 16384);
+    EXPECT_EQ(ForkedPeer(s.server.SocketPath(), message), 0);
+    SpinUntil([&] { return !s.received.empty(); }, 2000);
+    ASSERT_EQ(s.received.size(), 1u);
+    EXPECT_TRUE(s.received[0] == names);
+}
+
 TEST(SingleInstanceServer, APeerOfAnotherUserIsRefused)
 {
     if (geteuid() != 0)
