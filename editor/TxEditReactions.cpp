@@ -83,15 +83,18 @@ void TCustomTxEdit::InvalidateLines(int firstLine, int lastLine)
     if (!handleAllocated_ || lineHeight_ <= 0)
         return;
     const int left = gutterWidth_;
-    const int width = ClientWidth() - left;
     if (firstLine == -1 && lastLine == -1) {
-        InvalidateArea(QRect(left, 0, width, ClientHeight()), false);
+        InvalidateArea(QRect(left, 0, ClientWidth() - left, ClientHeight()), false);
         return;
     }
     firstLine = std::max(firstLine, 1);
     lastLine = std::max(lastLine, 1);
     if (lastLine < firstLine)
         std::swap(firstLine, lastLine);
+    // Below the window (a load adds millions of lines there): nothing to measure.
+    if (!wordWrapper_ && firstLine > topRow_ + linesInWindow_)
+        return;
+    const int width = ClientWidth() - left;
     int firstRow;
     int lastRow;
     if (lastLine >= lines_->Count())
@@ -119,6 +122,8 @@ void TCustomTxEdit::InvalidateGutterLines(int firstLine, int lastLine)
     }
     if (lastLine < firstLine)
         std::swap(firstLine, lastLine);
+    if (!wordWrapper_ && firstLine > topRow_ + linesInWindow_)
+        return;
     int firstRow = LineToRow(std::max(firstLine, 1));
     int lastRow;
     if (wordWrapper_ && lastLine > lines_->Count())
@@ -320,15 +325,23 @@ int TCustomTxEdit::LastShownRangeLine() const
 
 void TCustomTxEdit::RescanRanges()
 {
-    if (!highlighter_ || rangeMarks_.FirstUnsettled() >= lines_->Count())
+    // Far-apart edits each leave a run to settle; settling the first ones now costs about a line
+    // each and keeps the marks from handing what the later runs know to the tail.
+    constexpr int kRunsKept = 256;
+    if (!highlighter_)
+        return;
+    const int from = rangeMarks_.FirstUnsettled();
+    if (from >= lines_->Count())
+        return;
+    // A load adds its lines one by one: once the share is spent, each must cost next to
+    // nothing. A row shows at most the line of its own number.
+    if (from > topRow_ + linesInWindow_ && rangeMarks_.RunCount() <= kRunsKept &&
+        static_cast<long>(lines_->View(from).size()) >= rangeScanNow_)
         return;
     // One update for the whole scan, as an edit's rescan always had; it opens the share of
     // kRangeScanNowBytes when no update is open yet.
     InLinesUpdate([this] {
         const int shown = LastShownRangeLine();
-        // Far-apart edits each leave a run to settle; settling the first ones now costs about a
-        // line each and keeps the marks from handing what the later runs know to the tail.
-        constexpr int kRunsKept = 256;
         ScanUnsettled([&](int line) {
             if (line <= shown || rangeMarks_.RunCount() > kRunsKept)
                 return true;
@@ -361,7 +374,17 @@ void TCustomTxEdit::RangeScanStep()
     clock.start();
     // Nothing starts from the last line's end range; it is scanned when a reader asks.
     const int last = lines_->Count() - 2;
-    ScanUnsettled([&](int line) { return line <= last && !clock.hasExpired(kRangeStepMs); });
+    // The clock is read about every 16 KB: once a line costs as much as the scan of a short one.
+    long sinceClock = 0;
+    ScanUnsettled([&](int line) {
+        if (line > last)
+            return false;
+        sinceClock += static_cast<long>(lines_->View(line).size()) + 64;
+        if (sinceClock < 16 * 1024)
+            return true;
+        sinceClock = 0;
+        return !clock.hasExpired(kRangeStepMs);
+    });
     if (rangeMarks_.FirstUnsettled() > last)
         rangeTimer_->stop();
 }
