@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Strings.h"
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <mutex>
 #include <vector>
 #include <fcntl.h>
@@ -20,10 +22,45 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Where the sections and keys of the lines are, so that a lookup need not read every line
+// before the one it wants: with a session of thousands of tabs, saving or restoring it read the
+// whole file for every value. Built when first needed; a line added at the end keeps it up to
+// date, any other change of the lines drops it. Names are compared without regard to case, and
+// the first of duplicate sections or keys counts.
+class TLineIndex {
+public:
+    void Drop();
+    int Section(const std::vector<std::string>& lines, std::string_view section);
+    // One past the last line of the section whose header is at index header.
+    int SectionEnd(const std::vector<std::string>& lines, int header);
+    int Key(const std::vector<std::string>& lines, int header, std::string_view key);
+    // The line of the section's last key, or the header when it has none.
+    int LastKey(const std::vector<std::string>& lines, int header);
+    // Takes in the line just added at the end.
+    void Appended(const std::vector<std::string>& lines);
+
+private:
+    struct TKeys {
+        std::unordered_map<std::string, int> first;
+        int last = -1;
+    };
+    void Build(const std::vector<std::string>& lines);
+    TKeys& KeysOf(const std::vector<std::string>& lines, int header);
+    bool built_ = false;
+    std::unordered_map<std::string, int> sections_;
+    std::vector<int> headers_;
+    std::unordered_map<int, TKeys> keys_; // by header line, for the sections looked into
+};
+
+} // namespace
+
 struct TIniFile::Store {
     std::string fileName; // as given by the caller
     std::string path;     // the file actually written (links followed)
     std::vector<std::string> lines;
+    TLineIndex index; // of lines
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
@@ -96,35 +133,105 @@ std::string OneLine(std::string_view s)
     return r;
 }
 
-int FindSection(const std::vector<std::string>& lines, std::string_view section)
+std::string UpperName(std::string_view name)
 {
+    std::string r(name);
+    for (char& c : r)
+        c = AnsiUpChar(c);
+    return r;
+}
+
+void TLineIndex::Drop()
+{
+    built_ = false;
+    sections_.clear();
+    headers_.clear();
+    keys_.clear();
+}
+
+void TLineIndex::Build(const std::vector<std::string>& lines)
+{
+    Drop();
     std::string_view name;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (Classify(lines[i], name) == LineKind::Section && SameText(name, section))
-            return static_cast<int>(i);
-    return -1;
+        if (Classify(lines[i], name) == LineKind::Section) {
+            headers_.push_back(static_cast<int>(i));
+            sections_.emplace(UpperName(name), static_cast<int>(i));
+        }
+    built_ = true;
 }
 
-// One past the last line of the section whose header is at index header.
-int SectionEnd(const std::vector<std::string>& lines, int header)
+int TLineIndex::Section(const std::vector<std::string>& lines, std::string_view section)
 {
-    std::string_view name;
-    std::size_t i = static_cast<std::size_t>(header) + 1;
-    while (i < lines.size() && Classify(lines[i], name) != LineKind::Section)
-        ++i;
-    return static_cast<int>(i);
+    if (!built_)
+        Build(lines);
+    auto it = sections_.find(UpperName(section));
+    return it == sections_.end() ? -1 : it->second;
 }
 
-int FindKey(const std::vector<std::string>& lines, int header, std::string_view key)
+int TLineIndex::SectionEnd(const std::vector<std::string>& lines, int header)
+{
+    if (!built_)
+        Build(lines);
+    auto next = std::upper_bound(headers_.begin(), headers_.end(), header);
+    return next == headers_.end() ? static_cast<int>(lines.size()) : *next;
+}
+
+TLineIndex::TKeys& TLineIndex::KeysOf(const std::vector<std::string>& lines, int header)
+{
+    if (auto it = keys_.find(header); it != keys_.end())
+        return it->second;
+    TKeys& keys = keys_[header];
+    keys.last = header;
+    std::string_view name;
+    const int end = SectionEnd(lines, header);
+    for (int i = header + 1; i < end; ++i)
+        if (Classify(lines[static_cast<std::size_t>(i)], name) == LineKind::Key) {
+            keys.first.emplace(UpperName(name), i);
+            keys.last = i;
+        }
+    return keys;
+}
+
+int TLineIndex::Key(const std::vector<std::string>& lines, int header, std::string_view key)
 {
     if (header < 0)
         return -1;
+    if (!built_)
+        Build(lines);
+    const TKeys& keys = KeysOf(lines, header);
+    auto it = keys.first.find(UpperName(key));
+    return it == keys.first.end() ? -1 : it->second;
+}
+
+int TLineIndex::LastKey(const std::vector<std::string>& lines, int header)
+{
+    if (!built_)
+        Build(lines);
+    return KeysOf(lines, header).last;
+}
+
+void TLineIndex::Appended(const std::vector<std::string>& lines)
+{
+    if (!built_)
+        return;
+    const int at = static_cast<int>(lines.size()) - 1;
     std::string_view name;
-    int end = SectionEnd(lines, header);
-    for (int i = header + 1; i < end; ++i)
-        if (Classify(lines[i], name) == LineKind::Key && SameText(name, key))
-            return i;
-    return -1;
+    switch (Classify(lines.back(), name)) {
+    case LineKind::Section:
+        headers_.push_back(at);
+        sections_.emplace(UpperName(name), at);
+        break;
+    case LineKind::Key:
+        if (!headers_.empty())
+            if (auto it = keys_.find(headers_.back()); it != keys_.end()) {
+                it->second.first.emplace(UpperName(name), at);
+                it->second.last = at;
+            }
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace
@@ -208,14 +315,15 @@ std::string ResolvedPath(const std::string& fileName)
 }
 
 // The key names of a section, or its "key=value" lines, in file order.
-void ListKeys(const std::vector<std::string>& lines, std::string_view section, TStrings& out, bool withValues)
+void ListKeys(const std::vector<std::string>& lines, TLineIndex& index, std::string_view section, TStrings& out,
+              bool withValues)
 {
     out.BeginUpdate();
     out.Clear();
-    int header = FindSection(lines, section);
+    int header = index.Section(lines, section);
     if (header >= 0) {
         std::string_view name;
-        int end = SectionEnd(lines, header);
+        int end = index.SectionEnd(lines, header);
         for (int i = header + 1; i < end; ++i) {
             const std::string& line = lines[static_cast<std::size_t>(i)];
             if (Classify(line, name) == LineKind::Key)
@@ -276,15 +384,17 @@ const std::string& TIniFile::FileName() const { return store_->fileName; }
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
 {
     const auto& lines = store_->lines;
-    int i = FindKey(lines, FindSection(lines, section), key);
+    TLineIndex& index = store_->index;
+    int i = index.Key(lines, index.Section(lines, section), key);
     return i < 0 ? def : ValueOf(lines[static_cast<std::size_t>(i)]);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, const std::string& value)
 {
     auto& lines = store_->lines;
-    int header = FindSection(lines, section);
-    int i = FindKey(lines, header, key);
+    TLineIndex& index = store_->index;
+    int header = index.Section(lines, section);
+    int i = index.Key(lines, header, key);
     if (i >= 0) {
         std::string& line = lines[static_cast<std::size_t>(i)];
         std::string_view name;
@@ -295,21 +405,28 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, const
         line = std::move(rewritten);
     } else {
         std::string line = OneLine(Trim(key)) + "=" + OneLine(value);
+        auto append = [&](std::string added) {
+            lines.push_back(std::move(added));
+            index.Appended(lines);
+        };
         if (header < 0) {
             if (!lines.empty() && !Trim(lines.back()).empty())
-                lines.emplace_back();
-            lines.push_back("[" + OneLine(Trim(section)) + "]");
-            lines.push_back(std::move(line));
+                append(std::string());
+            std::string title = "[";
+            title += OneLine(Trim(section));
+            title += ']';
+            append(std::move(title));
+            append(std::move(line));
         } else {
             // After the section's last key, so that blank lines and comments before the next
             // section stay with it.
-            int end = SectionEnd(lines, header);
-            int at = header + 1;
-            std::string_view name;
-            for (int j = header + 1; j < end; ++j)
-                if (Classify(lines[static_cast<std::size_t>(j)], name) == LineKind::Key)
-                    at = j + 1;
-            lines.insert(lines.begin() + at, std::move(line));
+            const int at = index.LastKey(lines, header) + 1;
+            if (at == static_cast<int>(lines.size())) {
+                append(std::move(line));
+            } else {
+                lines.insert(lines.begin() + at, std::move(line));
+                index.Drop();
+            }
         }
     }
     Changed();
@@ -338,21 +455,25 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 bool TIniFile::SectionExists(std::string_view section) const
 {
-    return FindSection(store_->lines, section) >= 0;
+    return store_->index.Section(store_->lines, section) >= 0;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 {
     const auto& lines = store_->lines;
-    return FindKey(lines, FindSection(lines, section), key) >= 0;
+    TLineIndex& index = store_->index;
+    return index.Key(lines, index.Section(lines, section), key) >= 0;
 }
 
 void TIniFile::EraseSection(std::string_view section)
 {
     auto& lines = store_->lines;
+    TLineIndex& index = store_->index;
     bool erased = false;
-    for (int header; (header = FindSection(lines, section)) >= 0; erased = true)
-        lines.erase(lines.begin() + header, lines.begin() + SectionEnd(lines, header));
+    for (int header; (header = index.Section(lines, section)) >= 0; erased = true) {
+        lines.erase(lines.begin() + header, lines.begin() + index.SectionEnd(lines, header));
+        index.Drop();
+    }
     if (erased)
         Changed();
 }
@@ -360,10 +481,12 @@ void TIniFile::EraseSection(std::string_view section)
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
     auto& lines = store_->lines;
-    int i = FindKey(lines, FindSection(lines, section), key);
+    TLineIndex& index = store_->index;
+    int i = index.Key(lines, index.Section(lines, section), key);
     if (i < 0)
         return;
     lines.erase(lines.begin() + i);
+    index.Drop();
     Changed();
 }
 
@@ -389,12 +512,12 @@ void TIniFile::ReadSections(TStrings& out) const
 
 void TIniFile::ReadSection(std::string_view section, TStrings& out) const
 {
-    ListKeys(store_->lines, section, out, false);
+    ListKeys(store_->lines, store_->index, section, out, false);
 }
 
 void TIniFile::ReadSectionValues(std::string_view section, TStrings& out) const
 {
-    ListKeys(store_->lines, section, out, true);
+    ListKeys(store_->lines, store_->index, section, out, true);
 }
 
 std::string TIniFile::Text() const
@@ -410,6 +533,7 @@ std::string TIniFile::Text() const
 void TIniFile::SetText(std::string_view text)
 {
     store_->lines = SplitLines(text);
+    store_->index.Drop();
     Changed();
 }
 

@@ -284,3 +284,53 @@ TEST(IniFileTest, DeferredWriteFailuresAreReported)
     EXPECT_NE(reported.find("x.ini"), std::string::npos) << reported;
     EXPECT_NE(reported.find("kann nicht geschrieben werden"), std::string::npos) << reported;
 }
+
+// Lookups go through an index of the lines; every kind of edit must leave them answering as a
+// reading of the lines would.
+TEST(IniFileTest, LookupsFollowEveryEdit)
+{
+    TempDir dir;
+    TIniFile ini(dir.File("none.ini"));
+    ini.SetText("[A]\nk=1\n\n[b]\nK=2\n; end of b\n[a]\nk=dup\n");
+    EXPECT_EQ(ini.ReadString("a", "K", "?"), "1");
+    ini.WriteString("B", "new", "3"); // after b's last key, before its comment
+    ini.WriteString("c", "x", "4");   // a section of its own at the end
+    ini.WriteString("c", "y", "5");   // and its next key behind it
+    ini.WriteString("C", "X", "6");   // in place
+    EXPECT_EQ(ini.Text(), "[A]\r\nk=1\r\n\r\n[b]\r\nK=2\r\nnew=3\r\n; end of b\r\n[a]\r\nk=dup\r\n\r\n[c]\r\nx=6\r\ny=5\r\n");
+    EXPECT_EQ(ini.ReadString("a", "k", "?"), "1");
+    EXPECT_EQ(ini.ReadString("b", "NEW", "?"), "3");
+    EXPECT_EQ(ini.ReadString("c", "y", "?"), "5");
+    ini.DeleteKey("a", "k");
+    EXPECT_EQ(ini.ReadString("a", "k", "?"), "?") << "only the first [a] counts";
+    ini.EraseSection("b");
+    EXPECT_FALSE(ini.SectionExists("b"));
+    EXPECT_EQ(ini.ReadString("c", "x", "?"), "6");
+    ini.WriteString("A", "k", "7");
+    EXPECT_EQ(ini.Text(), "[A]\r\nk=7\r\n\r\n[a]\r\nk=dup\r\n\r\n[c]\r\nx=6\r\ny=5\r\n");
+    ini.SetText("[c]\nz=8\n");
+    EXPECT_EQ(ini.ReadString("c", "x", "?"), "?");
+    EXPECT_EQ(ini.ReadString("c", "z", "?"), "8");
+    // A key that reads as a section header starts one, as it would in the file.
+    ini.WriteString("c", "[d", "9");
+    EXPECT_TRUE(ini.SectionExists("d=9"));
+    ini.WriteString("c", "w", "10");
+    EXPECT_EQ(ini.Text(), "[c]\r\nz=8\r\nw=10\r\n[d=9\r\n");
+
+    // A section of many entries, written, rewritten and read back, beside the others.
+    TIniFile big(dir.File("big.ini"));
+    big.SetText("[Editor]\nFont=Mono\n");
+    for (int i = 0; i < 5000; ++i)
+        big.WriteInteger("Tabs", std::to_string(i) + "_Line", i);
+    big.WriteInteger("Editor", "Size", 10);
+    for (int i = 0; i < 5000; i += 7)
+        big.WriteInteger("Tabs", std::to_string(i) + "_Line", -i);
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(big.ReadInteger("tabs", std::to_string(i) + "_line", 0), i % 7 == 0 ? -i : i) << i;
+    EXPECT_EQ(big.ReadString("Editor", "Font", "?"), "Mono");
+    EXPECT_EQ(big.ReadInteger("Editor", "Size", 0), 10);
+    TStringList keys;
+    big.ReadSection("Tabs", keys);
+    ASSERT_EQ(keys.Count(), 5000);
+    EXPECT_EQ(keys[4999], "4999_Line");
+}
