@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <unordered_set>
 #include <sys/stat.h>
 
 using namespace vy_settings;
@@ -90,6 +91,11 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
         closedAll = CloseAll();
     TEditorTabSheet* activate = nullptr;
     int restored = 0;
+    // The files open already, resolved once rather than once per entry.
+    std::unordered_set<std::string> open;
+    for (int p = 0; p < pcEditor->PageCount(); ++p)
+        if (TEditorTabSheet* sheet = EditorSheet(p); sheet && !sheet->FileName().empty())
+            open.insert(CanonicalName(sheet->FileName()));
     for (int i = 0; i < count; ++i) {
         if (!ini.ValueExists(secTabs, SessionKey(i, "Filename")))
             break;
@@ -97,11 +103,7 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
         if (entry.fileName.empty() || !IsFile(entry.fileName))
             continue;
         const std::string key = CanonicalName(entry.fileName);
-        bool open = false;
-        for (int p = 0; p < pcEditor->PageCount() && !open; ++p)
-            if (TEditorTabSheet* sheet = EditorSheet(p); sheet && !sheet->FileName().empty())
-                open = CanonicalName(sheet->FileName()) == key;
-        if (open)
+        if (open.count(key))
             continue;
         // A file that cannot be read is reported; the rest of the session still comes back.
         TEditorTabSheet* sheet = nullptr;
@@ -112,6 +114,7 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
         }
         if (!sheet)
             continue;
+        open.insert(CanonicalName(sheet->FileName()));
         ++restored;
         if (!entry.hex) {
             TCustomTxEdit* edit = sheet->Editor();
