@@ -886,9 +886,13 @@ private:
     // After new text, an edit or another highlighter: scans what the shown lines need and as
     // much again as the current update's share of kRangeScanNowBytes allows, inside one update.
     void RescanRanges();
-    // The last 0-based line whose end range a shown row starts from; -1 when nothing is shown.
+    // The last 0-based line whose end range a line with text up to line starts from; empty
+    // lines take none.
+    int RangeNeededThrough(int line) const;
+    // The same for the shown lines; -1 when nothing is shown.
     int LastShownRangeLine() const;
-    // One idle step of about kRangeStepMs; the end range of the last line waits for a reader.
+    // One idle step of about kRangeStepMs; the end range of the last line with text waits for a
+    // reader.
     void RangeScanStep();
     void StartRangeScanSteps();
     void RepaintRect(const QRect& r) { InvalidateArea(r, false); }

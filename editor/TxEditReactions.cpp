@@ -270,7 +270,9 @@ void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::stri
         walk.Highlighter().ClearRange();
         walk.BeginLine(text, 0);
     } else {
-        EnsureRangeScanned(line - 2);
+        // An empty line gives no token from any range: a long line above it is not scanned for it.
+        if (!text.empty())
+            EnsureRangeScanned(line - 2);
         walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
     }
 }
@@ -316,11 +318,19 @@ void TCustomTxEdit::ScanRangesThrough(int index)
     ScanUnsettled([index](int line) { return line <= index; });
 }
 
+int TCustomTxEdit::RangeNeededThrough(int line) const
+{
+    // A file that ends with a break ends with an empty line; a few are looked at, not millions.
+    for (int steps = 0; line >= 0 && steps < 1024 && lines_->View(line).empty(); ++steps)
+        --line;
+    return line - 1;
+}
+
 int TCustomTxEdit::LastShownRangeLine() const
 {
     if (!handleAllocated_ || !isVisible() || linesInWindow_ <= 0)
         return -1;
-    return std::min(lines_->Count(), RowToLine(topRow_ + linesInWindow_)) - 2;
+    return RangeNeededThrough(std::min(lines_->Count(), RowToLine(topRow_ + linesInWindow_)) - 1);
 }
 
 void TCustomTxEdit::RescanRanges()
@@ -357,8 +367,8 @@ void TCustomTxEdit::RescanRanges()
 
 void TCustomTxEdit::StartRangeScanSteps()
 {
-    if (rangeTimer_ && highlighter_ && !destroying_ && rangeMarks_.FirstUnsettled() < lines_->Count() - 1 &&
-        !rangeTimer_->isActive())
+    if (rangeTimer_ && highlighter_ && !destroying_ && !rangeTimer_->isActive() &&
+        rangeMarks_.FirstUnsettled() <= RangeNeededThrough(lines_->Count() - 1))
         rangeTimer_->start();
 }
 
@@ -372,8 +382,8 @@ void TCustomTxEdit::RangeScanStep()
     }
     QElapsedTimer clock;
     clock.start();
-    // Nothing starts from the last line's end range; it is scanned when a reader asks.
-    const int last = lines_->Count() - 2;
+    // Nothing starts from the end range of the last line with text; a reader scans it.
+    const int last = RangeNeededThrough(lines_->Count() - 1);
     // The clock is read about every 16 KB: once a line costs as much as the scan of a short one.
     long sinceClock = 0;
     ScanUnsettled([&](int line) {

@@ -234,9 +234,9 @@ TEST(LazyRanges, ALookupScansUpToItsLine)
     edit.SetHighlighter(nullptr);
 }
 
-// The end range of a long last line starts no shown line: an edit of it scans nothing until a
-// line after it needs it.
-TEST(LazyRanges, AnEditOfALongLastLineLeavesItsEndRangeForLater)
+// The end range of a long line is scanned for a line with text that starts from it, not for an
+// empty line after it (a file that ends with a break), nor in idle steps.
+TEST(LazyRanges, ALongLinesEndRangeWaitsForALineWithTextAfterIt)
 {
     TTxEdit edit;
     edit.resize(300, 200);
@@ -244,11 +244,15 @@ TEST(LazyRanges, AnEditOfALongLastLineLeavesItsEndRangeForLater)
     TCountingSyntax syntax;
     edit.SetHighlighter(&syntax);
     const std::string longLine = "/*" + std::string(4 * TCustomTxEdit::kRangeScanNowBytes, 'x');
-    edit.Lines()->SetText(longLine);
-    edit.Lines()->Put(0, longLine + "y");
-    EXPECT_EQ(syntax.scanned, std::vector<int>{});
-    edit.Lines()->InsertEmptyLines(1, 1);  // shown, so it needs the range the long line ends in
-    EXPECT_EQ(syntax.scanned, (std::vector<int>{0, 1}));
+    for (const char* end : {"", "\r\n", "\r\n\r\n"}) {
+        edit.Lines()->SetText(longLine + end);
+        edit.Lines()->Put(0, longLine + "y");
+        edit.repaint();
+        SpinUntil([] { return false; }, 50);
+        EXPECT_EQ(edit.RangesKnownTo(), 0) << edit.LineCount() << " lines";
+    }
+    edit.Lines()->Put(1, "z");  // shown, so its colours need the range the long line ends in
+    EXPECT_EQ(edit.RangesKnownTo(), edit.LineCount());
     EXPECT_EQ(edit.Lines()->LineRange(0), 1);
     edit.SetHighlighter(nullptr);
 }
