@@ -41,8 +41,8 @@ const TLanguage& Pascal()
 {
     static const TLanguage l{"Pascal",
                              [] { return std::make_unique<TTxPasSyntax>(); },
-                             {"begin { a comment", "  that goes on 'not a string' }", "  (* another", "  kind *) x := 'it''s';",
-                              "  y := 2; // a line", "end;"},
+                             {"begin { a comment", "  that goes on 'not a string' }", "  (* another",
+                              "  kind *) x := 'it''s';", "  y := 2; // a line", "end;"},
                              "{ opened here",
                              "closed }"};
     return l;
@@ -80,66 +80,76 @@ TEST_P(EditorRanges, LazyScansGiveWhatAFullScanGives)
         for (const std::string& line : language.block)
             text += line + "\r\n";
     text += "end";
-    TTxEdit edit;
-    ShowWithTestFont(edit);
-    std::unique_ptr<TTxCustomHighlighter> h = language.make();
-    edit.SetHighlighter(h.get());
-    edit.Lines()->SetText(text);
-
-    struct Edit {
-        const char* name;
-        std::function<void(TTxEditStringList&)> apply;
-    };
-    const int count = edit.LineCount();
-    const int middle = count / 2;
-    const std::vector<Edit> edits = {
-        {"nothing", [](TTxEditStringList&) {}},
-        {"opener on the first line", [&](TTxEditStringList& l) { l.Put(0, language.opener); }},
-        {"opener in the middle", [&](TTxEditStringList& l) { l.Put(middle, language.opener); }},
-        {"lines with an opener inserted at the start", [&](TTxEditStringList& l) { l.InsertTexts(1, {"a", language.opener, "b"}); }},
-        {"closer put back at the start", [&](TTxEditStringList& l) { l.Put(2, language.closer); }},
-        {"first lines removed", [](TTxEditStringList& l) { l.RemoveLines(0, 3); }},
-        {"opener on the last line but one", [&](TTxEditStringList& l) { l.Put(l.Count() - 2, language.opener); }},
-        {"lines inserted at the end", [&](TTxEditStringList& l) { l.InsertTexts(l.Count(), {language.closer, "z"}); }},
-        {"middle lines removed", [&](TTxEditStringList& l) { l.RemoveLines(middle - 5, 10); }},
-        {"far-apart edits", [&](TTxEditStringList& l) {
-             l.BeginUpdate();
-             for (int i = 0; i < l.Count(); i += 97)
-                 l.Put(i, i % 2 ? language.opener : language.closer);
-             l.EndUpdate();
-         }},
-    };
-    for (std::size_t k = 0; k < edits.size(); ++k) {
-        const Edit& e = edits[k];
-        e.apply(*edit.Lines());
-        const std::vector<std::string> lines = EditorLines(edit);
-        const std::vector<std::uintptr_t> full = FullScan(language, lines);
-        const int n = static_cast<int>(lines.size());
-
-        const int known = edit.RangesKnownTo();
-        for (int i = 0; i < known; ++i)
-            ASSERT_EQ(static_cast<std::uintptr_t>(edit.Lines()->LineRange(i)), full[i]) << e.name << ", line " << i;
-
-        const int far = n - 3;  // 1-based, past what is known
-        std::string token;
-        TTxHighlighterAttributes* attri = nullptr;
-        int start = 0, kind = 0;
-        ASSERT_TRUE(edit.TokenInfoAt(BufferCoord(1, far), token, attri, start, kind)) << e.name;
-        std::unique_ptr<TTxCustomHighlighter> ref = language.make();
-        const HlScan farScan = Tokenize(*ref, lines[far - 1], full[far - 2]);
-        ASSERT_FALSE(farScan.tokens.empty());
-        EXPECT_EQ(kind, farScan.tokens.front().kind) << e.name;
-        EXPECT_EQ(token, farScan.tokens.front().text) << e.name;
-
-        if (k % 2 == 0) {
-            ASSERT_TRUE(SpinUntil([&] { return edit.RangesKnownTo() >= n - 1; })) << e.name;
+    // With word wrap a shown row is a piece of a line, and the lines shown are fewer than the rows.
+    for (bool wrap : {false, true}) {
+        SCOPED_TRACE(wrap ? "word wrap" : "no word wrap");
+        TTxEdit edit;
+        ShowWithTestFont(edit, wrap ? 200 : 400);  // narrow: most lines take two rows or more
+        edit.SetWordWrap(wrap);
+        std::unique_ptr<TTxCustomHighlighter> h = language.make();
+        edit.SetHighlighter(h.get());
+        edit.Lines()->SetText(text);
+        if (wrap) {
+            ASSERT_GT(edit.RowCount(), edit.LineCount());
         }
-        edit.EnsureRangeScanned(n - 1);
-        ASSERT_EQ(edit.RangesKnownTo(), n) << e.name;
-        for (int i = 0; i < n; ++i)
-            ASSERT_EQ(static_cast<std::uintptr_t>(edit.Lines()->LineRange(i)), full[i]) << e.name << ", line " << i;
+
+        struct Edit {
+            const char* name;
+            std::function<void(TTxEditStringList&)> apply;
+        };
+        const int count = edit.LineCount();
+        const int middle = count / 2;
+        const std::vector<Edit> edits = {
+            {"nothing", [](TTxEditStringList&) {}},
+            {"opener on the first line", [&](TTxEditStringList& l) { l.Put(0, language.opener); }},
+            {"opener in the middle", [&](TTxEditStringList& l) { l.Put(middle, language.opener); }},
+            {"lines with an opener inserted at the start",
+             [&](TTxEditStringList& l) { l.InsertTexts(1, {"a", language.opener, "b"}); }},
+            {"closer put back at the start", [&](TTxEditStringList& l) { l.Put(2, language.closer); }},
+            {"first lines removed", [](TTxEditStringList& l) { l.RemoveLines(0, 3); }},
+            {"opener on the last line but one", [&](TTxEditStringList& l) { l.Put(l.Count() - 2, language.opener); }},
+            {"lines inserted at the end",
+             [&](TTxEditStringList& l) { l.InsertTexts(l.Count(), {language.closer, "z"}); }},
+            {"middle lines removed", [&](TTxEditStringList& l) { l.RemoveLines(middle - 5, 10); }},
+            {"far-apart edits", [&](TTxEditStringList& l) {
+                 l.BeginUpdate();
+                 for (int i = 0; i < l.Count(); i += 97)
+                     l.Put(i, i % 2 ? language.opener : language.closer);
+                 l.EndUpdate();
+             }},
+        };
+        for (std::size_t k = 0; k < edits.size(); ++k) {
+            const Edit& e = edits[k];
+            e.apply(*edit.Lines());
+            const std::vector<std::string> lines = EditorLines(edit);
+            const std::vector<std::uintptr_t> full = FullScan(language, lines);
+            const int n = static_cast<int>(lines.size());
+
+            const int known = edit.RangesKnownTo();
+            for (int i = 0; i < known; ++i)
+                ASSERT_EQ(static_cast<std::uintptr_t>(edit.Lines()->LineRange(i)), full[i]) << e.name << ", line " << i;
+
+            const int far = n - 3;  // 1-based, past what is known
+            std::string token;
+            TTxHighlighterAttributes* attri = nullptr;
+            int start = 0, kind = 0;
+            ASSERT_TRUE(edit.TokenInfoAt(BufferCoord(1, far), token, attri, start, kind)) << e.name;
+            std::unique_ptr<TTxCustomHighlighter> ref = language.make();
+            const HlScan farScan = Tokenize(*ref, lines[far - 1], full[far - 2]);
+            ASSERT_FALSE(farScan.tokens.empty());
+            EXPECT_EQ(kind, farScan.tokens.front().kind) << e.name;
+            EXPECT_EQ(token, farScan.tokens.front().text) << e.name;
+
+            if (k % 2 == 0) {
+                ASSERT_TRUE(SpinUntil([&] { return edit.RangesKnownTo() >= n - 1; })) << e.name;
+            }
+            edit.EnsureRangeScanned(n - 1);
+            ASSERT_EQ(edit.RangesKnownTo(), n) << e.name;
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(static_cast<std::uintptr_t>(edit.Lines()->LineRange(i)), full[i]) << e.name << ", line " << i;
+        }
+        edit.SetHighlighter(nullptr);
     }
-    edit.SetHighlighter(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, EditorRanges, ::testing::Values(&Cpp(), &Pascal()),
