@@ -615,6 +615,8 @@ private:
 public:
     // index is the 0-based line-list index; with eoTrimTrailingSpaces the text is trimmed.
     void SetLineText(int index, const std::string& text);
+    // SetLineText of the line with count bytes at pos replaced by text, without building the line.
+    void SetLinePart(int index, int pos, int count, std::string_view text);
     void SetCaretLineText(const std::string& text);
     void SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo);
     void SetSelectedText(const std::string& text);
@@ -652,6 +654,8 @@ private:
     int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
                             bool overwriteLines, std::string* overwritten);
     int InsertNormal(const std::string& text);
+    // InsertNormal of text without line breaks at the caret, on its line in place.
+    void InsertInLine(int line, const std::string& text);
     int InsertColumn(const std::string& text, bool record);
     int InsertLines(const std::string& text, bool overwrite, std::string* overwritten);
     // insertStart, when given, receives where the recorded insertion starts (after any fill record).

@@ -277,6 +277,69 @@ void TCustomTxEdit::DeleteSelectionPrimitive()
     }
 }
 
+namespace {
+
+// How many blanks trimming takes from the end of the line a + b.
+std::size_t TrailingBlanks(std::string_view a, std::string_view b)
+{
+    auto count = [](std::string_view v) {
+        std::size_t n = 0;
+        while (n < v.size() && IsBlankChar(v[v.size() - 1 - n]))
+            ++n;
+        return n;
+    };
+    const std::size_t inB = count(b);
+    return inB < b.size() ? inB : inB + count(a);
+}
+
+} // namespace
+
+void TCustomTxEdit::SetLinePart(int index, int pos, int count, std::string_view text)
+{
+    if (index < 0 || index >= lines_->Count())
+        return;
+    const std::string_view s = lines_->View(index);
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), s.size());
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), s.size() - at);
+    std::size_t drop = 0;
+    if (options_.Contains(eoTrimTrailingSpaces)) {
+        const std::string_view tail = s.substr(at + n);
+        drop = TrailingBlanks(text, tail);
+        if (drop == tail.size() + text.size())
+            drop += TrailingBlanks(std::string_view(), s.substr(0, at));
+    }
+    lines_->PutPart(index, at, n, text, drop);
+}
+
+void TCustomTxEdit::InsertInLine(int line, const std::string& text)
+{
+    // The line is edited where it lies: a key on a long line moves its tail and copies nothing else.
+    const std::string_view s = lines_->View(line - 1);
+    const int len = Len(s);
+    const int pos = std::min(caretChar_ - 1, len);
+    const std::string inserted = caretChar_ - 1 > len ? Spaces(caretChar_ - 1 - len) + text : text;
+    const bool trimmedAtEnd = options_.Contains(eoTrimTrailingSpaces) && pos == len;
+    // What trimming takes from the end of a key at the line's end; the caret stays past it.
+    std::string dropped;
+    if (trimmedAtEnd) {
+        const std::size_t inText = TrailingBlanks(std::string_view(), inserted);
+        const std::size_t inLine = inText == inserted.size() ? TrailingBlanks(std::string_view(), s) : 0;
+        dropped.assign(s.substr(s.size() - inLine));
+        dropped.append(std::string_view(inserted).substr(inserted.size() - inText));
+    }
+    SetLinePart(line - 1, pos, 0, inserted);
+    int charPos = pos + Len(inserted) + 1;
+    if (trimmedAtEnd) {
+        const std::string_view stored = lines_->View(line - 1);
+        if (dropped.find('\t') == std::string::npos)
+            charPos = Len(stored) + 1 + Len(dropped);
+        else
+            charPos = Len(stored) + 1 +
+                      (ExpandedLength(std::string(stored) + dropped, tabWidth_) - ExpandedLength(stored, tabWidth_));
+    }
+    PutCaretForced(BufferCoord(charPos, line));
+}
+
 int TCustomTxEdit::InsertNormal(const std::string& text)
 {
     if (lines_->Count() == 0)
@@ -286,6 +349,9 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
     // multiple of it.
     const std::string_view s = lines_->View(line - 1);
     const int caret = caretChar_;
+    const int added = CountLineBreaks(text);
+    if (added == 0 && (caret - 1 <= Len(s) || options_.Contains(eoTabsToSpaces) || !IsBlankText(s)))
+        return InsertInLine(line, text), 0;
     std::string left;
     std::string right;
     if (caret - 1 <= Len(s)) {
@@ -296,7 +362,6 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
     } else {
         left = IndentString(CaretViewColumn() - 1, true);
     }
-    const int added = CountLineBreaks(text);
     std::string lastRaw;
     if (added == 0) {
         lastRaw = std::move(left);
@@ -459,14 +524,15 @@ void TCustomTxEdit::SetSelectedText(const std::string& text) { SetSelTextPrimiti
 
 TBufferCoord TCustomTxEdit::RecordFillBeforeInsert()
 {
-    const std::string s = CaretLineText();
+    const std::string_view s = CaretLineView();
     const int line = caretLine_;
     if (caretChar_ <= Len(s) + 1)
         return CaretPosition();
     if (!options_.Contains(eoTabsToSpaces) && IsBlankText(s)) {
         // The fill replaces the blanks of a blank line by tabs and spaces.
         if (!s.empty())
-            undoList_->AddChange(urSilentDelete, BufferCoord(1, line), smNormal, s, BufferCoord(Len(s) + 1, line));
+            undoList_->AddChange(urSilentDelete, BufferCoord(1, line), smNormal, std::string(s),
+                                 BufferCoord(Len(s) + 1, line));
         return BufferCoord(1, line);
     }
     return BufferCoord(Len(s) + 1, line);

@@ -101,8 +101,10 @@ int CharIndexToColumn(int charIndex, int tabWidth, std::string_view text)
 {
     if (charIndex < 2)
         return 1;
+    // Only the chars before the index count: a long line is not searched past the caret.
     int before;
-    if (tabWidth <= 1 || !FindFirstTab(text, before) || charIndex <= before + 1)
+    if (tabWidth <= 1 || !FindFirstTab(text.substr(0, std::min(text.size(), static_cast<std::size_t>(charIndex - 1))), before) ||
+        charIndex <= before + 1)
         return charIndex;
     int col = before;
     std::size_t p = static_cast<std::size_t>(before);

@@ -3,6 +3,7 @@
 #include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -44,7 +45,11 @@ struct TTxEditStringRec::TNode {
     intptr_t range;
     TObject* obj;
     std::size_t length;
-    char* Bytes() { return reinterpret_cast<char*>(this + 1); }
+    // Bytes after the header, and where the text starts in them: an edit in place gives room on
+    // both sides, so that it moves the shorter side of the line.
+    std::size_t capacity;
+    std::size_t offset;
+    char* Bytes() { return reinterpret_cast<char*>(this + 1) + offset; }
 };
 
 namespace {
@@ -55,13 +60,16 @@ constexpr uint32_t kMaxCachedLength = UINT32_MAX >> kFlagBits;
 bool PlainRange(intptr_t r) { return r >= -1 && static_cast<long long>(r) < static_cast<long long>(UINT32_MAX); }
 } // namespace
 
-uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObject* obj)
+uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObject* obj, std::size_t capacity)
 {
-    void* raw = ::operator new(sizeof(TNode) + text.size());
+    capacity = std::max(capacity, text.size());
+    void* raw = ::operator new(sizeof(TNode) + capacity);
     TNode* n = static_cast<TNode*>(raw);
     n->range = range;
     n->obj = obj;
     n->length = text.size();
+    n->capacity = capacity;
+    n->offset = 0;
     if (!text.empty())
         std::memcpy(n->Bytes(), text.data(), text.size());
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
@@ -118,6 +126,45 @@ std::string_view TTxEditStringRec::Text(const char* block) const
         return std::string_view("", 0);
     TNode* n = Node();
     return std::string_view(n->Bytes(), n->length);
+}
+
+void TTxEditStringRec::Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd,
+                              const char* block)
+{
+    const std::string_view old = Text(block);
+    pos = std::min(pos, old.size());
+    count = std::min(count, old.size() - pos);
+    const std::size_t tail = old.size() - pos - count;
+    const std::size_t length = old.size() - count + text.size();
+    TNode* n = IsNode() ? Node() : nullptr;
+    // The side before the edit moves when it is the shorter one and has room to move into.
+    const bool moveHead = n && pos <= tail &&
+                          (text.size() <= count || n->offset >= text.size() - count);
+    if (moveHead) {
+        char* d = n->Bytes();
+        char* to = d + (static_cast<std::ptrdiff_t>(count) - static_cast<std::ptrdiff_t>(text.size()));
+        std::memmove(to, d, pos);
+        n->offset = static_cast<std::size_t>(to - reinterpret_cast<char*>(n + 1));
+    } else if (n && n->capacity - n->offset >= length) {
+        char* d = n->Bytes();
+        std::memmove(d + pos + text.size(), d + pos + count, tail);
+    } else {
+        // A line edited in place is likely edited again: room for more keys on both sides, a
+        // little for short lines and a sixteenth each for long ones.
+        const std::size_t room = std::max<std::size_t>(16, length / 16);
+        const uint64_t fresh = NewNode(std::string_view(), Range(), Obj(), length + 2 * room);
+        TNode* f = reinterpret_cast<TNode*>(static_cast<uintptr_t>(fresh));
+        f->offset = room;
+        char* d = f->Bytes();
+        std::memcpy(d, old.data(), pos);
+        std::memcpy(d + pos + text.size(), old.data() + pos + count, tail);
+        Release();
+        word_ = fresh;
+        n = f;
+    }
+    if (!text.empty())
+        std::memcpy(n->Bytes() + pos, text.data(), text.size());
+    n->length = length - std::min(dropAtEnd, length);
 }
 
 void TTxEditStringRec::SetText(std::string_view s)
@@ -355,6 +402,31 @@ void TTxEditStringList::Put(int index, const std::string& s)
         auto& rec = lines_[index];
         rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         rec.SetText(s);
+        longestIndex_ = keep;
+        if (keep >= 0 && TabExpandedLength(index) > TabExpandedLength(keep))
+            longestIndex_ = index;
+        Fire(OnLinesReplaced, index, 1);
+    });
+}
+
+void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, std::string_view text,
+                                std::size_t dropAtEnd)
+{
+    CheckIndex(index, lines_.Size() - 1);
+    Updating(*this, [&] {
+        const int keep = longestIndex_ != index ? longestIndex_ : -1;
+        auto& rec = lines_[index];
+        // A line known to be free of tabs stays so when no tab comes in: its length needs no
+        // measuring, which on a long line would cost a pass over it per key.
+        const TLineInfoFlags flags = rec.Flags();
+        const bool noTabs = flags.Contains(lifHasNoTabs) && !flags.Contains(lifLengthUnknown) &&
+                            text.find('\t') == std::string_view::npos && tabWidth_ > 0;
+        rec.Splice(pos, count, text, dropAtEnd, block_.get());
+        const std::size_t size = TextOf(index).size();
+        if (noTabs && size <= static_cast<std::size_t>(INT_MAX))
+            rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
+        else
+            rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         longestIndex_ = keep;
         if (keep >= 0 && TabExpandedLength(index) > TabExpandedLength(keep))
             longestIndex_ = index;

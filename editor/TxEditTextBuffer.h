@@ -104,6 +104,9 @@ public:
     std::string_view Text(const char* block) const;
     // An own copy of s; the range and the object stay.
     void SetText(std::string_view s);
+    // Replaces count bytes at pos by text, then drops dropAtEnd bytes from the end, in place
+    // where the own copy has room (it is given room when it has none).
+    void Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd, const char* block);
     TObject* Obj() const;
     void SetObj(TObject* obj, const char* block);
     // Highlighter range at the end of the line; -1 until the line is scanned.
@@ -122,7 +125,7 @@ private:
     struct TNode;
     bool IsNode() const { return word_ != 0 && (word_ & 1) == 0; }
     TNode* Node() const { return reinterpret_cast<TNode*>(static_cast<uintptr_t>(word_)); }
-    static uint64_t NewNode(std::string_view text, intptr_t range, TObject* obj);
+    static uint64_t NewNode(std::string_view text, intptr_t range, TObject* obj, std::size_t capacity = 0);
     void MakeNode(const char* block);
     void Release();
 
@@ -196,6 +199,9 @@ public:
     intptr_t LineRange(int index) const;
 
     void Put(int index, const std::string& s) override;
+    // Put of the line with count bytes at pos replaced by text and then dropAtEnd bytes cut from
+    // its end, without building the whole line: an edit costs its own size and the moved tail.
+    void PutPart(int index, std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd = 0);
     void PutObject(int index, TObject* obj) override;
     void SetLineRange(int index, intptr_t range);
     // The same without an update: the editor keeps its ranges current while it paints, looks up

@@ -100,6 +100,53 @@ TEST_F(Editing, CommandsChangeTheTextAsTheTableSaysAndUndoRestoresItExactly)
     }
 }
 
+// A typed character edits its line in place; the line and the caret come out as if the line
+// had been rebuilt and stored whole, trimming included, and undo restores it.
+TEST_F(Editing, ATypedCharacterChangesItsLineAsTheTableSays)
+{
+    struct Case {
+        const char* name;
+        std::vector<TTxEditorOption> on;
+        std::vector<TTxEditorOption> off;
+        const char* text;
+        TBufferCoord caret;
+        char typed;
+        const char* want;
+        TBufferCoord wantCaret;
+        const char* undone = nullptr; // what undo gives, when not the text
+    };
+    const Case cases[] = {
+        {"middle", {eoTrimTrailingSpaces}, {}, "ab  cd", {3, 1}, 'x', "abx  cd", {4, 1}},
+        // The trimmed blanks are not part of the change: undo takes back only the character.
+        {"start of a loaded line with trailing blanks", {eoTrimTrailingSpaces}, {}, "ab cd  \r\nz", {1, 1}, 'x',
+         "xab cd\r\nz", {2, 1}, "ab cd\r\nz"},
+        {"blank at the end is trimmed, the caret goes on", {eoTrimTrailingSpaces}, {}, "ab", {3, 1}, ' ', "ab", {4, 1}},
+        {"blank after trailing blanks and a tab", {eoTrimTrailingSpaces}, {}, "ab \t", {5, 1}, ' ', "ab", {6, 1}, "ab"},
+        {"past the end fills with blanks", {eoTabsToSpaces}, {eoTrimTrailingSpaces}, "ab", {5, 1}, 'x', "ab  x", {6, 1}},
+        {"blank past the end, trimmed", {eoTrimTrailingSpaces, eoTabsToSpaces}, {}, "ab", {5, 1}, ' ', "ab", {6, 1}},
+        {"past the end of a blank line fills with a tab", {}, {eoTabsToSpaces, eoTrimTrailingSpaces}, "  ", {6, 1},
+         'x', "\t x", {4, 1}},
+        {"at the end of the last line", {}, {eoTrimTrailingSpaces}, "a\r\nbc", {3, 2}, 'd', "a\r\nbcd", {4, 2}},
+    };
+    for (const Case& c : cases) {
+        TTxEditorOptions o = TxDefaultEditorOptions();
+        for (TTxEditorOption x : c.on)
+            o.Include(x);
+        for (TTxEditorOption x : c.off)
+            o.Exclude(x);
+        edit.SetOptions(o);
+        edit.SetTabWidth(4);
+        Load(c.text, c.caret);
+        edit.UndoList()->Clear();
+        edit.ProcessCommand(ecChar, c.typed);
+        EXPECT_EQ(edit.BufferText(), c.want) << c.name;
+        EXPECT_EQ(edit.CaretPosition(), c.wantCaret) << c.name;
+        UndoAll();
+        EXPECT_EQ(edit.BufferText(), c.undone ? c.undone : c.text) << c.name << " (undo)";
+    }
+    edit.SetOptions(TxDefaultEditorOptions());
+}
+
 TEST_F(Editing, WordCaseFormsTakeTheWordAtTheCaretBlockFormsTheSelection)
 {
     struct {

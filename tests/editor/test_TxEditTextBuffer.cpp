@@ -564,3 +564,49 @@ TEST(TxEditStringList, EditsAnywhereKeepEveryRecord)
     EXPECT_EQ(l.LongestLineLength(), static_cast<int>(longest));
     EXPECT_GE(l.Capacity(), l.Count());
 }
+
+// A line edited in place, over and over at its start, middle and end, growing and shrinking,
+// reads as the same edits on a copy; range and object stay, each edit is one replace notice, and
+// the tab and length caches follow.
+TEST(TxEditStringList, EditsInPlaceGiveWhatPutGives)
+{
+    TObject tag;
+    TTxEditStringList l;
+    l.SetText("head\nloaded line of text\ntail");
+    l.SetTabWidth(4);
+    l.SetLineRange(1, 9);
+    l.PutObject(1, &tag);
+    EXPECT_EQ(l.TabExpandedLength(1), 19); // known to have no tabs before the edits
+    std::string model = "loaded line of text";
+    EventLog events(l);
+    struct Edit { std::size_t pos, count; const char* text; std::size_t drop; };
+    const Edit edits[] = {
+        {0, 0, "A", 0},         // before the first byte
+        {5, 0, "xyz", 0},       // near the start: the head moves
+        {100, 0, "end", 0},     // past the end: appended
+        {10, 4, "", 0},         // shrinking in the middle
+        {3, 1, "0123456789012345678901234567890123456789", 0}, // more than the room
+        {0, 0, "", 2},          // only cut at the end
+        {2, 3, "\t", 0},        // a tab comes in
+        {1, 0, "  ", 5},        // insert and cut
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.text);
+        const std::size_t pos = std::min(e.pos, model.size());
+        model.replace(pos, std::min(e.count, model.size() - pos), e.text);
+        model.resize(model.size() - e.drop);
+        l.PutPart(1, e.pos, e.count, e.text, e.drop);
+        EXPECT_EQ(l.Get(1), model);
+        EXPECT_EQ(events.Take(), "changing rep1,1 change ");
+        EXPECT_EQ(l.LineRange(1), 9);
+        EXPECT_EQ(l.GetObject(1), &tag);
+        EXPECT_EQ(l.TabExpandedLength(1), static_cast<int>(l.TabExpandedText(1).size()));
+    }
+    TTxEditStringList fresh;
+    fresh.SetTabWidth(4);
+    fresh.Add(model);
+    EXPECT_EQ(l.TabExpandedText(1), fresh.TabExpandedText(0));
+    EXPECT_EQ(l.Get(0), "head");
+    EXPECT_EQ(l.Get(2), "tail");
+    EXPECT_EQ(l.LongestLineLength(), l.TabExpandedLength(1));
+}
