@@ -859,8 +859,10 @@ public:
     // The lines from the first on whose stored ranges are right.
     int RangesKnownTo() const;
     // Starts walk on line (1-based) from the range at the end of the line before, as every scan
-    // of one line in the editor does.
-    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text);
+    // of one line in the editor does. need: the tokens are read only up to the one that starts
+    // at or after that byte.
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text,
+                              std::size_t need = static_cast<std::size_t>(-1));
     // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
     // rest waits for idle steps of about kRangeStepMs each.
     static constexpr long kRangeScanNowBytes = 64 * 1024;

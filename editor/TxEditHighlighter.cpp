@@ -571,13 +571,18 @@ void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineInde
 
 // ---------------------------------------------------------------------------------------------
 
-void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex)
+void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex) { Start(line, lineIndex, kWholeLine); }
+
+void TTxTokenWalk::Start(std::string_view line, int lineIndex, std::size_t need)
 {
     ContinueLine();
     line_ = line;
     bounded_ = true;
     limit_ = line.size();
-    h_.BeginLineView(line, lineIndex);
+    if (need < line.size())
+        h_.BeginLineUpTo(line, lineIndex, need);
+    else
+        h_.BeginLineView(line, lineIndex);
 }
 
 void TTxTokenWalk::ContinueLine()
@@ -592,10 +597,10 @@ void TTxTokenWalk::ContinueLine()
     limit_ = std::numeric_limits<std::size_t>::max();
 }
 
-void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex, std::uintptr_t range)
+void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex, std::uintptr_t range, std::size_t need)
 {
     h_.RestoreRange(range);
-    BeginLine(line, lineIndex);
+    Start(line, lineIndex, need);
 }
 
 bool TTxTokenWalk::TakeRest(TTxLineToken& token)

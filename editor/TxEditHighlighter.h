@@ -240,6 +240,15 @@ public:
     // BeginLine on bytes the caller keeps alive until the next line; a language that copies the
     // line anyway takes them without the extra string.
     virtual void BeginLineView(std::string_view lineText, int lineIndex);
+    // BeginLineView for a reader that needs only the tokens that start before byte need: those
+    // are the same as from BeginLineView, later ones may be cut short, and the range at the
+    // line's end is not known. A language that copies the line may copy only a part of it.
+    // The bytes stay alive and unchanged until the next line.
+    virtual void BeginLineUpTo(std::string_view lineText, int lineIndex, std::size_t need)
+    {
+        static_cast<void>(need);
+        BeginLineView(lineText, lineIndex);
+    }
     virtual void RestoreRange(std::uintptr_t) {}
     virtual void ClearRange() {}
 
@@ -323,8 +332,10 @@ public:
 
     // The line starts from the range the highlighter holds (ClearRange, or the previous line's).
     void BeginLine(std::string_view line, int lineIndex);
-    // The line starts from a range stored at the end of the line before.
-    void BeginLine(std::string_view line, int lineIndex, std::uintptr_t range);
+    // The line starts from a range stored at the end of the line before. need: the walk is read
+    // only for the tokens that start before that byte (BeginLineUpTo).
+    void BeginLine(std::string_view line, int lineIndex, std::uintptr_t range, std::size_t need = kWholeLine);
+    static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
     // Walks on from the current token of a line the highlighter began itself; the walk has not
     // seen its bytes, so it hands out no texts, only ScanToLineEnd.
     void ContinueLine();
@@ -347,6 +358,7 @@ public:
     TTxCustomHighlighter& Highlighter() const { return h_; }
 
 private:
+    void Start(std::string_view line, int lineIndex, std::size_t need);
     // The current token, when it carries text and moves on, into start and length; false at the
     // line end or when stuck. scanOn: the token before was handed out, scan on first.
     template <class Access>

@@ -202,9 +202,9 @@ public:
     int RowToLine(int row) const { return ed_.RowToLine(row); }
     TViewCoord BufferToView(const TBufferCoord& p) const { return ed_.BufferToView(p); }
     TColor LineBackground(bool currentLine) const { return ed_.LineBackground(currentLine); }
-    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text) const
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need) const
     {
-        ed_.BeginHighlightedLine(walk, line, text);
+        ed_.BeginHighlightedLine(walk, line, text, need);
     }
     bool SpecialLineColors(int line, TColor& foreground, TColor& background) const
     {
@@ -418,7 +418,8 @@ private:
         const int F = shift + firstCol_;
         const int L = lastRowOfLine ? shift + lastCol_ : std::min(shift + lastCol_, rowStart + rowLen);
         TTxTokenWalk walk(h);
-        view_.BeginHighlightedLine(walk, line, text);
+        // Tokens from L on are not read: a long line is scanned only up to the shown columns.
+        view_.BeginHighlightedLine(walk, line, text, static_cast<std::size_t>(std::max(L, 0)));
         int e = 0;
         bool lineEnd = true;
         TTxLineToken t;

@@ -264,16 +264,16 @@ void TCustomTxEdit::InLinesUpdate(F&& f)
     f();
 }
 
-void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text)
+void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need)
 {
     if (line == 1) {
         walk.Highlighter().ClearRange();
-        walk.BeginLine(text, 0);
+        walk.BeginLine(text, 0, walk.Highlighter().RangeState(), need);
     } else {
         // An empty line gives no token from any range: a long line above it is not scanned for it.
         if (!text.empty())
             EnsureRangeScanned(line - 2);
-        walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)));
+        walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)), need);
     }
 }
 

@@ -135,11 +135,13 @@ bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHi
     if (p.CharPos < 1 || p.CharPos > static_cast<int>(s.size()))
         return false;
     TTxTokenWalk walk(*highlighter_);
-    BeginHighlightedLine(walk, p.LineNo, s);
+    BeginHighlightedLine(walk, p.LineNo, s, static_cast<std::size_t>(p.CharPos));
     TTxLineToken t;
     while (walk.Next(t)) {
         const int start = t.start + 1;
-        if (p.CharPos >= start && p.CharPos < start + static_cast<int>(t.text.size())) {
+        if (start > p.CharPos)
+            break;
+        if (p.CharPos < start + static_cast<int>(t.text.size())) {
             token.assign(t.text);
             attri = t.attr;
             tokenStart = start;

@@ -337,7 +337,7 @@ TTxHighlighterAttributes* TTxFamilyHighlighter::CurrentTokenAttribute() const
     return k < kindAttr_.size() ? kindAttr_[k] : nullptr;
 }
 
-inline void TTxFamilyHighlighter::ScanToken()
+inline void TTxFamilyHighlighter::ScanTokenOnce()
 {
     // Some scanners only change the range without taking a byte (a text run that stops right at a
     // reference); such an empty token is never shown, so the next scan follows at once. The bound
@@ -349,6 +349,46 @@ inline void TTxFamilyHighlighter::ScanToken()
         if (pos_ != tokenStart_ || tokenKind_ == info_.lineEndKind)
             return;
     }
+}
+
+inline void TTxFamilyHighlighter::ScanToken()
+{
+    ScanTokenOnce();
+    // A token the reader needs that reaches the end of the part may be cut there.
+    if (PartNearEnd() && tokenStart_ < need_) [[unlikely]]
+        TakeWholeLine();
+}
+
+void TTxFamilyHighlighter::TakeWholeLine()
+{
+    const int target = tokenStart_;
+    partial_ = false;
+    line_.Assign(wholeLine_);
+    // The same scan from the line's start, which reaches the same token with the whole line.
+    range_ = lineStartRange_;
+    pos_ = 0;
+    ResetLineState();
+    do
+        ScanTokenOnce();
+    while (tokenStart_ < target && tokenKind_ != info_.lineEndKind);
+}
+
+void TTxFamilyHighlighter::BeginLineUpTo(std::string_view lineText, int lineIndex, std::size_t need)
+{
+    const std::size_t part = need + 2 * static_cast<std::size_t>(kPartMargin);
+    if (part >= lineText.size()) {
+        BeginLineView(lineText, lineIndex);
+        return;
+    }
+    partial_ = true;
+    wholeLine_ = lineText;
+    need_ = static_cast<int>(need);
+    lineStartRange_ = range_;
+    line_.Assign(lineText.substr(0, part));
+    pos_ = 0;
+    lineIndex_ = lineIndex;
+    ResetLineState();
+    ScanNextToken();
 }
 
 void TTxFamilyHighlighter::ScanNextToken()
@@ -372,11 +412,15 @@ bool TTxFamilyHighlighter::NextLineToken(TTxTokenWalk& walk, TTxLineToken& token
 
 int TTxFamilyHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
 {
+    // The rest of the line and its range need all of it.
+    if (partial_)
+        TakeWholeLine();
     return walk.ScanToLineEndWith(TokenFields{*this});
 }
 
 void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineIndex)
 {
+    partial_ = false;
     line_.Assign(lineText);
     pos_ = 0;
     lineIndex_ = lineIndex;

@@ -191,6 +191,12 @@ public:
     void BeginLine(const std::string& lineText, int lineIndex) override { BeginLineView(lineText, lineIndex); }
     // The cursor copies the line, so the bytes need not outlive the call.
     void BeginLineView(std::string_view lineText, int lineIndex) override;
+    // Copies the line only up to a margin past need; a token that starts before need and runs
+    // into the margin makes the cursor take the whole line and scan it again up to that token.
+    void BeginLineUpTo(std::string_view lineText, int lineIndex, std::size_t need) override;
+    // How far past a token's end the scanners may look; a part of a line is copied with twice
+    // this beyond what its reader needs.
+    static constexpr int kPartMargin = 64 * 1024;
     TTxHighlighterAttributes* StandardAttribute(int index) const override;
     std::string LanguageTitle() const override { return info_.title; }
     bool StoresDefaultFilter() const override { return DefaultFilter() != info_.filter; }
@@ -276,6 +282,17 @@ protected:
 
 private:
     void ScanToken();  // ScanNextToken, inline where the walk scans
+    void ScanTokenOnce();
+    // The cursor holds a part of the line: take all of it and scan again up to the current token.
+    void TakeWholeLine();
+    bool PartNearEnd() const { return partial_ && pos_ > line_.Length() - kPartMargin; }
+
+    // While the cursor holds only a part of the line (BeginLineUpTo): the whole line, the reader's
+    // need and the range the line began with.
+    bool partial_ = false;
+    std::string_view wholeLine_;
+    int need_ = 0;
+    std::uintptr_t lineStartRange_ = 0;
     struct TokenFields;  // the walk's access to the current token
 
     TTxLanguageInfo info_;
