@@ -384,7 +384,8 @@ void TCustomTxEdit::RangeScanStep()
     clock.start();
     // Nothing starts from the end range of the last line with text; a reader scans it.
     const int last = RangeNeededThrough(lines_->Count() - 1);
-    // The clock is read about every 16 KB: once a line costs as much as the scan of a short one.
+    // The clock is read about every 16 KB of text (a line counts 64 bytes more), not once a line:
+    // reading it cost about as much as scanning a short line.
     long sinceClock = 0;
     ScanUnsettled([&](int line) {
         if (line > last)
