@@ -13,6 +13,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_fodlg.h"
@@ -32,6 +33,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 using namespace vy_settings;
 
@@ -127,8 +129,10 @@ void TwTessivoMain::ShowOpenDialog(bool hex)
     dOpen->FilterIndex = dialog.FilterIndex;
     if (dialog.Files().Count() > 0)
         dOpen->InitialDir = FromQt(QFileInfo(ToQtName(dialog.Files()[0])).absolutePath());
-    for (int i = 0; i < dialog.Files().Count(); ++i)
-        OpenFile(dialog.Files()[i], dialog.HexEdit);
+    OpenTogether([&] {
+        for (int i = 0; i < dialog.Files().Count(); ++i)
+            OpenFile(dialog.Files()[i], dialog.HexEdit);
+    });
 }
 
 void TwTessivoMain::OpenFile(const std::string& fileName, bool hex)
@@ -140,6 +144,23 @@ void TwTessivoMain::OpenFile(const std::string& fileName, bool hex)
         fBatchFolder = std::move(folder);
     else
         BrowseFolderTree(folder);
+}
+
+// Each tab would lay out the tab strip and switch the shown page, both costing as much as there
+// are tabs: here once, the last opened tab showing, as it would anyway.
+void TwTessivoMain::OpenTogether(const std::function<void()>& open)
+{
+    {
+        TjxTBXPageUpdate update(pcEditor);
+        fBatchOpen = true;
+        TScopeGuard endBatch([this] { fBatchOpen = false; });
+        open();
+    }
+    if (!fBatchFolder.empty())
+        BrowseFolderTree(std::exchange(fBatchFolder, {}));
+    UpdateActionStates();
+    if (isVisible())
+        FocusEditor();
 }
 
 void TwTessivoMain::OpenDocument(const std::string& fileName, bool hex)
@@ -541,8 +562,10 @@ bool TwTessivoMain::PcEditorDragEvent(QEvent* event)
             names += (names.empty() ? "" : "\r\n") + QStringToAnsi(QFile::decodeName(f.c_str()));
         sheet->Editor()->ReplaceSelectedText(names);
     } else {
-        for (const std::string& f : files)
-            OpenFile(f, false);
+        OpenTogether([&] {
+            for (const std::string& f : files)
+                OpenFile(f, false);
+        });
     }
     return true;
 }

@@ -312,6 +312,9 @@ private:
     // used up; a project opens in a step of its own. True when names are left.
     bool OpenFileStep(TOpenRequest& request, bool stepwise);
     void OpenListEntry(TOpenRequest& request, size_t index);
+    // Runs open, whose OpenFile calls then cost no strip layout and page switch each; after it
+    // the action states, the folder tree and the focus follow the last file.
+    void OpenTogether(const std::function<void()>& open);
     void RestoreWindowBounds();
     void SaveWindowBounds();
     void ReadToolbarLayouts();

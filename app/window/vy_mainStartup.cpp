@@ -3,8 +3,6 @@
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "platform/Exception.h"
-#include "platform/ScopeGuard.h"
-#include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
 #include <QApplication>
@@ -12,7 +10,6 @@
 #include <QFile>
 #include <QTimer>
 #include <sys/stat.h>
-#include <utility>
 
 using namespace vy_settings;
 
@@ -90,12 +87,7 @@ bool TwTessivoMain::OpenFileStep(TOpenRequest& request, bool stepwise)
     } else if (request.next < count) {
         QElapsedTimer clock;
         clock.start();
-        {
-            // Each tab would lay out the tab strip and switch the shown page: both cost as much
-            // as there are tabs. Once per step, the last opened tab showing, as it would anyway.
-            TjxTBXPageUpdate update(pcEditor);
-            fBatchOpen = true;
-            TScopeGuard endBatch([this] { fBatchOpen = false; });
+        OpenTogether([&] {
             int opened = 0;
             while (request.next < count && !IsProjectName(request.names[request.next])) {
                 if (stepwise && opened > 0 && (opened >= OpenStepFiles || clock.elapsed() >= OpenStepMs))
@@ -103,12 +95,7 @@ bool TwTessivoMain::OpenFileStep(TOpenRequest& request, bool stepwise)
                 OpenListEntry(request, request.next++);
                 ++opened;
             }
-        }
-        if (!fBatchFolder.empty())
-            BrowseFolderTree(std::exchange(fBatchFolder, {}));
-        UpdateActionStates();
-        if (isVisible())
-            FocusEditor();
+        });
     }
     if (request.next < count)
         return true;
