@@ -61,7 +61,7 @@ void BM_Load(benchmark::State& state)
     for (auto _ : state) {
         TTxEditStringList lines;
         if (Detect)
-            lines.LoadFromFile(file, DecodeUtf8ToAnsiSize);
+            lines.LoadFromFile(file, TUtf8Decoder());
         else
             lines.LoadFromFile(file);
         benchmark::DoNotOptimize(lines.Count());

@@ -20,6 +20,8 @@ const char* kIndexError = "Invalid stringlist index %d";
 const char* kCapacityError = "Stringlist capacity cannot be smaller than count";
 // Counts and positions are 32-bit; a larger file would overflow them.
 constexpr long long kMaxFileSize = INT_MAX;
+// A decoded file is read in pieces of this size, each decoded at once.
+constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 
 // Runs f inside one update that is closed on every way out.
 template <typename F>
@@ -783,11 +785,21 @@ void TTxEditStringList::LoadBytes(long long size, const std::string& name,
         } catch (const std::bad_alloc&) {
             throw EFileError(Format("Nicht genug Speicher, um %s zu laden", LoadName(name).c_str()));
         }
-        if (!readAll(block.get(), static_cast<std::size_t>(size)))
-            throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
-        std::size_t used = static_cast<std::size_t>(size);
-        if (decode)
-            used = std::min(decode(block.get(), used), used);
+        // A decoded file is read in pieces, each decoded while it is still in the cache and
+        // the next read where the decoder wants it: the bytes come from memory once.
+        const std::size_t total = static_cast<std::size_t>(size);
+        std::size_t done = 0;
+        std::size_t at = 0;
+        do {
+            const std::size_t piece = decode ? std::min(kReadPiece, total - done) : total;
+            if (!readAll(block.get() + at, piece))
+                throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
+            done += piece;
+            at += piece;
+            if (decode && done < total)
+                at = decode(block.get(), at, false);
+        } while (done < total);
+        const std::size_t used = decode ? std::min(decode(block.get(), at, true), total) : total;
         Clear();
         ReadLines(std::move(block), used, sawCr, sawLf);
     });

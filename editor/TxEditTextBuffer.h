@@ -172,9 +172,11 @@ private:
 using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, int Count)>;
 
 // A document's file form where it differs from the list's bytes. The decoder rewrites a file's
-// bytes in place as the list's (never longer) and returns their length; the encoder appends the
-// file form of a piece of the list's bytes (pieces split anywhere).
-using TTxFileDecoder = std::function<std::size_t(char* bytes, std::size_t size)>;
+// bytes in place as the list's (never longer) while they arrive: it is called after each piece
+// read with the block and where the bytes in so far end, and returns where the next piece is to
+// go; the last time, with complete set, it returns the length of the list's bytes. The encoder
+// appends the file form of a piece of the list's bytes (pieces split anywhere).
+using TTxFileDecoder = std::function<std::size_t(char* bytes, std::size_t arrived, bool complete)>;
 using TTxFileEncoder = std::function<void(std::string_view bytes, std::string& out)>;
 
 class TTxEditStringList : public TStrings {

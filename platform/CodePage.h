@@ -60,8 +60,35 @@ struct TUtf8Decoding {
 // One pass over the bytes that tells the form and, for u8Decoded, rewrites them in place as
 // Windows-1252 (never longer). Any other form leaves every byte as it was.
 TUtf8Decoding DecodeUtf8ToAnsiInPlace(char* data, std::size_t size);
+// The same pass over bytes that arrive in pieces (a file read in steps), each piece decoded
+// while it is fresh in the cache. Called after each piece with the bytes in so far, `arrived`,
+// and complete when no more follow. Returns where the next piece goes: the decoder moves what
+// it has not taken yet up to the decoded text, so the next piece is read right behind it. Once
+// complete it returns the final length. When the bytes turn out not to be decoded, they are
+// all back where the file has them, and the pieces after go where the file has them too.
+class TUtf8Decoder {
+public:
+    std::size_t operator()(char* data, std::size_t arrived, bool complete);
+    const TUtf8Decoding& Result() const { return result_; }
+
+private:
+    void Restore(unsigned char* base, std::size_t arrived);
+    void Finish(unsigned char* base, std::size_t size);
+
+    TUtf8Decoding result_;
+    std::size_t read_ = 0;    // the first byte not taken
+    std::size_t written_ = 0; // the end of the decoded text
+    std::size_t shift_ = 0;   // how far the bytes not taken stand before their place in the file
+    bool started_ = false;
+    bool stopped_ = false; // at a character that ends decoding: the rest is only looked at
+    bool multiByte_ = false;
+    bool outside_ = false;
+};
 // The same for a reader that needs only the new length (a line list's file decoder).
 inline std::size_t DecodeUtf8ToAnsiSize(char* data, std::size_t size) { return DecodeUtf8ToAnsiInPlace(data, size).size; }
+// The decoder works in blocks of the widest size the processor has; a test picks 64, 16 or 0
+// (character-wise) to cover each, and gets the size it got.
+int SetUtf8BlockSizeForTest(int bytes);
 bool IsValidUtf8(std::string_view s);
 // The Windows-1252 byte of the UTF-8 character that s starts with, and its length in bytes; 0
 // when s starts with none (a broken sequence, or a character the page lacks). ASCII is itself.

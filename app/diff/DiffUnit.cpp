@@ -445,7 +445,7 @@ void TDiffText::LoadFromFile(const std::string& fileName)
         // The line list says why, in its words; should it read the file after all (it changed
         // meanwhile), its lines serve.
         TTxEditStringList lines;
-        lines.LoadFromFile(fileName, DecodeUtf8ToAnsiSize);
+        lines.LoadFromFile(fileName, TUtf8Decoder());
         SetText(lines.Text());
         return;
     }

@@ -277,7 +277,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     // A named pipe or a device would block the whole-file read; only regular files load.
     if (!IsRegularFile(fileName))
         return false;
-    TUtf8Decoding found;
+    TUtf8Decoder decoder;
     if (hexMode_) {
         hexEditor_->LoadFromFile(fileName);
     } else {
@@ -293,17 +293,14 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
             else if (Oem() || (dmEditModule && dmEditModule->Tag(editor_->Highlighter()) == 1))
                 editor_->Lines()->LoadFromFile(fileName);
             else
-                editor_->Lines()->LoadFromFile(fileName, [&found](char* bytes, std::size_t size) {
-                    found = DecodeUtf8ToAnsiInPlace(bytes, size);
-                    return found.size;
-                });
+                editor_->Lines()->LoadFromFile(fileName, std::ref(decoder));
         } catch (...) {
             editor_->SetHighlighter(before);
             throw;
         }
     }
-    utf8Form_ = found.form;
-    utf8Mark_ = found.mark;
+    utf8Form_ = decoder.Result().form;
+    utf8Mark_ = decoder.Result().mark;
     if (utf8Form_ == u8Outside && MainHost)
         MainHost->AddMessage(QString::fromUtf8("Die Datei \"%1\" enthält UTF-8-Zeichen außerhalb des Zeichensatzes "
                                                "des Editors und wird Byte für Byte bearbeitet.")

@@ -1,5 +1,6 @@
 // The line list: loading and saving bytes, Text, change events, index errors and caches.
 #include "editor/TxEditTextBuffer.h"
+#include "platform/CodePage.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -85,6 +86,49 @@ TEST(TxEditStringList, LoadAndSaveByteForByte)
         std::ostringstream os;
         l.SaveToStream(os);
         EXPECT_EQ(os.str(), c.saved) << c.name;
+    }
+}
+
+// A decoded file is read in pieces, each decoded at once: whatever the pieces cut, the lines are
+// those of the whole text decoded in one go, and a file that turns out not to decode (late, after
+// many pieces) loads byte for byte.
+TEST(TxEditStringList, DecodedLoadInPiecesEqualsOneGo)
+{
+    TempDir dir;
+    // About 1.3 MB: several pieces, with umlauts, three-byte forms and CR LF at every offset.
+    std::string utf8;
+    for (int i = 0; utf8.size() < 1300000; ++i)
+        utf8 += (i % 7 == 0 ? "\xE2\x80\x9EGr\xC3\xBC\xC3\x9F" "e\xE2\x80\x9C " : "Stra\xC3\x9F" "e ") + std::to_string(i) +
+                (i % 11 == 0 ? " \xE2\x82\xAC\r\n" : "\n");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {"decoded", utf8, true},
+        {"with mark", std::string(kUtf8Mark) + utf8, true},
+        {"outside the page after 1 MB", utf8.substr(0, 1100000) + "\xE2\x86\x92" + utf8.substr(1100000), false},
+        {"broken at the end", utf8 + "\xC3", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string whole = c.bytes;
+        const TUtf8Decoding oneGo = DecodeUtf8ToAnsiInPlace(whole.data(), whole.size());
+        ASSERT_EQ(oneGo.form == u8Decoded, c.decodes);
+        whole.resize(oneGo.size);
+        // The line list's own split of the same bytes.
+        TTxEditStringList expected;
+        expected.SetText(whole);
+        TTxEditStringList l;
+        TUtf8Decoder decoder;
+        l.LoadFromFile(dir.Write("in.txt", c.bytes), std::ref(decoder));
+        EXPECT_EQ(decoder.Result().form, oneGo.form);
+        // Not printed on failure: a diff of 150,000 lines takes minutes.
+        EXPECT_TRUE(LinesOf(l) == LinesOf(expected));
+        EXPECT_EQ(l.Count(), expected.Count());
+        EXPECT_EQ(l.LineEndingFormat(), lefCrLf);
+        if (!c.decodes)
+            EXPECT_TRUE(whole == c.bytes);
     }
 }
 

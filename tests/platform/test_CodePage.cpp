@@ -1,7 +1,9 @@
 #include "platform/CodePage.h"
 #include <QString>
 #include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 unsigned char Up(int b) { return static_cast<unsigned char>(AnsiUpChar(static_cast<char>(b))); }
@@ -104,6 +106,13 @@ struct Utf8Case {
     bool mark;
     std::string decoded; // for u8Decoded; the others keep their bytes
 };
+
+// Runs the decoder with blocks of a given size (the processor may offer fewer) while it lives.
+struct BlockSize {
+    explicit BlockSize(int bytes) : got(SetUtf8BlockSizeForTest(bytes)) {}
+    ~BlockSize() { SetUtf8BlockSizeForTest(64); }
+    int got;
+};
 } // namespace
 
 TEST(CodePageTest, Utf8DetectionAndDecoding)
@@ -137,24 +146,97 @@ TEST(CodePageTest, Utf8DetectionAndDecoding)
         {"cut at the end", "Gr\xC3\xBC\xC3", u8None, false, ""},
         {"cut three-byte at the end", "\xC3\xBC\xE2\x82", u8None, false, ""},
     };
-    for (const Utf8Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string bytes = c.bytes;
-        const TUtf8Decoding d = DecodeUtf8ToAnsiInPlace(bytes.data(), bytes.size());
-        EXPECT_EQ(d.form, c.form);
-        EXPECT_EQ(d.mark, c.mark);
-        const bool ascii = std::all_of(c.bytes.begin(), c.bytes.end(), [](char ch) { return ch >= 0; });
-        EXPECT_EQ(IsValidUtf8(c.bytes), c.form != u8None || ascii);
-        if (c.form == u8Decoded) {
-            const std::string decoded = bytes.substr(0, d.size);
-            EXPECT_EQ(decoded, c.decoded);
-            // Written back, the decoded text gives the file's bytes again.
-            EXPECT_EQ((c.mark ? std::string(kUtf8Mark) : std::string()) + AnsiToUtf8(decoded), c.bytes);
-        } else {
-            EXPECT_EQ(d.size, c.bytes.size());
-            EXPECT_EQ(bytes, c.bytes);
+    // Blocks of each size the processor has, and character by character.
+    for (int size : {64, 16, 0}) {
+        const BlockSize blocks(size);
+        SCOPED_TRACE(blocks.got);
+        for (const Utf8Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            std::string bytes = c.bytes;
+            const TUtf8Decoding d = DecodeUtf8ToAnsiInPlace(bytes.data(), bytes.size());
+            EXPECT_EQ(d.form, c.form);
+            EXPECT_EQ(d.mark, c.mark);
+            const bool ascii = std::all_of(c.bytes.begin(), c.bytes.end(), [](char ch) { return ch >= 0; });
+            EXPECT_EQ(IsValidUtf8(c.bytes), c.form != u8None || ascii);
+            if (c.form == u8Decoded) {
+                const std::string decoded = bytes.substr(0, d.size);
+                EXPECT_EQ(decoded, c.decoded);
+                // Written back, the decoded text gives the file's bytes again.
+                EXPECT_EQ((c.mark ? std::string(kUtf8Mark) : std::string()) + AnsiToUtf8(decoded), c.bytes);
+            } else {
+                EXPECT_EQ(d.size, c.bytes.size());
+                EXPECT_EQ(bytes, c.bytes);
+            }
         }
     }
+}
+
+// Long texts of every kind of character, faults among them at any place: blocks of each size
+// and pieces of any length give what the character-wise decoder gives, and a text that is not
+// decoded keeps every byte.
+TEST(CodePageTest, Utf8BlocksAndPiecesAgreeWithCharacterWise)
+{
+    const char* const kinds[] = {"a", " ", "\r\n", "\n", "\xC3\xBC", "\xC3\x9F", "\xC2\xA7", "\xC2\x81",
+                                 "\xE2\x82\xAC", "\xE2\x80\x9E", "\xE2\x84\xA2",
+                                 // outside the page, broken, overlong, the mark inside
+                                 "\xE2\x86\x92", "\xF0\x9F\x98\x80", "\xC2\x80", "\xC3", "\x80", "\xFC",
+                                 "\xC0\x80", "\xED\xA0\x80", "\xEF\xBB\xBF"};
+    constexpr int kInPage = 11; // the kinds before this one decode
+    std::mt19937 random(2024);
+    int decoded = 0, other = 0;
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = round % 5 == 0 ? std::string(kUtf8Mark) : std::string();
+        const int count = static_cast<int>(random() % (round % 3 == 0 ? 700 : 90));
+        // Half the texts hold faults, rarely, so that one comes after many blocks.
+        const bool faults = round % 2 == 0;
+        for (int i = 0; i < count; ++i) {
+            const int k = static_cast<int>(random() % 100);
+            int kind = k < 50 ? static_cast<int>(random() % 4) : 4 + static_cast<int>(random() % (kInPage - 4));
+            if (faults && random() % 60 == 0)
+                kind = static_cast<int>(random() % std::size(kinds));
+            text += kinds[kind];
+        }
+        std::string want = text;
+        TUtf8Decoding expected;
+        {
+            const BlockSize chars(0);
+            expected = DecodeUtf8ToAnsiInPlace(want.data(), want.size());
+        }
+        want.resize(expected.size);
+        (expected.form == u8Decoded ? decoded : other)++;
+        if (expected.form != u8Decoded)
+            ASSERT_EQ(want, text) << round;
+        for (int size : {64, 16}) {
+            const BlockSize blocks(size);
+            std::string got = text;
+            const TUtf8Decoding d = DecodeUtf8ToAnsiInPlace(got.data(), got.size());
+            got.resize(d.size);
+            ASSERT_EQ(d.form, expected.form) << round << " blocks " << blocks.got;
+            ASSERT_EQ(d.mark, expected.mark) << round;
+            ASSERT_EQ(got, want) << round << " blocks " << blocks.got;
+
+            // In pieces read where the decoder asks; what has not arrived yet is noise.
+            std::string block(text.size(), '\0');
+            for (char& ch : block)
+                ch = static_cast<char>(random());
+            TUtf8Decoder decoder;
+            std::size_t done = 0, at = 0;
+            do {
+                const std::size_t piece = std::min<std::size_t>(text.size() - done, 1 + random() % 200);
+                std::memcpy(block.data() + at, text.data() + done, piece);
+                done += piece;
+                at += piece;
+                if (done < text.size())
+                    at = decoder(block.data(), at, false);
+            } while (done < text.size());
+            block.resize(decoder(block.data(), at, true));
+            ASSERT_EQ(decoder.Result().form, expected.form) << round << " pieces, blocks " << blocks.got;
+            ASSERT_EQ(block, want) << round << " pieces, blocks " << blocks.got;
+        }
+    }
+    // Both outcomes came up often.
+    EXPECT_GT(decoded, 300);
+    EXPECT_GT(other, 300);
 }
 
 TEST(CodePageTest, Utf8RoundTripOfEveryAnsiByte)
