@@ -80,6 +80,16 @@ def wait_for_pong(d, w, deadline):
     return None
 
 
+def stop_program(proc):
+    """Ends the program and everything it started, asking first."""
+    os.killpg(proc.pid, signal.SIGTERM)
+    try:
+        proc.wait(5)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.wait()
+
+
 def run_once(args, names, env):
     d = xdisplay.Display(args.display)
     start = time.monotonic()
@@ -93,22 +103,17 @@ def run_once(args, names, env):
         done = wait_for_pong(d, w, deadline)
         return None if done is None else done - start
     finally:
-        os.killpg(proc.pid, signal.SIGTERM)
-        try:
-            proc.wait(5)
-        except subprocess.TimeoutExpired:
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
+        stop_program(proc)
         # The root's redirect mask is released with the connection.
         d.close()
 
 
-def main():
-    ap = argparse.ArgumentParser()
+def parse_with_program(ap, timeout):
+    """The arguments every timing script takes, then PROGRAM [ARGS...] after "--"; answers the
+    arguments and the label of the program."""
     ap.add_argument("--display", required=True)
-    ap.add_argument("--files", type=int, default=200)
     ap.add_argument("--runs", type=int, default=5)
-    ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("--timeout", type=float, default=timeout)
     ap.add_argument("--label", default="")
     ap.add_argument("program", nargs=argparse.REMAINDER)
     args = ap.parse_args()
@@ -116,8 +121,14 @@ def main():
         args.program = args.program[1:]
     if not args.program:
         ap.error("no program")
+    return args, args.label or os.path.basename(args.program[0])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--files", type=int, default=200)
+    args, label = parse_with_program(ap, timeout=120)
     env = dict(os.environ, DISPLAY=args.display)
-    label = args.label or os.path.basename(args.program[0])
     with tempfile.TemporaryDirectory() as folder:
         names = make_files(folder, args.files)
         times = []

@@ -5,8 +5,12 @@
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/IniFile.h"
+#include "tests/support/EditorFixture.h"
 #include "tests/support/TempDir.h"
+#include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -189,3 +193,51 @@ TEST_F(KelvraEditTest, PartnerAfterTabsIsRedAtItsDisplayedColumn)
 }
 
 } // namespace
+
+namespace {
+
+// The union of what the widget is asked to paint.
+struct PaintSpy : QObject {
+    explicit PaintSpy(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion region;
+};
+
+} // namespace
+
+// A key typed into a line repaints that line's text and nothing else: not the gutter (its
+// numbers stay), not the lines around it, also with the caret on a bracket and its partner.
+TEST_F(KelvraEditTest, ATypedKeyRepaintsOnlyItsLine)
+{
+    QWidget window;
+    auto* edit = new TKelvraTxEdit(&window);
+    edit->SetHighlighter(module->Highlighter("syCpp"));
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "line " + std::to_string(i) + ": int x = f(a[i]); /* c */\r\n";
+    edit->Lines()->SetText(text);
+    edit->Gutter()->SetShowLineNumbers(true);
+    edit->resize(600, 400);
+    window.resize(600, 400);
+    if (!ShowFocused(window, *edit))
+        GTEST_SKIP() << "no focus on this platform";
+    for (const int charPos : {8, 18}) { // inside a word; on the bracket of "f(a[i])"
+        SCOPED_TRACE(charPos);
+        edit->SetCaretPosition(BufferCoord(charPos, 10));
+        QApplication::processEvents();
+        PaintSpy spy(edit->viewport());
+        QTest::keyClick(edit, Qt::Key_Y);
+        QApplication::processEvents();
+        const int top = edit->ViewCoordToPixels(edit->BufferToView(BufferCoord(1, 10))).y();
+        const QRect painted = spy.region.boundingRect();
+        EXPECT_FALSE(painted.isEmpty());
+        EXPECT_GE(painted.left(), edit->GutterWidth());
+        EXPECT_GE(painted.top(), top);
+        EXPECT_LE(painted.bottom(), top + edit->LineHeight() - 1);
+    }
+}

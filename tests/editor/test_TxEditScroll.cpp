@@ -179,11 +179,7 @@ TEST(EditScroll, TheCaretIsPaintedAtItsCharacterAfterAWheelScroll)
     auto* edit = new TTxEdit(&window);
     edit->SetFont(TestFont());
     edit->resize(400, 300);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    edit->setFocus();
-    QApplication::processEvents();
-    if (!edit->hasFocus())
+    if (!ShowFocused(window, *edit))
         GTEST_SKIP() << "no focus on this platform";
     edit->Lines()->SetText(Rows(100));
     edit->SetCaretPosition(BufferCoord(1, 10));

@@ -2,6 +2,7 @@
 #pragma once
 #include "editor/TxEdit.h"
 #include "tests/support/RecordingCanvas.h"
+#include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
 #include <QSize>
@@ -20,6 +21,16 @@ inline void ShowWithTestFont(TCustomTxEdit& edit, int width = 400, int height = 
     edit.SetFont(TestFont());
     edit.resize(width, height);
     edit.show();
+}
+
+// Shows the window and gives the widget the focus; false where the platform gives none.
+inline bool ShowFocused(QWidget& window, QWidget& widget)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    widget.setFocus();
+    QApplication::processEvents();
+    return widget.hasFocus();
 }
 
 // The cell an editor must use for the test font at this size, straight from Qt's metrics:
