@@ -13,6 +13,7 @@
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -616,6 +617,25 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
                    [&](const char* b, std::size_t n) { InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
 }
 
+void TTxEditStringList::TakeLines(TTxEditStringList& other)
+{
+    Updating(*this, [&] {
+        Clear();
+        std::swap(lines_, other.lines_);
+        other.lines_.Clear();
+        block_ = std::move(other.block_);
+        blockSize_ = std::exchange(other.blockSize_, 0);
+        format_ = other.format_;
+        longestIndex_ = -1;
+        other.longestIndex_ = -1;
+        // Lengths measured with another tab width are measured again.
+        if (other.tabWidth_ != tabWidth_)
+            lines_.ForEach([](TTxEditStringRec& r) { r.SetCache(-1, TLineInfoFlags{lifLengthUnknown}); });
+        if (lines_.Size() > 0)
+            Fire(OnLinesInserted, 0, lines_.Size());
+    });
+}
+
 void TTxEditStringList::LinesGone()
 {
     longestIndex_ = -1;
@@ -722,7 +742,8 @@ void RequireRegularFile(const struct stat& st, const std::string& fileName)
 
 void TTxEditStringList::LoadFromFile(const std::string& fileName) { LoadFromFile(fileName, nullptr); }
 
-void TTxEditStringList::LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode)
+void TTxEditStringList::LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode,
+                                     const TTxLoadProgress& progress)
 {
     const std::string cantOpen = Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str());
     // Checked before opening, so that not even the open touches a device; links are followed.
@@ -752,7 +773,7 @@ void TTxEditStringList::LoadFromFile(const std::string& fileName, const TTxFileD
             n -= static_cast<std::size_t>(got);
         }
         return true;
-    }, decode);
+    }, decode, progress);
 }
 
 void TTxEditStringList::LoadFromStream(std::istream& stream) { LoadStream(stream, std::string()); }
@@ -771,7 +792,7 @@ void TTxEditStringList::LoadStream(std::istream& stream, const std::string& name
 
 void TTxEditStringList::LoadBytes(long long size, const std::string& name,
                                   const std::function<bool(char*, std::size_t)>& readAll,
-                                  const TTxFileDecoder& decode)
+                                  const TTxFileDecoder& decode, const TTxLoadProgress& progress)
 {
     if (size > kMaxFileSize)
         throw EFileError(Format("%s ist zu groß (%lld Bytes): es können nur Dateien bis 2 GiB geladen werden",
@@ -786,18 +807,21 @@ void TTxEditStringList::LoadBytes(long long size, const std::string& name,
             throw EFileError(Format("Nicht genug Speicher, um %s zu laden", LoadName(name).c_str()));
         }
         // A decoded file is read in pieces, each decoded while it is still in the cache and
-        // the next read where the decoder wants it: the bytes come from memory once.
+        // the next read where the decoder wants it: the bytes come from memory once. Between
+        // pieces the caller hears how far the load is.
         const std::size_t total = static_cast<std::size_t>(size);
         std::size_t done = 0;
         std::size_t at = 0;
         do {
-            const std::size_t piece = decode ? std::min(kReadPiece, total - done) : total;
+            const std::size_t piece = decode || progress ? std::min(kReadPiece, total - done) : total;
             if (!readAll(block.get() + at, piece))
                 throw EFileError(Format("Fehler beim Lesen von %s", LoadName(name).c_str()));
             done += piece;
             at += piece;
             if (decode && done < total)
                 at = decode(block.get(), at, false);
+            if (progress && !progress(done, total))
+                throw ETxLoadCancelled(Format("Das Laden von %s wurde abgebrochen", LoadName(name).c_str()));
         } while (done < total);
         const std::size_t used = decode ? std::min(decode(block.get(), at, true), total) : total;
         Clear();

@@ -178,6 +178,14 @@ using TStringListChangeEvent = std::function<void(TObject* Sender, int Index, in
 // appends the file form of a piece of the list's bytes (pieces split anywhere).
 using TTxFileDecoder = std::function<std::size_t(char* bytes, std::size_t arrived, bool complete)>;
 using TTxFileEncoder = std::function<void(std::string_view bytes, std::string& out)>;
+// Called between the pieces of a load with the bytes read so far and the file's size; false
+// stops the load, which then raises ETxLoadCancelled and leaves the list as it was.
+using TTxLoadProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+class ETxLoadCancelled : public EAbort {
+public:
+    using EAbort::EAbort;
+};
 
 class TTxEditStringList : public TStrings {
 public:
@@ -239,7 +247,11 @@ public:
     void SetLineEndingFormat(TLineEndingFormat value) { format_ = value; }
 
     void LoadFromFile(const std::string& fileName) override;
-    void LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode);
+    void LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode,
+                      const TTxLoadProgress& progress = nullptr);
+    // The lines, their block and line-end format of other, which is left empty, in one change:
+    // a text loaded aside arrives at once.
+    void TakeLines(TTxEditStringList& other);
     void LoadFromStream(std::istream& stream);
     // Replaces the file only when the new content is complete (TAtomicFile): a failed or
     // killed save leaves the old file as it was.
@@ -269,7 +281,7 @@ private:
     void LoadStream(std::istream& stream, const std::string& name);
     // Reads size bytes through readAll (false: a read failed) and splits them into the lines.
     void LoadBytes(long long size, const std::string& name, const std::function<bool(char*, std::size_t)>& readAll,
-                   const TTxFileDecoder& decode = nullptr);
+                   const TTxFileDecoder& decode = nullptr, const TTxLoadProgress& progress = nullptr);
     std::string Join(std::string_view separator) const;
 
     TTxLineArray lines_;

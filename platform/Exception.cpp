@@ -31,6 +31,8 @@ void SetApplicationExceptionHandler(TApplicationExceptionHandler handler) { gExc
 
 void HandleApplicationException(const std::exception& e)
 {
+    if (dynamic_cast<const EAbort*>(&e))
+        return;
     if (gExceptionHandler)
         gExceptionHandler(e.what());
     else

@@ -15,6 +15,12 @@ public:
     using Exception::Exception;
 };
 
+// A stop the user asked for: it unwinds like a failure, but nobody is told of it.
+class EAbort : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Error of a list operation (index, capacity).
 class EListError : public Exception {
 public:

@@ -428,6 +428,11 @@ void TwTessivoMain::PostCloseTab()
 void TwTessivoMain::WMCloseTab()
 {
     fCloseTabPosted = false;
+    // A tab loading in steps has the load on the stack: it stops first, the close comes again.
+    if (TEditorTabSheet::CancelSteppedLoad()) {
+        PostCloseTab();
+        return;
+    }
     RunReportingFailures([this] { CloseActive(); });
     pcEditor->update();
 }

@@ -146,6 +146,8 @@ std::string ConvertString(const std::string& text, int kind, bool oem);
 // Where the replace prompt stands for a caret at (x, y) on the screen.
 QPoint ReplacePromptPosition(const QPoint& caret);
 
+class TUtf8Decoder;
+
 class TEditorTabSheet : public TkvEditorSheet {
 public:
     explicit TEditorTabSheet(QWidget* owner = nullptr);
@@ -166,8 +168,19 @@ public:
     TUtf8Form FileUtf8Form() const { return utf8Form_; }
     bool FileUtf8Mark() const { return utf8Mark_; }
 
-    // False, changing nothing, when the name is no regular file (after links).
+    // False, changing nothing, when the name is no regular file (after links) or this tab is
+    // loading. A big file is read aside in steps, the window painting between them and the
+    // status bar showing how far it is; the tab keeps its old text until the new one is whole,
+    // and refuses to save or load meanwhile. A cancelled load raises ETxLoadCancelled (silent)
+    // and changes nothing.
     bool LoadFromFile(const std::string& fileName);
+    bool Loading() const { return loading_; }
+    // Asks the load in steps that is running, if any, to stop; true when one runs. A close of
+    // the tab or the window asks this first and comes again once the load has unwound.
+    static bool CancelSteppedLoad();
+    // Files from `from` bytes on load in steps; between steps the window gets control after
+    // `intervalMs` (tests set small values).
+    static void SetSteppedLoad(long long from, int intervalMs);
     bool Save();
     bool SaveAs();
     // False when a backup was asked for and could not be made (the user was told).
@@ -195,6 +208,8 @@ private:
     bool SaveTo(const std::string& fileName, bool rename);
     // For a UTF-8 file kept as bytes whose text is no longer UTF-8: whether to save it as it is.
     bool ConfirmBrokenUtf8(const std::string& fileName);
+    // The editor's lines from the file (decoded when decoder is given), in steps when it is big.
+    void LoadLines(const std::string& fileName, TUtf8Decoder* decoder);
 
     TKelvraTxEdit* editor_;
     TMPHexEditor* hexEditor_;
@@ -204,4 +219,6 @@ private:
     TFileStamp fileAge_;
     TUtf8Form utf8Form_ = u8None;
     bool utf8Mark_ = false;
+    bool loading_ = false;
+    bool cancelLoad_ = false;
 };

@@ -12,6 +12,8 @@
 #include "platform/ScopeGuard.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_procs.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -272,10 +274,71 @@ void TEditorTabSheet::SetModified(bool value)
     UpdateStatus(uspModified);
 }
 
+namespace {
+// The tab whose load runs in steps: one at a time, a load meanwhile goes in one go.
+TEditorTabSheet* gSteppedLoad = nullptr;
+long long gSteppedLoadFrom = 16ll << 20;
+int gSteppedLoadInterval = 100;
+} // namespace
+
+bool TEditorTabSheet::CancelSteppedLoad()
+{
+    if (!gSteppedLoad)
+        return false;
+    gSteppedLoad->cancelLoad_ = true;
+    return true;
+}
+
+void TEditorTabSheet::SetSteppedLoad(long long from, int intervalMs)
+{
+    gSteppedLoadFrom = from;
+    gSteppedLoadInterval = intervalMs;
+}
+
+void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decoder)
+{
+    TTxEditStringList* const lines = editor_->Lines();
+    const TTxFileDecoder decode = decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder();
+    struct stat st;
+    if (gSteppedLoad || stat(fileName.c_str(), &st) != 0 || st.st_size < gSteppedLoadFrom) {
+        lines->LoadFromFile(fileName, decode);
+        return;
+    }
+    // Read aside: paints and timers between the steps see the old text, whole. User input waits,
+    // so nothing edits the tab meanwhile; what comes without it (a posted close, a file handed
+    // over) is refused or goes in one go.
+    TTxEditStringList aside;
+    aside.SetTabWidth(lines->TabWidth());
+    loading_ = true;
+    cancelLoad_ = false;
+    gSteppedLoad = this;
+    const bool wasReadOnly = editor_->ReadOnly();
+    editor_->SetReadOnly(true);
+    TScopeGuard done([this, wasReadOnly] {
+        loading_ = false;
+        gSteppedLoad = nullptr;
+        editor_->SetReadOnly(wasReadOnly);
+        UpdateStatus(uspFileName);
+    });
+    QElapsedTimer since;
+    since.start();
+    aside.LoadFromFile(fileName, decode, [&](std::size_t got, std::size_t total) {
+        if (!cancelLoad_ && since.elapsed() >= gSteppedLoadInterval) {
+            const int percent = total > 0 ? static_cast<int>(got * 100 / total) : 100;
+            SetPanel(3, QString::fromUtf8("Lade %1 … %2 %").arg(Q(fileName)).arg(percent));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            since.start();
+        }
+        return !cancelLoad_;
+    });
+    lines->TakeLines(aside);
+}
+
 bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
 {
-    // A named pipe or a device would block the whole-file read; only regular files load.
-    if (!IsRegularFile(fileName))
+    // A named pipe or a device would block the whole-file read; only regular files load. A tab
+    // that is loading takes no other text until that load is through.
+    if (loading_ || !IsRegularFile(fileName))
         return false;
     TUtf8Decoder decoder;
     if (hexMode_) {
@@ -291,9 +354,9 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
             if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
                 editor_->ReplaceBufferText(text);
             else if (Oem() || (dmEditModule && dmEditModule->Tag(editor_->Highlighter()) == 1))
-                editor_->Lines()->LoadFromFile(fileName);
+                LoadLines(fileName, nullptr);
             else
-                editor_->Lines()->LoadFromFile(fileName, std::ref(decoder));
+                LoadLines(fileName, &decoder);
         } catch (...) {
             editor_->SetHighlighter(before);
             throw;
@@ -425,6 +488,9 @@ bool TEditorTabSheet::ConfirmBrokenUtf8(const std::string& fileName)
 
 bool TEditorTabSheet::Save()
 {
+    // A half-loaded text is never written.
+    if (loading_)
+        return false;
     if (fileName_.empty())
         return SaveAs();
     return SaveTo(fileName_, false);
@@ -432,6 +498,8 @@ bool TEditorTabSheet::Save()
 
 bool TEditorTabSheet::SaveAs()
 {
+    if (loading_)
+        return false;
     std::string chosen = fileName_.empty() ? QFile::encodeName(Caption()).toStdString() : fileName_;
     if (!MainHost || !MainHost->ExecuteSaveDialog(chosen)) {
         SetModified(true);

@@ -868,6 +868,12 @@ void TwTessivoMain::WriteToolbarLayouts()
 
 void TwTessivoMain::closeEvent(QCloseEvent* event)
 {
+    // A tab loading in steps has the load on the stack: it stops first, the close comes again.
+    if (TEditorTabSheet::CancelSteppedLoad()) {
+        event->ignore();
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     bool canClose = false;
     RunReportingFailures([&] { canClose = FormCloseQuery(); });
     if (canClose) {

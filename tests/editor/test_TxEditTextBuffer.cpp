@@ -132,6 +132,47 @@ TEST(TxEditStringList, DecodedLoadInPiecesEqualsOneGo)
     }
 }
 
+// Between pieces the caller hears how far the load is and may stop it: then the list is as it
+// was. A list loaded aside hands its lines over in one change.
+TEST(TxEditStringList, LoadInStepsMayStopAndHandsOverInOneChange)
+{
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 900000; ++i)
+        bytes += "line " + std::to_string(i) + "\n";
+    const std::string file = dir.Write("in.txt", bytes);
+    for (bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded);
+        TTxEditStringList l;
+        l.Add("old");
+        std::vector<std::size_t> seen;
+        const auto stopAtThird = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, bytes.size());
+            seen.push_back(done);
+            return seen.size() < 3;
+        };
+        const TTxFileDecoder decode = decoded ? TTxFileDecoder(TUtf8Decoder()) : TTxFileDecoder();
+        EXPECT_THROW(l.LoadFromFile(file, decode, stopAtThird), ETxLoadCancelled);
+        EXPECT_EQ(LinesOf(l), Lines{"old"});
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_TRUE(seen[0] < seen[1] && seen[1] < seen[2]);
+
+        TTxEditStringList aside;
+        seen.clear();
+        aside.LoadFromFile(file, decode, [&](std::size_t done, std::size_t) { seen.push_back(done); return true; });
+        EXPECT_EQ(seen.back(), bytes.size());
+        EventLog log(l);
+        l.TakeLines(aside);
+        EXPECT_EQ(aside.Count(), 0);
+        EXPECT_EQ(l.LineEndingFormat(), lefLf);
+        TTxEditStringList oneGo;
+        oneGo.LoadFromFile(file);
+        EXPECT_TRUE(LinesOf(l) == LinesOf(oneGo));
+        // One notice for all the lines.
+        EXPECT_EQ(log.Take(), "changing cleared ins0," + std::to_string(oneGo.Count()) + " change ");
+    }
+}
+
 TEST(TxEditStringList, TxbenchLoadRoundTrip)
 {
     const QString txbench = QCoreApplication::applicationDirPath() + "/../bench/txbench";

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QStringList>
 #include <QApplication>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
@@ -166,6 +167,86 @@ TEST_F(EditorTabTest, AFailedLoadKeepsTheHighlighter)
     EXPECT_EQ(tab->FileName(), file);
     EXPECT_EQ(tab->Editor()->LineText(2), "end }");
     EXPECT_EQ(tab->Editor()->Lines()->LineRange(0), openComment);
+}
+
+namespace {
+// Loads from a few KB on in steps, the event loop running after every piece, while it lives.
+struct SteppedLoad {
+    SteppedLoad() { TEditorTabSheet::SetSteppedLoad(4096, 0); }
+    ~SteppedLoad() { TEditorTabSheet::SetSteppedLoad(16ll << 20, 100); }
+};
+
+// About 3 MB of CR LF text with umlauts, "€" and quotes in UTF-8 all through it.
+std::string Utf8Text()
+{
+    std::string text;
+    for (int i = 0; text.size() < 3000000; ++i)
+        text += "Stra\xC3\x9F" "e " + std::to_string(i) + (i % 9 == 0 ? " \xE2\x80\x9E\xE2\x82\xAC\xE2\x80\x9C\r\n" : " \xC3\xBC\r\n");
+    return text;
+}
+} // namespace
+
+// A big file loads in steps: timers run between them, the tab shows its old text whole and
+// refuses to save or load meanwhile, and the text is the one a load in one go gives.
+TEST_F(EditorTabTest, ABigFileLoadsInStepsWithTheTabLocked)
+{
+    const std::string old = dir.Write("old.txt", "old text\r\n");
+    ASSERT_TRUE(tab->LoadFromFile(old));
+    const std::string big = dir.Write("big.txt", Utf8Text());
+    TEditorTabSheet oneGo;
+    ASSERT_TRUE(oneGo.LoadFromFile(big));
+    ASSERT_EQ(oneGo.FileUtf8Form(), u8Decoded);
+
+    const SteppedLoad stepped;
+    int ticks = 0;
+    bool sawOld = true, refused = true, readOnly = true;
+    QString progress;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        ++ticks;
+        sawOld = sawOld && tab->Editor()->Lines()->Count() == 2 && tab->Editor()->LineText(1) == "old text";
+        refused = refused && tab->Loading() && !tab->Save() && !tab->SaveAs() && !tab->LoadFromFile(old);
+        readOnly = readOnly && tab->Editor()->ReadOnly();
+        progress = status.PanelText(3);
+    });
+    timer.start(0);
+    ASSERT_TRUE(tab->LoadFromFile(big));
+    timer.stop();
+    EXPECT_GT(ticks, 3);
+    EXPECT_TRUE(sawOld);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(readOnly);
+    EXPECT_TRUE(progress.startsWith("Lade ") && progress.endsWith(" %")) << progress.toStdString();
+    EXPECT_FALSE(tab->Loading());
+    EXPECT_FALSE(tab->Editor()->ReadOnly());
+    EXPECT_EQ(status.PanelText(3), QString::fromStdString(big));
+    EXPECT_EQ(tab->FileUtf8Form(), u8Decoded);
+    EXPECT_TRUE(tab->Editor()->Lines()->Text() == oneGo.Editor()->Lines()->Text());
+    EXPECT_EQ(tab->Editor()->Lines()->Count(), oneGo.Editor()->Lines()->Count());
+    EXPECT_EQ(tab->Editor()->Lines()->LineEndingFormat(), lefCrLf);
+    EXPECT_EQ(tab->FileName(), big);
+}
+
+// Closing while the load runs cancels it: the load unwinds silently and the tab keeps its text.
+TEST_F(EditorTabTest, ACancelledLoadChangesNothing)
+{
+    const std::string old = dir.Write("old.txt", "old text");
+    ASSERT_TRUE(tab->LoadFromFile(old));
+    const std::string big = dir.Write("big.txt", Utf8Text());
+    const SteppedLoad stepped;
+    EXPECT_FALSE(TEditorTabSheet::CancelSteppedLoad()) << "no load runs";
+    bool cancelled = false;
+    QTimer::singleShot(0, [&] { cancelled = TEditorTabSheet::CancelSteppedLoad(); });
+    EXPECT_THROW(tab->LoadFromFile(big), EAbort);
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(tab->Loading());
+    EXPECT_EQ(tab->FileName(), old);
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "old text");
+    EXPECT_FALSE(tab->Editor()->ReadOnly());
+    EXPECT_EQ(status.PanelText(3), QString::fromStdString(old));
+    // A later load goes through.
+    ASSERT_TRUE(tab->LoadFromFile(big));
+    EXPECT_EQ(tab->FileName(), big);
 }
 
 TEST_F(EditorTabTest, BackupsByModeReplaceAnOlderOne)
