@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -309,17 +310,32 @@ public:
             BeginLine(line);
             const int lineFirstRow = view_.LineToRow(line);
             const int lineLastRow = view_.WordWrapper ? view_.LineToRow(line + 1) - 1 : lineFirstRow;
-            for (int row = std::max(lineFirstRow, firstRow); row <= std::min(lineLastRow, lastRow); ++row) {
-                int rowStart = 1;
+            const int paintedFirst = std::max(lineFirstRow, firstRow);
+            const int paintedLast = std::min(lineLastRow, lastRow);
+            auto rowStartOf = [&](int row) {
+                return view_.WordWrapper && row <= view_.WordWrapper->RowCount()
+                    ? view_.WordWrapper->DisplayToBufferPos(ViewCoord(1, row)).CharPos
+                    : 1;
+            };
+            // One walk serves every painted row of the line, read up to the last one's columns:
+            // a wrapped long line is scanned once per paint, not once per row.
+            std::optional<TTxTokenWalk> walk;
+            if (highlighted && paintedFirst <= paintedLast) {
+                walk.emplace(*h);
+                view_.BeginHighlightedLine(*walk, line, text,
+                                           static_cast<std::size_t>(std::max(rowStartOf(paintedLast) - 1 + lastCol_, 0)));
+                carried_.clear();
+                walkEnd_ = 0;
+            }
+            for (int row = paintedFirst; row <= paintedLast; ++row) {
+                const int rowStart = rowStartOf(row);
                 int rowLen = static_cast<int>(text.size());
-                if (view_.WordWrapper && row <= view_.WordWrapper->RowCount()) {
-                    rowStart = view_.WordWrapper->DisplayToBufferPos(ViewCoord(1, row)).CharPos;
+                if (view_.WordWrapper && row <= view_.WordWrapper->RowCount())
                     rowLen = view_.WordWrapper->GetRowLength(row);
-                }
                 const bool lastRowOfLine = row == lineLastRow;
                 PrepareRow(row, line, text, rowStart);
                 if (highlighted)
-                    PaintHighlightedRow(*h, text, line, rowStart, rowLen, lastRowOfLine);
+                    PaintHighlightedRow(*walk, text, rowStart, rowLen, lastRowOfLine);
                 else
                     PaintPlainRow(text, rowStart, rowLen, lastRowOfLine);
                 if (rightEdge_) {
@@ -410,38 +426,48 @@ private:
         runBefore_ = 0;
     }
 
-    void PaintHighlightedRow(TTxCustomHighlighter& h, std::string_view text, int line, int rowStart, int rowLen,
-                             bool lastRowOfLine)
+    void PaintHighlightedRow(TTxTokenWalk& walk, std::string_view text, int rowStart, int rowLen, bool lastRowOfLine)
     {
         // F and L (exclusive) are the chars of the line that the painted columns show.
         const int shift = rowStart - 1;
         const int F = shift + firstCol_;
         const int L = lastRowOfLine ? shift + lastCol_ : std::min(shift + lastCol_, rowStart + rowLen);
-        TTxTokenWalk walk(h);
-        // Tokens from L on are not read: a long line is scanned only up to the shown columns.
-        view_.BeginHighlightedLine(walk, line, text, static_cast<std::size_t>(std::max(L, 0)));
-        int e = 0;
         bool lineEnd = true;
-        TTxLineToken t;
-        // The bytes the scanner left after its line end are painted below, clipped like the rest.
-        while (walk.Next(t) && !t.rest) {
+        // The tokens read for rows above that reach into this one come first, then the walk goes on;
+        // what reaches past this row is kept for the next.
+        std::vector<TTxLineToken> next;
+        auto use = [&](const TTxLineToken& t) {
             const int p = t.start;
             int n = static_cast<int>(t.text.size());
-            e = p + n;
-            if (p + n >= F) {
-                if (p + n >= L) {
-                    if (p >= L) {
-                        lineEnd = false;
-                        break;
-                    }
-                    n = L - p - 1;
-                }
-                AddToken(t.text.substr(0, static_cast<std::size_t>(std::max(n, 0))), p - shift, t.attr);
+            if (p + n < F)
+                return true;
+            if (p + n >= L) {
+                next.push_back(t);
+                if (p >= L)
+                    return false;
+                n = L - p - 1;
             }
+            AddToken(t.text.substr(0, static_cast<std::size_t>(std::max(n, 0))), p - shift, t.attr);
+            return true;
+        };
+        for (const TTxLineToken& t : carried_) {
+            if (!lineEnd)
+                next.push_back(t);
+            else if (!use(t))
+                lineEnd = false;
         }
+        TTxLineToken t;
+        // The bytes the scanner left after its line end are painted below, clipped like the rest.
+        while (lineEnd && walk.Next(t) && !t.rest) {
+            walkEnd_ = t.start + static_cast<int>(t.text.size());
+            if (!use(t))
+                lineEnd = false;
+        }
+        carried_.swap(next);
         // The rest of the row goes out plain; the fault is told once, after the paint.
         if (walk.Stuck())
             view_.ReportHighlighterLoop();
+        const int e = walkEnd_;
         const int len = static_cast<int>(text.size());
         if (lineEnd && e < L) {
             if (e < len) {
@@ -725,6 +751,10 @@ private:
 
     // A painted line's tab expansion; lines without tabs are painted from the list itself.
     std::string expanded_;
+    // The line's walk across its rows: tokens that reach past the row painted last, and where
+    // the last token the walk handed out ended.
+    std::vector<TTxLineToken> carried_;
+    int walkEnd_ = 0;
     std::string runText_;
     int runBefore_ = 0;
     TColor runFg_ = clWindowText;

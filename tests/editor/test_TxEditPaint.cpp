@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <cctype>
 #include <functional>
+#include <tuple>
 #include <ostream>
 
 namespace {
@@ -286,6 +287,40 @@ TEST_F(PaintFixture, WrappedLineShowsGlyphAndItsNumberOnce)
     for (const TDrawOp& op : canvas->OpsOf(TDrawOp::Image))
         glyphRows.push_back(op.Y / lh + 1);
     EXPECT_EQ(glyphRows, (std::vector<int>{2}));
+}
+
+// The rows of a wrapped line share one token walk: each shows what painting that row alone
+// shows, also where a token runs across rows (a word longer than a row) or stops on a row's end.
+TEST_F(PaintFixture, WrappedRowsShowTheirTokensAsWhenPaintedAlone)
+{
+    TWordSyntax hl;
+    hl.word->SetForeground(clRed);
+    hl.symbol->SetForeground(clBlue);
+    hl.symbol->SetStyle(TFontStyles{fsBold});
+    edit.SetHighlighter(&hl);
+    edit.resize(edit.GutterWidth() + 2 + 10 * cw + edit.width() - edit.ClientWidth(), 200);
+    QApplication::processEvents();
+    ASSERT_EQ(edit.CharsInWindow(), 10);
+    edit.Lines()->SetText("abcdefghijklmnopqrstuvwxy ab+cd efgh+ij,kl mn\r\nxy+z");
+    edit.SetWordWrap(true);
+    ASSERT_GE(edit.RowCount(), 6);
+    auto rowOps = [&](int row) {
+        std::vector<std::tuple<std::string, int, TColor, bool>> r;
+        for (const TDrawOp& op : TextsOnRow(row))
+            r.emplace_back(op.String.toStdString(), op.X, op.TextColor, op.Bold);
+        return r;
+    };
+    Paint();
+    std::vector<std::vector<std::tuple<std::string, int, TColor, bool>>> whole;
+    for (int row = 1; row <= edit.RowCount(); ++row)
+        whole.push_back(rowOps(row));
+    EXPECT_EQ(RowStrings(2), "[klmnopqrst]");
+    for (int row = 1; row <= edit.RowCount(); ++row) {
+        SCOPED_TRACE(row);
+        canvas = std::make_unique<TRecordingCanvas>(edit.ClientWidth(), edit.ClientHeight());
+        edit.PaintTo(*canvas, TRect{0, (row - 1) * lh, edit.ClientWidth(), row * lh});
+        EXPECT_EQ(rowOps(row), whole[static_cast<std::size_t>(row - 1)]);
+    }
 }
 
 TEST_F(PaintFixture, MarksOfTwoKindsAndMarksOutsideThePaintedRows)
