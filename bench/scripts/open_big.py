@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Starts an editor with one big file under an X display and reports the time until its window
-answers a _NET_WM_PING (the event loop runs again: the text is shown) and the time until the
-program's CPU time stops growing (idle for --quiet seconds), with that CPU time.
+answers a _NET_WM_PING (the event loop runs), the time until text is drawn in the editor's text
+area (a big file loads in steps, so the window answers before its text arrives) and the time until
+the program's CPU time stops growing (idle for --quiet seconds), with that CPU time.
 
     open_big.py --display :18 -- PROGRAM FILE
 
@@ -17,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from open_many import find_window, wait_for_pong  # noqa: E402
-from Xlib import display as xdisplay  # noqa: E402
+from Xlib import X, display as xdisplay  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -41,6 +42,26 @@ def wait_idle(pid, start, quiet):
     return last_change - start, last
 
 
+def wait_for_text(d, deadline, box=(250, 125, 400, 150), dark=600):
+    """The moment the area box (x, y, w, h of the root; the window is at 0,0 without a window
+    manager) holds more than dark dark pixels after it was seen light: the first lines of the file
+    are drawn over the empty placeholder tab (before the window is drawn, the area is black).
+    None when the area never showed light within 10 s (a small file drawn with the window)."""
+    root = d.screen().root
+    x, y, w, h = box
+    seen_light = False
+    light_deadline = time.monotonic() + 10  # a small file is drawn at once: no light state to wait for
+    while time.monotonic() < deadline and (seen_light or time.monotonic() < light_deadline):
+        data = root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+        count = sum(1 for i in range(0, len(data) - 3, 4) if data[i] < 100 and data[i + 1] < 100 and data[i + 2] < 100)
+        if not seen_light:
+            seen_light = count < dark
+        elif count > dark:
+            return time.monotonic()
+        time.sleep(0.01)
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--display", required=True)
@@ -60,9 +81,11 @@ def main():
     try:
         w = find_window(d, proc.pid, start + 300)
         pong = wait_for_pong(d, w, start + 300) if w else None
+        shown = wait_for_text(d, start + 300) if w else None
         idle, cpu0 = wait_idle(proc.pid, start, args.quiet)
-        print(f"program={os.path.basename(program)} answers_s={pong - start if pong else float('nan'):.3f} busy_s={idle:.3f} cpu_s={cpu0:.3f}",
-              flush=True)
+        nan = float("nan")
+        print(f"program={os.path.basename(program)} answers_s={pong - start if pong else nan:.3f} "
+              f"shown_s={shown - start if shown else nan:.3f} busy_s={idle:.3f} cpu_s={cpu0:.3f}", flush=True)
     finally:
         os.killpg(proc.pid, signal.SIGTERM)
         proc.wait()
