@@ -30,6 +30,9 @@ constexpr char kBrackets[] = "()[]{}<>";
 // How far a bracket search goes, in lines, before it gives up: the caret moves often and an
 // unmatched bracket must not cost a scan of the whole file each time.
 constexpr int kBracketSearchLines = 4000;
+// The same in bytes: a bracket typed on a line of many megabytes must not cost a scan of the
+// whole line, with its token walk, at every key.
+constexpr std::size_t kBracketSearchBytes = std::size_t{1} << 20;
 
 } // namespace
 
@@ -186,19 +189,19 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
     const char partner = kBrackets[index ^ 1];
     const bool forward = index % 2 == 0;
 
-    // The brackets of a line that count, in scan order: with a highlighter, those outside
-    // strings and comments, found with one scan of the line.
+    // The brackets of a line's part [lo, hi) that count, in scan order: with a highlighter, those
+    // outside strings and comments, found with one token walk from the line's start to hi.
     std::vector<int> found;
-    auto bracketsOf = [&](int line, std::string_view s) {
+    auto bracketsOf = [&](int line, std::string_view s, std::size_t lo, std::size_t hi) {
         found.clear();
-        for (int c = 1; c <= static_cast<int>(s.size()); ++c) {
-            const char ch = s[static_cast<std::size_t>(c - 1)];
+        for (std::size_t i = lo; i < hi; ++i) {
+            const char ch = s[i];
             if (ch == same || ch == partner)
-                found.push_back(c);
+                found.push_back(static_cast<int>(i) + 1);
         }
         if (highlighter_ && !found.empty()) {
             TTxTokenWalk walk(*highlighter_);
-            BeginHighlightedLine(walk, line, s);
+            BeginHighlightedLine(walk, line, s, hi);
             TTxHighlighterAttributes* str = highlighter_->StandardAttribute(siString);
             TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(siComment);
             std::vector<int> kept;
@@ -222,14 +225,31 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
 
     int depth = 1;
     const int step = forward ? 1 : -1;
-    for (int line = p.LineNo, scanned = 0; line >= 1 && line <= lines_->Count() && scanned <= kBracketSearchLines;
+    std::size_t budget = kBracketSearchBytes;
+    for (int line = p.LineNo, scanned = 0;
+         line >= 1 && line <= lines_->Count() && scanned <= kBracketSearchLines && budget > 0;
          line += step, ++scanned) {
         // Views stay valid: nothing changes the text during the search.
         const std::string_view s = lines_->View(line - 1);
-        bracketsOf(line, s);
+        // The part of the line the search reads: after p (forward) or before it (backward) on
+        // p's line, the whole line elsewhere, cut to what the budget leaves.
+        std::size_t lo = 0;
+        std::size_t hi = s.size();
+        if (line == p.LineNo) {
+            if (forward)
+                lo = static_cast<std::size_t>(p.CharPos);
+            else
+                hi = static_cast<std::size_t>(p.CharPos - 1);
+        }
+        if (hi - lo > budget) {
+            if (forward)
+                hi = lo + budget;
+            else
+                lo = hi - budget;
+        }
+        budget -= hi - lo;
+        bracketsOf(line, s, lo, hi);
         for (int c : found) {
-            if (line == p.LineNo && (forward ? c <= p.CharPos : c >= p.CharPos))
-                continue;
             if (s[static_cast<std::size_t>(c - 1)] == same) {
                 ++depth;
             } else if (--depth == 0) {

@@ -158,4 +158,23 @@ TEST_F(Words, AnUnmatchedBracketInALargeTextGivesUpInBoundedTime)
     EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(1, 1001));
 }
 
+TEST_F(Words, ABracketOnAVeryLongLineLooksOnlyAMegabyteFar)
+{
+    // "((" x100 ")" then 2 MB and the outer partner: the inner pair is found both ways, the outer
+    // one lies beyond what a search reads, with and without a highlighter.
+    const std::string text = "((" + std::string(100, 'x') + ")" + std::string(std::size_t{2} << 20, 'y') + ")";
+    const int last = static_cast<int>(text.size());
+    TQuoteSyntax syntax;
+    for (TTxCustomHighlighter* highlighter : {static_cast<TTxCustomHighlighter*>(nullptr),
+                                             static_cast<TTxCustomHighlighter*>(&syntax)}) {
+        edit.SetHighlighter(highlighter);
+        edit.Lines()->SetText(text);
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(2, 1)), BufferCoord(103, 1));
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(103, 1)), BufferCoord(2, 1));
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(0, 0));
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(last, 1)), BufferCoord(0, 0));
+    }
+    edit.SetHighlighter(nullptr);
+}
+
 } // namespace
