@@ -1,5 +1,6 @@
 // Line list with per-line caches, its reader and buffered writer, and the undo lists.
 #include "editor/TxEditTextBuffer.h"
+#include "platform/LargeBuffer.h"
 #include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cerrno>
@@ -23,6 +24,9 @@ const char* kCapacityError = "Stringlist capacity cannot be smaller than count";
 constexpr long long kMaxFileSize = INT_MAX;
 // A decoded file is read in pieces of this size, each decoded at once.
 constexpr std::size_t kReadPiece = std::size_t{1} << 18;
+// Blocks from this size on are mapped, and lines from this length on move their pages out of
+// the block at their first edit: a copy of a long line costs tens of milliseconds.
+constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 
 // Runs f inside one update that is closed on every way out.
 template <typename F>
@@ -42,12 +46,22 @@ std::string LoadName(const std::string& fileName)
 
 // ---- TTxEditStringRec ----
 
+void TTxBlockRelease::operator()(char* p) const noexcept
+{
+    if (mapped > 0)
+        UnmapPages(p, mapped);
+    else
+        delete[] p;
+}
+
 static_assert(sizeof(TTxEditStringRec) == 16, "a line record stays small for large files");
 
 struct TTxEditStringRec::TNode {
     intptr_t range;
     TObject* obj;
     std::size_t length;
+    // The bytes mapped for a node on pages of its own; 0 for one from the heap.
+    std::size_t mapped;
     // Bytes after the header, and where the text starts in them: an edit in place gives room on
     // both sides, so that it moves the shorter side of the line.
     std::size_t capacity;
@@ -73,6 +87,7 @@ uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObjec
     n->length = text.size();
     n->capacity = capacity;
     n->offset = 0;
+    n->mapped = 0;
     if (!text.empty())
         std::memcpy(n->Bytes(), text.data(), text.size());
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
@@ -105,10 +120,46 @@ TTxEditStringRec& TTxEditStringRec::operator=(TTxEditStringRec&& o) noexcept
     return *this;
 }
 
+uint64_t TTxEditStringRec::MovedNode(std::string_view text, intptr_t range, TObject* obj, std::size_t room)
+{
+    const std::size_t page = PageSize();
+    const uintptr_t src = reinterpret_cast<uintptr_t>(text.data());
+    const std::size_t mapped = (sizeof(TNode) + room + page + text.size() + room + page - 1) / page * page;
+    char* const raw = static_cast<char*>(MapPages(mapped));
+    TNode* n = reinterpret_cast<TNode*>(raw);
+    // The text starts at the same place within a page as in the block, so whole pages move.
+    const uintptr_t base = reinterpret_cast<uintptr_t>(raw) + sizeof(TNode) + room;
+    const uintptr_t at = base + ((src - base) & (page - 1));
+    n->range = range;
+    n->obj = obj;
+    n->length = text.size();
+    n->capacity = mapped - sizeof(TNode);
+    n->offset = at - reinterpret_cast<uintptr_t>(n + 1);
+    n->mapped = mapped;
+    char* const d = n->Bytes();
+    const uintptr_t first = (src + page - 1) & ~uintptr_t{page - 1};
+    const uintptr_t end = (src + text.size()) & ~uintptr_t{page - 1};
+    if (end <= first) {
+        std::memcpy(d, text.data(), text.size());
+    } else {
+        std::memcpy(d, text.data(), first - src);
+        char* const to = d + (first - src);
+        if (!MovePages(reinterpret_cast<char*>(first), to, end - first))
+            std::memcpy(to, reinterpret_cast<const char*>(first), end - first);
+        std::memcpy(d + (end - src), reinterpret_cast<const char*>(end), src + text.size() - end);
+    }
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
+}
+
 void TTxEditStringRec::Release()
 {
-    if (IsNode())
-        ::operator delete(Node());
+    if (IsNode()) {
+        TNode* n = Node();
+        if (n->mapped > 0)
+            UnmapPages(n, n->mapped);
+        else
+            ::operator delete(n);
+    }
     word_ = 0;
 }
 
@@ -132,8 +183,15 @@ std::string_view TTxEditStringRec::Text(const char* block) const
 }
 
 void TTxEditStringRec::Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd,
-                              const char* block)
+                              const char* block, bool takePages)
 {
+    if (takePages && (word_ & 1) && (word_ >> 32) >= kMappedFrom) {
+        // The slice becomes a node on the block's own pages, then is edited in place.
+        const std::string_view whole = Text(block);
+        const std::size_t room = std::max<std::size_t>(16, (whole.size() + text.size()) / 16);
+        const uint64_t moved = MovedNode(whole, Range(), nullptr, room);
+        word_ = moved;
+    }
     const std::string_view old = Text(block);
     pos = std::min(pos, old.size());
     count = std::min(count, old.size() - pos);
@@ -242,7 +300,12 @@ void TTxEditStringRec::SetCache(int expandedLength, TLineInfoFlags flags) const
 
 namespace {
 // Not zeroed: the read fills it.
-TTxTextBlock NewBlock(std::size_t size) { return TTxTextBlock(new char[std::max<std::size_t>(size, 1)]); }
+TTxTextBlock NewBlock(std::size_t size)
+{
+    if (size >= kMappedFrom)
+        return TTxTextBlock(static_cast<char*>(MapPages(size)), TTxBlockRelease{size});
+    return TTxTextBlock(new char[std::max<std::size_t>(size, 1)]);
+}
 
 TTxEditStringRec Owned(std::string_view s)
 {
@@ -424,7 +487,7 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
         const TLineInfoFlags flags = rec.Flags();
         const bool noTabs = flags.Contains(lifHasNoTabs) && !flags.Contains(lifLengthUnknown) &&
                             text.find('\t') == std::string_view::npos && tabWidth_ > 0;
-        rec.Splice(pos, count, text, dropAtEnd, block_.get());
+        rec.Splice(pos, count, text, dropAtEnd, block_.get(), BlockPagesFree());
         const std::size_t size = TextOf(index).size();
         if (noTabs && size <= static_cast<std::size_t>(INT_MAX))
             rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
@@ -634,6 +697,12 @@ void TTxEditStringList::TakeLines(TTxEditStringList& other)
         if (lines_.Size() > 0)
             Fire(OnLinesInserted, 0, lines_.Size());
     });
+}
+
+bool TTxEditStringList::BlockPagesFree() const
+{
+    const TTxBlockRelease* release = block_ ? std::get_deleter<TTxBlockRelease>(block_) : nullptr;
+    return release && release->mapped > 0 && block_.use_count() == 1;
 }
 
 void TTxEditStringList::LinesGone()

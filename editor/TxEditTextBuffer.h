@@ -60,8 +60,14 @@ void SplitTextLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit
     }
 }
 
+// Frees a block of text: mapped on pages of its own when large (mapped: the bytes mapped), so
+// that a long line edited for the first time can take its pages instead of copying them.
+struct TTxBlockRelease {
+    std::size_t mapped = 0;
+    void operator()(char* p) const noexcept;
+};
 // A block of loaded text that lines point into.
-using TTxTextBlock = std::unique_ptr<char[]>;
+using TTxTextBlock = std::unique_ptr<char[], TTxBlockRelease>;
 
 // The set of line flags in one byte (a line record is kept small for large files).
 class TLineInfoFlags {
@@ -105,8 +111,10 @@ public:
     // An own copy of s; the range and the object stay.
     void SetText(std::string_view s);
     // Replaces count bytes at pos by text, then drops dropAtEnd bytes from the end, in place
-    // where the own copy has room (it is given room when it has none).
-    void Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd, const char* block);
+    // where the own copy has room (it is given room when it has none). takePages: the block is
+    // mapped and nothing else sees it, so a long slice may move its pages out of it, not copy them.
+    void Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd, const char* block,
+                bool takePages = false);
     TObject* Obj() const;
     void SetObj(TObject* obj, const char* block);
     // Highlighter range at the end of the line; -1 until the line is scanned.
@@ -126,6 +134,9 @@ private:
     bool IsNode() const { return word_ != 0 && (word_ & 1) == 0; }
     TNode* Node() const { return reinterpret_cast<TNode*>(static_cast<uintptr_t>(word_)); }
     static uint64_t NewNode(std::string_view text, intptr_t range, TObject* obj, std::size_t capacity = 0);
+    // A node on pages of its own with room on both sides, holding text, whose whole pages it
+    // takes from the block (text's bytes read as zeros there afterwards).
+    static uint64_t MovedNode(std::string_view text, intptr_t range, TObject* obj, std::size_t room);
     void MakeNode(const char* block);
     void Release();
 
@@ -274,6 +285,9 @@ private:
     void CheckIndex(int index, int last) const;
     void InsertRecord(int index, TTxEditStringRec&& rec);
     std::string_view TextOf(int index) const { return lines_[index].Text(block_.get()); }
+    // True when a long loaded line may give its pages up at its first edit: the block is mapped
+    // and held by nobody but the list.
+    bool BlockPagesFree() const;
     void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
     void LinesGone();
     std::string ExpandLine(int index) const;

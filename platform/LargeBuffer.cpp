@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <new>
 #include <sys/mman.h>
+#include <unistd.h>
+
+#ifndef MREMAP_DONTUNMAP
+#define MREMAP_DONTUNMAP 4
+#endif
 
 namespace {
 
@@ -42,4 +47,32 @@ void LargeRelease(void* p, std::size_t bytes) noexcept
         ::operator delete(p);
     else
         munmap(p, MappedSize(bytes));
+}
+
+std::size_t PageSize()
+{
+    static const std::size_t size = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    return size;
+}
+
+void* MapPages(std::size_t bytes)
+{
+    void* p = mmap(nullptr, bytes == 0 ? 1 : bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    return p;
+}
+
+void UnmapPages(void* p, std::size_t bytes) noexcept
+{
+    if (p != nullptr)
+        munmap(p, bytes == 0 ? 1 : bytes);
+}
+
+bool MovePages(void* from, void* to, std::size_t bytes) noexcept
+{
+    if (bytes == 0)
+        return true;
+    // Leaving the old range mapped keeps it the caller's: nothing else can be mapped into the hole.
+    return mremap(from, bytes, bytes, MREMAP_MAYMOVE | MREMAP_FIXED | MREMAP_DONTUNMAP, to) != MAP_FAILED;
 }

@@ -13,6 +13,16 @@ void* LargeAllocate(std::size_t bytes);
 // bytes: the size given to LargeAllocate.
 void LargeRelease(void* p, std::size_t bytes) noexcept;
 
+// Memory mapped on small pages of its own, whose pages can be moved elsewhere without copying
+// their bytes. bytes need not be a multiple of the page size.
+void* MapPages(std::size_t bytes);
+void UnmapPages(void* p, std::size_t bytes) noexcept;
+std::size_t PageSize();
+// Moves the pages from .. from + bytes (page-aligned, of memory from MapPages) to to (aligned, in
+// memory from MapPages); what stood at to is gone. from stays mapped and reads as zeros. False
+// when the system refuses: nothing moved, so the caller copies instead.
+bool MovePages(void* from, void* to, std::size_t bytes) noexcept;
+
 template <typename T>
 struct TLargeAllocator {
     using value_type = T;

@@ -653,6 +653,50 @@ TEST(TxEditStringList, EditsAnywhereKeepEveryRecord)
 // A line edited in place, over and over at its start, middle and end, growing and shrinking,
 // reads as the same edits on a copy; range and object stay, each edit is one replace notice, and
 // the tab and length caches follow.
+// Long loaded lines give their pages up to their first edit; the lines around them share their
+// first and last pages, and a holder of the block keeps seeing the text it saw.
+TEST(TxEditStringList, AFirstEditOfALongLoadedLineLeavesEverythingElseAsItWas)
+{
+    std::string longA(3u << 20, 'a'), longB((3u << 19) + 77, 'b');
+    for (std::size_t i = 0; i < longA.size(); i += 4093)
+        longA[i] = static_cast<char>('A' + i % 26);
+    for (std::size_t i = 0; i < longB.size(); i += 911)
+        longB[i] = static_cast<char>('0' + i % 10);
+    const std::vector<std::string> base = {std::string(5000, 'h'), longA, "middle", longB};
+    struct Case { const char* name; int line; std::size_t pos, count; const char* text; bool hold; };
+    const Case cases[] = {
+        {"insert near the start", 1, 1025, 0, "y", false},
+        {"insert at the end", 1, SIZE_MAX, 0, "zz", false},
+        {"delete in the middle", 1, 1u << 20, 3, "", false},
+        {"the last line, to the block's end", 3, longB.size() - 1, 1, "QQ", false},
+        {"while the block is held", 1, 7, 0, "held", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTxEditStringList l;
+        l.SetText(base[0] + "\r\n" + base[1] + "\r\n" + base[2] + "\r\n" + base[3]);
+        l.SetLineRange(c.line, 5);
+        std::shared_ptr<const char[]> held = c.hold ? l.Block() : nullptr;
+        const std::string_view heldView = c.hold ? l.View(c.line) : std::string_view();
+        std::vector<std::string> model = base;
+        std::string& m = model[static_cast<std::size_t>(c.line)];
+        const std::size_t pos = std::min(c.pos, m.size());
+        m.replace(pos, std::min(c.count, m.size() - pos), c.text);
+        l.PutPart(c.line, c.pos, c.count, c.text);
+        // Edited again in place, as the next keys are.
+        m.insert(pos, "k");
+        l.PutPart(c.line, pos, 0, "k");
+        ASSERT_EQ(l.Count(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(l.View(i) == model[static_cast<std::size_t>(i)]) << "line " << i;
+        EXPECT_EQ(l.LineRange(c.line), 5);
+        if (c.hold)
+            EXPECT_TRUE(heldView == base[static_cast<std::size_t>(c.line)]);
+        l.Clear();
+        EXPECT_EQ(l.Count(), 0);
+    }
+}
+
 TEST(TxEditStringList, EditsInPlaceGiveWhatPutGives)
 {
     TObject tag;
