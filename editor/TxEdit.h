@@ -376,6 +376,9 @@ private:
 
     TBufferCoord selectionAnchor_;
     TBufferCoord selectionFocus_;
+    // Where the last normal insert ended: the caret stops at the scroll width, the text does not,
+    // and undo must take back all of it.
+    TBufferCoord insertEnd_;
     int caretChar_ = 1;
     int caretLine_ = 1;
     int goalColumn_ = 1;

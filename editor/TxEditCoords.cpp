@@ -354,7 +354,9 @@ bool TCustomTxEdit::HasSelection() const
 TBufferCoord TCustomTxEdit::ClampSelectionEnd(TBufferCoord p) const
 {
     p.CharPos = std::max(p.CharPos, 1);
-    if (options_.Contains(eoScrollPastEol) && !wordWrapper_)
+    // A normal selection ends within its line, however long: cut to the scroll width, select all
+    // and undo would miss the end of a line longer than it.
+    if (options_.Contains(eoScrollPastEol) && !wordWrapper_ && activeSelectionMode_ != smNormal)
         p.CharPos = std::min(p.CharPos, maxScrollWidth_ + 1);
     p.LineNo = std::clamp(p.LineNo, 1, std::max(1, lines_->Count()));
     if (activeSelectionMode_ == smNormal) {

@@ -337,7 +337,8 @@ void TCustomTxEdit::InsertInLine(int line, const std::string& text)
             charPos = Len(stored) + 1 +
                       (ExpandedLength(std::string(stored) + dropped, tabWidth_) - ExpandedLength(stored, tabWidth_));
     }
-    PutCaretForced(BufferCoord(charPos, line));
+    insertEnd_ = BufferCoord(charPos, line);
+    PutCaretForced(insertEnd_);
 }
 
 int TCustomTxEdit::InsertNormal(const std::string& text)
@@ -391,7 +392,8 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         const std::string stored = lines_->Get(lastLine - 1);
         charPos = Len(stored) + 1 + (ExpandedLength(lastRaw, tabWidth_) - ExpandedLength(stored, tabWidth_));
     }
-    PutCaretForced(BufferCoord(charPos, lastLine));
+    insertEnd_ = BufferCoord(charPos, lastLine);
+    PutCaretForced(insertEnd_);
     return added;
 }
 
@@ -580,7 +582,7 @@ void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
             RecordOverwrittenLines(start.LineNo, overwritten);
             RecordLineInsertion(urInsert, start.LineNo);
         } else {
-            undoList_->AddChange(urInsert, start, mode, std::string(), CaretPosition());
+            undoList_->AddChange(urInsert, start, mode, std::string(), insertEnd_);
         }
     });
 }
@@ -719,7 +721,7 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
         SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
         if (!text.empty()) {
             if (mode == smNormal) {
-                undoList_->AddChange(urPaste, start, smNormal, std::string(), CaretPosition());
+                undoList_->AddChange(urPaste, start, smNormal, std::string(), insertEnd_);
             } else if (mode == smLine) {
                 RecordOverwrittenLines(start.LineNo, overwritten);
                 RecordLineInsertion(urPaste, start.LineNo);

@@ -335,3 +335,42 @@ TEST_F(Editing, ReadOnlyRefusesChangesButNotMovement)
 }
 
 } // namespace
+
+// The caret stops at the scroll width (column 1025), but a normal selection and what undo
+// selects again reach the end of a longer line: else select all leaves out the end of a long
+// last line and a key typed at column 1025 cannot be taken back.
+TEST_F(Editing, NormalSelectionsAndUndoReachPastTheScrollWidth)
+{
+    const std::string longLine = std::string(1500, 'a') + std::string(1500, 'b');
+    Load("ab\r\n" + longLine, {1, 1});
+    edit.ProcessCommand(ecSelectAll);
+    EXPECT_EQ(edit.SelectedText().size(), 4 + longLine.size());
+
+    struct Case { const char* name; TBufferCoord caret; TTxEditorCommand command; char c; };
+    const Case cases[] = {
+        {"a key at column 1025", {1025, 2}, ecChar, 'z'},
+        {"a key at column 2, then one at 1025", {2, 2}, ecChar, 'y'},
+        {"deleting the char at column 1025", {1025, 2}, ecDeleteChar, 0},
+        {"pasting a long line", {3, 1}, ecNone, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("ab\r\n" + longLine, c.caret);
+        edit.UndoList()->Clear();
+        if (c.command == ecNone)
+            edit.InsertTextAsBlock("1\r\n" + std::string(2000, 'p'), smNormal);
+        else
+            edit.ProcessCommand(c.command, c.c);
+        if (c.caret.CharPos == 2) {
+            edit.MoveCaretTo({1025, 2});
+            edit.ProcessCommand(ecChar, 'z');
+        }
+        const std::string changed = edit.BufferText();
+        EXPECT_NE(changed, "ab\r\n" + longLine);
+        UndoAll();
+        EXPECT_TRUE(edit.BufferText() == "ab\r\n" + longLine);
+        while (edit.RedoAvailable())
+            edit.RedoLastChange();
+        EXPECT_TRUE(edit.BufferText() == changed);
+    }
+}
