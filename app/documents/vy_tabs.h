@@ -169,7 +169,7 @@ public:
     bool FileUtf8Mark() const { return utf8Mark_; }
 
     // False, changing nothing, when the name is no regular file (after links) or this tab is
-    // loading. A big file is read aside in steps, the window painting between them and the
+    // loading. A big file is read aside by a worker thread, the window painting meanwhile and the
     // status bar showing how far it is; the tab keeps its old text until the new one is whole,
     // and refuses to save or load meanwhile. A cancelled load raises ETxLoadCancelled (silent)
     // and changes nothing.
@@ -178,9 +178,17 @@ public:
     // Asks the load in steps that is running, if any, to stop; true when one runs. A close of
     // the tab or the window asks this first and comes again once the load has unwound.
     static bool CancelSteppedLoad();
-    // Files from `from` bytes on load in steps; between steps the window gets control after
-    // `intervalMs` (tests set small values).
-    static void SetSteppedLoad(long long from, int intervalMs);
+    // Files from `from` bytes on load aside; the status shows the progress every `intervalMs`,
+    // and the worker pauses `pieceDelayMs` after each piece it reads (tests set these).
+    static void SetSteppedLoad(long long from, int intervalMs, int pieceDelayMs = 0);
+    // Starts reading a big file that the start-up is about to open on a worker thread, while the
+    // window is made: the tab that then loads the same, unchanged file decoded takes its text
+    // (measured for tabWidth, the width the settings give a tab). One at a time; false when none
+    // started (a file that does not load in steps).
+    static bool StartEarlyLoad(const std::string& fileName, int tabWidth);
+    // Ends the early load that no tab took, its memory freed; true when there was one. A load of
+    // its file in another way ends it too.
+    static bool DropEarlyLoad();
     bool Save();
     bool SaveAs();
     // False when a backup was asked for and could not be made (the user was told).

@@ -2,6 +2,7 @@
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "app/documents/vy_tabs.h"
+#include "app/documents/vy_tabsLoad.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/AtomicFile.h"
@@ -12,11 +13,12 @@
 #include "platform/ScopeGuard.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_procs.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cerrno>
 #include <fcntl.h>
@@ -279,6 +281,42 @@ namespace {
 TEditorTabSheet* gSteppedLoad = nullptr;
 long long gSteppedLoadFrom = 16ll << 20;
 int gSteppedLoadInterval = 100;
+
+// A big file the start-up is about to open, read while the window is made; with the file's
+// stamp at the start, so that a file changed since is read again.
+struct TEarlyLoad {
+    TFileStamp stamp;
+    std::unique_ptr<TBackgroundLoad> load;
+};
+TEarlyLoad gEarlyLoad;
+
+// Called on the worker: wakes the GUI thread's loop that waits for it.
+std::function<void()> WakeThisThread()
+{
+    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
+    return [dispatcher] {
+        if (dispatcher)
+            dispatcher->wakeUp();
+    };
+}
+
+bool LoadsInSteps(const std::string& fileName)
+{
+    struct stat st;
+    return stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= gSteppedLoadFrom;
+}
+
+// The early load of fileName when it reads what a load now would; another load of the same file
+// drops it, so that its memory is free before the new one.
+std::unique_ptr<TBackgroundLoad> TakeEarlyLoad(const std::string& fileName, bool decode)
+{
+    if (!gEarlyLoad.load || gEarlyLoad.load->FileName() != fileName)
+        return nullptr;
+    std::unique_ptr<TBackgroundLoad> load = std::move(gEarlyLoad.load);
+    if (!decode || gEarlyLoad.stamp != FileStampOf(fileName))
+        load.reset();
+    return load;
+}
 } // namespace
 
 bool TEditorTabSheet::CancelSteppedLoad()
@@ -289,26 +327,41 @@ bool TEditorTabSheet::CancelSteppedLoad()
     return true;
 }
 
-void TEditorTabSheet::SetSteppedLoad(long long from, int intervalMs)
+void TEditorTabSheet::SetSteppedLoad(long long from, int intervalMs, int pieceDelayMs)
 {
     gSteppedLoadFrom = from;
     gSteppedLoadInterval = intervalMs;
+    TBackgroundLoad::SetPieceDelayForTest(pieceDelayMs);
+}
+
+bool TEditorTabSheet::StartEarlyLoad(const std::string& fileName, int tabWidth)
+{
+    if (gEarlyLoad.load || !LoadsInSteps(fileName))
+        return false;
+    gEarlyLoad.stamp = FileStampOf(fileName);
+    gEarlyLoad.load = std::make_unique<TBackgroundLoad>(fileName, true, tabWidth, WakeThisThread());
+    return true;
+}
+
+bool TEditorTabSheet::DropEarlyLoad()
+{
+    return std::exchange(gEarlyLoad.load, nullptr) != nullptr;
 }
 
 void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decoder)
 {
     TTxEditStringList* const lines = editor_->Lines();
-    const TTxFileDecoder decode = decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder();
-    struct stat st;
-    if (gSteppedLoad || stat(fileName.c_str(), &st) != 0 || st.st_size < gSteppedLoadFrom) {
-        lines->LoadFromFile(fileName, decode);
-        return;
+    std::unique_ptr<TBackgroundLoad> load = gSteppedLoad ? nullptr : TakeEarlyLoad(fileName, decoder != nullptr);
+    if (!load) {
+        if (gSteppedLoad || !LoadsInSteps(fileName)) {
+            lines->LoadFromFile(fileName, decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder());
+            return;
+        }
+        load = std::make_unique<TBackgroundLoad>(fileName, decoder != nullptr, lines->TabWidth(), WakeThisThread());
     }
-    // Read aside: paints and timers between the steps see the old text, whole. User input waits,
-    // so nothing edits the tab meanwhile; what comes without it (a posted close, a file handed
-    // over) is refused or goes in one go.
-    TTxEditStringList aside;
-    aside.SetTabWidth(lines->TabWidth());
+    // A worker reads aside; meanwhile this thread paints and runs timers, the tab showing its
+    // old text, whole. User input waits, so nothing edits the tab meanwhile; what comes without
+    // it (a posted close, a file handed over) is refused or goes in one go.
     loading_ = true;
     cancelLoad_ = false;
     gSteppedLoad = this;
@@ -320,18 +373,20 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
         editor_->SetReadOnly(wasReadOnly);
         UpdateStatus(uspFileName);
     });
-    QElapsedTimer since;
-    since.start();
-    aside.LoadFromFile(fileName, decode, [&](std::size_t got, std::size_t total) {
-        if (!cancelLoad_ && since.elapsed() >= gSteppedLoadInterval) {
-            const int percent = total > 0 ? static_cast<int>(got * 100 / total) : 100;
-            SetPanel(3, QString::fromUtf8("Lade %1 … %2 %").arg(Q(fileName)).arg(percent));
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            since.start();
-        }
-        return !cancelLoad_;
+    QTimer progress;
+    QObject::connect(&progress, &QTimer::timeout, [&] {
+        SetPanel(3, QString::fromUtf8("Lade %1 … %2 %").arg(Q(fileName)).arg(load->Percent()));
     });
-    lines->TakeLines(aside);
+    progress.start(gSteppedLoadInterval);
+    // At least one round, so that what is due now (a close, a cancel) is seen before the text
+    // arrives; the worker's end wakes the loop.
+    do {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        if (cancelLoad_)
+            load->Cancel();
+    } while (!load->Ended());
+    progress.stop();
+    load->TakeInto(*lines, decoder);
 }
 
 bool TEditorTabSheet::LoadFromFile(const std::string& fileName)

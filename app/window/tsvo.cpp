@@ -2,10 +2,12 @@
 // the main window.
 #include "app/window/tsvo.h"
 #include "app/window/vy_main.h"
+#include "app/documents/vy_tabs.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_lang.h"
@@ -36,11 +38,31 @@ void ReceiveNames(const std::vector<std::string>& names)
         earlyNames.push_back(names);
 }
 
+void StartEarlyLoad(const std::vector<std::string>& args)
+{
+    const std::vector<std::string> names = CommandLineNames(args);
+    if (names.empty())
+        return;
+    // The lines are measured with the tab width of the tab that takes them.
+    auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
+                                           vy_settings::settings::Userspecific.ident,
+                                           vy_settings::settings::Userspecific.def);
+    const int tabWidth = vy_settings::ReadSetting(*ini, vy_settings::editor::TabWidth);
+    const std::string folder = CurrentFolder();
+    for (const std::string& name : names)
+        if (TEditorTabSheet::StartEarlyLoad(ExpandFileName(name, folder), tabWidth))
+            return;
+}
+
 int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* server)
 {
     if (server)
         server->OnNames = ReceiveNames;
     int result = 1;
+    // The first big file of the command line is read while the window is made; what no tab
+    // takes by the end of the start-up opens is dropped.
+    StartEarlyLoad(args);
+    TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     try {
         // The registry first: creating the main window reads its lists.
         std::unique_ptr<TdmEditModule> module = std::make_unique<TdmEditModule>();
@@ -52,6 +74,7 @@ int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* 
         for (const auto& names : earlyNames)
             window->OpenParams(names);
         earlyNames.clear();
+        TEditorTabSheet::DropEarlyLoad();
         result = QApplication::exec();
         if (server)
             server->OnNames = nullptr;

@@ -170,9 +170,9 @@ TEST_F(EditorTabTest, AFailedLoadKeepsTheHighlighter)
 }
 
 namespace {
-// Loads from a few KB on in steps, the event loop running after every piece, while it lives.
+// Loads from a few KB on aside, the worker pausing after every piece, while it lives.
 struct SteppedLoad {
-    SteppedLoad() { TEditorTabSheet::SetSteppedLoad(4096, 0); }
+    SteppedLoad() { TEditorTabSheet::SetSteppedLoad(4096, 0, 2); }
     ~SteppedLoad() { TEditorTabSheet::SetSteppedLoad(16ll << 20, 100); }
 };
 
@@ -247,6 +247,89 @@ TEST_F(EditorTabTest, ACancelledLoadChangesNothing)
     // A later load goes through.
     ASSERT_TRUE(tab->LoadFromFile(big));
     EXPECT_EQ(tab->FileName(), big);
+}
+
+// What the worker raises reaches the tab's caller as a load in one go raises it, and the tab
+// stays as it was.
+TEST_F(EditorTabTest, AnErrorOfTheWorkerArrivesAsInALoadInOneGo)
+{
+    const std::string old = dir.Write("old.txt", "old text");
+    ASSERT_TRUE(tab->LoadFromFile(old));
+    const std::string huge = dir.File("huge.txt");
+    ASSERT_EQ(truncate(dir.Write("huge.txt", "").c_str(), 3LL << 30), 0); // sparse: nothing is read
+    std::string oneGo;
+    try {
+        TTxEditStringList().LoadFromFile(huge);
+    } catch (const EFileError& e) {
+        oneGo = e.what();
+    }
+    ASSERT_FALSE(oneGo.empty());
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "early" : "own");
+        if (early)
+            ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(huge, 2));
+        try {
+            tab->LoadFromFile(huge);
+            ADD_FAILURE() << "no error";
+        } catch (const EFileError& e) {
+            EXPECT_EQ(e.what(), oneGo);
+        }
+        EXPECT_FALSE(tab->Loading());
+        EXPECT_EQ(tab->FileName(), old);
+        EXPECT_EQ(tab->Editor()->Lines()->Text(), "old text");
+    }
+}
+
+// A big start-up file read while the window is made: the tab that loads the same file unchanged
+// and decoded takes its text and form; a file replaced since, or one loaded as bytes, is read
+// anew; one that no tab asked for is dropped.
+TEST_F(EditorTabTest, AnEarlyLoadIsTakenOnlyForTheSameFileLoadedTheSameWay)
+{
+    const SteppedLoad stepped;
+    const std::string text = Utf8Text() + "\xE2\x86\x92\r\n"; // an arrow: kept as bytes, and said so
+    const std::string big = dir.Write("big.txt", text);
+    EXPECT_FALSE(TEditorTabSheet::StartEarlyLoad(dir.Write("small.txt", "x"), 2)) << "small files load at once";
+    ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(big, 2));
+    EXPECT_FALSE(TEditorTabSheet::StartEarlyLoad(big, 2)) << "one at a time";
+    ASSERT_TRUE(tab->LoadFromFile(big));
+    EXPECT_EQ(tab->FileUtf8Form(), u8Outside);
+    ASSERT_EQ(host.listed.size(), 1);
+    EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8("außerhalb des Zeichensatzes")));
+    EXPECT_EQ(tab->Editor()->LineText(1), "Stra\xC3\x9F" "e 0 \xE2\x80\x9E\xE2\x82\xAC\xE2\x80\x9C");
+    EXPECT_EQ(tab->Editor()->Lines()->LineEndingFormat(), lefCrLf);
+    EXPECT_FALSE(TEditorTabSheet::DropEarlyLoad()) << "taken";
+
+    // The early load starts on file, then change runs before the tab loads it.
+    const std::string bat = dir.Write("big.bat", Utf8Text());
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void()> change;
+        std::string firstLine;
+        TUtf8Form form;
+    };
+    const std::vector<Case> cases = {
+        {"replaced", big, [&] {
+             EXPECT_EQ(std::rename(dir.Write("new.txt", "neu\r\n" + text).c_str(), big.c_str()), 0);
+         }, "neu", u8Outside},
+        {"rewritten", big, [&] { dir.Write("big.txt", Utf8Text()); }, "Stra\xDF" "e 0 \x84\x80\x93", u8Decoded},
+        {"as bytes", bat, nullptr, "Stra\xC3\x9F" "e 0 \xE2\x80\x9E\xE2\x82\xAC\xE2\x80\x9C", u8None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.Write("big.txt", text);
+        ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(c.file, 2));
+        if (c.change)
+            c.change();
+        ASSERT_TRUE(tab->LoadFromFile(c.file));
+        EXPECT_EQ(tab->Editor()->LineText(1), c.firstLine);
+        EXPECT_EQ(tab->FileUtf8Form(), c.form);
+        EXPECT_FALSE(TEditorTabSheet::DropEarlyLoad()) << "dropped by the load";
+    }
+
+    ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(big, 2));
+    EXPECT_TRUE(TEditorTabSheet::DropEarlyLoad());
+    EXPECT_FALSE(TEditorTabSheet::DropEarlyLoad());
 }
 
 TEST_F(EditorTabTest, BackupsByModeReplaceAnOlderOne)
