@@ -42,18 +42,32 @@ def wait_idle(pid, start, quiet):
     return last_change - start, last
 
 
-def wait_for_text(d, deadline, box=(250, 125, 400, 150), dark=600):
-    """The moment the area box (x, y, w, h of the root; the window is at 0,0 without a window
-    manager) holds more than dark dark pixels after it was seen light: the first lines of the file
-    are drawn over the empty placeholder tab (before the window is drawn, the area is black).
-    None when the area never showed light within 10 s (a small file drawn with the window)."""
-    root = d.screen().root
+TEXT_BOX = (250, 125, 400, 150)
+DARK = bytes(int(v < 100) for v in range(256))
+
+
+def dark_pixels(d, box=TEXT_BOX):
+    """The dark pixels in the area box (x, y, w, h of the root; the window is at 0,0 without a
+    window manager), a part of the editor's text area."""
     x, y, w, h = box
+    data = d.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    # Per channel a bit per pixel, and them together: a few ms faster than a loop in Python,
+    # which would delay every sample.
+    both = -1
+    for channel in range(3):
+        both &= int.from_bytes(data[channel::4].translate(DARK), "little")
+    return bin(both).count("1")
+
+
+def wait_for_text(d, deadline, box=TEXT_BOX, dark=600):
+    """The moment the area box holds more than dark dark pixels after it was seen light: the
+    first lines of the file are drawn over the empty placeholder tab (before the window is drawn,
+    the area is black). None when the area never showed light within 10 s (a small file drawn
+    with the window)."""
     seen_light = False
     light_deadline = time.monotonic() + 10  # a small file is drawn at once: no light state to wait for
     while time.monotonic() < deadline and (seen_light or time.monotonic() < light_deadline):
-        data = root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
-        count = sum(1 for i in range(0, len(data) - 3, 4) if data[i] < 100 and data[i + 1] < 100 and data[i + 2] < 100)
+        count = dark_pixels(d, box)
         if not seen_light:
             seen_light = count < dark
         elif count > dark:
@@ -62,16 +76,21 @@ def wait_for_text(d, deadline, box=(250, 125, 400, 150), dark=600):
     return None
 
 
-def main():
-    ap = argparse.ArgumentParser()
+def parse_program_and_file(ap):
+    """The options of ap with --display, then PROGRAM FILE after "--"."""
     ap.add_argument("--display", required=True)
-    ap.add_argument("--quiet", type=float, default=1.0)
     ap.add_argument("rest", nargs=argparse.REMAINDER)
     args = ap.parse_args()
     rest = args.rest[1:] if args.rest and args.rest[0] == "--" else args.rest
     if len(rest) != 2:
         ap.error("PROGRAM FILE")
-    program, name = rest
+    return args, rest[0], rest[1]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--quiet", type=float, default=1.0)
+    args, program, name = parse_program_and_file(ap)
     config = tempfile.mkdtemp()
     env = dict(os.environ, DISPLAY=args.display, XDG_CONFIG_HOME=config, HOME=config)
     d = xdisplay.Display(args.display)
