@@ -154,10 +154,16 @@ inline std::size_t Utf8Sequence(const unsigned char* p, const unsigned char* end
     return 0;
 }
 
-// Whether [p, end) is valid UTF-8.
-bool ValidUtf8(const unsigned char* p, const unsigned char* end)
+// Checks the characters that start before stop (whole before end): where the check ended, or
+// nullptr at one that is not valid UTF-8.
+const unsigned char* ValidUtf8Until(const unsigned char* p, const unsigned char* stop, const unsigned char* end)
 {
-    while (p < end) {
+    while (p < stop) {
+        // ASCII runs 32 bytes at a time: a big file's text is checked at memory speed.
+        if (end - p >= 32 && ((Load8(p) | Load8(p + 8) | Load8(p + 16) | Load8(p + 24)) & kHighBits) == 0) {
+            p += 32;
+            continue;
+        }
         if (end - p >= 8 && (Load8(p) & kHighBits) == 0) {
             p += 8;
             continue;
@@ -169,11 +175,14 @@ bool ValidUtf8(const unsigned char* p, const unsigned char* end)
         char32_t cp;
         const std::size_t n = Utf8Sequence(p, end, cp);
         if (n == 0)
-            return false;
+            return nullptr;
         p += n;
     }
-    return true;
+    return p;
 }
+
+// Whether [p, end) is valid UTF-8.
+bool ValidUtf8(const unsigned char* p, const unsigned char* end) { return ValidUtf8Until(p, end, end) != nullptr; }
 
 // The decoder's cursor: read ahead of write; before the first sequence (or after the mark
 // alone) both stand together and nothing moves.
@@ -540,8 +549,17 @@ std::size_t TUtf8Decoder::operator()(char* data, std::size_t arrived, bool compl
 {
     auto* const base = reinterpret_cast<unsigned char*>(data);
     if (stopped_) {
-        if (complete)
+        if (complete) {
             Finish(base, arrived);
+        } else if (outside_) {
+            // Checked while the piece is in the cache, not in one pass over the file at the end;
+            // a fault settles it (no longer UTF-8 with characters outside the page).
+            const unsigned char* const stop = base + arrived - std::min<std::size_t>(arrived, 3);
+            const unsigned char* const checked = ValidUtf8Until(base + read_, stop, base + arrived);
+            outside_ = checked != nullptr;
+            if (checked)
+                read_ = static_cast<std::size_t>(checked - base);
+        }
         return arrived;
     }
     if (!started_) {
@@ -597,6 +615,13 @@ void TUtf8Decoder::Restore(unsigned char* base, std::size_t arrived)
         const auto& table = AnsiUtf8();
         unsigned char* out = base + at;
         for (unsigned char* w = base + written_; w > base;) {
+            // ASCII is its own form: eight bytes at a time.
+            if (w - base >= 8 && (Load8(w - 8) & kHighBits) == 0) {
+                out -= 8;
+                w -= 8;
+                std::memmove(out, w, 8);
+                continue;
+            }
             const auto& e = table[*--w];
             out -= e[3];
             std::memcpy(out, e.data(), e[3]);
