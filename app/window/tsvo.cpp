@@ -12,6 +12,8 @@
 #include "shared/kl_ini.h"
 #include "shared/kl_lang.h"
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <cerrno>
 #include <cstdio>
@@ -38,6 +40,13 @@ void ReceiveNames(const std::vector<std::string>& names)
         earlyNames.push_back(names);
 }
 
+// Tables and projects open in their own way: an early read as text would only hold memory.
+bool OpensAsText(const std::string& name)
+{
+    const QString suffix = QFileInfo(QFile::decodeName(name.c_str())).suffix().toUpper();
+    return suffix != "DBF" && suffix != "VYJ";
+}
+
 void StartEarlyLoad(const std::vector<std::string>& args)
 {
     const std::vector<std::string> names = CommandLineNames(args);
@@ -50,7 +59,7 @@ void StartEarlyLoad(const std::vector<std::string>& args)
     const int tabWidth = vy_settings::ReadSetting(*ini, vy_settings::editor::TabWidth);
     const std::string folder = CurrentFolder();
     for (const std::string& name : names)
-        if (TEditorTabSheet::StartEarlyLoad(ExpandFileName(name, folder), tabWidth))
+        if (OpensAsText(name) && TEditorTabSheet::StartEarlyLoad(ExpandFileName(name, folder), tabWidth))
             return;
 }
 
