@@ -379,9 +379,11 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
     });
     progress.start(gSteppedLoadInterval);
     // At least one round, so that what is due now (a close, a cancel) is seen before the text
-    // arrives; the worker's end wakes the loop.
+    // arrives; the worker's end wakes the loop. An early load may be through already, its wake
+    // taken by another loop: then nothing is waited for.
     do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents(load->Ended() ? QEventLoop::ExcludeUserInputEvents
+                                                      : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
         if (cancelLoad_)
             load->Cancel();
     } while (!load->Ended());
