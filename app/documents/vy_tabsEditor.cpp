@@ -389,6 +389,10 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
     } while (!load->Ended());
     progress.stop();
     load->TakeInto(*lines, decoder);
+    // The text is shown at once: what the open does after it (the panels, the file's folder)
+    // would otherwise keep it off the screen for a few frames.
+    if (editor_->isVisible())
+        editor_->viewport()->repaint();
 }
 
 bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
