@@ -20,6 +20,7 @@
 #include <QLibrary>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
@@ -289,6 +290,9 @@ struct TEarlyLoad {
     std::unique_ptr<TBackgroundLoad> load;
 };
 TEarlyLoad gEarlyLoad;
+// The loop an early load wakes at its end: it starts before the application has one, and the
+// tab that takes it names its own.
+std::atomic<QAbstractEventDispatcher*> gEarlyLoadWakes{nullptr};
 
 // Called on the worker: wakes the GUI thread's loop that waits for it.
 std::function<void()> WakeThisThread()
@@ -315,6 +319,8 @@ std::unique_ptr<TBackgroundLoad> TakeEarlyLoad(const std::string& fileName, bool
     std::unique_ptr<TBackgroundLoad> load = std::move(gEarlyLoad.load);
     if (!decode || gEarlyLoad.stamp != FileStampOf(fileName))
         load.reset();
+    // Before the wait: an end after this wakes it, one before it is seen as ended.
+    gEarlyLoadWakes = QAbstractEventDispatcher::instance();
     return load;
 }
 } // namespace
@@ -339,7 +345,10 @@ bool TEditorTabSheet::StartEarlyLoad(const std::string& fileName, int tabWidth)
     if (gEarlyLoad.load || !LoadsInSteps(fileName))
         return false;
     gEarlyLoad.stamp = FileStampOf(fileName);
-    gEarlyLoad.load = std::make_unique<TBackgroundLoad>(fileName, true, tabWidth, WakeThisThread());
+    gEarlyLoad.load = std::make_unique<TBackgroundLoad>(fileName, true, tabWidth, [] {
+        if (QAbstractEventDispatcher* dispatcher = gEarlyLoadWakes.load())
+            dispatcher->wakeUp();
+    });
     return true;
 }
 

@@ -68,9 +68,7 @@ int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* 
     if (server)
         server->OnNames = ReceiveNames;
     int result = 1;
-    // The first big file of the command line is read while the window is made; what no tab
-    // takes by the end of the start-up opens is dropped.
-    StartEarlyLoad(args);
+    // What no tab takes of the early load by the end of the start-up opens is dropped.
     TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     try {
         // The registry first: creating the main window reads its lists.
@@ -200,6 +198,11 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
 int ProgramMain(int argc, char** argv)
 {
     IgnoreWriteSignals();
+    // The first big file of the command line is read while the application and its window are
+    // made. Qt's own options are still among the arguments here: a value of one that names no
+    // big file starts nothing, and an early load no tab takes is dropped.
+    StartEarlyLoad(std::vector<std::string>(argv + 1, argv + argc));
+    TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     QApplication app(argc, argv);
     KvStartUserInterface();   // German Qt texts and locale, the program icon
     QApplication::setApplicationName("tessivo");
