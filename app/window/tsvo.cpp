@@ -63,12 +63,22 @@ void StartEarlyLoad(const std::vector<std::string>& args)
             return;
 }
 
+bool SingleInstanceWanted()
+{
+    auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
+                                           vy_settings::settings::Userspecific.ident,
+                                           vy_settings::settings::Userspecific.def);
+    return vy_settings::ReadSetting(*ini, vy_settings::options::SingleInstance);
+}
+
 int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* server)
 {
     if (server)
         server->OnNames = ReceiveNames;
     int result = 1;
-    // What no tab takes of the early load by the end of the start-up opens is dropped.
+    // The first big file of the command line is read while the window is made (unless that
+    // began already); what no tab takes by the end of the start-up opens is dropped.
+    StartEarlyLoad(args);
     TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     try {
         // The registry first: creating the main window reads its lists.
@@ -159,13 +169,8 @@ std::vector<std::string> HandedOverNames(const std::vector<std::string>& args, c
 bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
 {
     exitCode = 0;
-    {
-        auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
-                                               vy_settings::settings::Userspecific.ident,
-                                               vy_settings::settings::Userspecific.def);
-        if (!vy_settings::ReadSetting(*ini, vy_settings::options::SingleInstance))
-            return true;
-    }
+    if (!SingleInstanceWanted())
+        return true;
     std::string error;
     const std::string folder = SingleInstance::ChannelFolder(&error);
     if (folder.empty()) {
@@ -198,10 +203,12 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
 int ProgramMain(int argc, char** argv)
 {
     IgnoreWriteSignals();
-    // The first big file of the command line is read while the application and its window are
-    // made. Qt's own options are still among the arguments here: a value of one that names no
-    // big file starts nothing, and an early load no tab takes is dropped.
-    StartEarlyLoad(std::vector<std::string>(argv + 1, argv + argc));
+    // Without a first instance to hand the names to, the first big file of the command line is
+    // read while the application is made too. Qt's own options are still among the arguments
+    // here: a value of one that names no big file starts nothing, and an early load no tab takes
+    // is dropped. With one, a start that hands its names over would only pay for the read.
+    if (!SingleInstanceWanted())
+        StartEarlyLoad(std::vector<std::string>(argv + 1, argv + argc));
     TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     QApplication app(argc, argv);
     KvStartUserInterface();   // German Qt texts and locale, the program icon
