@@ -79,7 +79,9 @@ std::string LongCLine(std::size_t length)
 }
 
 // One character typed at the end and one in the middle of a single line, each until the window
-// is repainted. The caret moves between them outside the timing.
+// is repainted. The caret moves between them outside the timing. Both lengths run as many keys
+// as the timer needs; the first key on the long line (its pages leave the loaded block) is one
+// of them.
 void KeyOnOneLine(benchmark::State& state, std::size_t length)
 {
     TTxCppSyntax highlighter;
@@ -112,7 +114,7 @@ void ShortLineKey(benchmark::State& state) { KeyOnOneLine(state, 100); }
 void LongLineKey(benchmark::State& state) { KeyOnOneLine(state, 50u << 20); }
 
 BENCHMARK(ShortLineKey)->Unit(benchmark::kMillisecond);
-BENCHMARK(LongLineKey)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(LongLineKey)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
