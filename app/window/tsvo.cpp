@@ -47,16 +47,21 @@ bool OpensAsText(const std::string& name)
     return suffix != "DBF" && suffix != "VYJ";
 }
 
+// The settings file, read before the program's module (which keeps it later) exists.
+std::unique_ptr<TkvIniFile> UserSettingsFile()
+{
+    return TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
+                                       vy_settings::settings::Userspecific.ident,
+                                       vy_settings::settings::Userspecific.def);
+}
+
 void StartEarlyLoad(const std::vector<std::string>& args)
 {
     const std::vector<std::string> names = CommandLineNames(args);
     if (names.empty())
         return;
     // The lines are measured with the tab width of the tab that takes them.
-    auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
-                                           vy_settings::settings::Userspecific.ident,
-                                           vy_settings::settings::Userspecific.def);
-    const int tabWidth = vy_settings::ReadSetting(*ini, vy_settings::editor::TabWidth);
+    const int tabWidth = vy_settings::ReadSetting(*UserSettingsFile(), vy_settings::editor::TabWidth);
     const std::string folder = CurrentFolder();
     for (const std::string& name : names)
         if (OpensAsText(name) && TEditorTabSheet::StartEarlyLoad(ExpandFileName(name, folder), tabWidth))
@@ -65,10 +70,7 @@ void StartEarlyLoad(const std::vector<std::string>& args)
 
 bool SingleInstanceWanted()
 {
-    auto ini = TkvIniFile::CreateBySetting(vy_settings::settings::Userspecific.section,
-                                           vy_settings::settings::Userspecific.ident,
-                                           vy_settings::settings::Userspecific.def);
-    return vy_settings::ReadSetting(*ini, vy_settings::options::SingleInstance);
+    return vy_settings::ReadSetting(*UserSettingsFile(), vy_settings::options::SingleInstance);
 }
 
 int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* server)
