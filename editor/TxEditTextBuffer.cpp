@@ -189,8 +189,7 @@ void TTxEditStringRec::Splice(std::size_t pos, std::size_t count, std::string_vi
         // The slice becomes a node on the block's own pages, then is edited in place.
         const std::string_view whole = Text(block);
         const std::size_t room = std::max<std::size_t>(16, (whole.size() + text.size()) / 16);
-        const uint64_t moved = MovedNode(whole, Range(), nullptr, room);
-        word_ = moved;
+        word_ = MovedNode(whole, Range(), nullptr, room);
     }
     const std::string_view old = Text(block);
     pos = std::min(pos, old.size());

@@ -290,18 +290,15 @@ struct TEarlyLoad {
     std::unique_ptr<TBackgroundLoad> load;
 };
 TEarlyLoad gEarlyLoad;
-// The loop an early load wakes at its end: it starts before the application has one, and the
-// tab that takes it names its own.
-std::atomic<QAbstractEventDispatcher*> gEarlyLoadWakes{nullptr};
+// The loop a load wakes at its end, named by the tab that waits: an early load starts before the
+// application has one.
+std::atomic<QAbstractEventDispatcher*> gLoadWakes{nullptr};
 
-// Called on the worker: wakes the GUI thread's loop that waits for it.
-std::function<void()> WakeThisThread()
+// Called on the worker.
+void WakeWaitingLoop()
 {
-    QAbstractEventDispatcher* const dispatcher = QAbstractEventDispatcher::instance();
-    return [dispatcher] {
-        if (dispatcher)
-            dispatcher->wakeUp();
-    };
+    if (QAbstractEventDispatcher* dispatcher = gLoadWakes.load())
+        dispatcher->wakeUp();
 }
 
 bool LoadsInSteps(const std::string& fileName)
@@ -319,8 +316,6 @@ std::unique_ptr<TBackgroundLoad> TakeEarlyLoad(const std::string& fileName, bool
     std::unique_ptr<TBackgroundLoad> load = std::move(gEarlyLoad.load);
     if (!decode || gEarlyLoad.stamp != FileStampOf(fileName))
         load.reset();
-    // Before the wait: an end after this wakes it, one before it is seen as ended.
-    gEarlyLoadWakes = QAbstractEventDispatcher::instance();
     return load;
 }
 } // namespace
@@ -345,10 +340,7 @@ bool TEditorTabSheet::StartEarlyLoad(const std::string& fileName, int tabWidth)
     if (gEarlyLoad.load || !LoadsInSteps(fileName))
         return false;
     gEarlyLoad.stamp = FileStampOf(fileName);
-    gEarlyLoad.load = std::make_unique<TBackgroundLoad>(fileName, true, tabWidth, [] {
-        if (QAbstractEventDispatcher* dispatcher = gEarlyLoadWakes.load())
-            dispatcher->wakeUp();
-    });
+    gEarlyLoad.load = std::make_unique<TBackgroundLoad>(fileName, true, tabWidth, WakeWaitingLoop);
     return true;
 }
 
@@ -360,13 +352,15 @@ bool TEditorTabSheet::DropEarlyLoad()
 void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decoder)
 {
     TTxEditStringList* const lines = editor_->Lines();
+    // Before any wait: a load that ends after this wakes it, one that ended before is seen so.
+    gLoadWakes = QAbstractEventDispatcher::instance();
     std::unique_ptr<TBackgroundLoad> load = gSteppedLoad ? nullptr : TakeEarlyLoad(fileName, decoder != nullptr);
     if (!load) {
         if (gSteppedLoad || !LoadsInSteps(fileName)) {
             lines->LoadFromFile(fileName, decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder());
             return;
         }
-        load = std::make_unique<TBackgroundLoad>(fileName, decoder != nullptr, lines->TabWidth(), WakeThisThread());
+        load = std::make_unique<TBackgroundLoad>(fileName, decoder != nullptr, lines->TabWidth(), WakeWaitingLoop);
     }
     // A worker reads aside; meanwhile this thread paints and runs timers, the tab showing its
     // old text, whole. User input waits, so nothing edits the tab meanwhile; what comes without

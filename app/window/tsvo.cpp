@@ -81,7 +81,6 @@ int RunApplication(const std::vector<std::string>& args, TSingleInstanceServer* 
     // The first big file of the command line is read while the window is made (unless that
     // began already); what no tab takes by the end of the start-up opens is dropped.
     StartEarlyLoad(args);
-    TScopeGuard dropEarlyLoad([] { TEditorTabSheet::DropEarlyLoad(); });
     try {
         // The registry first: creating the main window reads its lists.
         std::unique_ptr<TdmEditModule> module = std::make_unique<TdmEditModule>();
