@@ -199,6 +199,7 @@ void TDbfTable::Close()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = memoFd_ = -1;
+    unreadableMemo_.clear();
     readOnly_ = false;
     fields_.clear();
     headerLength_ = recordLength_ = headerCount_ = rows_ = 0;
@@ -311,8 +312,12 @@ void TDbfTable::Open()
         const char* exts[] = {upper ? ".DBT" : ".dbt", upper ? ".dbt" : ".DBT"};
         for (const char* ext : exts) {
             memoFd_ = OpenRegularFile(base + ext, O_RDONLY);
-            if (memoFd_ >= 0)
+            if (memoFd_ >= 0) {
+                unreadableMemo_.clear();
                 break;
+            }
+            if (errno != ENOENT && unreadableMemo_.empty())
+                unreadableMemo_ = base + ext;
         }
     }
 }
@@ -458,6 +463,8 @@ bool TDbfTable::LockRecord(int record)
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(LockRetryMs));
+        if (OnLockWait)
+            OnLockWait();
     }
 }
 

@@ -5,6 +5,7 @@
 // in the OEM code page and converted at this class's edge.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ public:
     // How long an edit waits for a record another program has locked, and how often it retries.
     int LockTimeoutMs = 3000;
     int LockRetryMs = 50;
+    // Called between the retries of a lock wait, so that the window can answer meanwhile.
+    std::function<void()> OnLockWait;
+
+    // A memo file that is there but could not be read (not a regular file, no permission):
+    // its name, else empty. The table opens all the same, its memo fields empty.
+    const std::string& UnreadableMemoFile() const { return unreadableMemo_; }
 
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const TDbfField& Field(int index) const { return fields_[static_cast<size_t>(index)]; }
@@ -85,6 +92,7 @@ private:
     std::string fileName_;
     int fd_ = -1;
     int memoFd_ = -1;
+    std::string unreadableMemo_;
     bool readOnly_ = false;
     bool oem_ = false;
     int headerLength_ = 0;

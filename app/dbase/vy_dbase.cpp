@@ -1,6 +1,7 @@
 // The dBase tab and its grid.
 #include "app/dbase/vy_dbase.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <algorithm>
 #include <QHeaderView>
@@ -260,6 +261,9 @@ TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
         return ShowMessageBox(QString(), QString::fromUtf8("Datensatz löschen?"), mkConfirmation, {bnOk, bnCancel}) == mrOk;
     };
     dsSource = new TDbfTableModel(dbTable, this);
+    // Paints and timers go on while an edit waits for a record another program holds; input
+    // waits, so that no second edit starts inside the first.
+    dbTable.OnLockWait = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     grTable->setModel(dsSource);
     grTable->setItemDelegate(new TDbfCellDelegate(dbTable, grTable));
     QFont cellFont(ResolveFixedPitchFamily("Courier New"), 8);
@@ -298,6 +302,7 @@ TdBaseTabSheet::TdBaseTabSheet(QWidget* owner) : TkvTabSheet(owner)
     layout->addWidget(frame_);
     frame_->dbTable.SetOem(oem_);
     OnOpenFailed = [](const QString& text) { ShowErrorBox(QString(), text); };
+    OnOpenWarning = [](const QString& text) { ShowMessageBox(QString(), text, mkWarning, {bnOk}); };
 }
 
 TdBaseTabSheet::~TdBaseTabSheet()
@@ -330,6 +335,10 @@ bool TdBaseTabSheet::OpenTable(const std::string& fileName)
     }
     frame_->dsSource->Reload();
     frame_->FitColumns();
+    const std::string& memo = frame_->dbTable.UnreadableMemoFile();
+    if (!memo.empty() && OnOpenWarning)
+        OnOpenWarning(QString::fromUtf8("Die Memodatei %1 kann nicht gelesen werden; die Memofelder bleiben leer.")
+                          .arg(QFile::decodeName(memo.c_str())));
     return true;
 }
 

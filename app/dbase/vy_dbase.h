@@ -93,6 +93,8 @@ public:
 
     // Reports a table that could not be opened; a message box unless replaced (tests).
     std::function<void(const QString& text)> OnOpenFailed;
+    // Reports what an open table lacks (an unreadable memo file); a message box unless replaced.
+    std::function<void(const QString& text)> OnOpenWarning;
 
 private:
     TfrDBase* frame_ = nullptr;

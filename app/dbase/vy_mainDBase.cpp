@@ -15,7 +15,12 @@ void TwTessivoMain::OpenDBaseTab(const std::string& fileName)
     sheet->SetPageControl(pcEditor);
     if (after >= 0)
         sheet->SetPageIndex(after + 1);
-    sheet->OpenTable(fileName);
+    // A file that is no table was reported; it leaves no empty tab behind.
+    if (!sheet->OpenTable(fileName)) {
+        sheet->SetPageControl(nullptr);
+        delete sheet;
+        return;
+    }
     sheet->UpdateStatus(uspAll);
     pcEditor->SetActivePage(sheet);
 }

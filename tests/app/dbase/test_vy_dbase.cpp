@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QStyleOptionViewItem>
 #include <QTableView>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/stat.h>
@@ -106,7 +107,13 @@ TEST(DBaseTab, CellEditorsAndRefusedEdits)
     other.Open();
     ASSERT_TRUE(other.LockRecord(2));
     const std::string before = TempDir::Read(t.file);
+    bool ticked = false; // the window answers while the edit waits
+    QTimer tick;
+    tick.setSingleShot(true);
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticked = true; });
+    tick.start(0);
     EXPECT_FALSE(m->setData(m->index(1, 0), "neu", Qt::EditRole));
+    EXPECT_TRUE(ticked);
     EXPECT_EQ(TempDir::Read(t.file), before);
     ASSERT_EQ(t.refusals.size(), 2u);
     EXPECT_EQ(t.refusals[1].headline, "Datensatz gesperrt");
@@ -209,4 +216,26 @@ TEST(DBaseTab, AFileThatIsNoTableLeavesAnEmptyGrid)
     EXPECT_EQ(t.Model()->columnCount(), 0);
     ASSERT_EQ(t.refusals.size(), 1u);
     EXPECT_EQ(t.refusals[0].text, QString::fromStdString("Keine gültige dBase-Datei: " + t.file));
+}
+
+// A memo file that cannot be read (a FIFO) is told once; the table opens with empty memo cells.
+// A missing memo file is not worth a word.
+TEST(DBaseTab, AnUnreadableMemoFileIsReported)
+{
+    const std::vector<FieldSpec> fields = {{"NAME", 'C', 6, 0}, {"NOTE", 'M', 10, 0}};
+    DBaseTab t(Table(fields, {Rec(fields, false, {"eins", "         1"})}));
+    std::vector<QString> warnings;
+    t.tab.OnOpenWarning = [&](const QString& text) { warnings.push_back(text); };
+    ASSERT_TRUE(t.tab.OpenTable(t.file));
+    EXPECT_TRUE(warnings.empty());
+
+    const std::string memo = t.dir.File("t.dbt");
+    ASSERT_EQ(::mkfifo(memo.c_str(), 0644), 0);
+    ASSERT_TRUE(t.tab.OpenTable(t.file));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], QString::fromUtf8("Die Memodatei %1 kann nicht gelesen werden; die Memofelder bleiben leer.")
+                               .arg(QString::fromStdString(memo)));
+    EXPECT_EQ(t.Cell(0, 0), "eins");
+    EXPECT_EQ(t.Cell(0, 1), "");
+    EXPECT_TRUE(t.refusals.empty());
 }

@@ -96,8 +96,8 @@ TEST_F(MainWindowTest, DbaseExtensionInAnyCaseTakesTheDbaseRoad)
     EXPECT_EQ(Captions(w), QStringList{"data.dbf.txt"});
     ExpectResult(mrOk); // the dBase tab tells that "x" is no table
     w.OpenDocument(dir.Write("DATA.DBF", "x"), false);
-    for (int i = 0; i < w.pcEditor->PageCount(); ++i)
-        EXPECT_FALSE(w.EditorSheet(i) && w.EditorSheet(i)->FileName() == dir.File("DATA.DBF"));
+    // Reported, and no empty tab is left behind.
+    EXPECT_EQ(Captions(w), QStringList{"data.dbf.txt"});
 }
 
 TEST_F(MainWindowTest, CloseKeepsOneTabAndUntitledNumbersOnlyGrow)
