@@ -5,6 +5,7 @@
 #include "shared/kl_procs.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
 #include <array>
@@ -274,6 +275,8 @@ private:
 };
 
 constexpr size_t kChunk = 61440;
+// How often a search on the window's thread lets the window answer while it reads one file.
+constexpr qint64 kDispatchMs = 50;
 
 // The byte form of the character that ends at buf[at - 1] as a Windows-1252 byte, for the
 // delimiter test of the phrase's UTF-8 form; a letter stands in for what cannot be decoded.
@@ -400,7 +403,8 @@ bool MatchesPathMask(std::string_view folder, std::string_view name, std::string
     return mask.empty() || MatchesMask(name, mask);
 }
 
-bool FileContainsPhrase(const std::string& path, const TContentCriteria& content, const std::atomic<bool>* abort)
+bool FileContainsPhrase(const std::string& path, const TContentCriteria& content, const std::atomic<bool>* abort,
+                        const std::function<void()>& poll)
 {
     const std::string& phrase = content.SearchPhrase();
     const size_t len = phrase.size();
@@ -435,6 +439,8 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
     size_t filled = 0;
     uint64_t total = 0;
     while (true) {
+        if (poll)
+            poll();
         if (abort && abort->load(std::memory_order_relaxed))
             return false;
         bool eof = false;
@@ -733,7 +739,18 @@ bool TFindFile::AcceptFile(const std::string& folder, const TSearchRec& rec)
             return false;
     if (t.Content.Phrase().empty())
         return true;
-    return FileContainsPhrase(folder + rec.Name, t.Content, &aborted_);
+    if (Threaded)
+        return FileContainsPhrase(folder + rec.Name, t.Content, &aborted_);
+    // On the window's thread a big file would hold the window (and "Anhalten") until it is read
+    // through: pending events are dispatched every few chunks' worth of time.
+    QElapsedTimer sinceDispatch;
+    sinceDispatch.start();
+    return FileContainsPhrase(folder + rec.Name, t.Content, &aborted_, [&sinceDispatch] {
+        if (sinceDispatch.elapsed() >= kDispatchMs) {
+            QCoreApplication::processEvents();
+            sinceDispatch.restart();
+        }
+    });
 }
 
 void TFindFile::SearchTargets()

@@ -120,9 +120,10 @@ std::vector<std::string> SplitMaskList(std::string_view list);
 // An excluded path mask against a folder (ending with "/") and a name.
 bool MatchesPathMask(std::string_view folder, std::string_view name, std::string_view mask);
 // Whether the regular file holds the phrase. Other kinds of file (FIFOs, devices) never do.
-// The scan gives up (false) at the next chunk once abort is set.
+// The scan gives up (false) at the next chunk once abort is set; poll, when given, runs
+// between chunks (a search on the window's thread answers the window there).
 bool FileContainsPhrase(const std::string& path, const TContentCriteria& content,
-                        const std::atomic<bool>* abort = nullptr);
+                        const std::atomic<bool>* abort = nullptr, const std::function<void()>& poll = {});
 
 struct TTargetFolder {
     std::string Path; // absolute, ending with "/"

@@ -51,13 +51,6 @@ constexpr int64_t kMaxPreviewBytes = 64LL * 1024 * 1024;
 constexpr size_t kBatchRows = 500;
 constexpr int kBatchMs = 100;
 
-QDateTime ToQDateTime(double dateTime)
-{
-    const double days = std::floor(dateTime);
-    const qint64 ms = std::llround((dateTime - days) * 86400000.0);
-    return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)), QTime(0, 0)).addMSecs(ms);
-}
-
 double FromQDate(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
 double FromQTime(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
 
@@ -116,7 +109,17 @@ QString FoundFileSizeText(int64_t size, bool folder)
 
 QString FoundFileTimeText(double dateTime)
 {
-    return ToQDateTime(dateTime).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    // The value is local wall-clock time already: its date and time of day are shown as they
+    // stand (adding the day's milliseconds to local midnight is an hour off when the clock changes).
+    double days = std::floor(dateTime);
+    qint64 ms = std::llround((dateTime - days) * 86400000.0);
+    if (ms >= 86400000) {
+        days += 1;
+        ms -= 86400000;
+    }
+    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+    return date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char(' ') +
+           QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)).toString(QStringLiteral("hh:mm:ss"));
 }
 
 TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(owner), tab_(tab)
@@ -175,13 +178,10 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
     connect(acCopyToFilePanel, &QAction::triggered, this, [this] { CopyToFilePanel(); });
     connect(btFind, &QPushButton::clicked, this, [this] { RunReportingFailures([this] { StartSearch(); }); });
     connect(btStop, &QPushButton::clicked, this, [this] { StopSearch(); });
-    // The frame is no dialog, so its default and cancel buttons are wired by hand: Enter in the
-    // criteria fields searches, Escape stops a running search.
-    for (QLineEdit* field : {edFilename, edPhrase, edLocation->lineEdit()})
-        connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (btFind->isEnabled())
-                btFind->click();
-        });
+    // The frame is no dialog, so its default and cancel buttons are wired by hand: Enter in any
+    // field of the criteria (it reaches the panel, as the fields leave it to their dialog)
+    // searches, Escape stops a running search.
+    pnSearchCriteria->installEventFilter(this);
     stopKey_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     stopKey_->setContext(Qt::WidgetWithChildrenShortcut);
     stopKey_->setEnabled(false);
@@ -388,11 +388,18 @@ void TfrFileFinder::BuildResults()
 
 bool TfrFileFinder::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == lvFoundFiles && event->type() == QEvent::KeyPress) {
+    if ((watched == lvFoundFiles || watched == pnSearchCriteria) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool plain = !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
         if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            RunReportingFailures([this] { OpenInNewTab(); });
+            if (watched == lvFoundFiles) {
+                RunReportingFailures([this] { OpenInNewTab(); });
+            } else if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+                       button && button != btFind && pnSearchCriteria->isAncestorOf(button)) {
+                button->click(); // a focused button is pressed, as in a dialog
+            } else if (btFind->isEnabled()) {
+                btFind->click();
+            }
             return true;
         }
     }

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QTreeWidget>
 #include <algorithm>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -51,6 +52,27 @@ TEST(FileFinderTexts, SizesRoundUpToKilobytes)
     for (const auto& c : cases)
         EXPECT_EQ(FoundFileSizeText(c.size, c.folder).toStdString(), c.text) << c.size;
     EXPECT_EQ(FoundFileTimeText(45458.5 + 1.0 / 86400).toStdString(), "15.06.2024 12:00:01");
+}
+
+// Times are local wall-clock values: on the days the clock changes they are shown as they are.
+TEST(FileFinderTexts, TimesOnTheDaysTheClockChanges)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{45382.5, "31.03.2024 12:00:00"},         // spring forward
+                 {45592.75, "27.10.2024 18:00:00"},        // fall back
+                 {45382.0 + 86399.9996 / 86400, "01.04.2024 00:00:00"}}; // rounds into the next day
+    for (const auto& c : cases)
+        EXPECT_EQ(FoundFileTimeText(c.value).toStdString(), c.text) << c.value;
+    if (oldTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldTz);
+    tzset();
 }
 
 class FileFinderTab : public ::testing::Test {
@@ -231,6 +253,54 @@ TEST_F(FileFinderTab, EnterSearchesAndEscapeStops)
     WaitIdle();
     EXPECT_TRUE(frame->FindFile->Aborted());
     EXPECT_TRUE(frame->StatusText().startsWith("Suche abgebrochen - ")) << frame->StatusText().toStdString();
+
+    // Without the background option the window answers inside one big file too, so Stop works
+    // there (it used to wait until all 8 GB had been read).
+    showCriteria();
+    frame->cbThreaded->setChecked(false);
+    QTimer::singleShot(0, frame->btStop, [this] { Click(frame->btStop); });
+    QTest::keyClick(frame->edFilename, Qt::Key_Return);
+    WaitIdle();
+    EXPECT_TRUE(frame->FindFile->Aborted());
+    EXPECT_TRUE(frame->StatusText().startsWith("Suche abgebrochen - ")) << frame->StatusText().toStdString();
+}
+
+// Enter searches from every field of the three criteria pages; a focused button other than
+// "Suchen" is pressed instead.
+TEST_F(FileFinderTab, EnterSearchesFromEveryCriteriaField)
+{
+    dir.Write("a.txt", "hallo");
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab));
+    frame->SetSearch("*.txt", dir.Path());
+    frame->cbThreaded->setChecked(false);
+    frame->cbAfterDate->setChecked(true);
+    frame->cbBeforeTime->setChecked(true);
+    const std::vector<QWidget*> fields = {frame->edFilename, frame->edPhrase, frame->edLocation->lineEdit(),
+                                          frame->cbWholeWord, frame->cbSubfolders, frame->rbModified,
+                                          frame->cbAfterDate, frame->edAfterDate, frame->edBeforeTime,
+                                          frame->cbArchive, frame->cbExactAttr, frame->edSizeMin,
+                                          frame->edSizeMax, frame->cbThreaded};
+    for (QWidget* field : fields) {
+        if (!frame->pnSearchCriteria->isVisible())
+            frame->acExpandCollapseCriteria->trigger();
+        for (QWidget* w = field; w; w = w->parentWidget())
+            if (frame->pcFilefind->indexOf(w) >= 0)
+                frame->pcFilefind->setCurrentWidget(w);
+        field->setFocus();
+        frame->SetStatusText("vorher");
+        QTest::keyClick(field, Qt::Key_Return);
+        WaitIdle();
+        EXPECT_NE(frame->StatusText(), "vorher") << field->metaObject()->className();
+    }
+    bool browsed = false;
+    QObject::disconnect(frame->btBrowse, nullptr, nullptr, nullptr);
+    QObject::connect(frame->btBrowse, &QPushButton::clicked, [&] { browsed = true; });
+    frame->btBrowse->setFocus();
+    frame->SetStatusText("vorher");
+    QTest::keyClick(frame->btBrowse, Qt::Key_Return);
+    EXPECT_TRUE(browsed);
+    EXPECT_EQ(frame->StatusText(), "vorher");
 }
 
 TEST_F(FileFinderTab, AFolderThatDoesNotExistIsNamed)
