@@ -637,8 +637,8 @@ public:
     // Deletes the selection with an undo item: by direction urDelete or urDeleteAfterCaret,
     // else always urDelete.
     void DeleteSelectionRecorded(bool byDirection = true);
-    int LeadingBlanksEx(const std::string& text, bool expandTabs) const;
-    int LeadingBlanks(const std::string& text) const { return LeadingBlanksEx(text, false); }
+    int LeadingBlanksEx(std::string_view text, bool expandTabs) const;
+    int LeadingBlanks(std::string_view text) const { return LeadingBlanksEx(text, false); }
     std::string IndentString(int width, bool allowTabs) const;
     // A 0-based index into the text in which every line break counts as two characters.
     TBufferCoord CharIndexToPosition(int index) const;
