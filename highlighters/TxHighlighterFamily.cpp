@@ -215,6 +215,17 @@ void AssignUpperCased(TStringList& list, const TStrings& source)
     list.Assign(words);
 }
 
+bool TTxKeyWordList::HoldsUpperCased(std::string_view word) const
+{
+    if (longest_ < 0) {
+        longest_ = 0;
+        for (int i = 0; i < Count(); ++i)
+            longest_ = std::max(longest_, static_cast<int>(Get(i).size()));
+    }
+    int index = 0;
+    return static_cast<int>(word.size()) <= longest_ && Find(AnsiUpperCase(std::string(word)), index);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TTxOperatorTable::TTxOperatorTable(std::initializer_list<const char*> ops)

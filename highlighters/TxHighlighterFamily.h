@@ -4,7 +4,10 @@
 #pragma once
 #include "editor/TxEditHighlighter.h"
 #include "highlighters/TxHighlighterAttributes.h"
+#include "platform/Strings.h"
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -128,6 +131,20 @@ const TTxHashEntry* FindHashEntry(const TTxHashEntryList& list, unsigned hash, c
 class TStrings;
 class TStringList;
 void AssignUpperCased(TStringList& list, const TStrings& source);
+
+// A sorted keyword list an owner may replace. It knows its longest word, so a lookup of a longer
+// one (a run of megabytes) is answered without copying and upper-casing it.
+class TTxKeyWordList : public TStringList {
+public:
+    TTxKeyWordList() { OnChanging = [this](TObject*) { longest_ = -1; }; }
+    TTxKeyWordList(const TTxKeyWordList&) = delete;
+    TTxKeyWordList& operator=(const TTxKeyWordList&) = delete;
+    // Whether the list holds word upper-cased, by the list's own comparison.
+    bool HoldsUpperCased(std::string_view word) const;
+
+private:
+    mutable int longest_ = -1;  // -1: not known since the last change
+};
 
 // ---------------------------------------------------------------------------------------------
 // Operators and punctuation matched longest first, all of one token kind (the caller's).
