@@ -447,7 +447,10 @@ private:
                     return false;
                 n = L - p - 1;
             }
-            AddToken(t.text.substr(0, static_cast<std::size_t>(std::max(n, 0))), p - shift, t.attr);
+            // Only the shown part: a token of megabytes is neither copied nor looked through.
+            const int skip = std::clamp(F - 1 - p, 0, std::max(n, 0));
+            AddToken(t.text.substr(static_cast<std::size_t>(skip), static_cast<std::size_t>(std::max(n - skip, 0))),
+                     p + skip - shift, t.attr);
             return true;
         };
         for (const TTxLineToken& t : carried_) {
