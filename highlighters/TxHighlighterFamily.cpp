@@ -441,8 +441,9 @@ void TTxFamilyHighlighter::ResetMarking()
 
 void TTxFamilyHighlighter::TakeMark(int resume)
 {
-    // In a part of the line, a state near its end may rest on bytes the part does not hold.
-    if (partial_ && pos_ > line_.Length() - kPartMargin) {
+    // In a part of the line, a state near its end may rest on bytes the part does not hold; and
+    // the walk that wanted marks may be gone.
+    if (!marks_ || (partial_ && pos_ > line_.Length() - kPartMargin)) {
         markAt_ = std::numeric_limits<int>::max();
         return;
     }
