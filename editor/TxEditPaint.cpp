@@ -449,8 +449,9 @@ private:
                     return false;
                 n = L - p - 1;
             }
-            // Only the shown part: a token of megabytes is neither copied nor looked through.
-            const int skip = std::clamp(F - 1 - p, 0, std::max(n, 0));
+            // Only the shown part: a token of megabytes is neither copied nor looked through. With
+            // double-byte characters the drawer finds their halves from the token's start.
+            const int skip = dbcs_ ? 0 : std::clamp(F - 1 - p, 0, std::max(n, 0));
             AddToken(t.text.substr(static_cast<std::size_t>(skip), static_cast<std::size_t>(std::max(n - skip, 0))),
                      p + skip - shift, t.attr);
             return true;
