@@ -247,7 +247,21 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     }
     // The rescan repaints the lines after it whose start range changed.
     RescanRanges();
-    InvalidateLines(index + 1, rowsChanged ? INT_MAX : index + count);
+    // A part put on a wrapped line without tabs changes its rows only from the last one that can
+    // reach the change on: a key on a line that fills the window repaints what it changed.
+    const std::size_t from = count == 1 ? lines_->ChangedFrom(index) : 0;
+    if (wordWrapper_ && !rowsChanged && from > 0 && handleAllocated_ && lineHeight_ > 0 &&
+        lines_->TabExpandedLength(index) == static_cast<int>(lines_->View(index).size())) {
+        const int c0 = std::max(1, static_cast<int>(std::min<std::size_t>(from, INT_MAX)) - CharsInWindow());
+        const int firstRow = std::max(wordWrapper_->BufferToDisplayPos(BufferCoord(c0, index + 1)).ViewRow, topRow_);
+        const int lastRow = std::min(LineToRow(index + 2) - 1, topRow_ + linesInWindow_);
+        if (lastRow >= firstRow)
+            InvalidateArea(QRect(gutterWidth_, (firstRow - topRow_) * lineHeight_, ClientWidth() - gutterWidth_,
+                                 (lastRow - firstRow + 1) * lineHeight_),
+                           false);
+    } else {
+        InvalidateLines(index + 1, rowsChanged ? INT_MAX : index + count);
+    }
     if (options_.Contains(eoAutoSizeMaxScrollWidth))
         UpdateMaxScrollWidthFor(index);
 }
