@@ -1,17 +1,32 @@
 // A typed character and the repaint of the window, in a 100-line and a 1,000,000-line file,
 // and on a 100-byte and a 50 MB line: nothing on this path may grow with the file or the line.
 //   bench_typing [benchmark options]
+//   bench_typing --window [--rounds=N]   keys through the main window (below), one line a case
+#include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
+#include "app/vy_syn.h"
+#include "app/window/vy_main.h"
+#include "shared/jxTBXPageControl.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterURI.h"
+#include <QAction>
 #include <QKeyEvent>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -116,12 +131,211 @@ void LongLineKey(benchmark::State& state) { KeyOnOneLine(state, 50u << 20); }
 BENCHMARK(ShortLineKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongLineKey)->Unit(benchmark::kMillisecond);
 
+// ---- keys through the main window ----------------------------------------------------------
+// The program as it runs: a file opened in a tab of the main window (its editor with the status
+// bar, the panels and the action states), its load and scan through; each key is sent to the
+// tab's editor and the events it posts (the repaint among them) are processed. A key costs the
+// process's CPU time from its press until the window is idle again. Three kinds of 50 MB line
+// (short C tokens; one C string; one run of a letter in a .txt file) each against a 100-byte
+// line of the same kind, with word wrap off and on; the figure is the largest ratio.
+
+double CpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+struct TLineKind {
+    const char* name;
+    const char* extension;
+    std::string (*make)(std::size_t length);
+};
+
+std::string StringLine(std::size_t length)
+{
+    const std::string head = "char* s = \"", tail = "\";";
+    const char* const b64 = "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0NTY3ODkrLw==";
+    std::string text = head;
+    text.reserve(length + 64);
+    while (text.size() + tail.size() < length)
+        text += b64[text.size() % 86];
+    return text + tail;
+}
+
+std::string LetterRun(std::size_t length) { return std::string(length, 'a'); }
+
+const TLineKind kLineKinds[] = {
+    {"c_tokens", ".c", LongCLine},
+    {"c_string", ".c", StringLine},
+    {"txt_letters", ".txt", LetterRun},
+};
+
+void Idle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QApplication::sendPostedEvents();
+        QApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+void SendKey(TCustomTxEdit* editor, int key, const QString& text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(editor, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(editor, &release);
+    Idle();
+}
+
+struct TKeyTimes {
+    std::vector<double> end, letter, backspace, right;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Rounds of Right (from ten characters before the line's end), End, a letter and Backspace.
+TKeyTimes TimeKeys(TCustomTxEdit* editor, int rounds)
+{
+    TKeyTimes times;
+    auto timed = [&](std::vector<double>& into, int key, const QString& text = QString()) {
+        const double t = CpuMs();
+        SendKey(editor, key, text);
+        into.push_back(CpuMs() - t);
+    };
+    for (int r = 0; r < rounds; ++r) {
+        const int len = static_cast<int>(editor->Lines()->View(0).size());
+        editor->SetCaretPosition(BufferCoord(std::max(1, len - 10), 1));
+        editor->EnsureCaretVisible();
+        Idle();
+        timed(times.right, Qt::Key_Right);
+        timed(times.end, Qt::Key_End);
+        timed(times.letter, Qt::Key_X, QStringLiteral("x"));
+        timed(times.backspace, Qt::Key_Backspace);
+    }
+    return times;
+}
+
+TEditorTabSheet* OpenAndSettle(TwTessivoMain& window, const std::string& name)
+{
+    window.OpenFile(name);
+    TEditorTabSheet* sheet = window.ActiveEditorSheet();
+    while (sheet && sheet->Loading())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    Idle();
+    // The idle scan runs on a zero timer; a single-line file needs none, but wait for it anyway.
+    for (int i = 0; i < 2000 && sheet && sheet->Editor()->RangesKnownTo() < sheet->Editor()->LineCount() - 1; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    Idle();
+    return sheet;
+}
+
+int RunWindowCases(int rounds)
+{
+    char dir[] = "/tmp/bench_typing.XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    auto module = std::make_unique<TdmEditModule>();
+    auto window = std::make_unique<TwTessivoMain>();
+    window->resize(1280, 800);
+    window->show();
+    Idle();
+    auto* wrapAction = window->findChild<QAction*>("acViewWordwrap");
+    double worst = 0;
+    std::string worstCase;
+    for (const TLineKind& kind : kLineKinds) {
+        TEditorTabSheet* sheets[2] = {};
+        const std::size_t lengths[2] = {100, 50u << 20};
+        for (int i = 0; i < 2; ++i) {
+            const std::string name = std::string(dir) + "/" + kind.name + (i ? "_long" : "_short") + kind.extension;
+            std::ofstream(name, std::ios::binary) << kind.make(lengths[i]);
+            QElapsedTimer open;
+            open.start();
+            sheets[i] = OpenAndSettle(*window, name);
+            if (!sheets[i]) {
+                std::fprintf(stderr, "%s: no editor tab\n", name.c_str());
+                return 1;
+            }
+            std::printf("open=%s bytes=%zu seconds=%.3f highlighter=%s\n", kind.name, lengths[i], open.elapsed() / 1000.0,
+                        sheets[i]->Editor()->Highlighter() ? sheets[i]->Editor()->Highlighter()->LanguageTitle().c_str()
+                                                           : "-");
+            std::fflush(stdout);
+        }
+        for (bool wrap : {false, true}) {
+            TKeyTimes times[2];
+            double wrapOn[2] = {};
+            for (int i = 0; i < 2; ++i) {
+                window->pcEditor->SetActivePage(sheets[i]);
+                Idle();
+                TCustomTxEdit* editor = sheets[i]->Editor();
+                if (editor->WordWrap() != wrap) {
+                    const double t = CpuMs();
+                    if (wrapAction)
+                        wrapAction->trigger();
+                    else
+                        editor->SetWordWrap(wrap);
+                    Idle();
+                    wrapOn[i] = CpuMs() - t;
+                }
+                times[i] = TimeKeys(editor, rounds);
+            }
+            struct {
+                const char* key;
+                std::vector<double> TKeyTimes::*field;
+            } const keys[] = {{"end", &TKeyTimes::end},
+                              {"letter", &TKeyTimes::letter},
+                              {"backspace", &TKeyTimes::backspace},
+                              {"right", &TKeyTimes::right}};
+            for (const auto& k : keys) {
+                const double s = Median(times[0].*k.field), l = Median(times[1].*k.field);
+                const double ratio = l / std::max(s, 0.05);
+                std::printf("case=%s wrap=%d key=%s short_ms=%.2f long_ms=%.2f ratio=%.2f\n", kind.name, wrap ? 1 : 0,
+                            k.key, s, l, ratio);
+                if (ratio > worst) {
+                    worst = ratio;
+                    worstCase = std::string(kind.name) + (wrap ? "/wrap/" : "/") + k.key;
+                }
+            }
+            if (wrap)
+                std::printf("case=%s wrap_on_short_ms=%.1f wrap_on_long_ms=%.1f\n", kind.name, wrapOn[0], wrapOn[1]);
+            std::fflush(stdout);
+        }
+        for (TEditorTabSheet* sheet : sheets) {
+            sheet->Editor()->SetModified(false);
+            sheet->SetModified(false);
+            window->pcEditor->SetActivePage(sheet);
+            window->CloseActive();
+            Idle();
+        }
+    }
+    std::printf("max_ratio=%.2f worst=%s\n", worst, worstCase.c_str());
+    window->close();
+    window.reset();
+    module.reset();
+    std::string cleanup = std::string("rm -rf ") + dir;
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
+        int rounds = 7;
+        for (int i = 2; i < argc; ++i)
+            if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+                rounds = std::max(1, std::atoi(argv[i] + 9));
+        return RunWindowCases(rounds);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

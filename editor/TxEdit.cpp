@@ -485,6 +485,7 @@ void TCustomTxEdit::SetHighlighter(TTxCustomHighlighter* value)
             wordWrapper_->Reset(); // the break characters come from the highlighter
         FontChanged();
         rangeMarks_.Reset();
+        scanMarks_.Clear();
         RescanRanges();
         SizeOrFontChanged(true);
     }
@@ -494,6 +495,7 @@ void TCustomTxEdit::HighlighterDestroyed()
 {
     // The attribute chain went with the highlighter; only forget it.
     highlighter_ = nullptr;
+    scanMarks_.Clear();
     if (!destroying_) {
         FontChanged();
         SizeOrFontChanged(true);
@@ -502,6 +504,8 @@ void TCustomTxEdit::HighlighterDestroyed()
 
 void TCustomTxEdit::HighlighterChanged(TObject*)
 {
+    // A changed setting (a keyword list) may scan the same text otherwise.
+    scanMarks_.Clear();
     FontChanged();
     Invalidate();
     SizeOrFontChanged(true);

@@ -23,6 +23,7 @@
 #include "editor/TxEditKeyCmds.h"
 #include "editor/TxEditMiscClasses.h"
 #include "editor/TxEditRangeMarks.h"
+#include "editor/TxEditScanMarks.h"
 #include "editor/TxEditTypes.h"
 #include "platform/Canvas.h"
 #include "platform/Color.h"
@@ -370,6 +371,8 @@ private:
     QTimer* blinkTimer_ = nullptr;
     QTimer* rangeTimer_ = nullptr;
     TTxRangeMarks rangeMarks_;
+    // States inside long lines that walks go on from (BeginHighlightedLine).
+    TTxScanMarkCache scanMarks_;
     // What is left of kRangeScanNowBytes in the current update of the lines.
     long rangeScanNow_ = 0;
     std::array<TTxEditMark*, 10> bookmarks_{};
@@ -641,8 +644,8 @@ public:
     // Deletes the selection with an undo item: by direction urDelete or urDeleteAfterCaret,
     // else always urDelete.
     void DeleteSelectionRecorded(bool byDirection = true);
-    int LeadingBlanksEx(const std::string& text, bool expandTabs) const;
-    int LeadingBlanks(const std::string& text) const { return LeadingBlanksEx(text, false); }
+    int LeadingBlanksEx(std::string_view text, bool expandTabs) const;
+    int LeadingBlanks(std::string_view text) const { return LeadingBlanksEx(text, false); }
     std::string IndentString(int width, bool allowTabs) const;
     // A 0-based index into the text in which every line break counts as two characters.
     TBufferCoord CharIndexToPosition(int index) const;
@@ -868,9 +871,12 @@ public:
     int RangesKnownTo() const;
     // Starts walk on line (1-based) from the range at the end of the line before, as every scan
     // of one line in the editor does. need: the tokens are read only up to the one that starts
-    // at or after that byte.
+    // at or after that byte. from: only tokens that end after that byte are read; on a long line
+    // the walk may then begin at a state marked before it, with the token in progress there.
     void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text,
-                              std::size_t need = static_cast<std::size_t>(-1));
+                              std::size_t need = static_cast<std::size_t>(-1), std::size_t from = 0);
+    // The states kept inside long lines (tests).
+    const TTxScanMarkCache& ScanMarks() const { return scanMarks_; }
     // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
     // rest waits for idle steps of about kRangeStepMs each.
     static constexpr long kRangeScanNowBytes = 64 * 1024;

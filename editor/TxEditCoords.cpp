@@ -28,6 +28,12 @@ bool IsTrailByteAt(std::string_view text, int pos)
     return i > pos - 1;
 }
 
+// A line without tabs has a column per char (the list keeps that known): a long one is not searched.
+bool LineWithoutTabs(const TTxEditStringList& lines, int index)
+{
+    return lines.TabExpandedLength(index) == static_cast<int>(lines.View(index).size());
+}
+
 } // namespace
 
 // ---- conversions ----
@@ -35,7 +41,7 @@ bool IsTrailByteAt(std::string_view text, int pos)
 TViewCoord TCustomTxEdit::BufferToView(const TBufferCoord& p) const
 {
     TViewCoord v = ViewCoord(p.CharPos, p.LineNo);
-    if (p.LineNo >= 1 && p.LineNo <= lines_->Count())
+    if (p.LineNo >= 1 && p.LineNo <= lines_->Count() && !LineWithoutTabs(*lines_, p.LineNo - 1))
         v.ViewColumn = CharIndexToColumn(p.CharPos, tabWidth_, lines_->View(p.LineNo - 1));
     if (wordWrapper_)
         v = wordWrapper_->BufferToDisplayPos(BufferCoord(v.ViewColumn, v.ViewRow));
@@ -54,6 +60,8 @@ TBufferCoord TCustomTxEdit::ViewToBuffer(const TViewCoord& v) const
     const int column = b.CharPos;
     int width = 0;
     int index = 0;
+    if (LineWithoutTabs(*lines_, b.LineNo - 1))
+        width = index = column;
     while (width < column) {
         if (index < len && s[static_cast<std::size_t>(index)] == '\t')
             width += tabWidth_ - (width % tabWidth_);

@@ -92,7 +92,7 @@ void TCustomTxEdit::PutCaretForced(const TBufferCoord& p)
     PutCaret(p);
 }
 
-int TCustomTxEdit::LeadingBlanksEx(const std::string& text, bool expandTabs) const
+int TCustomTxEdit::LeadingBlanksEx(std::string_view text, bool expandTabs) const
 {
     if (!options_.Contains(eoAutoIndent) || text.empty())
         return 0;

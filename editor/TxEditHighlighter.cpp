@@ -573,16 +573,41 @@ void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineInde
 
 void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex) { Start(line, lineIndex, kWholeLine); }
 
+TTxTokenWalk::~TTxTokenWalk()
+{
+    if (marking_)
+        h_.SetScanMarks(nullptr);
+}
+
 void TTxTokenWalk::Start(std::string_view line, int lineIndex, std::size_t need)
 {
     ContinueLine();
     line_ = line;
     bounded_ = true;
     limit_ = line.size();
+    AttachMarks();
     if (need < line.size())
         h_.BeginLineUpTo(line, lineIndex, need);
     else
         h_.BeginLineView(line, lineIndex);
+}
+
+void TTxTokenWalk::AttachMarks()
+{
+    h_.SetScanMarks(marks_);
+    marking_ = marks_ != nullptr;
+    marks_ = nullptr;
+}
+
+void TTxTokenWalk::ResumeLine(std::string_view line, int lineIndex, const TTxScanState& state, std::size_t need)
+{
+    ContinueLine();
+    line_ = line;
+    bounded_ = true;
+    limit_ = line.size();
+    end_ = std::min(state.tokenStart, state.pos);
+    AttachMarks();
+    h_.ResumeLine(line, lineIndex, state, need);
 }
 
 void TTxTokenWalk::ContinueLine()

@@ -19,6 +19,26 @@ class TStrings;
 class TTxTokenWalk;
 struct TTxLineToken;
 
+// A scanner's state at a byte inside a line, from which its scan of the line can go on: saved at
+// marks inside long lines, so that a reader far into one need not scan it from its start.
+struct TTxScanState {
+    int pos = 0;         // 0-based byte where the scan goes on
+    int tokenStart = 0;  // where the token in progress began; pos between tokens
+    int resume = 0;      // how the language goes on inside that token; 0 between tokens
+    int kind = 0;        // the token kind the scanner held there (a scan may ask for the last one)
+    std::uintptr_t range = 0;
+    std::intptr_t extra[2] = {};  // the language's own state within the line
+};
+
+// Takes the states a scanner passes while it scans a line: one at or after byte Next each time.
+class TTxScanMarks {
+public:
+    virtual ~TTxScanMarks() = default;
+    int Next = 0;
+    // Sets Next for the state after this one.
+    virtual void Mark(const TTxScanState& state) = 0;
+};
+
 // A set of byte values (word characters, word-break characters).
 using TTxCharSet = std::bitset<256>;
 TTxCharSet CharSetOf(const char* chars);
@@ -252,6 +272,20 @@ public:
     virtual void RestoreRange(std::uintptr_t) {}
     virtual void ClearRange() {}
 
+    // Resumable scans: a language that can go on from a state saved inside a line answers true,
+    // hands the states it passes to the marks of the walk while it scans, and begins a line from
+    // such a state. Others are always scanned from a line's start.
+    virtual bool CanResumeScan() const { return false; }
+    // marks may be nil: no states wanted. The walk sets it for each line.
+    virtual void SetScanMarks(TTxScanMarks* marks) { static_cast<void>(marks); }
+    // The line from a state marked on the same text with the same start range; the current token
+    // is then the one in progress there (or the first after it). need as for BeginLineUpTo.
+    virtual void ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state, std::size_t need)
+    {
+        static_cast<void>(state);
+        BeginLineUpTo(lineText, lineIndex, need);
+    }
+
     virtual bool ApplyUserSettings(int settingsIndex);
     virtual void ListUserSettings(TStrings& list);
     virtual bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath);
@@ -329,6 +363,9 @@ struct TTxLineToken {
 class TTxTokenWalk {
 public:
     explicit TTxTokenWalk(TTxCustomHighlighter& h) : h_(h) {}
+    ~TTxTokenWalk();
+    TTxTokenWalk(const TTxTokenWalk&) = delete;
+    TTxTokenWalk& operator=(const TTxTokenWalk&) = delete;
 
     // The line starts from the range the highlighter holds (ClearRange, or the previous line's).
     void BeginLine(std::string_view line, int lineIndex);
@@ -336,6 +373,12 @@ public:
     // only for the tokens that start before that byte (BeginLineUpTo).
     void BeginLine(std::string_view line, int lineIndex, std::uintptr_t range, std::size_t need = kWholeLine);
     static constexpr std::size_t kWholeLine = static_cast<std::size_t>(-1);
+    // The line from a state the highlighter marked in it (CanResumeScan): the first token is the
+    // one in progress at the state, the tokens before it are not handed out.
+    void ResumeLine(std::string_view line, int lineIndex, const TTxScanState& state, std::size_t need = kWholeLine);
+    // The states the highlighter passes on the next line begun go to marks (nil: none). Each line
+    // begun without it takes none, so a highlighter shared by several editors feeds only its walk.
+    void SetScanMarks(TTxScanMarks* marks) { marks_ = marks; }
     // Walks on from the current token of a line the highlighter began itself; the walk has not
     // seen its bytes, so it hands out no texts, only ScanToLineEnd.
     void ContinueLine();
@@ -359,6 +402,7 @@ public:
 
 private:
     void Start(std::string_view line, int lineIndex, std::size_t need);
+    void AttachMarks();
     // The current token, when it carries text and moves on, into start and length; false at the
     // line end or when stuck. scanOn: the token before was handed out, scan on first.
     template <class Access>
@@ -366,6 +410,8 @@ private:
     bool TakeRest(TTxLineToken& token);
 
     TTxCustomHighlighter& h_;
+    TTxScanMarks* marks_ = nullptr;
+    bool marking_ = false;  // the highlighter holds marks_
     std::string_view line_;
     std::size_t limit_ = 0;  // where a token must end: the line's size, or anywhere when not known
     int end_ = 0;  // where the last token handed out ended

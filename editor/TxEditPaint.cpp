@@ -203,9 +203,10 @@ public:
     int RowToLine(int row) const { return ed_.RowToLine(row); }
     TViewCoord BufferToView(const TBufferCoord& p) const { return ed_.BufferToView(p); }
     TColor LineBackground(bool currentLine) const { return ed_.LineBackground(currentLine); }
-    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need) const
+    void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need,
+                              std::size_t from) const
     {
-        ed_.BeginHighlightedLine(walk, line, text, need);
+        ed_.BeginHighlightedLine(walk, line, text, need, from);
     }
     bool SpecialLineColors(int line, TColor& foreground, TColor& background) const
     {
@@ -323,7 +324,8 @@ public:
             if (highlighted && paintedFirst <= paintedLast) {
                 walk.emplace(*h);
                 view_.BeginHighlightedLine(*walk, line, text,
-                                           static_cast<std::size_t>(std::max(rowStartOf(paintedLast) - 1 + lastCol_, 0)));
+                                           static_cast<std::size_t>(std::max(rowStartOf(paintedLast) - 1 + lastCol_, 0)),
+                                           static_cast<std::size_t>(std::max(rowStartOf(paintedFirst) - 2 + firstCol_, 0)));
                 carried_.clear();
                 walkEnd_ = 0;
             }
@@ -447,7 +449,11 @@ private:
                     return false;
                 n = L - p - 1;
             }
-            AddToken(t.text.substr(0, static_cast<std::size_t>(std::max(n, 0))), p - shift, t.attr);
+            // Only the shown part: a token of megabytes is neither copied nor looked through. With
+            // double-byte characters the drawer finds their halves from the token's start.
+            const int skip = dbcs_ ? 0 : std::clamp(F - 1 - p, 0, std::max(n, 0));
+            AddToken(t.text.substr(static_cast<std::size_t>(skip), static_cast<std::size_t>(std::max(n - skip, 0))),
+                     p + skip - shift, t.attr);
             return true;
         };
         for (const TTxLineToken& t : carried_) {

@@ -187,6 +187,7 @@ void TCustomTxEdit::HandleLinesChanged()
 void TCustomTxEdit::LinesCleared(TObject*)
 {
     rangeMarks_.Reset();
+    scanMarks_.Clear();
     if (wordWrapper_)
         wordWrapper_->Reset();
     undoList_->Clear();
@@ -213,6 +214,7 @@ void TCustomTxEdit::LinesCleared(TObject*)
 void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
 {
     rangeMarks_.Deleted(index, count);
+    scanMarks_.Deleted(index, count);
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesDeleted(index, count);
@@ -223,6 +225,7 @@ void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
 void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 {
     rangeMarks_.Inserted(index, count);
+    scanMarks_.Inserted(index, count);
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesInserted(index, count);
@@ -235,6 +238,8 @@ void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
 {
     rangeMarks_.Changed(index, count);
+    for (int i = index; i < index + count; ++i)
+        scanMarks_.Changed(i, lines_->ChangedFrom(i));
     bool rowsChanged = false;
     if (wordWrapper_) {
         rowsChanged = wordWrapper_->LinesPutted(index, count) != 0;
@@ -242,7 +247,21 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     }
     // The rescan repaints the lines after it whose start range changed.
     RescanRanges();
-    InvalidateLines(index + 1, rowsChanged ? INT_MAX : index + count);
+    // A part put on a wrapped line without tabs changes its rows only from the last one that can
+    // reach the change on: a key on a line that fills the window repaints what it changed.
+    const std::size_t from = count == 1 ? lines_->ChangedFrom(index) : 0;
+    if (wordWrapper_ && !rowsChanged && from > 0 && handleAllocated_ && lineHeight_ > 0 &&
+        lines_->TabExpandedLength(index) == static_cast<int>(lines_->View(index).size())) {
+        const int c0 = std::max(1, static_cast<int>(std::min<std::size_t>(from, INT_MAX)) - CharsInWindow());
+        const int firstRow = std::max(wordWrapper_->BufferToDisplayPos(BufferCoord(c0, index + 1)).ViewRow, topRow_);
+        const int lastRow = std::min(LineToRow(index + 2) - 1, topRow_ + linesInWindow_);
+        if (lastRow >= firstRow)
+            InvalidateArea(QRect(gutterWidth_, (firstRow - topRow_) * lineHeight_, ClientWidth() - gutterWidth_,
+                                 (lastRow - firstRow + 1) * lineHeight_),
+                           false);
+    } else {
+        InvalidateLines(index + 1, rowsChanged ? INT_MAX : index + count);
+    }
     if (options_.Contains(eoAutoSizeMaxScrollWidth))
         UpdateMaxScrollWidthFor(index);
 }
@@ -264,17 +283,35 @@ void TCustomTxEdit::InLinesUpdate(F&& f)
     f();
 }
 
-void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need)
+void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text, std::size_t need,
+                                         std::size_t from)
 {
+    TTxCustomHighlighter& h = walk.Highlighter();
+    std::uintptr_t range = 0;
     if (line == 1) {
-        walk.Highlighter().ClearRange();
-        walk.BeginLine(text, 0, walk.Highlighter().RangeState(), need);
+        h.ClearRange();
+        range = h.RangeState();
     } else {
         // An empty line gives no token from any range: a long line above it is not scanned for it.
         if (!text.empty())
             EnsureRangeScanned(line - 2);
-        walk.BeginLine(text, line - 1, static_cast<std::uintptr_t>(lines_->LineRange(line - 2)), need);
+        range = static_cast<std::uintptr_t>(lines_->LineRange(line - 2));
     }
+    // Only this editor's highlighter keeps its marks here, and only for the line's own bytes (a
+    // painted line with tabs is scanned expanded).
+    if (text.size() >= TTxScanMarkCache::kLongLine && &h == highlighter_ && h.CanResumeScan() &&
+        text.data() == lines_->View(line - 1).data()) {
+        const TTxScanState* state = scanMarks_.Before(line - 1, range, std::min(from, need));
+        walk.SetScanMarks(scanMarks_.Recorder());
+        // Without a mark before the reader the line goes on from its start, read the same way:
+        // a run of megabytes that the part cuts is handed out cut, not scanned to its end.
+        TTxScanState start;
+        start.range = range;
+        start.kind = h.CurrentTokenKind();
+        walk.ResumeLine(text, line - 1, state ? *state : start, need);
+        return;
+    }
+    walk.BeginLine(text, line - 1, range, need);
 }
 
 int TCustomTxEdit::RangesKnownTo() const { return std::min(rangeMarks_.FirstUnsettled(), lines_->Count()); }

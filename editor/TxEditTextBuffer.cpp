@@ -492,6 +492,11 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
         else
             rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         FollowLongestAfterChange(index, before);
+        // Bytes cut at the end changed there too.
+        partFrom_ = dropAtEnd > 0 ? std::min(pos, size) : pos;
+        partTo_ = dropAtEnd > 0 ? size : std::min(pos + text.size(), size);
+        partIndex_ = index;
+        TScopeGuard reported([this] { partIndex_ = -1; });
         Fire(OnLinesReplaced, index, 1);
     });
 }

@@ -223,6 +223,11 @@ public:
     // Put of the line with count bytes at pos replaced by text and then dropAtEnd bytes cut from
     // its end, without building the whole line: an edit costs its own size and the moved tail.
     void PutPart(int index, std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd = 0);
+    // While the change of a line is reported: the first byte of it that changed (0 when any
+    // other change than PutPart replaced it).
+    std::size_t ChangedFrom(int index) const { return index == partIndex_ ? partFrom_ : 0; }
+    // And the byte after the last that changed, in the new text (its length for another change).
+    std::size_t ChangedTo(int index) const { return index == partIndex_ ? partTo_ : TextOf(index).size(); }
     void PutObject(int index, TObject* obj) override;
     void SetLineRange(int index, intptr_t range);
     // The same without an update: the editor keeps its ranges current while it paints, looks up
@@ -283,6 +288,9 @@ protected:
 
 private:
     void CheckIndex(int index, int last) const;
+    int partIndex_ = -1;  // the line PutPart reports, from byte partFrom_ on
+    std::size_t partFrom_ = 0;
+    std::size_t partTo_ = 0;
     void InsertRecord(int index, TTxEditStringRec&& rec);
     std::string_view TextOf(int index) const { return lines_[index].Text(block_.get()); }
     // True when a long loaded line may give its pages up at its first edit: the block is mapped

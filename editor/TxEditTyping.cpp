@@ -75,10 +75,11 @@ void TCustomTxEdit::DeleteLastChar()
         DeleteSelectionRecorded();
         return;
     }
-    std::string t = CaretLineText();
-    const int n = Len(t);
     const TBufferCoord old = CaretPosition();
     const int line = old.LineNo;
+    // The line is read in place and edited where it lies: a key on a long line copies nothing.
+    const std::string_view t = lines_->View(line - 1);
+    const int n = Len(t);
     const int caret = old.CharPos;
     const bool trim = options_.Contains(eoTrimTrailingSpaces);
     std::string deleted;
@@ -114,7 +115,7 @@ void TCustomTxEdit::DeleteLastChar()
         const std::string prev = LineText(line - 1);
         {
             TTxLinesUpdate update(*lines_);
-            SetLineText(line - 2, prev + t);
+            SetLineText(line - 2, prev + std::string(t));
             lines_->Delete(line - 1);
             MarksLinesDeleted(line - 1, 1);
         }
@@ -144,9 +145,8 @@ void TCustomTxEdit::DeleteLastChar()
             }
             from = j + 1;
         }
-        deleted = t.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(caret - from));
-        t.erase(static_cast<std::size_t>(from - 1), deleted.size());
-        SetCaretLineText(t);
+        deleted = std::string(t.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(caret - from)));
+        SetLinePart(line - 1, from - 1, caret - from, std::string_view());
         to = BufferCoord(from, line);
         PutCaret(to);
     }
@@ -161,16 +161,15 @@ void TCustomTxEdit::DeleteChar()
         DeleteSelectionRecorded();
         return;
     }
-    std::string t = CaretLineText();
     const TBufferCoord caret = CaretPosition();
+    const std::string_view t = lines_->View(caret.LineNo - 1);
     if (caret.CharPos > Len(t)) {
         if (caret.LineNo < lines_->Count())
             JoinNextLineRecorded(caret.LineNo, caret.CharPos);
         return;
     }
-    const std::string deleted = t.substr(static_cast<std::size_t>(caret.CharPos - 1), 1);
-    t.erase(static_cast<std::size_t>(caret.CharPos - 1), 1);
-    SetCaretLineText(t);
+    const std::string deleted(t.substr(static_cast<std::size_t>(caret.CharPos - 1), 1));
+    SetLinePart(caret.LineNo - 1, caret.CharPos - 1, 1, std::string_view());
     undoList_->AddChange(urSilentDeleteAfterCaret, caret, smNormal, deleted,
                          BufferCoord(caret.CharPos + 1, caret.LineNo));
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // Whether byte q (0-based) is the second byte of a double-byte character; s is a character start.
-bool IsTrailFrom(const std::string& t, int s, int q)
+bool IsTrailFrom(std::string_view t, int s, int q)
 {
     const int len = static_cast<int>(t.size());
     int i = s;
@@ -30,12 +30,11 @@ TTxWordWrapPlugin::TTxWordWrapPlugin(TCustomTxEdit* editor) : editor_(editor)
     Reset();
 }
 
-void TTxWordWrapPlugin::WrapText(const std::string& t, int minLen, int maxLen, const std::bitset<256>& breakChars,
-                                 std::vector<int>& rows)
+template <class Stop>
+int TTxWordWrapPlugin::WrapFrom(std::string_view t, int s, int minLen, int maxLen, const std::bitset<256>& breakChars,
+                                std::vector<int>& rows, Stop stop)
 {
-    rows.clear();
     const int len = static_cast<int>(t.size());
-    int s = 0;
     while (s + maxLen < len) {
         int q = s + maxLen;
         while (q > s + minLen && !breakChars.test(static_cast<unsigned char>(t[static_cast<std::size_t>(q)])))
@@ -50,8 +49,18 @@ void TTxWordWrapPlugin::WrapText(const std::string& t, int minLen, int maxLen, c
         }
         rows.push_back(q - s);
         s = q;
+        if (stop(s))
+            return s;
     }
     rows.push_back(len - s);
+    return len;
+}
+
+void TTxWordWrapPlugin::WrapText(std::string_view t, int minLen, int maxLen, const std::bitset<256>& breakChars,
+                                 std::vector<int>& rows)
+{
+    rows.clear();
+    WrapFrom(t, 0, minLen, maxLen, breakChars, rows, [](int) { return false; });
 }
 
 void TTxWordWrapPlugin::Reset()
@@ -62,6 +71,7 @@ void TTxWordWrapPlugin::Reset()
         breakChars_ = ~h->IdentifierCharSet();
     else
         breakChars_ = ~CharRange(33, 255);
+    RowsChanged();
     lineOffsets_.clear();
     rowLengths_.clear();
     lineCount_ = 0;
@@ -74,7 +84,7 @@ void TTxWordWrapPlugin::Reset()
     }
     lineOffsets_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        WrapText(lines->TabExpandedText(i), minRowLength_, maxRowLength_, breakChars_, scratch_);
+        WrapText(lines->TabExpandedView(i, expanded_), minRowLength_, maxRowLength_, breakChars_, scratch_);
         rowLengths_.insert(rowLengths_.end(), scratch_.begin(), scratch_.end());
         lineOffsets_.push_back(static_cast<int>(rowLengths_.size()));
     }
@@ -98,16 +108,50 @@ int TTxWordWrapPlugin::GetRowLength(int row)
 
 int TTxWordWrapPlugin::RewrapLine(int index)
 {
-    WrapText(editor_->Lines()->TabExpandedText(index), minRowLength_, maxRowLength_, breakChars_, scratch_);
+    const TTxEditStringList* lines = editor_->Lines();
+    expanded_.clear();
+    const std::string_view t = lines->TabExpandedView(index, expanded_);
     const int first = FirstRowIndex(index);
     const int oldRows = lineOffsets_[static_cast<std::size_t>(index)] - first;
-    const int d = static_cast<int>(scratch_.size()) - oldRows;
-    const auto at = rowLengths_.begin() + first;
+    // Columns are bytes only without tabs; with them the line is cut again whole.
+    const bool plain = expanded_.empty();
+    const int from = plain ? static_cast<int>(lines->ChangedFrom(index)) : 0;
+    const int to = plain ? static_cast<int>(lines->ChangedTo(index)) : static_cast<int>(t.size());
+    // A row's cut looks at most maxLen bytes past its start: the rows before that reach the change stay.
+    int kept = 0, start = 0, oldLen = 0;
+    for (int r = first; r < first + oldRows; ++r)
+        oldLen += rowLengths_[static_cast<std::size_t>(r)];
+    while (kept < oldRows - 1 && start + maxRowLength_ < from) {
+        start += rowLengths_[static_cast<std::size_t>(first + kept)];
+        ++kept;
+    }
+    // Past the change, a row that starts where an old one started (moved by the change's size)
+    // is followed by the old rows again.
+    const int delta = static_cast<int>(t.size()) - oldLen;
+    int resync = oldRows;
+    int oldStart = start;
+    int oldRow = kept;
+    scratch_.clear();
+    WrapFrom(t, start, minRowLength_, maxRowLength_, breakChars_, scratch_, [&](int s) {
+        if (s < to)
+            return false;
+        while (oldRow < oldRows && oldStart < s - delta)
+            oldStart += rowLengths_[static_cast<std::size_t>(first + oldRow++)];
+        if (oldRow < oldRows && oldStart == s - delta && oldRow > kept) {
+            resync = oldRow;
+            return true;
+        }
+        return false;
+    });
+    RowsChanged();
+    const int replaced = resync - kept;
+    const int d = static_cast<int>(scratch_.size()) - replaced;
+    const auto at = rowLengths_.begin() + first + kept;
     if (d < 0)
         rowLengths_.erase(at, at + (-d));
     else if (d > 0)
         rowLengths_.insert(at, static_cast<std::size_t>(d), 0);
-    std::copy(scratch_.begin(), scratch_.end(), rowLengths_.begin() + first);
+    std::copy(scratch_.begin(), scratch_.end(), rowLengths_.begin() + first + kept);
     if (d != 0)
         for (std::size_t i = static_cast<std::size_t>(index); i < lineOffsets_.size(); ++i)
             lineOffsets_[i] += d;
@@ -121,12 +165,14 @@ int TTxWordWrapPlugin::LinesInserted(int index, int count)
     assert(index >= 0 && index <= lineCount_ && count > 0);
     if (index < 0 || index > lineCount_ || count <= 0)
         return 0;
+    RowsChanged();
     // The block's rows are wrapped apart and go in with one move of the arrays behind them.
     const int before = FirstRowIndex(index);
     std::vector<int> rows;
     std::vector<int> offsets(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        WrapText(editor_->Lines()->TabExpandedText(index + i), minRowLength_, maxRowLength_, breakChars_, scratch_);
+        WrapText(editor_->Lines()->TabExpandedView(index + i, expanded_), minRowLength_, maxRowLength_, breakChars_,
+                 scratch_);
         rows.insert(rows.end(), scratch_.begin(), scratch_.end());
         offsets[static_cast<std::size_t>(i)] = before + static_cast<int>(rows.size());
     }
@@ -146,6 +192,7 @@ int TTxWordWrapPlugin::LinesDeleted(int index, int count)
     assert(index >= 0 && count > 0 && index + count <= lineCount_);
     if (index < 0 || count <= 0 || index + count > lineCount_)
         return 0;
+    RowsChanged();
     const int first = FirstRowIndex(index);
     const int last = lineOffsets_[static_cast<std::size_t>(index + count - 1)];
     const int removed = last - first;
@@ -166,21 +213,76 @@ int TTxWordWrapPlugin::LinesPutted(int index, int count)
     return d;
 }
 
+const std::vector<int>& TTxWordWrapPlugin::BlockSums(int line) const
+{
+    if (sumsLine_ != line) {
+        const int first = FirstRowIndex(line);
+        const int last = lineOffsets_[static_cast<std::size_t>(line)];
+        sums_.assign(1, 0);
+        int sum = 0;
+        for (int r = first; r < last; ++r) {
+            if (r > first && (r - first) % kBlock == 0)
+                sums_.push_back(sum);
+            sum += rowLengths_[static_cast<std::size_t>(r)];
+        }
+        sumsLine_ = line;
+    }
+    return sums_;
+}
+
+int TTxWordWrapPlugin::CharsBefore(int line, int r) const
+{
+    const int first = FirstRowIndex(line);
+    int from = first;
+    int before = 0;
+    if (r - first >= kBlock) {
+        const std::vector<int>& sums = BlockSums(line);
+        const int k = std::min((r - first) / kBlock, static_cast<int>(sums.size()) - 1);
+        from = first + k * kBlock;
+        before = sums[static_cast<std::size_t>(k)];
+    }
+    for (int i = from; i < r; ++i)
+        before += rowLengths_[static_cast<std::size_t>(i)];
+    return before;
+}
+
+bool TTxWordWrapPlugin::RowOfChar(int line, int c, int& row, int& before) const
+{
+    const int first = FirstRowIndex(line);
+    const int last = lineOffsets_[static_cast<std::size_t>(line)];
+    int r = first;
+    int sum = 0;
+    if (last - first > kBlock) {
+        // The last block whose rows start before c.
+        const std::vector<int>& sums = BlockSums(line);
+        const auto k = std::lower_bound(sums.begin(), sums.end(), c) - sums.begin() - 1;
+        if (k > 0) {
+            r = first + static_cast<int>(k) * kBlock;
+            sum = sums[static_cast<std::size_t>(k)];
+        }
+    }
+    for (; r < last; ++r) {
+        const int len = rowLengths_[static_cast<std::size_t>(r)];
+        if (sum + len >= c) {
+            row = r;
+            before = sum;
+            return true;
+        }
+        sum += len;
+    }
+    row = last - 1;
+    before = sum - rowLengths_[static_cast<std::size_t>(last - 1)];
+    return false;
+}
+
 TViewCoord TTxWordWrapPlugin::BufferToDisplayPos(const TBufferCoord& p)
 {
     assert(p.CharPos >= 1 && p.LineNo >= 1);
     if (p.LineNo > lineCount_ || p.LineNo < 1)
         return ViewCoord(p.CharPos, RowCount() + p.LineNo - lineCount_);
-    const int first = FirstRowIndex(p.LineNo - 1);
-    const int last = lineOffsets_[static_cast<std::size_t>(p.LineNo - 1)];
-    int sum = 0;
-    for (int r = first; r < last; ++r) {
-        const int len = rowLengths_[static_cast<std::size_t>(r)];
-        sum += len;
-        if (sum >= p.CharPos)
-            return ViewCoord(len + p.CharPos - sum, r + 1);
-    }
-    return ViewCoord(rowLengths_[static_cast<std::size_t>(last - 1)] + p.CharPos - sum, last);
+    int row = 0, before = 0;
+    RowOfChar(p.LineNo - 1, p.CharPos, row, before);
+    return ViewCoord(p.CharPos - before, row + 1);
 }
 
 TBufferCoord TTxWordWrapPlugin::DisplayToBufferPos(const TViewCoord& v)
@@ -191,13 +293,9 @@ TBufferCoord TTxWordWrapPlugin::DisplayToBufferPos(const TViewCoord& v)
         return BufferCoord(v.ViewColumn, v.ViewRow - rows + lineCount_);
     const int line = static_cast<int>(std::lower_bound(lineOffsets_.begin(), lineOffsets_.end(), v.ViewRow) -
                                       lineOffsets_.begin());
-    const int first = FirstRowIndex(line);
     const int r = v.ViewRow - 1;
     const int rowLen = rowLengths_[static_cast<std::size_t>(r)];
     const bool lastRow = r == lineOffsets_[static_cast<std::size_t>(line)] - 1;
     const int column = std::min(v.ViewColumn, (lastRow ? maxRowLength_ : rowLen) + 1);
-    int before = 0;
-    for (int i = first; i < r; ++i)
-        before += rowLengths_[static_cast<std::size_t>(i)];
-    return BufferCoord(column + before, line + 1);
+    return BufferCoord(column + CharsBefore(line, r), line + 1);
 }

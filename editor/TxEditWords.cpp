@@ -138,7 +138,7 @@ bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHi
     if (p.CharPos < 1 || p.CharPos > static_cast<int>(s.size()))
         return false;
     TTxTokenWalk walk(*highlighter_);
-    BeginHighlightedLine(walk, p.LineNo, s, static_cast<std::size_t>(p.CharPos));
+    BeginHighlightedLine(walk, p.LineNo, s, static_cast<std::size_t>(p.CharPos), static_cast<std::size_t>(p.CharPos - 1));
     TTxLineToken t;
     while (walk.Next(t)) {
         const int start = t.start + 1;
@@ -201,7 +201,7 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
         }
         if (highlighter_ && !found.empty()) {
             TTxTokenWalk walk(*highlighter_);
-            BeginHighlightedLine(walk, line, s, hi);
+            BeginHighlightedLine(walk, line, s, hi, lo);
             TTxHighlighterAttributes* str = highlighter_->StandardAttribute(siString);
             TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(siComment);
             std::vector<int> kept;

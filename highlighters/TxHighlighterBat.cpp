@@ -23,7 +23,7 @@ const char* const kFilter = "MS-DOS Batch Files (*.bat;*.cmd)|*.bat;*.cmd";
 }  // namespace
 
 TTxBatSyntax::TTxBatSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"MS-DOS Batch", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"MS-DOS Batch", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},

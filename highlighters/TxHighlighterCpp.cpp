@@ -76,7 +76,7 @@ const char* const kFilter = "C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.h
 }  // namespace
 
 TTxCppSyntax::TTxCppSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"C/C++", kFilter, tkLineEnd, rsNone, kRangeCount, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"C/C++", kFilter, tkLineEnd, rsNone, kRangeCount, true, true})
 {
     AddAttributes({
         {atAsm, "Assembler", {tkAsm}},
@@ -178,9 +178,7 @@ void TTxCppSyntax::Dispatch()
         return;
     case '"':
         ++pos_;
-        if (SkipString('"', seBackslash) == sxContinued)
-            range_ = kStringIn[InfoOf(range_).context];
-        tokenKind_ = tkString;
+        ScanStringBody();
         return;
     case '\'':
         ++pos_;
@@ -329,11 +327,22 @@ void TTxCppSyntax::ScanStringContinued()
 {
     if (ScanLineEnd(tkSpace))
         return;
-    const int context = InfoOf(range_).context;
-    range_ = kOuter[context];
-    if (SkipString('"', seBackslash) == sxContinued)
-        range_ = kStringIn[context];
+    range_ = kOuter[InfoOf(range_).context];
+    ScanStringBody();
+}
+
+// The body of a string from inside it, the range outside any string: a long one is marked inside
+// and goes on from there.
+void TTxCppSyntax::ScanStringBody()
+{
+    if (SkipString('"', seBackslash, kResumeString) == sxContinued)
+        range_ = kStringIn[InfoOf(range_).context];
     tokenKind_ = tkString;
+}
+
+void TTxCppSyntax::ResumeToken(int)
+{
+    ScanStringBody();
 }
 
 void TTxCppSyntax::ScanNumber()

@@ -68,6 +68,9 @@ protected:
     void Scan() override;
     void ResetLineState() override { directiveCommentAt_ = -1; }
     void ClearTokenFlags() override { asmKeyword_ = false; }
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = directiveCommentAt_; }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { directiveCommentAt_ = static_cast<int>(extra[0]); }
+    void ResumeToken(int resume) override;
 
 private:
     void Dispatch();
@@ -75,6 +78,8 @@ private:
     void ScanDirectiveBody(TCppRange outer);
     void ScanDirectiveContinued();
     void ScanStringContinued();
+    void ScanStringBody();
+    static constexpr int kResumeString = 1;
     void ScanSlash();
     void ScanHash();
     void ScanWord();

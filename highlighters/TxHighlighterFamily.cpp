@@ -84,7 +84,7 @@ void TTxLineCursor::Free::operator()(char* p) const
     std::free(p);
 }
 
-void TTxLineCursor::Assign(std::string_view text)
+void TTxLineCursor::Assign(std::string_view text, int base)
 {
     const std::size_t need = text.size() + 2 * kPad;
     if (capacity_ < need) {
@@ -97,8 +97,10 @@ void TTxLineCursor::Assign(std::string_view text)
     if (!text.empty())
         std::memcpy(d, text.data(), text.size());
     std::memset(d + text.size(), 0, kPad);
-    data_ = d;
-    len_ = static_cast<int>(text.size());
+    // Indexes count from the line's start: the bytes before base are not held.
+    data_ = d - base;
+    base_ = base;
+    len_ = base + static_cast<int>(text.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -215,6 +217,17 @@ void AssignUpperCased(TStringList& list, const TStrings& source)
     list.Assign(words);
 }
 
+bool TTxKeyWordList::HoldsUpperCased(std::string_view word) const
+{
+    if (longest_ < 0) {
+        longest_ = 0;
+        for (int i = 0; i < Count(); ++i)
+            longest_ = std::max(longest_, static_cast<int>(Get(i).size()));
+    }
+    int index = 0;
+    return static_cast<int>(word.size()) <= longest_ && Find(AnsiUpperCase(std::string(word)), index);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TTxOperatorTable::TTxOperatorTable(std::initializer_list<const char*> ops)
@@ -328,6 +341,9 @@ std::string TTxFamilyHighlighter::CurrentTokenText() const
     int len = pos_ - tokenStart_;
     if (len <= 0)
         return std::string();
+    // A token resumed from inside began before the bytes the cursor holds.
+    if (tokenStart_ < line_.Base())
+        return std::string(wholeLine_.substr(static_cast<std::size_t>(tokenStart_), static_cast<std::size_t>(len)));
     return std::string(line_.Data() + tokenStart_, static_cast<std::size_t>(len));
 }
 
@@ -345,32 +361,137 @@ inline void TTxFamilyHighlighter::ScanTokenOnce()
     for (int tries = 0; tries < kEmptyTokenTries; ++tries) {
         ClearTokenFlags();
         tokenStart_ = pos_;
+        if (pos_ >= markAt_) [[unlikely]]
+            TakeMark(0);
+        cutRun_ = false;
         Scan();
         if (pos_ != tokenStart_ || tokenKind_ == info_.lineEndKind)
             return;
     }
 }
 
+inline void TTxFamilyHighlighter::CheckPartEnd()
+{
+    // A token the reader needs that reaches the end of the part may be cut there; a long run whose
+    // kind no longer depends on its end is handed out cut, and the line ends after it.
+    if (PartNearEnd() && tokenStart_ < need_) [[unlikely]] {
+        if (cutRun_)
+            endAfterToken_ = true;
+        else
+            TakeWholeLine();
+    }
+}
+
 inline void TTxFamilyHighlighter::ScanToken()
 {
+    if (endAfterToken_) [[unlikely]] {
+        tokenStart_ = pos_;
+        tokenKind_ = info_.lineEndKind;
+        return;
+    }
     ScanTokenOnce();
-    // A token the reader needs that reaches the end of the part may be cut there.
-    if (PartNearEnd() && tokenStart_ < need_) [[unlikely]]
-        TakeWholeLine();
+    CheckPartEnd();
+}
+
+void TTxFamilyHighlighter::StartFrom(const TTxScanState& state)
+{
+    pos_ = state.pos;
+    range_ = state.range;
+    tokenKind_ = state.kind;
+    ResetLineState();
+    RestoreLineState(state.extra);
+    if (state.resume == 0) {
+        ScanToken();
+        return;
+    }
+    ClearTokenFlags();
+    tokenStart_ = state.tokenStart;
+    cutRun_ = false;
+    ResumeToken(state.resume);
+    CheckPartEnd();
 }
 
 void TTxFamilyHighlighter::TakeWholeLine()
 {
     const int target = tokenStart_;
     partial_ = false;
-    line_.Assign(wholeLine_);
-    // The same scan from the line's start, which reaches the same token with the whole line.
-    range_ = lineStartRange_;
-    pos_ = 0;
-    ResetLineState();
-    do
+    endAfterToken_ = false;
+    // The same scan from where the line began, which reaches the same token with all of it.
+    if (resumed_) {
+        const int base = line_.Base();
+        line_.Assign(wholeLine_.substr(static_cast<std::size_t>(base)), base);
+        StartFrom(resume_);
+    } else {
+        line_.Assign(wholeLine_);
+        range_ = lineStartRange_;
+        pos_ = 0;
+        ResetLineState();
         ScanTokenOnce();
-    while (tokenStart_ < target && tokenKind_ != info_.lineEndKind);
+    }
+    while (tokenStart_ < target && tokenKind_ != info_.lineEndKind)
+        ScanTokenOnce();
+}
+
+void TTxFamilyHighlighter::ResetMarking()
+{
+    endAfterToken_ = false;
+    cutRun_ = false;
+    markAt_ = marks_ ? marks_->Next : std::numeric_limits<int>::max();
+}
+
+void TTxFamilyHighlighter::TakeMark(int resume)
+{
+    // In a part of the line, a state near its end may rest on bytes the part does not hold; and
+    // the walk that wanted marks may be gone.
+    if (!marks_ || (partial_ && pos_ > line_.Length() - kPartMargin)) {
+        markAt_ = std::numeric_limits<int>::max();
+        return;
+    }
+    TTxScanState state;
+    state.pos = pos_;
+    state.tokenStart = resume ? tokenStart_ : pos_;
+    state.resume = resume;
+    state.kind = tokenKind_;
+    state.range = range_;
+    SaveLineState(state.extra);
+    marks_->Mark(state);
+    markAt_ = marks_->Next;
+}
+
+void TTxFamilyHighlighter::MarkInRun(int resume, int& markFrom)
+{
+    TakeMark(resume);
+    markFrom = RunMarkFrom(resume);
+}
+
+void TTxFamilyHighlighter::NoteRunEnd(int resume)
+{
+    // Only a line begun from a state is read that way: a reader of a part that began at the
+    // line's start gets each token it needs whole.
+    if (resume && partial_ && resumed_ && pos_ >= line_.Length())
+        cutRun_ = true;
+}
+
+void TTxFamilyHighlighter::ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state,
+                                      std::size_t need)
+{
+    const auto at = static_cast<std::size_t>(std::max(state.pos, 0));
+    if (!info_.resumable || at > lineText.size()) {
+        BeginLineUpTo(lineText, lineIndex, need);
+        return;
+    }
+    const std::size_t base = at > static_cast<std::size_t>(kLookBehind) ? at - kLookBehind : 0;
+    const std::size_t part = need >= lineText.size() ? lineText.size() : need + 2 * static_cast<std::size_t>(kPartMargin);
+    partial_ = part < lineText.size();
+    const std::size_t end = partial_ ? std::max(part, at) : lineText.size();
+    wholeLine_ = lineText;
+    need_ = partial_ ? static_cast<int>(need) : 0;
+    resumed_ = true;
+    resume_ = state;
+    line_.Assign(lineText.substr(base, end - base), static_cast<int>(base));
+    lineIndex_ = lineIndex;
+    ResetMarking();
+    StartFrom(state);
 }
 
 void TTxFamilyHighlighter::BeginLineUpTo(std::string_view lineText, int lineIndex, std::size_t need)
@@ -381,6 +502,7 @@ void TTxFamilyHighlighter::BeginLineUpTo(std::string_view lineText, int lineInde
         return;
     }
     partial_ = true;
+    resumed_ = false;
     wholeLine_ = lineText;
     need_ = static_cast<int>(need);
     lineStartRange_ = range_;
@@ -388,6 +510,7 @@ void TTxFamilyHighlighter::BeginLineUpTo(std::string_view lineText, int lineInde
     pos_ = 0;
     lineIndex_ = lineIndex;
     ResetLineState();
+    ResetMarking();
     ScanNextToken();
 }
 
@@ -421,10 +544,12 @@ int TTxFamilyHighlighter::ScanRestOfLine(TTxTokenWalk& walk)
 void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineIndex)
 {
     partial_ = false;
+    resumed_ = false;
     line_.Assign(lineText);
     pos_ = 0;
     lineIndex_ = lineIndex;
     ResetLineState();
+    ResetMarking();
     ScanNextToken();
 }
 
@@ -470,6 +595,17 @@ void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
         ++pos_;
 }
 
+void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars, int resume)
+{
+    int markFrom = RunMarkFrom(resume);
+    for (unsigned char c = Cur(); c != 0 && chars[c]; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(resume, markFrom);
+        ++pos_;
+    }
+    NoteRunEnd(resume);
+}
+
 void TTxFamilyHighlighter::SkipNumberRun(const TTxCharSet& chars)
 {
     for (unsigned char c = Cur(); c != 0 && chars[c] && !(c == '.' && Peek(1) == '.'); c = Cur())
@@ -506,12 +642,17 @@ bool TTxFamilyHighlighter::SkipPast(const char* close)
     return true;
 }
 
-TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape)
+TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape, int resume)
 {
+    int markFrom = RunMarkFrom(resume);
     for (;;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(resume, markFrom);
         unsigned char c = Cur();
-        if (c == 0)
+        if (c == 0) {
+            NoteRunEnd(resume);
             return sxOpen;
+        }
         if (escape == seBackslash && c == '\\') {
             if (Peek(1) == 0) {
                 ++pos_;

@@ -4,7 +4,10 @@
 #pragma once
 #include "editor/TxEditHighlighter.h"
 #include "highlighters/TxHighlighterAttributes.h"
+#include "platform/Strings.h"
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,13 +40,18 @@ class TTxLineCursor {
 public:
     static constexpr int kPad = 16;
 
-    void Assign(std::string_view text);
+    // text: the line's bytes from byte base on (a resumed scan holds only its end part).
+    void Assign(std::string_view text, int base = 0);
+    // Where the bytes held end, counted from the line's start.
     int Length() const { return len_; }
-    // Valid from Data()[-kPad] to Data()[Length() + kPad - 1]; the line's end reads as NUL.
+    // Indexed from the line's start: valid from Data()[Base() - kPad] to Data()[Length() + kPad - 1];
+    // the end reads as NUL.
     const char* Data() const { return data_; }
+    int Base() const { return base_; }
     unsigned char At(int i) const
     {
-        return static_cast<unsigned>(i) < static_cast<unsigned>(len_) ? static_cast<unsigned char>(data_[i]) : 0;
+        return static_cast<unsigned>(i - base_) < static_cast<unsigned>(len_ - base_) ? static_cast<unsigned char>(data_[i])
+                                                                                      : 0;
     }
 
 private:
@@ -54,6 +62,7 @@ private:
     std::unique_ptr<char, Free> buf_;
     std::size_t capacity_ = 0;
     const char* data_ = kEmpty + kPad;
+    int base_ = 0;
     int len_ = 0;
     static constexpr char kEmpty[2 * kPad] = {};
 };
@@ -129,6 +138,20 @@ class TStrings;
 class TStringList;
 void AssignUpperCased(TStringList& list, const TStrings& source);
 
+// A sorted keyword list an owner may replace. It knows its longest word, so a lookup of a longer
+// one (a run of megabytes) is answered without copying and upper-casing it.
+class TTxKeyWordList : public TStringList {
+public:
+    TTxKeyWordList() { OnChanging = [this](TObject*) { longest_ = -1; }; }
+    TTxKeyWordList(const TTxKeyWordList&) = delete;
+    TTxKeyWordList& operator=(const TTxKeyWordList&) = delete;
+    // Whether the list holds word upper-cased, by the list's own comparison.
+    bool HoldsUpperCased(std::string_view word) const;
+
+private:
+    mutable int longest_ = -1;  // -1: not known since the last change
+};
+
 // ---------------------------------------------------------------------------------------------
 // Operators and punctuation matched longest first, all of one token kind (the caller's).
 
@@ -168,6 +191,10 @@ struct TTxLanguageInfo {
     std::uintptr_t clearRange = 0; // the range of no open construct
     std::uintptr_t rangeCount = 1; // ranges are 0 .. rangeCount-1 (0: any value)
     bool keepsDoubleBytes = true;  // unknown lead bytes take their trail byte along
+    // The scan can go on from a state saved between two tokens: the position, the range, the last
+    // token kind and SaveLineState say all that decides the tokens after it, and no scanner reads
+    // more than kLookBehind bytes back.
+    bool resumable = false;
 };
 
 class TTxFamilyHighlighter : public TTxCustomHighlighter {
@@ -197,6 +224,15 @@ public:
     // How far past a token's end the scanners may look; a part of a line is copied with twice
     // this beyond what its reader needs.
     static constexpr int kPartMargin = 64 * 1024;
+    bool CanResumeScan() const override { return info_.resumable; }
+    void SetScanMarks(TTxScanMarks* marks) override { marks_ = info_.resumable ? marks : nullptr; }
+    // Copies the line from a little before the state on, up to a margin past need.
+    void ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state, std::size_t need) override;
+    // How far before a resumed state the line is copied, for scanners that look back.
+    static constexpr int kLookBehind = 4096;
+    // A run taken with a resume code is marked inside only once it is this long: from then on the
+    // token's kind may depend neither on its bytes nor on where it ends.
+    static constexpr int kLongRun = 64 * 1024;
     TTxHighlighterAttributes* StandardAttribute(int index) const override;
     std::string LanguageTitle() const override { return info_.title; }
     bool StoresDefaultFilter() const override { return DefaultFilter() != info_.filter; }
@@ -232,6 +268,12 @@ protected:
     static constexpr int kEmptyTokenTries = 8;
     virtual void ResetLineState() {}
     virtual void ClearTokenFlags() {}
+    // A resumable language's state within a line beyond the range (what ResetLineState clears).
+    virtual void SaveLineState(std::intptr_t (&extra)[2]) const { static_cast<void>(extra); }
+    virtual void RestoreLineState(const std::intptr_t (&extra)[2]) { static_cast<void>(extra); }
+    // Goes on with a token from inside its run, taken with this resume code (SkipWhile,
+    // SkipString); tokenStart_ and the state are set, pos_ is inside the run.
+    virtual void ResumeToken(int resume) { static_cast<void>(resume); }
 
     // Bytes around the scan position; 0 outside the line.
     unsigned char Cur() const { return line_.At(pos_); }
@@ -245,6 +287,9 @@ protected:
     void SkipBlankRun();
     void SkipLineBreak();       // CR with an LF right after it, or a lone CR or LF
     void SkipWhile(const TTxCharSet& chars);
+    // SkipWhile for a token that ResumeToken(resume) can go on with from any byte of the run:
+    // a long run is marked inside, and one cut at the end of a part of the line ends it there.
+    void SkipWhile(const TTxCharSet& chars, int resume);
     // The bytes of chars, except that a '.' followed by another '.' ends the run before it, so a
     // range "1..2" leaves the dots to the scanners after the number.
     void SkipNumberRun(const TTxCharSet& chars);
@@ -253,8 +298,9 @@ protected:
     void SkipToLineBreak();    // up to that NUL or the first CR or LF
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
-    // The body of a string whose opening quote is already consumed.
-    TTxStringEnd SkipString(char quote, TTxStringEscape escape);
+    // The body of a string whose opening quote is already consumed. resume: as for SkipWhile;
+    // the string is marked only between whole characters and escapes.
+    TTxStringEnd SkipString(char quote, TTxStringEscape escape, int resume = 0);
     // Consumes an opening quote at the position. Where two more of the same quote follow, the first
     // two are passed over and the third opens the string: it never closes the string itself, so
     // three quotes leave it open and a fourth closes it. Every member with this rule uses this.
@@ -283,6 +329,18 @@ protected:
 private:
     void ScanToken();  // ScanNextToken, inline where the walk scans
     void ScanTokenOnce();
+    // The first token of a line begun from state, then the part check of ScanToken.
+    void StartFrom(const TTxScanState& state);
+    void CheckPartEnd();
+    void TakeMark(int resume);
+    // The byte of a resumable run from which a mark is due (none while nothing wants marks).
+    int RunMarkFrom(int resume) const
+    {
+        return resume && marks_ ? std::max(markAt_, tokenStart_ + kLongRun) : std::numeric_limits<int>::max();
+    }
+    void MarkInRun(int resume, int& markFrom);
+    void NoteRunEnd(int resume);
+    void ResetMarking();
     // The cursor holds a part of the line: take all of it and scan again up to the current token.
     void TakeWholeLine();
     bool PartNearEnd() const { return partial_ && pos_ > line_.Length() - kPartMargin; }
@@ -293,6 +351,15 @@ private:
     std::string_view wholeLine_;
     int need_ = 0;
     std::uintptr_t lineStartRange_ = 0;
+    // A line begun from a saved state (ResumeLine): that state and where the held bytes start.
+    bool resumed_ = false;
+    TTxScanState resume_;
+    // Marks wanted by the walk, and the byte from which the next is due.
+    TTxScanMarks* marks_ = nullptr;
+    int markAt_ = std::numeric_limits<int>::max();
+    // The current token is a resumable run cut at the end of the part held: the line ends after it.
+    bool cutRun_ = false;
+    bool endAfterToken_ = false;
     struct TokenFields;  // the walk's access to the current token
 
     TTxLanguageInfo info_;

@@ -23,7 +23,7 @@ const char* const kFilter = "Galaxy Files (*.gtv;*.galrep;*.txt)|*.gtv;*.galrep;
 }  // namespace
 
 TTxGalaxySyntax::TTxGalaxySyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Galaxy", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Galaxy", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     // Sorted and searched by the same byte-wise comparison, so words with '#' or '_' are found.
     keyWords_.CaseSensitive = true;
@@ -43,8 +43,7 @@ TTxGalaxySyntax::TTxGalaxySyntax(QObject* owner)
 
 bool TTxGalaxySyntax::IsReservedWord(const std::string& word) const
 {
-    int index = 0;
-    return keyWords_.Find(AnsiUpperCase(word), index);
+    return keyWords_.HoldsUpperCased(word);
 }
 
 void TTxGalaxySyntax::SetKeyWords(const TStrings* value)
@@ -71,11 +70,7 @@ void TTxGalaxySyntax::Dispatch()
     if (ScanLineEndOrBlanks(tkSpace))
         return;
     if (c == '#' || IsAsciiLetter(c) || c == '_') {
-        const int start = pos_;
-        SkipWhile(WordChars());
-        tokenKind_ = IsReservedWord(std::string(line_.Data() + start, static_cast<std::size_t>(pos_ - start)))
-                         ? tkKeyword
-                         : tkIdentifier;
+        ScanWord();
     } else if (c == ';') {
         SkipToLineEnd();
         tokenKind_ = tkComment;
@@ -87,6 +82,19 @@ void TTxGalaxySyntax::Dispatch()
         SkipUnknown();
         tokenKind_ = tkUnknown;
     }
+}
+
+// The word from the token's start or from inside it, where a long one was marked.
+void TTxGalaxySyntax::ScanWord()
+{
+    SkipWhile(WordChars(), kResumeWord);
+    const std::string_view word(line_.Data() + tokenStart_, static_cast<std::size_t>(pos_ - tokenStart_));
+    tokenKind_ = keyWords_.HoldsUpperCased(word) ? tkKeyword : tkIdentifier;
+}
+
+void TTxGalaxySyntax::ResumeToken(int)
+{
+    ScanWord();
 }
 
 // An '@' in the first column closes the block; the rest of its line is scanned normally.

@@ -28,12 +28,15 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int resume) override;
 
 private:
     void Dispatch();
+    void ScanWord();
+    static constexpr int kResumeWord = 1;
     void ContinueMessage();
 
-    TStringList keyWords_;
+    TTxKeyWordList keyWords_;
     // Rows of the attribute table.
     enum TAttributeRow { atComment, atIdentifier, atKey, atSpace, atMessage, atSymbol };
 };

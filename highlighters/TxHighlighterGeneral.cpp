@@ -48,8 +48,7 @@ TTxGeneralSyntax::TTxGeneralSyntax(QObject* owner)
 bool TTxGeneralSyntax::IsReservedWord(const std::string& word) const
 {
     // The list's own comparison both keeps it sorted and finds in it.
-    int index = 0;
-    return keyWords_.Find(AnsiUpperCase(word), index);
+    return keyWords_.HoldsUpperCased(word);
 }
 
 void TTxGeneralSyntax::SetKeyWords(const TStrings* value)
@@ -119,7 +118,7 @@ void TTxGeneralSyntax::Dispatch()
     } else if (IsAsciiLetter(c) || c == '_') {
         const int start = pos_;
         SkipWhile(StdWordChars());
-        tokenKind_ = IsReservedWord(std::string(line_.Data() + start, static_cast<std::size_t>(pos_ - start)))
+        tokenKind_ = keyWords_.HoldsUpperCased(std::string_view(line_.Data() + start, static_cast<std::size_t>(pos_ - start)))
                          ? tkKeyword
                          : tkIdentifier;
     } else if (IsAsciiDigit(c)) {

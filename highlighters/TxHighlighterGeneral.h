@@ -67,7 +67,7 @@ private:
     void OpenComment(int openerLength, TGeneralRange range);
     void ContinueComment();
 
-    TStringList keyWords_;
+    TTxKeyWordList keyWords_;
     TCommentStyles comments_;
     char stringDelim_ = '\'';
     TTxCharSet identChars_;

@@ -9,7 +9,7 @@ const char* const kFilter = "INI Files (*.ini)|*.ini";
 }  // namespace
 
 TTxIniSyntax::TTxIniSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"INI", kFilter, tkLineEnd, 0, 1, false})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"INI", kFilter, tkLineEnd, 0, 1, false, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x008000, {fsItalic}},

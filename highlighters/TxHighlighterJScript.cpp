@@ -77,7 +77,7 @@ const char* const kFilter = "Javascript Files (*.js)|*.js";
 }  // namespace
 
 TTxJScriptSyntax::TTxJScriptSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"JavaScript", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"JavaScript", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

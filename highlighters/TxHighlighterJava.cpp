@@ -62,7 +62,7 @@ const char* const kFilter = "Java Files (*.java)|*.java";
 }  // namespace
 
 TTxJavaSyntax::TTxJavaSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Java", kFilter, tkLineEnd, rsNone, 4, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Java", kFilter, tkLineEnd, rsNone, 4, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

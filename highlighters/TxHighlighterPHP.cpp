@@ -49,7 +49,7 @@ bool IsWordChar(unsigned char c)
 }  // namespace
 
 TTxPHPSyntax::TTxPHPSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"PHP", kFilter, tkLineEnd, rsNone, rsInterpolation + 1})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"PHP", kFilter, tkLineEnd, rsNone, rsInterpolation + 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

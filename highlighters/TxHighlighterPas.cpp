@@ -74,7 +74,7 @@ const char* const kFilter =
 }  // namespace
 
 TTxPasSyntax::TTxPasSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Object Pascal", kFilter, tkLineEnd, rsNone, rsRangeCount, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Object Pascal", kFilter, tkLineEnd, rsNone, rsRangeCount, true, true})
 {
     AddAttributes({
         {atAsm, "Assembler", {tkAsm}},

@@ -101,7 +101,7 @@ bool EndsLine(unsigned char c)
 }  // namespace
 
 TTxPerlSyntax::TTxPerlSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Perl", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Perl", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

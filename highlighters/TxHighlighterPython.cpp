@@ -66,7 +66,7 @@ bool IsBlank(unsigned char c)
 }  // namespace
 
 TTxPythonSyntax::TTxPythonSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Python", kFilter, tkLineEnd, rsNone, rsContinuedStringDouble + 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Python", kFilter, tkLineEnd, rsNone, rsContinuedStringDouble + 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x808080, {fsItalic}},

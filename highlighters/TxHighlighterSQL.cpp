@@ -73,7 +73,7 @@ const char* const kFilter = "SQL Files (*.sql)|*.sql";
 }  // namespace
 
 TTxSQLSyntax::TTxSQLSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"SQL", kFilter, tkLineEnd, rsNone, rsRangeCount, true}),
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"SQL", kFilter, tkLineEnd, rsNone, rsRangeCount, true, true}),
       identTable_(&StandardIdentTable()), valueTable_(&StandardValues())
 {
     AddAttributes({

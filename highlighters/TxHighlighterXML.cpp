@@ -18,7 +18,7 @@ const char* const kFilter = "XML Files (*.xml;*.xsd;*.xsl;*.xslt;*.dtd)|*.xml;*.
 }  // namespace
 
 TTxXMLSyntax::TTxXMLSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"XML", kFilter, tkLineEnd, rsText, rsDocTypeSubset + 1, false})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"XML", kFilter, tkLineEnd, rsText, rsDocTypeSubset + 1, false, true})
 {
     AddAttributes({
         {atElement, "Element Name", {tkElementName}, siKeyword, 0x000080, {fsBold}},

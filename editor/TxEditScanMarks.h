@@ -1,0 +1,58 @@
+// Highlighter states saved at marks inside long lines, so that a reader far into one (a paint, a
+// token or bracket lookup) goes on from the nearest mark before it instead of scanning the line
+// from its start: a key on a line of megabytes costs what it costs on a short one.
+#pragma once
+#include "editor/TxEditHighlighter.h"
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class TTxScanMarkCache {
+public:
+    // Lines shorter than this are scanned from their start: that costs less than the bookkeeping.
+    static constexpr std::size_t kLongLine = 256 * 1024;
+    // Bytes between two marks of a line.
+    static constexpr int kStep = 64 * 1024;
+    // How far after a state the scan before it may have looked: an edit drops the marks this
+    // close before it, and all after it.
+    static constexpr int kReach = 64 * 1024;
+    // Long lines whose marks are kept, the one read longest ago going first.
+    static constexpr int kLines = 4;
+
+    TTxScanMarkCache();
+    TTxScanMarkCache(const TTxScanMarkCache&) = delete;
+    TTxScanMarkCache& operator=(const TTxScanMarkCache&) = delete;
+
+    // For a reader of the 0-based line from byte from on, the line beginning with startRange:
+    // the state to go on from (nullptr: from the line's start). The marks of the walk that follows
+    // go to Recorder(), which belongs to this line until the next call.
+    const TTxScanState* Before(int line, std::uintptr_t startRange, std::size_t from);
+    TTxScanMarks* Recorder() { return &recorder_; }
+
+    // The line's bytes from byte from on changed (0: the whole line).
+    void Changed(int line, std::size_t from);
+    void Inserted(int index, int count);
+    void Deleted(int index, int count);
+    void Clear();
+
+    // The marks kept of the line (tests).
+    int MarkCount(int line) const;
+
+private:
+    struct TLineMarks {
+        int line = -1;
+        std::uintptr_t startRange = 0;
+        unsigned long used = 0;
+        std::vector<TTxScanState> marks;  // by position
+    };
+    class TRecorder : public TTxScanMarks {
+    public:
+        std::vector<TTxScanState>* marks = nullptr;
+        void Mark(const TTxScanState& state) override;
+    };
+    TLineMarks* Find(int line);
+
+    std::vector<TLineMarks> lines_;
+    TRecorder recorder_;
+    unsigned long clock_ = 0;
+};

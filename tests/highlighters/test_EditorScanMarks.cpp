@@ -1,0 +1,179 @@
+// An editor that goes on from states marked inside a long line finds, after each kind of edit,
+// the tokens a scan of the changed line from its start finds; and its wrapped rows stay those of a
+// wrap of the whole text.
+#include "editor/TxEdit.h"
+#include "editor/TxEditKeyConst.h"
+#include "editor/TxEditTextBuffer.h"
+#include "editor/TxEditWordWrap.h"
+#include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterFamily.h"
+#include "highlighters/TxHighlighterGalaxy.h"
+#include "tests/support/EditorFixture.h"
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+
+namespace {
+
+struct Found {
+    bool found = false;
+    std::string token;
+    int start = 0;
+    int kind = 0;
+    bool operator==(const Found&) const = default;
+};
+
+void PrintTo(const Found& f, std::ostream* os)
+{
+    *os << (f.found ? "" : "none ") << "kind " << f.kind << " from " << f.start << " (" << f.token.size() << " bytes)";
+}
+
+Found InEditor(TCustomTxEdit& edit, int line, int charPos)
+{
+    Found f;
+    TTxHighlighterAttributes* attr = nullptr;
+    f.found = edit.TokenInfoAt(BufferCoord(charPos, line), f.token, attr, f.start, f.kind);
+    return f;
+}
+
+// The token at the char by a walk of the line from its start.
+Found FromLineStart(TTxCustomHighlighter& h, std::string_view text, int charPos)
+{
+    Found f;
+    h.ClearRange();
+    TTxTokenWalk walk(h);
+    walk.BeginLine(text, 0);
+    TTxLineToken t;
+    while (walk.Next(t) && t.start < charPos) {
+        if (charPos - 1 < t.start + static_cast<int>(t.text.size())) {
+            f = Found{true, std::string(t.text), t.start + 1, t.kind};
+            break;
+        }
+    }
+    return f;
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(TCustomTxEdit&, int len)> apply;
+};
+
+void TypeAt(TCustomTxEdit& edit, int charPos, const char* text)
+{
+    edit.SetCaretPosition(BufferCoord(charPos, 1));
+    for (const char* p = text; *p; ++p)
+        edit.ProcessCommand(ecChar, *p);
+}
+
+void BackspaceAt(TCustomTxEdit& edit, int charPos, int count)
+{
+    edit.SetCaretPosition(BufferCoord(charPos, 1));
+    for (int i = 0; i < count; ++i)
+        edit.ProcessCommand(ecDeleteLastChar);
+}
+
+const Edit kEdits[] = {
+    {"type at the end", [](TCustomTxEdit& e, int len) { TypeAt(e, len + 1, "ab"); }},
+    {"type in the middle", [](TCustomTxEdit& e, int len) { TypeAt(e, len / 2, "q1"); }},
+    {"open a string in the middle", [](TCustomTxEdit& e, int len) { TypeAt(e, len / 2, "\""); }},
+    {"open a comment near the end", [](TCustomTxEdit& e, int len) { TypeAt(e, len - 2000, "/*"); }},
+    {"backspace near the end", [](TCustomTxEdit& e, int len) { BackspaceAt(e, len - 100, 3); }},
+    {"delete in the middle", [](TCustomTxEdit& e, int len) {
+         e.SetCaretPosition(BufferCoord(len / 2 + 7, 1));
+         e.ProcessCommand(ecDeleteChar);
+     }},
+    {"undo", [](TCustomTxEdit& e, int) { e.ProcessCommand(ecUndo); }},
+    {"backspace at the start", [](TCustomTxEdit& e, int) { BackspaceAt(e, 3, 1); }},
+};
+
+void ExpectTokensAsFromTheStart(TCustomTxEdit& edit, TTxCustomHighlighter& fresh)
+{
+    const std::string text = edit.Lines()->Get(0);
+    const int len = static_cast<int>(text.size());
+    for (const int at : {1, 5000, len / 2 - 3, len / 2 + 1, len / 2 + 900, len - 2100, len - 1990, len - 101, len}) {
+        SCOPED_TRACE(at);
+        Found got = InEditor(edit, 1, at);
+        const Found want = FromLineStart(fresh, text, at);
+        // A token reaching far past the char may come cut, its start and kind the same.
+        if (got.token.size() < want.token.size() && want.token.compare(0, got.token.size(), got.token) == 0 &&
+            got.start + static_cast<int>(got.token.size()) >= at + TTxFamilyHighlighter::kPartMargin)
+            got.token = want.token;
+        EXPECT_EQ(got, want);
+    }
+}
+
+void RunEdits(const std::string& line, TTxCustomHighlighter& h, TTxCustomHighlighter& fresh)
+{
+    TTxEdit edit;
+    ShowWithTestFont(edit, 600, 300);
+    edit.SetHighlighter(&h);
+    edit.Lines()->SetText(line + "\r\nint next;");
+    ExpectTokensAsFromTheStart(edit, fresh);
+    EXPECT_GT(edit.ScanMarks().MarkCount(0), 0);
+    for (const Edit& e : kEdits) {
+        SCOPED_TRACE(e.name);
+        e.apply(edit, static_cast<int>(edit.Lines()->View(0).size()));
+        ExpectTokensAsFromTheStart(edit, fresh);
+    }
+}
+
+std::string LongCLine()
+{
+    std::string line;
+    while (line.size() < 3u << 20)
+        line += "x = f(a[i], \"s\") + 0x1F; /* c */ ";
+    return line;
+}
+
+TEST(EditorScanMarks, TokensOfALongLineAfterEdits)
+{
+    TTxCppSyntax h, fresh;
+    RunEdits(LongCLine(), h, fresh);
+}
+
+TEST(EditorScanMarks, TokensOfALongStringAfterEdits)
+{
+    TTxCppSyntax h, fresh;
+    RunEdits("char* s = \"" + std::string(3u << 20, 'Q') + "\";", h, fresh);
+}
+
+TEST(EditorScanMarks, TokensOfALongWordAfterEdits)
+{
+    TTxGalaxySyntax h, fresh;
+    RunEdits(std::string(3u << 20, 'a'), h, fresh);
+}
+
+// The rows after edits on a wrapped long line are those of a wrap of the line as it is now.
+TEST(EditorScanMarks, WrappedRowsOfALongLineAfterEdits)
+{
+    TTxCppSyntax h;
+    TTxEdit edit;
+    ShowWithTestFont(edit, 600, 300);
+    edit.SetHighlighter(&h);
+    edit.Lines()->SetText("short\r\n" + LongCLine().substr(0, 1u << 20) + "\r\nlast line");
+    edit.SetWordWrap(true);
+    auto* wrap = static_cast<TTxWordWrapPlugin*>(edit.WordWrapper());
+    auto expectRowsOfAFullWrap = [&] {
+        TTxWordWrapPlugin full(&edit);
+        ASSERT_EQ(wrap->RowCount(), full.RowCount());
+        for (int r = 1; r <= full.RowCount(); ++r)
+            ASSERT_EQ(wrap->GetRowLength(r), full.GetRowLength(r)) << "row " << r;
+        for (const int c : {1, 77, 5000, 500000, 1000000})
+            ASSERT_EQ(wrap->BufferToDisplayPos(BufferCoord(c, 2)), full.BufferToDisplayPos(BufferCoord(c, 2)));
+        for (const int row : {2, 300, full.RowCount() - 1})
+            ASSERT_EQ(wrap->DisplayToBufferPos(ViewCoord(5, row)), full.DisplayToBufferPos(ViewCoord(5, row)));
+    };
+    const int len = static_cast<int>(edit.Lines()->View(1).size());
+    for (const auto& [at, text] : std::vector<std::pair<int, std::string>>{
+             {len + 1, "tail"}, {len / 2, "x"}, {len / 2, std::string(500, 'w')}, {3, " "}, {40000, "\t"}}) {
+        SCOPED_TRACE(at);
+        edit.SetCaretPosition(BufferCoord(at, 2));
+        for (char ch : text)
+            edit.ProcessCommand(ecChar, ch);
+        expectRowsOfAFullWrap();
+        edit.ProcessCommand(ecDeleteLastChar);
+        expectRowsOfAFullWrap();
+    }
+}
+
+} // namespace

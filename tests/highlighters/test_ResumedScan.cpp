@@ -1,0 +1,192 @@
+// A scan resumed from a state a highlighter marked inside a line gives, from the token in progress
+// there on, exactly the tokens and the end range of the scan from the line's start: on every line
+// of every resumable language's files, and on long lines across whose runs marks fall.
+#include "editor/TxEditHighlighter.h"
+#include "editor/TxEditTextBuffer.h"
+#include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterFamily.h"
+#include "highlighters/TxHighlighterGalaxy.h"
+#include "highlighters/TxHighlighterRegistry.h"
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Tok {
+    int start;
+    int length;
+    int kind;
+    const TTxHighlighterAttributes* attr;
+    bool operator==(const Tok&) const = default;
+};
+
+void PrintTo(const Tok& t, std::ostream* os) { *os << "{" << t.start << "+" << t.length << " kind " << t.kind << "}"; }
+
+// Takes a state every step bytes.
+class EveryStep : public TTxScanMarks {
+public:
+    explicit EveryStep(int step) : step_(step) { Next = 0; }
+    void Mark(const TTxScanState& s) override
+    {
+        states.push_back(s);
+        Next = s.pos + step_;
+    }
+    std::vector<TTxScanState> states;
+
+private:
+    int step_;
+};
+
+struct Walked {
+    std::vector<Tok> tokens;  // the tokens that start before need
+    std::uintptr_t endRange = 0;
+};
+
+Walked Walk(TTxTokenWalk& walk, std::size_t need, bool toEnd)
+{
+    Walked w;
+    TTxLineToken t;
+    while (walk.Next(t) && static_cast<std::size_t>(t.start) < need)
+        if (!t.rest)
+            w.tokens.push_back({t.start, static_cast<int>(t.text.size()), t.kind, t.attr});
+    if (toEnd) {
+        walk.ScanToLineEnd();
+        w.endRange = walk.RangeState();
+    }
+    return w;
+}
+
+// For each state marked on the line: the resumed walk, whole and up to a byte after the state,
+// gives what the walk from the start gives from the token in progress there on.
+void ExpectResumesMatch(TTxCustomHighlighter& h, std::string_view line, std::uintptr_t range, int step,
+                        std::size_t needAfter)
+{
+    EveryStep marks(step);
+    TTxTokenWalk walk(h);
+    walk.SetScanMarks(&marks);
+    walk.BeginLine(line, 3, range);
+    const Walked whole = Walk(walk, TTxTokenWalk::kWholeLine, true);
+    for (const TTxScanState& s : marks.states) {
+        SCOPED_TRACE(testing::Message() << "state at " << s.pos << " in token from " << s.tokenStart);
+        std::vector<Tok> want;
+        for (const Tok& t : whole.tokens)
+            if (t.start + t.length > s.pos)
+                want.push_back(t);
+        ASSERT_TRUE(want.empty() || want.front().start == std::min(s.tokenStart, s.pos));
+        TTxTokenWalk resumed(h);
+        resumed.ResumeLine(line, 3, s);
+        const Walked got = Walk(resumed, TTxTokenWalk::kWholeLine, true);
+        EXPECT_EQ(got.tokens, want);
+        EXPECT_EQ(got.endRange, whole.endRange);
+        if (needAfter > 0) {
+            const std::size_t need = static_cast<std::size_t>(s.pos) + needAfter;
+            std::erase_if(want, [need](const Tok& t) { return static_cast<std::size_t>(t.start) >= need; });
+            TTxTokenWalk part(h);
+            part.ResumeLine(line, 3, s, need);
+            std::vector<Tok> got = Walk(part, need, false).tokens;
+            // A run that reaches well past what the part holds may be handed out cut there.
+            if (!got.empty() && got.size() == want.size() && got.back().length < want.back().length &&
+                static_cast<std::size_t>(got.back().start + got.back().length) >=
+                    need + TTxFamilyHighlighter::kPartMargin)
+                got.back().length = want.back().length;
+            EXPECT_EQ(got, want) << "need " << need;
+        }
+    }
+}
+
+std::string NameOf(const TTxHighlighterClass& c)
+{
+    const std::string n = c.className;
+    return n.substr(3, n.size() - 3 - 6);
+}
+
+TEST(ResumedScan, EveryResumableLanguageGoesOnFromEachTokenOfItsFiles)
+{
+    const fs::path root = fs::path(TX_TEST_DATA) / "highlighters";
+    int resumable = 0;
+    for (const TTxHighlighterClass& c : AllHighlighterClasses()) {
+        std::unique_ptr<TTxCustomHighlighter> h(c.create(nullptr));
+        if (!h->CanResumeScan())
+            continue;
+        ++resumable;
+        SCOPED_TRACE(c.className);
+        const fs::path dir = root / NameOf(c);
+        ASSERT_TRUE(fs::is_directory(dir)) << dir;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (!e.is_regular_file() || e.path().extension() == ".tokens")
+                continue;
+            SCOPED_TRACE(e.path().filename().string());
+            TTxEditStringList lines;
+            lines.LoadFromFile(e.path().string());
+            h->ClearRange();
+            std::uintptr_t range = h->RangeState();
+            for (int i = 0; i < lines.Count(); ++i) {
+                SCOPED_TRACE(i + 1);
+                ExpectResumesMatch(*h, lines.View(i), range, 1, 0);
+                TTxTokenWalk walk(*h);
+                walk.BeginLine(lines.View(i), i, range);
+                walk.ScanToLineEnd();
+                range = walk.RangeState();
+            }
+        }
+    }
+    EXPECT_GE(resumable, 2);
+}
+
+// piece repeated to about length bytes, with middle at the line's middle.
+std::string Repeated(const std::string& piece, const std::string& middle, std::size_t length)
+{
+    std::string line;
+    while (line.size() < length / 2)
+        line += piece;
+    line += middle;
+    while (line.size() < length)
+        line += piece;
+    return line;
+}
+
+struct LongCase {
+    const char* name;
+    std::function<TTxCustomHighlighter*()> make;
+    std::string line;
+    const char* opener;  // scanned before, so the line starts in what it leaves open
+};
+
+void PrintTo(const LongCase& c, std::ostream* os) { *os << c.name; }
+
+class ResumedLongLine : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(ResumedLongLine, GoesOnFromStatesBetweenAndInsideTokens)
+{
+    const LongCase& c = GetParam();
+    std::unique_ptr<TTxCustomHighlighter> h(c.make());
+    h->ClearRange();
+    TTxTokenWalk open(*h);
+    open.BeginLine(c.opener, 0);
+    open.ScanToLineEnd();
+    ExpectResumesMatch(*h, c.line, open.RangeState(), 40 * 1024, 1000);
+}
+
+const std::size_t kLong = 5 * TTxFamilyHighlighter::kLongRun;
+const std::string kRun(3 * TTxFamilyHighlighter::kLongRun, 'Q');
+
+const LongCase kLongCases[] = {
+    {"CppTokens", [] { return new TTxCppSyntax(nullptr); },
+     Repeated("x = f(a[i], \"s\") + 0x1F; /* c */ ", "#define y /* d */", kLong), ""},
+    {"CppString", [] { return new TTxCppSyntax(nullptr); }, "s = \"" + Repeated("ab\\\"\\\\c", "", kLong) + "\"; t", ""},
+    {"CppUnclosedString", [] { return new TTxCppSyntax(nullptr); }, "s = \"" + Repeated("QUJD", "", kLong) + "\\", ""},
+    {"CppStringGoingOn", [] { return new TTxCppSyntax(nullptr); }, Repeated("ab", "\" x = 1;", kLong), "s = \"a\\"},
+    {"CppStringsAcross", [] { return new TTxCppSyntax(nullptr); }, "a \"" + kRun + "\" + \"" + kRun + "\" b", ""},
+    {"GalaxyWord", [] { return new TTxGalaxySyntax(nullptr); }, std::string(kLong, 'a'), ""},
+    {"GalaxyWords", [] { return new TTxGalaxySyntax(nullptr); }, "SEND " + kRun + " ; " + kRun, ""},
+    {"GalaxyMessage", [] { return new TTxGalaxySyntax(nullptr); }, "x " + kRun + " y", "@"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ResumedLongLine, ::testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
