@@ -271,6 +271,9 @@ bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
 
 void TwTessivoMain::TakeProject(const TProject& loaded)
 {
+    // The open project was asked about (and its desktop written) before; it is closed here, so
+    // that the Close All of the new project's desktop writes nothing of it into the new one's.
+    fProjectOpen = false;
     fProject->Assign(loaded);
     fProject->ShowInFileManager();
     AddToProjectMRU(fProject->FileName());

@@ -5,6 +5,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "app/documents/vy_tabs.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/TempDir.h"
@@ -473,6 +474,45 @@ TEST_F(ProjectCommandsTest, PipesInsteadOfSettingsProjectOrDesktopFilesAreRefuse
     EXPECT_NE(settings.ReadError().find("keine reguläre Datei"), std::string::npos);
     settings.WriteString("Options", "x", "1");
     EXPECT_THROW(settings.UpdateFile(), EFileError);
+}
+
+namespace {
+// The file names a desktop file holds, in order.
+std::vector<std::string> DesktopFiles(const std::string& desktop)
+{
+    TIniFile ini(desktop);
+    std::vector<std::string> files;
+    for (int i = 0; i < ini.ReadInteger("Tabs", "Count", 0); ++i)
+        files.push_back(ini.ReadString("Tabs", std::to_string(i) + "_Filename", ""));
+    return files;
+}
+} // namespace
+
+// Opening B while A is open: A's tabs go into A's desktop, and B's desktop file keeps its own.
+TEST_F(ProjectCommandsTest, OpeningAnotherProjectWritesTheOpenOnesDesktopIntoItsOwnFile)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "a\n"), b = dir.Write("b.txt", "b\n");
+    TProject second;
+    second.SetTitle("B");
+    second.SetFolder(dir.Path());
+    second.SetSaveDesktop(true);
+    second.SaveToFile(dir.File("B.vyj"));
+    {
+        TIniFile desktop(dir.File("B.vyd"));
+        desktop.WriteInteger("Tabs", "Count", 1);
+        desktop.WriteString("Tabs", "0_Filename", b);
+        desktop.UpdateFile();
+    }
+    OpenSavedProject("A", true);
+    w.OpenFile(a, false);
+    w.OpenProjectFile(dir.File("B.vyj"));
+    EXPECT_EQ(w.Project().Title(), "B");
+    EXPECT_EQ(DesktopFiles(dir.File("A.vyd")), std::vector<std::string>{a});
+    EXPECT_EQ(DesktopFiles(dir.File("B.vyd")), std::vector<std::string>{b}) << "A's tabs written into B's desktop";
+    ASSERT_NE(w.ActiveEditorSheet(), nullptr);
+    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
+    EXPECT_EQ(dialogsShown, 0);
 }
 
 TEST_F(ProjectCommandsTest, AnOversizedProjectIsRefusedAndALargeOneReadsWhole)
