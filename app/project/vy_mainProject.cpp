@@ -207,8 +207,10 @@ bool TwTessivoMain::QueryCloseProject()
 void TwTessivoMain::SaveProjectDesktop()
 {
     // Without a project file there is no desktop file: an empty name would be the settings file.
+    // A desktop that cannot be written (one that could not be read is left as it is) is
+    // reported, and the close it belongs to goes on: the project and the window may still go.
     if (fProjectOpen && fProject->SaveDesktop() && !fProject->DesktopFileName().empty())
-        SaveSession(fProject->DesktopFileName());
+        RunReportingFailures([this] { SaveSession(fProject->DesktopFileName()); });
 }
 
 void TwTessivoMain::SetProjectOpen(bool open)

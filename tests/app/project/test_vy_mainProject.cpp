@@ -477,6 +477,9 @@ TEST_F(ProjectCommandsTest, PipesInsteadOfSettingsProjectOrDesktopFilesAreRefuse
 }
 
 namespace {
+std::vector<std::string> gReported;
+void RecordReport(const std::string& message) { gReported.push_back(message); }
+
 // The file names a desktop file holds, in order.
 std::vector<std::string> DesktopFiles(const std::string& desktop)
 {
@@ -513,6 +516,26 @@ TEST_F(ProjectCommandsTest, OpeningAnotherProjectWritesTheOpenOnesDesktopIntoIts
     ASSERT_NE(w.ActiveEditorSheet(), nullptr);
     EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
     EXPECT_EQ(dialogsShown, 0);
+}
+
+// A desktop that cannot be read is never written over; the window still closes, saying so once.
+TEST_F(ProjectCommandsTest, AProjectWhoseDesktopCannotBeReadCanBeQuit)
+{
+    TwTessivoMain& w = Open();
+    ASSERT_EQ(::mkfifo(dir.File("P.vyd").c_str(), 0600), 0);
+    OpenSavedProject("P", true);
+    w.show();
+    gReported.clear();
+    SetApplicationExceptionHandler(RecordReport);
+    const bool closed = w.close();
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(gReported.size(), 1u);
+    EXPECT_NE(gReported[0].find("konnte nicht gelesen werden und wird deshalb nicht überschrieben"), std::string::npos)
+        << gReported[0];
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.File("P.vyd").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ProjectCommandsTest, AnOversizedProjectIsRefusedAndALargeOneReadsWhole)
