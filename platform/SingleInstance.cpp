@@ -125,21 +125,33 @@ TSendResult SendNames(const std::string& folder, const std::vector<std::string>&
 {
     const QString path = QFile::decodeName(QByteArray::fromStdString(folder + "/" + ChannelName));
     const std::string message = EncodeMessage(names);
-    // The first instance closes a connection unanswered when it has no room for it; nothing of
-    // such a message was handed on, so it may go again. One over the limits would only be refused
+    // The first instance closes a connection unanswered when it cannot take it; nothing of such
+    // a message was handed on, so it may go again. One over the limits would only be refused
     // again.
     const bool fits = names.size() <= static_cast<size_t>(MaxNames) && message.size() <= static_cast<size_t>(MaxMessageBytes);
     QDeadlineTimer retry(retryMs);
     QDeadlineTimer busy(QDeadlineTimer::Forever);
+    const auto busyOver = [&] {
+        if (busy.isForever())
+            busy.setRemainingTime(busyMs);
+        return busy.hasExpired();
+    };
     for (;;) {
         QLocalSocket socket;
         for (;;) {
             socket.connectToServer(path);
             if (socket.waitForConnected(1000))
                 break;
+            // No socket, or nobody behind it: the first instance may still be starting. Anything
+            // else (its queue is full): it is there, but takes nobody now.
+            const QLocalSocket::LocalSocketError error = socket.error();
             socket.abort();
-            if (retry.hasExpired())
+            const bool nobody =
+                error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError;
+            if (nobody && retry.hasExpired())
                 return TSendResult::NoServer;
+            if (!nobody && busyOver())
+                return TSendResult::Busy;
             QThread::msleep(100);
         }
         socket.write(message.data(), static_cast<qint64>(message.size()));
@@ -155,12 +167,14 @@ TSendResult SendNames(const std::string& folder, const std::vector<std::string>&
         }
         if (reply.startsWith(Acknowledgement))
             return TSendResult::Delivered;
-        if (!reply.isEmpty() || socket.state() == QLocalSocket::ConnectedState || !fits)
+        if (!reply.isEmpty() || !fits)
             return TSendResult::NoAnswer;
-        if (busy.isForever())
-            busy.setRemainingTime(busyMs);
-        if (busy.hasExpired())
-            return TSendResult::NoServer;
+        // Still connected: the whole message lies in the connection for the first instance to
+        // read once it is free again; a part of one it would drop.
+        if (socket.state() == QLocalSocket::ConnectedState)
+            return socket.bytesToWrite() == 0 ? TSendResult::HandedOver : TSendResult::NoAnswer;
+        if (busyOver())
+            return TSendResult::Busy;
         QThread::msleep(100);
     }
 }
@@ -174,7 +188,7 @@ struct TSingleInstanceServer::TConnection {
     explicit TConnection(int descriptor)
         : fd(descriptor), notifier(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read))
     {
-        idle.setSingleShot(true);
+        deadline.setSingleShot(true);
     }
     ~TConnection()
     {
@@ -186,7 +200,7 @@ struct TSingleInstanceServer::TConnection {
 
     int fd;
     std::unique_ptr<QSocketNotifier> notifier;
-    QTimer idle;
+    QTimer deadline;
     std::string buffer;
     bool done = false;
 };
@@ -288,6 +302,11 @@ void TSingleInstanceServer::Accept()
 {
     // A bounded round; the notifier comes again while more are waiting.
     for (int round = 0; round < 64; ++round) {
+        // Full: the next ones wait in the queue, their bytes with them, until a connection goes.
+        if (ConnectionCount() >= SingleInstance::MaxConnections) {
+            listener_->setEnabled(false);
+            return;
+        }
         const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             const int error = errno;
@@ -302,18 +321,23 @@ void TSingleInstanceServer::Accept()
         }
         struct ucred cred {};
         socklen_t len = sizeof cred;
-        if (ConnectionCount() >= SingleInstance::MaxConnections ||
-            getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
             close(fd);
             continue;
         }
         auto owned = std::make_unique<TConnection>(fd);
         TConnection* c = owned.get();
         connections_.emplace(c, std::move(owned));
-        // Both run only while the connection (their owner) exists.
-        QObject::connect(&c->idle, &QTimer::timeout, &c->idle, [this, c] { Finish(c); });
+        // Both run only while the connection (their owner) exists. The deadline is not moved by
+        // what arrives: a peer trickling bytes holds its place no longer than a silent one. A
+        // window that was busy past it may see the deadline before the bytes waiting meanwhile:
+        // those are read first.
+        QObject::connect(&c->deadline, &QTimer::timeout, &c->deadline, [this, c] {
+            Serve(c);
+            Finish(c);
+        });
         QObject::connect(c->notifier.get(), &QSocketNotifier::activated, c->notifier.get(), [this, c] { Serve(c); });
-        c->idle.start(idleTimeoutMs_);
+        c->deadline.start(deadlineMs_);
     }
 }
 
@@ -323,14 +347,22 @@ void TSingleInstanceServer::Finish(TConnection* c)
         return;
     c->done = true;
     c->notifier->setEnabled(false);
-    c->idle.stop();
+    c->deadline.stop();
     // Queued: this may run inside the notifier's or the timer's own signal.
-    QMetaObject::invokeMethod(this, [this, c] { connections_.erase(c); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, c] {
+            connections_.erase(c);
+            if (listener_ && ConnectionCount() < SingleInstance::MaxConnections)
+                listener_->setEnabled(true);
+        },
+        Qt::QueuedConnection);
 }
 
 void TSingleInstanceServer::Serve(TConnection* c)
 {
-    c->idle.start(idleTimeoutMs_);
+    if (c->done)
+        return;
     bool ended = false;
     char chunk[65536];
     for (;;) {
@@ -363,13 +395,10 @@ void TSingleInstanceServer::Serve(TConnection* c)
     case SingleInstance::TDecodeResult::Complete:
         break;
     }
-    // Four bytes always fit into an empty socket buffer.
-    const bool answered =
-        send(c->fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL) ==
-        static_cast<ssize_t>(sizeof SingleInstance::Acknowledgement - 1);
+    // Four bytes always fit into an empty socket buffer. A peer that gave up waiting has gone
+    // and hears nothing, but its names arrived whole and open all the same: it said so.
+    send(c->fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL);
     Finish(c);
-    if (!answered)
-        return;
     // Handed on from the event loop, not from inside the notifier's signal: opening the files may
     // run the event loop, and connections may come and go meanwhile.
     QMetaObject::invokeMethod(

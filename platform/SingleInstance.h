@@ -17,10 +17,10 @@ inline constexpr const char* ChannelName = "tessivoOnly1";
 // Limits of one message; a larger one is dropped unread.
 inline constexpr int MaxNames = 4096;
 inline constexpr int MaxMessageBytes = 1 << 20;
-// Limits of the first instance's side: connections served at once (more are closed at once),
-// and how long one may stay without sending before it is dropped.
+// Limits of the first instance's side: connections served at once (more wait in the listening
+// socket's queue until one goes), and how long one may stay in all, however it trickles.
 inline constexpr int MaxConnections = 16;
-inline constexpr int IdleTimeoutMs = 5000;
+inline constexpr int ConnectionDeadlineMs = 5000;
 
 // The folder of the lock and the socket: $XDG_RUNTIME_DIR when it is a private folder of this
 // user, else "tessivo-<uid>" made in the system's temporary folder. Empty, with the reason in
@@ -39,13 +39,18 @@ TDecodeResult DecodeMessage(const std::string& bytes, std::vector<std::string>& 
 // What the first instance answers once it has read a message.
 inline constexpr char Acknowledgement[] = "TSVA";
 
-enum class TSendResult { Delivered, NoServer, NoAnswer };
+// Delivered: acknowledged. HandedOver: the whole message went into the connection, but the
+// first instance did not answer in time (it is busy); it opens the names once it reads them.
+// NoServer: nobody listens, the names certainly did not arrive. Busy: a first instance is there
+// but took no connection in time. NoAnswer: the message did not get through whole, or the answer
+// was not ours.
+enum class TSendResult { Delivered, HandedOver, NoServer, Busy, NoAnswer };
 // A later start: connects to the socket of folder, retrying for retryMs while nobody listens
 // (the first instance may still be starting), sends the names and waits up to ackMs for the
-// acknowledgement. A connection closed unanswered (the first instance is full) is tried again
-// for busyMs. NoServer: the names certainly did not arrive.
+// acknowledgement. A connection that cannot be made although the socket is there, or that is
+// closed unanswered (the first instance is short of descriptors or ending), is tried again for busyMs.
 TSendResult SendNames(const std::string& folder, const std::vector<std::string>& names, int retryMs = 2000,
-                      int ackMs = 10000, int busyMs = IdleTimeoutMs + 2000);
+                      int ackMs = 10000, int busyMs = ConnectionDeadlineMs + 2000);
 
 } // namespace SingleInstance
 
@@ -64,10 +69,11 @@ public:
 
     // Connections being served now.
     int ConnectionCount() const;
-    void SetIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+    void SetConnectionDeadlineMs(int ms) { deadlineMs_ = ms; }
 
-    // Each message a peer of this user handed over, on the user-interface thread from the event
-    // loop, after the peer got its acknowledgement; an empty list comes from a start without names.
+    // Each message a peer of this user handed over whole, on the user-interface thread from the
+    // event loop, after its acknowledgement was sent (also when the peer had gone meanwhile); an
+    // empty list comes from a start without names.
     std::function<void(const std::vector<std::string>& names)> OnNames;
 
 private:
@@ -88,5 +94,5 @@ private:
     int spareFd_ = -1;
     std::unique_ptr<QSocketNotifier> listener_;
     std::map<TConnection*, std::unique_ptr<TConnection>> connections_;
-    int idleTimeoutMs_ = SingleInstance::IdleTimeoutMs;
+    int deadlineMs_ = SingleInstance::ConnectionDeadlineMs;
 };

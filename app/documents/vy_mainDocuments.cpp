@@ -62,6 +62,24 @@ bool IsEmptyText(const TEditorTabSheet* sheet)
     return lines->Count() == 0 || (lines->Count() == 1 && lines->Get(0).empty());
 }
 
+// A tab whose file changed while it loaded: the question comes once the open is through, not
+// only at the next activation, and once for all tabs so loaded meanwhile. A hidden window asks
+// when it is first activated.
+void AskIfChangedWhileLoading(TwTessivoMain& window, const TEditorTabSheet* sheet)
+{
+    if (!sheet->FileChangedOnDisk() || !window.isVisible())
+        return;
+    auto* check = window.findChild<QTimer*>("tmChangedWhileLoading", Qt::FindDirectChildrenOnly);
+    if (!check) {
+        check = new QTimer(&window);
+        check->setObjectName("tmChangedWhileLoading");
+        check->setSingleShot(true);
+        QObject::connect(check, &QTimer::timeout, &window,
+                         [&window] { RunReportingFailures([&] { window.CheckActiveFileChanged(); }); });
+    }
+    check->start(0);
+}
+
 } // namespace
 
 // Only such a tab may take a file in its place or be dropped after a session restore.
@@ -185,6 +203,7 @@ TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, boo
     TEditorTabSheet* sheet = ActiveEditorSheet();
     if (!fileName.empty() && IsUntitledPlaceholder(sheet)) {
         sheet->LoadFromFile(fileName);
+        AskIfChangedWhileLoading(*this, sheet);
         sheet->SetCaption(ToQtName(BaseName(fileName)));
         sheet->SetHexMode(hex);
     } else {
@@ -205,6 +224,7 @@ TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, boo
                 delete sheet;
                 throw;
             }
+            AskIfChangedWhileLoading(*this, sheet);
         }
         sheet->SetHexMode(hex);
         sheet->UpdateStatus(0);
@@ -612,6 +632,7 @@ void TwTessivoMain::ReloadActiveFile()
     // A file that is gone loads nothing: the text stays modified so a close still asks.
     if (!sheet->LoadFromFile(sheet->FileName()))
         return;
+    AskIfChangedWhileLoading(*this, sheet);
     sheet->SetModified(false);
     sheet->Editor()->SetCaretPosition(caret);
 }

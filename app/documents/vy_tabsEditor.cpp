@@ -357,7 +357,13 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
     std::unique_ptr<TBackgroundLoad> load = gSteppedLoad ? nullptr : TakeEarlyLoad(fileName, decoder != nullptr);
     if (!load) {
         if (gSteppedLoad || !LoadsInSteps(fileName)) {
-            lines->LoadFromFile(fileName, decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder());
+            TTxLoadProgress piece;
+            if (LoadPieceHookForTest())
+                piece = [](std::size_t, std::size_t) {
+                    LoadPieceHookForTest()();
+                    return true;
+                };
+            lines->LoadFromFile(fileName, decoder ? TTxFileDecoder(std::ref(*decoder)) : TTxFileDecoder(), piece);
             return;
         }
         load = std::make_unique<TBackgroundLoad>(fileName, decoder != nullptr, lines->TabWidth(), WakeWaitingLoop);
@@ -405,12 +411,15 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     if (loading_ || !IsRegularFile(fileName))
         return false;
     TUtf8Decoder decoder;
-    if (hexMode_) {
-        hexEditor_->LoadFromFile(fileName);
-    } else {
+    const auto read = [&] {
+        decoder = TUtf8Decoder();
+        if (hexMode_) {
+            hexEditor_->LoadFromFile(fileName);
+            return;
+        }
         // The highlighter the name selects is set before the text arrives: set after it, it
         // would scan the whole text a second time. A failed read leaves the old one.
-        TTxCustomHighlighter* const before = editor_->Highlighter();
+        TTxCustomHighlighter* const oldHighlighter = editor_->Highlighter();
         editor_->SetHighlighter(HighlighterForFile(fileName));
         try {
             const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
@@ -422,9 +431,22 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
             else
                 LoadLines(fileName, &decoder);
         } catch (...) {
-            editor_->SetHighlighter(before);
+            editor_->SetHighlighter(oldHighlighter);
             throw;
         }
+    };
+    // The stamp is taken before the read and kept: a file replaced, grown or written while it
+    // loads then differs from it and counts as changed on disk. One that shrank fails the read
+    // at its new end; it is read again, once, as it is now.
+    TFileStamp before = FileStampOf(fileName);
+    try {
+        read();
+    } catch (const EFileError&) {
+        const TFileStamp now = FileStampOf(fileName);
+        if (now == before || !IsRegularFile(fileName))
+            throw;
+        before = now;
+        read();
     }
     utf8Form_ = decoder.Result().form;
     utf8Mark_ = decoder.Result().mark;
@@ -433,7 +455,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
                                                "des Editors und wird Byte für Byte bearbeitet.")
                                  .arg(Q(fileName)));
     SetFileName(fileName);
-    fileAge_ = FileStampOf(fileName);
+    fileAge_ = before;
     return true;
 }
 
@@ -574,7 +596,8 @@ bool TEditorTabSheet::SaveAs()
 
 bool TEditorTabSheet::FileChangedOnDisk() const
 {
-    if (!fileAge_.valid)
+    // While a load runs the stamp is still the old file's: the question waits for its end.
+    if (!fileAge_.valid || loading_)
         return false;
     const TFileStamp now = FileStampOf(fileName_);
     // A deleted file counts as unchanged.

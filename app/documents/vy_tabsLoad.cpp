@@ -5,7 +5,11 @@
 
 namespace {
 std::atomic<int> gPieceDelayMs{0};
+std::function<void()> gLoadPieceHook;
 } // namespace
+
+void SetLoadPieceHookForTest(std::function<void()> hook) { gLoadPieceHook = std::move(hook); }
+const std::function<void()>& LoadPieceHookForTest() { return gLoadPieceHook; }
 
 void TBackgroundLoad::SetPieceDelayForTest(int ms) { gPieceDelayMs = ms; }
 

@@ -11,6 +11,10 @@
 #include <string>
 #include <thread>
 
+// Runs after each piece a load in one go reads (tests change the file there); none by default.
+void SetLoadPieceHookForTest(std::function<void()> hook);
+const std::function<void()>& LoadPieceHookForTest();
+
 class TBackgroundLoad {
 public:
     // Starts the worker at once, decoding UTF-8 when decode. onEnd runs on the worker when it is

@@ -207,8 +207,10 @@ bool TwTessivoMain::QueryCloseProject()
 void TwTessivoMain::SaveProjectDesktop()
 {
     // Without a project file there is no desktop file: an empty name would be the settings file.
+    // A desktop that cannot be written (one that could not be read is left as it is) is
+    // reported, and the close it belongs to goes on: the project and the window may still go.
     if (fProjectOpen && fProject->SaveDesktop() && !fProject->DesktopFileName().empty())
-        SaveSession(fProject->DesktopFileName());
+        RunReportingFailures([this] { SaveSession(fProject->DesktopFileName()); });
 }
 
 void TwTessivoMain::SetProjectOpen(bool open)
@@ -271,6 +273,9 @@ bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
 
 void TwTessivoMain::TakeProject(const TProject& loaded)
 {
+    // The open project was asked about (and its desktop written) before; it is closed here, so
+    // that the Close All of the new project's desktop writes nothing of it into the new one's.
+    fProjectOpen = false;
     fProject->Assign(loaded);
     fProject->ShowInFileManager();
     AddToProjectMRU(fProject->FileName());

@@ -180,16 +180,30 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
     }
     TSingleInstanceServer server(folder);
     if (!server.Lock()) {
-        switch (SingleInstance::SendNames(folder, HandedOverNames(args, CurrentFolder()))) {
+        const std::vector<std::string> names = HandedOverNames(args, CurrentFolder());
+        switch (SingleInstance::SendNames(folder, names)) {
         case SingleInstance::TSendResult::Delivered:
             return false;
+        case SingleInstance::TSendResult::HandedOver:
+            Warn(names.empty() ? "Die laufende Instanz antwortet gerade nicht."
+                               : "Die laufende Instanz antwortet gerade nicht. Die Dateien wurden ihr übergeben "
+                                 "und werden geöffnet, sobald sie wieder antwortet.");
+            return false;
         case SingleInstance::TSendResult::NoAnswer:
-            Warn("Die laufende Instanz hat nicht geantwortet.");
+            Warn("Die laufende Instanz hat nicht geantwortet; die Dateien wurden ihr nicht übergeben.");
+            exitCode = 1;
+            return false;
+        case SingleInstance::TSendResult::Busy:
+            // All its connections taken the whole time; one that ended meanwhile leaves the
+            // lock to us. Running beside it would write the session twice.
+            if (server.Lock())
+                break;
+            Warn("Die laufende Instanz nimmt zurzeit keine Verbindung an; die Dateien wurden ihr nicht übergeben.");
             exitCode = 1;
             return false;
         case SingleInstance::TSendResult::NoServer:
-            // The holder of the lock never listened, had no room for us, or is ending: become
-            // the first if it is gone, else run beside it rather than lose the files.
+            // The holder of the lock never listened or is ending: become the first if it is
+            // gone, else run beside it rather than lose the files.
             if (!server.Lock())
                 return true;
             break;

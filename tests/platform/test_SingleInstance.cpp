@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -249,47 +250,164 @@ TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsNotYetListening)
     EXPECT_EQ(s.received[0], std::vector<std::string>{"/late"});
 }
 
-// Every place taken by peers that say nothing: a later start is closed unanswered and tries
-// again until a place comes free, and gives up (nothing delivered) after its time.
-TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsFullAndGivesUpInTime)
+namespace {
+sockaddr_un AddressOf(const std::string& path)
 {
-    TempDir dir;
-    const std::string folder = Private(dir, "run");
-    Server s(folder);
-    ASSERT_TRUE(s.server.Lock());
-    ASSERT_TRUE(s.server.Listen());
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, s.server.SocketPath().c_str(), sizeof addr.sun_path - 1);
+    std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+    return addr;
+}
+
+// A first instance listening in a folder of its own, each connection dropped after deadlineMs.
+struct Listening {
+    explicit Listening(int deadlineMs)
+    {
+        EXPECT_TRUE(s.server.Lock());
+        EXPECT_TRUE(s.server.Listen());
+        s.server.SetConnectionDeadlineMs(deadlineMs);
+    }
+    TempDir dir;
+    const std::string folder = Private(dir, "run");
+    Server s{folder};
+};
+
+// SendNames from a thread of its own while this one serves.
+TSendResult SendServing(const std::string& folder, const std::vector<std::string>& names, int retryMs, int ackMs,
+                        int busyMs)
+{
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = static_cast<int>(SendNames(folder, names, retryMs, ackMs, busyMs)); });
+    SpinUntil([&] { return result != -1; }, 15000);
+    client.join();
+    return static_cast<TSendResult>(result.load());
+}
+
+// Connections that the server has taken and that say nothing.
+std::vector<int> SilentPeers(Server& s, int count)
+{
+    const sockaddr_un addr = AddressOf(s.server.SocketPath());
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+        fds.push_back(fd);
+    }
+    EXPECT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == count; }));
+    return fds;
+}
+} // namespace
+
+// Every place taken by peers that say nothing: a later start waits in the queue. It is answered
+// when a place comes free in time; when none does, its names are handed over all the same and
+// open once a place comes free.
+TEST(SingleInstanceSend, AStartThatFindsEveryPlaceTakenWaitsInTheQueue)
+{
+    Listening l(0);
+    Server& s = l.s;
     const struct {
-        int idleMs, busyMs;
+        int deadlineMs, ackMs;
         TSendResult expected;
-        size_t received;
     } cases[] = {
-        {600, 5000, TSendResult::Delivered, 1},
-        {60000, 500, TSendResult::NoServer, 0},
+        {600, 5000, TSendResult::Delivered},
+        {60000, 500, TSendResult::HandedOver},
     };
     for (const auto& c : cases) {
-        s.server.SetIdleTimeoutMs(c.idleMs);
+        s.server.SetConnectionDeadlineMs(c.deadlineMs);
         s.received.clear();
-        std::vector<int> silent;
-        for (int i = 0; i < MaxConnections; ++i) {
-            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-            silent.push_back(fd);
-        }
-        ASSERT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == MaxConnections; }));
-        std::atomic<int> result{-1};
-        std::thread client([&] { result = static_cast<int>(SendNames(folder, {"/busy"}, 300, 5000, c.busyMs)); });
-        SpinUntil([&] { return result != -1; }, 15000);
-        client.join();
-        EXPECT_EQ(result, static_cast<int>(c.expected)) << c.idleMs;
-        SpinUntil([&] { return s.received.size() == c.received; }, 1000);
-        EXPECT_EQ(s.received.size(), c.received) << c.idleMs;
+        const std::vector<int> silent = SilentPeers(s, MaxConnections);
+        EXPECT_EQ(SendServing(l.folder, {"/busy"}, 300, c.ackMs, 500), c.expected) << c.deadlineMs;
         for (int fd : silent)
             close(fd);
-        ASSERT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == 0; }));
+        ASSERT_TRUE(SpinUntil([&] { return s.received.size() == 1 && s.server.ConnectionCount() == 0; }));
+        EXPECT_EQ(s.received[0], std::vector<std::string>{"/busy"});
     }
+}
+
+// Peers that trickle a byte now and then keep their place no longer than silent ones, so a
+// later start gets through.
+TEST(SingleInstanceServer, TricklingPeersLoseTheirPlaceAtTheDeadline)
+{
+    Listening l(500);
+    Server& s = l.s;
+    const std::vector<int> peers = SilentPeers(s, MaxConnections);
+    // A message that never ends: a long name, one byte every 100 ms.
+    const std::string endless = "TSV1" + U32(1) + U32(100000) + "/" + std::string(99999, 'x');
+    std::atomic<bool> stop{false};
+    std::atomic<int> dropped{0};
+    std::thread trickle([&] {
+        std::vector<bool> open(peers.size(), true);
+        for (size_t at = 0; !stop && at < endless.size(); ++at) {
+            for (size_t i = 0; i < peers.size(); ++i)
+                if (open[i] && send(peers[i], &endless[at], 1, MSG_NOSIGNAL) != 1) {
+                    open[i] = false;
+                    ++dropped;
+                }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    EXPECT_EQ(SendServing(l.folder, {"/later"}, 300, 5000, 500), TSendResult::Delivered);
+    SpinUntil([&] { return dropped == MaxConnections; }, 3000);
+    stop = true;
+    trickle.join();
+    EXPECT_EQ(dropped, MaxConnections);
+    for (int fd : peers)
+        close(fd);
+    ASSERT_EQ(s.received.size(), 1u);
+    EXPECT_EQ(s.received[0], std::vector<std::string>{"/later"});
+}
+
+// A first instance busy past the sender's patience: the sender says its names were handed over,
+// and they open once the first instance reads them, whether its connection was taken before it
+// became busy (its deadline then due with the bytes) or only after, the sender long gone.
+TEST(SingleInstanceSend, NamesHandedToABusyFirstInstanceOpenOnceItIsFree)
+{
+    Listening l(100);
+    Server& s = l.s;
+
+    std::atomic<int> result{-1};
+    std::thread client([&] { result = static_cast<int>(SendNames(l.folder, {"/queued"}, 300, 300)); });
+    client.join(); // no events meanwhile: the first instance is busy
+    EXPECT_EQ(result, static_cast<int>(TSendResult::HandedOver));
+    ASSERT_TRUE(SpinUntil([&] { return s.received.size() == 1; }, 2000));
+    EXPECT_EQ(s.received[0], std::vector<std::string>{"/queued"});
+
+    const sockaddr_un addr = AddressOf(s.server.SocketPath());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_TRUE(SpinUntil([&] { return s.server.ConnectionCount() == 1; }));
+    const std::string message = EncodeMessage({"/taken"});
+    ASSERT_EQ(send(fd, message.data(), message.size(), MSG_NOSIGNAL), static_cast<ssize_t>(message.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    close(fd);
+    ASSERT_TRUE(SpinUntil([&] { return s.received.size() == 2; }, 2000));
+    EXPECT_EQ(s.received[1], std::vector<std::string>{"/taken"});
+}
+
+// With every place taken and the queue full as well, a later start gives up in time and says
+// that the first instance is busy, rather than that nobody is there.
+TEST(SingleInstanceSend, AFullQueueIsBusyNotNobody)
+{
+    Listening l(60000);
+    Server& s = l.s;
+    std::vector<int> fds = SilentPeers(s, MaxConnections);
+    const sockaddr_un addr = AddressOf(s.server.SocketPath());
+    for (;;) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            break;
+        }
+        fds.push_back(fd);
+        ASSERT_LT(fds.size(), 10000u);
+    }
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(SendNames(l.folder, {"/x"}, 300, 1000, 500), TSendResult::Busy);
+    EXPECT_LT(t.elapsed(), 5000);
+    for (int fd : fds)
+        close(fd);
+    EXPECT_TRUE(s.received.empty());
 }
 
 TEST(SingleInstanceFolder, OnlyAFolderOfThisUserAloneIsUsed)
@@ -338,14 +456,14 @@ TEST(SingleInstanceFolder, OnlyAFolderOfThisUserAloneIsUsed)
 
 // A flood of connections from a second process, some while this one is short of descriptors:
 // the listening socket stays, no more than the limit are served at once, silent peers are
-// dropped after the idle time, and a later start is still delivered.
+// dropped at their deadline, and a later start is still delivered.
 TEST(SingleInstanceServer, AFloodOfSilentPeersNeitherClosesTheChannelNorKeepsItBusy)
 {
     TempDir dir;
     Server s(Private(dir, "run"));
     ASSERT_TRUE(s.server.Lock());
     ASSERT_TRUE(s.server.Listen());
-    s.server.SetIdleTimeoutMs(500);
+    s.server.SetConnectionDeadlineMs(500);
     const std::string path = s.server.SocketPath();
     // One message served before the shortage: the sanitizers' type check opens a pipe the first
     // time it meets a class, and without a free descriptor it would report a false fault.
@@ -431,7 +549,7 @@ TEST(SingleInstanceServer, AReceiverRunningTheEventLoopMeanwhileLosesNoMessageAn
     Server s(Private(dir, "run"));
     ASSERT_TRUE(s.server.Lock());
     ASSERT_TRUE(s.server.Listen());
-    s.server.SetIdleTimeoutMs(100);
+    s.server.SetConnectionDeadlineMs(100);
     s.server.OnNames = [&](const std::vector<std::string>& names) {
         s.received.push_back(names);
         QElapsedTimer t;

@@ -2,6 +2,7 @@
 #include "app/diff/vy_diff.h"
 #include "app/documents/vy_exit.h"
 #include "app/documents/vy_tabs.h"
+#include "app/documents/vy_tabsLoad.h"
 #include "app/documents/vy_url.h"
 #include "platform/Exception.h"
 #include "editor/TxEditTextBuffer.h"
@@ -301,6 +302,36 @@ TEST_F(MainWindowTest, FileChangedOnDiskAsksOncePerActivationAndAgainAfterATabCh
     EXPECT_EQ(dialogsShown, 2);
     EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Get(0), "neu");
     EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
+}
+
+// A file replaced while it opens: the question comes once the open is through, without
+// waiting for an activation, and Yes reads the new file.
+TEST_F(MainWindowTest, AFileReplacedWhileItOpensIsAskedAboutAtOnce)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    const std::string a = dir.Write("a.txt", "alt\n");
+    bool replaced = false;
+    SetLoadPieceHookForTest([&] {
+        if (!std::exchange(replaced, true)) {
+            ASSERT_EQ(std::rename(dir.Write("b.txt", "neu\n").c_str(), a.c_str()), 0);
+        }
+    });
+    QString asked;
+    Expect([&](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            asked += label->text();
+        return mrYes;
+    });
+    w.OpenFile(a, false);
+    SetLoadPieceHookForTest(nullptr);
+    EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Get(0), "alt");
+    QApplication::processEvents();
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(asked.contains(QString::fromUtf8("Die Datei wurde verändert. Wollen Sie die Datei aktualisieren?")))
+        << asked.toStdString();
+    EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Get(0), "neu");
+    EXPECT_FALSE(w.ActiveEditorSheet()->FileChangedOnDisk());
 }
 
 TEST_F(MainWindowTest, ReloadOfAFileThatIsGoneKeepsTheTextModified)

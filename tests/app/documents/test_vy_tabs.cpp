@@ -2,10 +2,12 @@
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "app/documents/vy_tabs.h"
+#include "app/documents/vy_tabsLoad.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/ScopeGuard.h"
 #include "components/MPHexEditor.h"
 #include "shared/kl_forms.h"
 #include "tests/support/TempDir.h"
@@ -18,10 +20,12 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -330,6 +334,82 @@ TEST_F(EditorTabTest, AnEarlyLoadIsTakenOnlyForTheSameFileLoadedTheSameWay)
     ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(big, 2));
     EXPECT_TRUE(TEditorTabSheet::DropEarlyLoad());
     EXPECT_FALSE(TEditorTabSheet::DropEarlyLoad());
+}
+
+namespace {
+// The ways another program changes a file while a tab reads it, and whether the tab then
+// holds an older text than the disk.
+struct TDiskChange {
+    const char* name;
+    std::function<void(const TempDir&, const std::string& file)> run;
+    bool older;
+};
+const TDiskChange kDiskChanges[] = {
+    {"replaced", [](const TempDir& dir, const std::string& file) {
+         EXPECT_EQ(std::rename(dir.Write("other.txt", "neu\r\n").c_str(), file.c_str()), 0);
+     }, true},
+    {"grown", [](const TempDir&, const std::string& file) {
+         FILE* f = std::fopen(file.c_str(), "ab");
+         ASSERT_TRUE(f);
+         std::fputs("angehängt\r\n", f);
+         std::fclose(f);
+     }, true},
+    // The read fails at the new end, and the file is read again as it is now: some whole lines.
+    {"truncated", [](const TempDir&, const std::string& file) {
+         static const auto lines = static_cast<off_t>(Utf8Text().find("\r\n", 1000) + 2);
+         EXPECT_EQ(truncate(file.c_str(), lines), 0);
+     }, false},
+};
+} // namespace
+
+// The stamp is the one before the read: a file replaced or grown while it loads, in one go or in
+// steps, counts as changed on disk; a file left alone does not, nor one that shrank, which is
+// read again as it is now.
+TEST_F(EditorTabTest, AFileChangedWhileItLoadsCountsAsChanged)
+{
+    const std::string text = Utf8Text();
+    const std::string file = dir.Write("a.txt", text);
+    std::function<void()> change;
+    // In one go the file changes after a piece is read; in steps, once the worker has read some.
+    SetLoadPieceHookForTest([&] {
+        if (change)
+            std::exchange(change, nullptr)();
+    });
+    TScopeGuard unhook([] { SetLoadPieceHookForTest(nullptr); });
+    QTimer reading;
+    QObject::connect(&reading, &QTimer::timeout, [&] {
+        const QString shown = status.PanelText(3);
+        if (!change || !shown.startsWith("Lade ") || shown.endsWith(" 0 %"))
+            return;
+        EXPECT_TRUE(tab->Loading());
+        EXPECT_FALSE(tab->FileChangedOnDisk()) << "no question while the load runs";
+        std::exchange(change, nullptr)();
+    });
+    for (const bool steps : {false, true}) {
+        SCOPED_TRACE(steps ? "in steps" : "in one go");
+        std::optional<SteppedLoad> stepped;
+        if (steps)
+            stepped.emplace();
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        EXPECT_FALSE(tab->FileChangedOnDisk());
+        for (const TDiskChange& c : kDiskChanges) {
+            SCOPED_TRACE(c.name);
+            dir.Write("a.txt", text);
+            bool changed = false;
+            change = [&] {
+                c.run(dir, file);
+                changed = true;
+            };
+            if (steps)
+                reading.start(0);
+            ASSERT_TRUE(tab->LoadFromFile(file));
+            reading.stop();
+            EXPECT_TRUE(changed);
+            EXPECT_EQ(tab->FileChangedOnDisk(), c.older);
+            EXPECT_EQ(tab->Editor()->LineText(1), "Stra\xDF" "e 0 \x84\x80\x93");
+            EXPECT_EQ(tab->Editor()->Lines()->Count() < 100, !c.older);
+        }
+    }
 }
 
 TEST_F(EditorTabTest, BackupsByModeReplaceAnOlderOne)

@@ -5,6 +5,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "app/documents/vy_tabs.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/support/TempDir.h"
@@ -473,6 +474,68 @@ TEST_F(ProjectCommandsTest, PipesInsteadOfSettingsProjectOrDesktopFilesAreRefuse
     EXPECT_NE(settings.ReadError().find("keine reguläre Datei"), std::string::npos);
     settings.WriteString("Options", "x", "1");
     EXPECT_THROW(settings.UpdateFile(), EFileError);
+}
+
+namespace {
+std::vector<std::string> gReported;
+void RecordReport(const std::string& message) { gReported.push_back(message); }
+
+// The file names a desktop file holds, in order.
+std::vector<std::string> DesktopFiles(const std::string& desktop)
+{
+    TIniFile ini(desktop);
+    std::vector<std::string> files;
+    for (int i = 0; i < ini.ReadInteger("Tabs", "Count", 0); ++i)
+        files.push_back(ini.ReadString("Tabs", std::to_string(i) + "_Filename", ""));
+    return files;
+}
+} // namespace
+
+// Opening B while A is open: A's tabs go into A's desktop, and B's desktop file keeps its own.
+TEST_F(ProjectCommandsTest, OpeningAnotherProjectWritesTheOpenOnesDesktopIntoItsOwnFile)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "a\n"), b = dir.Write("b.txt", "b\n");
+    TProject second;
+    second.SetTitle("B");
+    second.SetFolder(dir.Path());
+    second.SetSaveDesktop(true);
+    second.SaveToFile(dir.File("B.vyj"));
+    {
+        TIniFile desktop(dir.File("B.vyd"));
+        desktop.WriteInteger("Tabs", "Count", 1);
+        desktop.WriteString("Tabs", "0_Filename", b);
+        desktop.UpdateFile();
+    }
+    OpenSavedProject("A", true);
+    w.OpenFile(a, false);
+    w.OpenProjectFile(dir.File("B.vyj"));
+    EXPECT_EQ(w.Project().Title(), "B");
+    EXPECT_EQ(DesktopFiles(dir.File("A.vyd")), std::vector<std::string>{a});
+    EXPECT_EQ(DesktopFiles(dir.File("B.vyd")), std::vector<std::string>{b}) << "A's tabs written into B's desktop";
+    ASSERT_NE(w.ActiveEditorSheet(), nullptr);
+    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
+    EXPECT_EQ(dialogsShown, 0);
+}
+
+// A desktop that cannot be read is never written over; the window still closes, saying so once.
+TEST_F(ProjectCommandsTest, AProjectWhoseDesktopCannotBeReadCanBeQuit)
+{
+    TwTessivoMain& w = Open();
+    ASSERT_EQ(::mkfifo(dir.File("P.vyd").c_str(), 0600), 0);
+    OpenSavedProject("P", true);
+    w.show();
+    gReported.clear();
+    SetApplicationExceptionHandler(RecordReport);
+    const bool closed = w.close();
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(gReported.size(), 1u);
+    EXPECT_NE(gReported[0].find("konnte nicht gelesen werden und wird deshalb nicht überschrieben"), std::string::npos)
+        << gReported[0];
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir.File("P.vyd").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ProjectCommandsTest, AnOversizedProjectIsRefusedAndALargeOneReadsWhole)
