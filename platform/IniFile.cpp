@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <mutex>
@@ -64,6 +63,7 @@ struct TIniFile::Store {
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
+    bool refusalRaised = false; // the refusal to write over it is raised once per store
     std::string readError; // why the file could not be read; empty when it could
     bool writeThrough = false;
     bool deferred = false;
@@ -574,9 +574,14 @@ void TIniFile::UpdateFile()
     Store& st = *store_;
     if (!st.modified)
         return;
-    if (st.unreadable)
+    if (st.unreadable) {
+        // Every object on the store tries again when it goes: at exit that was a box per object.
+        if (st.refusalRaised)
+            return;
+        st.refusalRaised = true;
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
+    }
     // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
     try {
         TAtomicFile file(st.path);
@@ -595,7 +600,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     st->path = ResolvedPath(fileName);
     std::string text;
     int err = 0;
-    switch (ReadRegularFile(st->path, text, std::numeric_limits<std::int64_t>::max(), &err)) {
+    switch (ReadRegularFile(st->path, text, kMaxIniFileBytes, &err)) {
     case TReadFileResult::Done:
         break;
     case TReadFileResult::Missing:
@@ -606,6 +611,10 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
         st->readError = Format("Datei \"%s\" ist keine reguläre Datei.", st->path.c_str());
         return st;
     case TReadFileResult::TooLarge:
+        st->unreadable = true;
+        st->readError = Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", st->path.c_str(),
+                               static_cast<int>(kMaxIniFileBytes >> 20));
+        return st;
     case TReadFileResult::Failed:
         st->unreadable = true;
         st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),

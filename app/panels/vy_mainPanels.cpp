@@ -10,6 +10,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "components/MPHexEditor.h"
+#include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/ShellViews.h"
 #include "shared/dcOutPanel.h"
@@ -523,15 +524,6 @@ QVBoxLayout* FillingLayout(QWidget* w)
     return layout;
 }
 
-bool IsFile(const std::string& path)
-{
-    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isFile();
-}
-
-bool IsFolder(const std::string& path)
-{
-    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isDir();
-}
 
 std::string LastComponent(std::string path)
 {
@@ -634,7 +626,7 @@ void TwTessivoMain::FileManagerKeyDown(uint16_t& key)
         return;
     key = 0;
     const std::string path = velListView->SelectedPath();
-    if (IsFile(path))
+    if (IsRegularFile(path))
         OpenFile(path, false);
 }
 
@@ -644,7 +636,7 @@ void TwTessivoMain::FileManagerMouseDown(TMouseButton button, TShiftState shift)
     if (button != mbLeft || !shift.Contains(ssDouble))
         return;
     const std::string path = velListView->SelectedPath();
-    if (IsFile(path))
+    if (IsRegularFile(path))
         OpenFile(path, shift.Contains(ssShift));
 }
 
