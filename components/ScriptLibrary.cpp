@@ -1,6 +1,7 @@
 // The routines and class members a script may call.
 #include "components/ScriptLibrary.h"
 #include "components/ScriptDates.h"
+#include "components/ScriptFloatText.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "components/ScriptParser.h"
@@ -23,7 +24,7 @@ enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
     bStrToIntDef, bFloatToStr, bStrToFloat, bFormat, bChr, bOrd, bInc, bDec, bSucc, bPred, bAbs, bTrunc, bRound,
-    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace,
+    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace, bFloatToStrF,
     // checked by their signatures
     bQuotedStr, bAnsiQuotedStr, bAnsiDequotedStr, bBoolToStr, bStrToBool, bStrToBoolDef, bSameText, bSameStr,
     bAnsiCompareText, bAnsiCompareStr, bAnsiSameText, bAnsiSameStr, bAnsiPos, bPosEx, bLeftStr, bRightStr, bMidStr,
@@ -137,7 +138,7 @@ const std::unordered_map<std::string, int>& BuiltinNames()
         {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd},
         {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
         {"sqrt", bSqrt}, {"upcase", bUpCase}, {"max", bMax}, {"min", bMin},
-        {"stringreplace", bStringReplace},
+        {"stringreplace", bStringReplace}, {"floattostrf", bFloatToStrF},
     };
     static const bool withSignatures = [] {
         for (const RoutineSignature& s : kSignatures)
@@ -436,12 +437,13 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
         };
         int width = 0, prec = -1, n = 0;
         bool left = false;
-        std::size_t save = i;
+        std::size_t save = i, saveNext = next;
         if (number(n) && i < fmt.size() && fmt[i] == ':') {
             next = static_cast<std::size_t>(n);
             ++i;
         } else {
-            i = save;
+            i = save; // a "*" read as the index gives its argument back to the width
+            next = saveNext;
         }
         if (i < fmt.size() && fmt[i] == '-') {
             left = true;
@@ -1240,6 +1242,12 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         return one(&kDoubleType, &kStringType);
     case bStrToFloat:
         return one(&kStringType, &kDoubleType);
+    case bFloatToStrF:
+        if (!Count(a, 4, 4, error) || !Want(a[0], &kDoubleType, error) ||
+            !Want(a[1], LibraryTypes().FindType("tfloatformat"), error) || !WantInt(a[2], error) || !WantInt(a[3], error))
+            return false;
+        result = &kStringType;
+        return true;
     case bFormat:
         if (!Count(a, 2, 2, error) || !Want(a[0], &kStringType, error) || !CheckFormatArgs(a[1], error))
             return false;
@@ -1482,6 +1490,14 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
             ConvertError("'" + s + A("' ist kein gültiger Gleitkommawert"));
         return Value::Dbl(v);
     }
+    case bFloatToStrF: {
+        double v = Dbl(in, *a[0]);
+        int64_t f = Int(in, *a[1]); // a cast may bring any number
+        auto format = static_cast<TFloatFormat>(f >= ffGeneral && f <= ffCurrency ? f : ffGeneral);
+        int64_t precision = Int(in, *a[2]), digits = Int(in, *a[3]);
+        auto clamp = [](int64_t n) { return static_cast<int>(std::clamp<int64_t>(n, -1000, 1000)); };
+        return Value::Str(script::FloatToStrF(v, format, clamp(precision), clamp(digits)));
+    }
     case bFormat: {
         std::string fmt = Str(in, *a[0]);
         return Value::Str(FormatText(in, fmt, *a[1]));
@@ -1584,6 +1600,7 @@ namespace script {
 void RegisterLibraryTypes(TypeRegistry& reg)
 {
     reg.Set("TReplaceFlags", reg.Enum("TReplaceFlag", {"rfReplaceAll", "rfIgnoreCase"}));
+    reg.Enum("TFloatFormat", {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
     reg.Const("PathDelim", &kCharType, Value::Int('/'));
     reg.Const("DirectorySeparator", &kCharType, Value::Int('/'));
     reg.Const("PathSep", &kCharType, Value::Int(':'));
