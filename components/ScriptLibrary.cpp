@@ -525,6 +525,34 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
     return out;
 }
 
+// Copy(A, Index, Count) of a dynamic array: a negative index shortens the count, the rest is cut
+// to what the array holds.
+Value CopyArray(Interpreter& in, const Expr& e)
+{
+    const auto& a = e.args;
+    int64_t index = a.size() > 1 ? Int(in, *a[1]) : 0;
+    int64_t count = a.size() > 2 ? Int(in, *a[2]) : INT64_MAX;
+    Value tmp;
+    const Value& v = in.EvalRef(*a[0], tmp);
+    int64_t n = v.arr ? static_cast<int64_t>(v.arr->items.size()) : 0;
+    if (index < 0) {
+        if (count <= 0)
+            return Value();
+        count += index;
+        index = 0;
+    }
+    if (index > n || count > n - index)
+        count = n - index;
+    if (count <= 0)
+        return Value();
+    Value r;
+    r.arr = std::make_shared<ArrayData>();
+    r.arr->items.reserve(static_cast<std::size_t>(count));
+    for (int64_t i = index; i < index + count; ++i)
+        r.arr->items.push_back(CopyValue(a[0]->type->elem, v.arr->items[static_cast<std::size_t>(i)]));
+    return r;
+}
+
 // ---- routines checked by signature -------------------------------------------------------
 
 bool IsPathDelimiter(char c) { return c == '/' || c == '\\'; }
@@ -1188,6 +1216,13 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         result = (id == bLength || a[0]->type->kind != TypeKind::StaticArray) ? &kIntegerType : &kInt64Type;
         return true;
     case bCopy:
+        if (!a.empty() && a[0]->type->kind == TypeKind::DynArray) {
+            if (!Count(a, 1, 3, error) || (a.size() > 1 && !WantInt(a[1], error)) ||
+                (a.size() > 2 && !WantInt(a[2], error)))
+                return false;
+            result = a[0]->type;
+            return true;
+        }
         if (!Count(a, 2, 3, error) || !Want(a[0], &kStringType, error) || !WantInt(a[1], error) ||
             (a.size() == 3 && !WantInt(a[2], error)))
             return false;
@@ -1371,6 +1406,8 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         return Value::Int(e.id == bHigh ? len - 1 : 0);
     }
     case bCopy: {
+        if (a[0]->type->kind == TypeKind::DynArray)
+            return CopyArray(in, e);
         Value tmp;
         int64_t index = Int(in, *a[1]);
         int64_t count = a.size() == 3 ? Int(in, *a[2]) : INT64_MAX;
