@@ -15,6 +15,8 @@ enum class ExprKind : uint8_t {
     Local,     // slot of the running routine's frame
     Global,    // slot of the globals
     LocalRef,  // a var or const parameter: the slot refers to the caller's variable
+    Outer,     // slot of the frame of a routine around the running one, id levels out
+    OuterRef,  // the same for a var or const parameter of that routine
     Index,     // array element: a[b]
     StrIndex,  // string byte: a[b], counted from 1
     Unary,
@@ -32,6 +34,9 @@ enum class ExprKind : uint8_t {
     SetCtor,   // a set built at run time: args are pairs of low and high (high may be null)
     Field,     // field slot of record a
     Intrinsic, // a routine of the language itself (Include, Exclude), by id
+    ArrayLit,  // [x, y, ...] passed as an open array: args are the elements
+    IsClass,   // a is C: b is a placeholder whose type is the class C
+    AsClass,   // a as C, and the cast C(a): the object when it is a C (or nil), else EInvalidCast
 };
 
 enum class Intrinsic : uint8_t { Include, Exclude };
@@ -78,9 +83,25 @@ struct Expr {
     bool isVariable = false; // may be assigned to or passed as a var parameter
 };
 
+// A variable that can be read where it lies (a const parameter binds to it).
+inline bool LiesInPlace(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Local:
+    case ExprKind::Global:
+    case ExprKind::LocalRef:
+    case ExprKind::Outer:
+    case ExprKind::OuterRef:
+    case ExprKind::Index:
+    case ExprKind::Field: return true;
+    default: return false;
+    }
+}
+
 enum class StmtKind : uint8_t {
     Empty, Assign, Eval, Compound, If, While, Repeat, For, Case, Break, Continue, Exit,
     TryExcept, TryFinally, Raise,
+    With, // target: the hidden slot (bound to a record variable, or holding the value); then: the body
 };
 
 struct Stmt;
@@ -88,6 +109,7 @@ using StmtP = std::unique_ptr<Stmt>;
 
 struct CaseBranch {
     std::vector<std::pair<int64_t, int64_t>> labels; // ranges, both ends included
+    std::vector<std::pair<std::string, std::string>> texts; // the same, of a case over strings
     StmtP body;
 };
 
@@ -109,9 +131,11 @@ struct Stmt {
     std::vector<Handler> handlers;
     std::vector<StmtP> other;   // case else, except else, finally part
     bool bareExcept = false;    // except part without "on" handlers
+    bool textCase = false;      // case over a string: the branches hold texts
 };
 
-enum class ParamMode : uint8_t { Value, Var, Const };
+// Out is Var whose managed contents (strings, dynamic arrays) the call empties first.
+enum class ParamMode : uint8_t { Value, Var, Const, Out };
 
 struct Param {
     std::string name;
@@ -128,6 +152,7 @@ struct Routine {
     int resultSlot = -1;
     std::vector<StmtP> body;
     bool defined = false;
+    int level = 1; // 1 for a routine of the program, one more for each routine around it
     int line = 0, col = 0;
 };
 

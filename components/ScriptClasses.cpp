@@ -162,11 +162,7 @@ int CellSize(const Type* t)
     }
 }
 
-bool IsPlace(const Expr& e)
-{
-    return e.kind == ExprKind::Local || e.kind == ExprKind::Global || e.kind == ExprKind::LocalRef ||
-           e.kind == ExprKind::Index;
-}
+bool IsPlace(const Expr& e) { return LiesInPlace(e) && e.kind != ExprKind::Field; }
 
 // A variable whose bytes a stream reads or writes: a variable of a simple type, a static array of
 // them, an element (the array from it on) or a character of a string variable (the string from it

@@ -23,7 +23,7 @@ constexpr Keyword kKeywords[] = {
     {"repeat", Tok::kRepeat}, {"shl", Tok::kShl},         {"shr", Tok::kShr},       {"then", Tok::kThen},
     {"to", Tok::kTo},         {"try", Tok::kTry},         {"type", Tok::kType},     {"until", Tok::kUntil},
     {"var", Tok::kVar},       {"while", Tok::kWhile},     {"xor", Tok::kXor},       {"record", Tok::kRecord},
-    {"set", Tok::kSet},
+    {"set", Tok::kSet},       {"with", Tok::kWith},       {"is", Tok::kIs},         {"as", Tok::kAs},
 };
 
 bool IsIdentStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }

@@ -15,6 +15,7 @@ enum class Tok : uint8_t {
     kAnd, kArray, kBegin, kCase, kConst, kDiv, kDo, kDownto, kElse, kEnd, kExcept, kFinally,
     kFor, kFunction, kIf, kIn, kMod, kNil, kNot, kOf, kOr, kProcedure, kProgram, kRaise,
     kRecord, kRepeat, kSet, kShl, kShr, kThen, kTo, kTry, kType, kUntil, kVar, kWhile, kXor,
+    kWith, kIs, kAs,
 };
 
 struct Token {

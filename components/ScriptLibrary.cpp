@@ -1,6 +1,7 @@
 // The routines and class members a script may call.
 #include "components/ScriptLibrary.h"
 #include "components/ScriptDates.h"
+#include "components/ScriptFloatText.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "components/ScriptParser.h"
@@ -23,7 +24,7 @@ enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
     bStrToIntDef, bFloatToStr, bStrToFloat, bFormat, bChr, bOrd, bInc, bDec, bSucc, bPred, bAbs, bTrunc, bRound,
-    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace,
+    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace, bFloatToStrF,
     // checked by their signatures
     bQuotedStr, bAnsiQuotedStr, bAnsiDequotedStr, bBoolToStr, bStrToBool, bStrToBoolDef, bSameText, bSameStr,
     bAnsiCompareText, bAnsiCompareStr, bAnsiSameText, bAnsiSameStr, bAnsiPos, bPosEx, bLeftStr, bRightStr, bMidStr,
@@ -137,7 +138,7 @@ const std::unordered_map<std::string, int>& BuiltinNames()
         {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd},
         {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
         {"sqrt", bSqrt}, {"upcase", bUpCase}, {"max", bMax}, {"min", bMin},
-        {"stringreplace", bStringReplace},
+        {"stringreplace", bStringReplace}, {"floattostrf", bFloatToStrF},
     };
     static const bool withSignatures = [] {
         for (const RoutineSignature& s : kSignatures)
@@ -436,12 +437,13 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
         };
         int width = 0, prec = -1, n = 0;
         bool left = false;
-        std::size_t save = i;
+        std::size_t save = i, saveNext = next;
         if (number(n) && i < fmt.size() && fmt[i] == ':') {
             next = static_cast<std::size_t>(n);
             ++i;
         } else {
-            i = save;
+            i = save; // a "*" read as the index gives its argument back to the width
+            next = saveNext;
         }
         if (i < fmt.size() && fmt[i] == '-') {
             left = true;
@@ -521,6 +523,34 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
         out += Pad(std::move(text), width, left);
     }
     return out;
+}
+
+// Copy(A, Index, Count) of a dynamic array: a negative index shortens the count, the rest is cut
+// to what the array holds.
+Value CopyArray(Interpreter& in, const Expr& e)
+{
+    const auto& a = e.args;
+    int64_t index = a.size() > 1 ? Int(in, *a[1]) : 0;
+    int64_t count = a.size() > 2 ? Int(in, *a[2]) : INT64_MAX;
+    Value tmp;
+    const Value& v = in.EvalRef(*a[0], tmp);
+    int64_t n = v.arr ? static_cast<int64_t>(v.arr->items.size()) : 0;
+    if (index < 0) {
+        if (count <= 0)
+            return Value();
+        count += index;
+        index = 0;
+    }
+    if (index > n || count > n - index)
+        count = n - index;
+    if (count <= 0)
+        return Value();
+    Value r;
+    r.arr = std::make_shared<ArrayData>();
+    r.arr->items.reserve(static_cast<std::size_t>(count));
+    for (int64_t i = index; i < index + count; ++i)
+        r.arr->items.push_back(CopyValue(a[0]->type->elem, v.arr->items[static_cast<std::size_t>(i)]));
+    return r;
 }
 
 // ---- routines checked by signature -------------------------------------------------------
@@ -1186,6 +1216,13 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         result = (id == bLength || a[0]->type->kind != TypeKind::StaticArray) ? &kIntegerType : &kInt64Type;
         return true;
     case bCopy:
+        if (!a.empty() && a[0]->type->kind == TypeKind::DynArray) {
+            if (!Count(a, 1, 3, error) || (a.size() > 1 && !WantInt(a[1], error)) ||
+                (a.size() > 2 && !WantInt(a[2], error)))
+                return false;
+            result = a[0]->type;
+            return true;
+        }
         if (!Count(a, 2, 3, error) || !Want(a[0], &kStringType, error) || !WantInt(a[1], error) ||
             (a.size() == 3 && !WantInt(a[2], error)))
             return false;
@@ -1240,6 +1277,12 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         return one(&kDoubleType, &kStringType);
     case bStrToFloat:
         return one(&kStringType, &kDoubleType);
+    case bFloatToStrF:
+        if (!Count(a, 4, 4, error) || !Want(a[0], &kDoubleType, error) ||
+            !Want(a[1], LibraryTypes().FindType("tfloatformat"), error) || !WantInt(a[2], error) || !WantInt(a[3], error))
+            return false;
+        result = &kStringType;
+        return true;
     case bFormat:
         if (!Count(a, 2, 2, error) || !Want(a[0], &kStringType, error) || !CheckFormatArgs(a[1], error))
             return false;
@@ -1363,6 +1406,8 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         return Value::Int(e.id == bHigh ? len - 1 : 0);
     }
     case bCopy: {
+        if (a[0]->type->kind == TypeKind::DynArray)
+            return CopyArray(in, e);
         Value tmp;
         int64_t index = Int(in, *a[1]);
         int64_t count = a.size() == 3 ? Int(in, *a[2]) : INT64_MAX;
@@ -1482,6 +1527,14 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
             ConvertError("'" + s + A("' ist kein gültiger Gleitkommawert"));
         return Value::Dbl(v);
     }
+    case bFloatToStrF: {
+        double v = Dbl(in, *a[0]);
+        int64_t f = Int(in, *a[1]); // a cast may bring any number
+        auto format = static_cast<TFloatFormat>(f >= ffGeneral && f <= ffCurrency ? f : ffGeneral);
+        int64_t precision = Int(in, *a[2]), digits = Int(in, *a[3]);
+        auto clamp = [](int64_t n) { return static_cast<int>(std::clamp<int64_t>(n, -1000, 1000)); };
+        return Value::Str(script::FloatToStrF(v, format, clamp(precision), clamp(digits)));
+    }
     case bFormat: {
         std::string fmt = Str(in, *a[0]);
         return Value::Str(FormatText(in, fmt, *a[1]));
@@ -1584,6 +1637,7 @@ namespace script {
 void RegisterLibraryTypes(TypeRegistry& reg)
 {
     reg.Set("TReplaceFlags", reg.Enum("TReplaceFlag", {"rfReplaceAll", "rfIgnoreCase"}));
+    reg.Enum("TFloatFormat", {"ffGeneral", "ffExponent", "ffFixed", "ffNumber", "ffCurrency"});
     reg.Const("PathDelim", &kCharType, Value::Int('/'));
     reg.Const("DirectorySeparator", &kCharType, Value::Int('/'));
     reg.Const("PathSep", &kCharType, Value::Int(':'));

@@ -4,6 +4,7 @@
 #include "components/ScriptRuntime.h"
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 
@@ -25,6 +26,7 @@ struct Symbol {
     bool global = false;
     bool ref = false;      // var or const parameter
     bool readOnly = false; // const parameter, loop-free constants
+    int level = 0;         // of the routine whose frame holds the slot: 0 the main block
     Value value;
     Routine* routine = nullptr;
     int host = -1;
@@ -85,6 +87,47 @@ std::string OrdText(const Type* t, int64_t v)
     return std::to_string(v);
 }
 
+std::string Int128Text(__int128 v)
+{
+    bool neg = v < 0;
+    unsigned __int128 u = neg ? 0 - static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    std::string s;
+    do {
+        s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+        u /= 10;
+    } while (u);
+    return neg ? "-" + s : s;
+}
+
+// Folding integer constants: an exact value outside 64 bits, or a shift by more than the operand
+// has bits, is an error where it was written, as a constant outside its type is.
+void CheckFoldedInteger(const Expr& e)
+{
+    if (!IsInteger(e.type) || !e.a)
+        return;
+    __int128 a = e.a->value.i, b = e.b ? e.b->value.i : 0, exact = 0;
+    switch (e.op) {
+    case Op::NegI: exact = -a; break;
+    case Op::AddI: exact = a + b; break;
+    case Op::SubI: exact = a - b; break;
+    case Op::MulI: exact = a * b; break;
+    case Op::DivI:
+        if (b == 0)
+            return;
+        exact = a / b;
+        break;
+    case Op::ShlI:
+    case Op::ShrI:
+        if (b < 0 || b > 63)
+            throw CompileError{e.line, e.col, "Schiebeweite " + Int128Text(b) + " außerhalb des Bereichs 0..63"};
+        return;
+    default: return;
+    }
+    if (exact < INT64_MIN || exact > INT64_MAX)
+        throw CompileError{e.line, e.col, "Konstante " + Int128Text(exact) +
+                                              " außerhalb des Bereichs von 'Int64' (-9223372036854775808..9223372036854775807)"};
+}
+
 ExprP MakeConst(const Type* t, Value v, int line, int col)
 {
     auto e = std::make_unique<Expr>();
@@ -127,7 +170,7 @@ public:
             Expect(Tok::Semi);
         }
         DeclareHosts();
-        Declarations(true);
+        Declarations();
         Expect(Tok::kBegin);
         StatementList(prog_.main.body, Tok::kEnd);
         Expect(Tok::kEnd);
@@ -200,31 +243,34 @@ private:
     };
 
     // ---- symbols -----------------------------------------------------------------------
-    std::unordered_map<std::string, Symbol>& Scope() { return inRoutine_ ? locals_ : globals_; }
+    bool InRoutine() const { return !scopes_.empty(); }
+    // The innermost routine being parsed; nullptr in the main block.
+    Routine* CurRoutine() const { return scopes_.empty() ? nullptr : scopes_.back().routine; }
+    int Level() const { return static_cast<int>(scopes_.size()); }
+    std::unordered_map<std::string, Symbol>& Scope() { return scopes_.empty() ? globals_ : scopes_.back().symbols; }
 
     void Declare(const Token& at, const std::string& name, Symbol sym)
     {
         auto& scope = Scope();
-        if (scope.count(name) || (inRoutine_ && name == "result" && curRoutine_ &&
-                                  curRoutine_->result->kind != TypeKind::Void))
+        if (scope.count(name) || (InRoutine() && name == "result" && CurRoutine()->result->kind != TypeKind::Void))
             Fail(at.line, at.col, "Bezeichner '" + at.text + "' doppelt deklariert");
+        sym.level = Level();
         scope.emplace(name, std::move(sym));
     }
 
+    // Inner scopes first: a nested routine sees the names of the routines around it.
     const Symbol* Lookup(const std::string& name) const
     {
-        if (inRoutine_) {
-            auto it = locals_.find(name);
-            if (it != locals_.end())
-                return &it->second;
-        }
+        for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it)
+            if (auto found = it->symbols.find(name); found != it->symbols.end())
+                return &found->second;
         auto it = globals_.find(name);
         return it != globals_.end() ? &it->second : nullptr;
     }
 
     int NewSlot(const Type* t)
     {
-        Routine& r = inRoutine_ ? *curRoutine_ : prog_.main;
+        Routine& r = InRoutine() ? *CurRoutine() : prog_.main;
         r.slotTypes.push_back(t);
         return static_cast<int>(r.slotTypes.size()) - 1;
     }
@@ -242,7 +288,7 @@ private:
     }
 
     // ---- declarations ------------------------------------------------------------------
-    void Declarations(bool allowRoutines)
+    void Declarations()
     {
         for (;;) {
             if (Accept(Tok::kVar)) {
@@ -258,8 +304,6 @@ private:
                     Guarded([this] { TypeDecl(); });
                 while (Is(Tok::Ident));
             } else if (Is(Tok::kProcedure) || Is(Tok::kFunction)) {
-                if (!allowRoutines)
-                    FailHere("Verschachtelte Routinen werden nicht unterstützt");
                 RoutineDecl();
             } else {
                 return;
@@ -285,7 +329,7 @@ private:
                 Symbol s;
                 s.type = t;
                 s.slot = NewSlot(t);
-                s.global = !inRoutine_;
+                s.global = !InRoutine();
                 Declare(n, n.lower, s);
             }
         }
@@ -305,8 +349,8 @@ private:
         Symbol s;
         s.type = t;
         s.slot = NewSlot(t);
-        s.global = !inRoutine_;
-        Routine& r = inRoutine_ ? *curRoutine_ : prog_.main;
+        s.global = !InRoutine();
+        Routine& r = InRoutine() ? *CurRoutine() : prog_.main;
         r.initial.emplace_back(s.slot, std::move(v));
         Declare(name, name.lower, s);
     }
@@ -582,10 +626,14 @@ private:
             if (!Is(Tok::RParen)) {
                 do {
                     ParamMode mode = ParamMode::Value;
-                    if (Accept(Tok::kVar))
+                    if (Accept(Tok::kVar)) {
                         mode = ParamMode::Var;
-                    else if (Accept(Tok::kConst))
+                    } else if (Accept(Tok::kConst)) {
                         mode = ParamMode::Const;
+                    } else if (Is(Tok::Ident) && Peek().lower == "out" && Peek(1).kind == Tok::Ident) {
+                        Next(); // "out" is a parameter's name where a ':' or ',' follows it
+                        mode = ParamMode::Out;
+                    }
                     std::vector<std::string> names;
                     do
                         names.push_back(Ident());
@@ -612,9 +660,11 @@ private:
     {
         auto r = std::make_unique<Routine>();
         RoutineHeader(*r);
+        r->level = Level() + 1;
         Routine* target = r.get();
-        auto it = globals_.find(r->name);
-        if (it != globals_.end()) {
+        auto& scope = Scope();
+        auto it = scope.find(r->name);
+        if (it != scope.end()) {
             // The body of a forward declaration must repeat its header.
             Routine* prev = it->second.kind == Symbol::Routine_ ? it->second.routine : nullptr;
             if (!prev || prev->defined || !SameHeader(*prev, *r))
@@ -624,7 +674,8 @@ private:
             Symbol s;
             s.kind = Symbol::Routine_;
             s.routine = r.get();
-            globals_[r->name] = s;
+            s.level = Level();
+            scope[r->name] = s;
             prog_.routines.push_back(std::move(r));
         }
         if (Is(Tok::Ident) && Peek().lower == "forward") {
@@ -647,9 +698,13 @@ private:
 
     void RoutineBody(Routine& r)
     {
-        inRoutine_ = true;
-        curRoutine_ = &r;
-        locals_.clear();
+        NestGuard guard(*this);
+        struct Enter { // the routine's scope, left however its parse ends
+            explicit Enter(Parser& p, Routine& r) : p_(p) { p_.scopes_.push_back({&r, {}}); }
+            ~Enter() { p_.scopes_.pop_back(); }
+            Parser& p_;
+        } enter(*this, r);
+        auto& locals = Scope();
         r.slotTypes.clear();
         for (const Param& p : r.params) {
             Symbol s;
@@ -657,26 +712,25 @@ private:
             s.slot = NewSlot(p.type);
             s.ref = p.mode != ParamMode::Value;
             s.readOnly = p.mode == ParamMode::Const;
-            if (locals_.count(p.name))
+            s.level = Level();
+            if (locals.count(p.name))
                 Fail(r.line, r.col, "Parameter '" + p.name + "' doppelt deklariert");
-            locals_[p.name] = s;
+            locals[p.name] = s;
         }
         if (r.result->kind != TypeKind::Void) {
             r.resultSlot = NewSlot(r.result);
             Symbol s;
             s.type = r.result;
             s.slot = r.resultSlot;
-            locals_["result"] = s;
+            s.level = Level();
+            locals["result"] = s;
         }
-        Declarations(false);
+        Declarations();
         Expect(Tok::kBegin);
         r.defined = true; // recursion is allowed from here on
         StatementList(r.body, Tok::kEnd);
         Expect(Tok::kEnd);
         Expect(Tok::Semi);
-        inRoutine_ = false;
-        curRoutine_ = nullptr;
-        locals_.clear();
     }
 
     // ---- statements --------------------------------------------------------------------
@@ -879,6 +933,7 @@ private:
             return s;
         }
         case Tok::kFor: return ForStatement();
+        case Tok::kWith: Next(); return WithStatement();
         case Tok::kCase: return CaseStatement();
         case Tok::kTry: return TryStatement();
         case Tok::kRaise: {
@@ -901,7 +956,8 @@ private:
         case Tok::kExcept:
         case Tok::kFinally:
             return NewStmt(StmtKind::Empty);
-        case Tok::Ident: return SimpleStatement();
+        case Tok::Ident:
+        case Tok::LParen: return SimpleStatement();
         default:
             FailHere("Anweisung erwartet, aber " + Found() + " gefunden");
         }
@@ -923,15 +979,16 @@ private:
             StmtP s = NewStmt(StmtKind::Exit);
             Next();
             if (Accept(Tok::LParen)) {
-                if (!inRoutine_ || curRoutine_->result->kind == TypeKind::Void)
+                Routine* cur = CurRoutine();
+                if (!cur || cur->result->kind == TypeKind::Void)
                     FailHere("Exit mit Wert nur in einer Funktion");
                 ExprP v = Expression();
-                if (!Coerce(v, curRoutine_->result))
-                    FailAt(*v, Mismatch(curRoutine_->result, v->type));
+                if (!Coerce(v, cur->result))
+                    FailAt(*v, Mismatch(cur->result, v->type));
                 auto target = std::make_unique<Expr>();
                 target->kind = ExprKind::Local;
-                target->type = curRoutine_->result;
-                target->slot = curRoutine_->resultSlot;
+                target->type = cur->result;
+                target->slot = cur->resultSlot;
                 s->target = std::move(target);
                 s->value = std::move(v);
                 Expect(Tok::RParen);
@@ -939,20 +996,21 @@ private:
             return s;
         }
         StmtP s = NewStmt(StmtKind::Eval);
-        // Assignment to the function's own name sets its result.
-        if (inRoutine_ && first.lower == curRoutine_->name && curRoutine_->resultSlot >= 0 &&
-            Peek(1).kind == Tok::Assign && !locals_.count(first.lower)) {
-            Next();
-            auto target = std::make_unique<Expr>();
-            target->kind = ExprKind::Local;
-            target->type = curRoutine_->result;
-            target->slot = curRoutine_->resultSlot;
-            target->line = first.line;
-            target->col = first.col;
-            target->isVariable = true;
-            return Assignment(std::move(s), std::move(target));
-        }
-        ExprP d = Designator();
+        // Assignment to the name of the function (or of one around a nested routine) sets its result.
+        if (const Symbol* f = Peek(1).kind == Tok::Assign && !WithMember(first.lower) ? Lookup(first.lower) : nullptr;
+            f && f->kind == Symbol::Routine_ && f->routine->resultSlot >= 0)
+            for (std::size_t k = scopes_.size(); k-- > 0;)
+                if (scopes_[k].routine == f->routine) {
+                    Symbol result;
+                    result.type = f->routine->result;
+                    result.slot = f->routine->resultSlot;
+                    result.level = static_cast<int>(k) + 1;
+                    ExprP target = VarExpr(result, Next());
+                    return Assignment(std::move(s), std::move(target));
+                }
+        if (Peek(1).kind == Tok::Assign && IsConstantName(first.lower))
+            Fail(first.line, first.col, "Der Konstanten '" + first.text + "' kann nichts zugewiesen werden");
+        ExprP d = Is(Tok::LParen) ? Factor() : Designator();
         if (Is(Tok::Assign))
             return Assignment(std::move(s), std::move(d));
         if (d->kind != ExprKind::Call && d->kind != ExprKind::Builtin && d->kind != ExprKind::Host &&
@@ -962,6 +1020,16 @@ private:
             FailAt(*d, "Anweisung erwartet");
         s->value = std::move(d);
         return s;
+    }
+
+    // A name that stands for a constant of the script or the library.
+    bool IsConstantName(const std::string& name) const
+    {
+        if (WithMember(name))
+            return false;
+        if (const Symbol* s = Lookup(name))
+            return s->kind == Symbol::Const;
+        return name == "true" || name == "false" || name == "maxint" || LibraryTypes().FindConst(name);
     }
 
     static bool MemberIsCallable(const Expr& e)
@@ -1027,17 +1095,65 @@ private:
         return s;
     }
 
+    // "with A, B do S" (after "with"): the fields or members of A, then of B, name themselves in S.
+    StmtP WithStatement()
+    {
+        NestGuard guard(*this);
+        StmtP s = NewStmt(StmtKind::With);
+        const Token& at = Peek();
+        ExprP e = Expression();
+        if (e->type->kind != TypeKind::Record && e->type->kind != TypeKind::Class)
+            FailAt(*e, "Record oder Objekt erwartet");
+        // A record variable is bound where it lies; anything else is held in the slot.
+        Symbol hidden;
+        hidden.type = e->type;
+        hidden.slot = NewSlot(e->type);
+        hidden.global = !InRoutine();
+        hidden.level = Level();
+        hidden.ref = e->type->kind == TypeKind::Record && LiesInPlace(*e);
+        hidden.readOnly = hidden.ref && !e->isVariable;
+        s->target = VarExpr(hidden, at);
+        s->value = std::move(e);
+        struct Open {
+            Open(std::vector<Symbol>& withs, const Symbol& sym) : withs_(withs) { withs_.push_back(sym); }
+            ~Open() { withs_.pop_back(); }
+            std::vector<Symbol>& withs_;
+        } open(withs_, hidden);
+        if (Accept(Tok::Comma)) {
+            s->then = WithStatement();
+        } else {
+            Expect(Tok::kDo);
+            s->then = Statement();
+        }
+        return s;
+    }
+
+    // The innermost open "with" whose record has a field, or whose object a member, of the name.
+    const Symbol* WithMember(const std::string& name) const
+    {
+        for (auto it = withs_.rbegin(); it != withs_.rend(); ++it)
+            if (it->type->kind == TypeKind::Record ? FindField(it->type, name) >= 0 : FindMember(it->type->cls, name) >= 0)
+                return &*it;
+        return nullptr;
+    }
+
     StmtP CaseStatement()
     {
         StmtP s = NewStmt(StmtKind::Case);
         Next();
         s->value = Expression();
-        if (!IsOrdinal(s->value->type))
+        s->textCase = s->value->type->kind == TypeKind::String;
+        if (!IsOrdinal(s->value->type) && !s->textCase)
             FailAt(*s->value, "Ordinaler Ausdruck erwartet");
         Expect(Tok::kOf);
         while (!Is(Tok::kElse) && !Is(Tok::kEnd)) {
             CaseBranch b;
             do {
+                if (s->textCase) {
+                    std::string lo = TextLabel(), hi = Accept(Tok::DotDot) ? TextLabel() : lo;
+                    b.texts.emplace_back(std::move(lo), std::move(hi));
+                    continue;
+                }
                 b.labels.emplace_back(CaseLabel(s->value->type), 0);
                 b.labels.back().second = b.labels.back().first;
                 if (Accept(Tok::DotDot))
@@ -1061,6 +1177,14 @@ private:
         if (!Coerce(e, selector) || e->kind != ExprKind::Const)
             FailAt(*e, "Konstante vom Typ " + TypeName(selector) + " erwartet");
         return e->value.i;
+    }
+
+    std::string TextLabel()
+    {
+        ExprP e = SimpleExpression();
+        if (!Coerce(e, &kStringType) || e->kind != ExprKind::Const)
+            FailAt(*e, "Konstante vom Typ String erwartet");
+        return e->value.s;
     }
 
     StmtP TryStatement()
@@ -1104,7 +1228,8 @@ private:
                     Symbol sym;
                     sym.type = ClassType(cls);
                     sym.slot = NewSlot(sym.type);
-                    sym.global = !inRoutine_;
+                    sym.global = !InRoutine();
+                    sym.level = Level();
                     h.slot = sym.slot;
                     h.global = sym.global;
                     scope[var] = sym;
@@ -1170,16 +1295,51 @@ private:
         for (;;) {
             Tok k = Peek().kind;
             if (k != Tok::Eq && k != Tok::Ne && k != Tok::Lt && k != Tok::Le && k != Tok::Gt && k != Tok::Ge &&
-                k != Tok::kIn)
+                k != Tok::kIn && k != Tok::kIs)
                 return left;
             const Token& at = Next();
             if (k == Tok::kIn) {
                 left = InSet(std::move(left), at);
                 continue;
             }
+            if (k == Tok::kIs) {
+                left = ClassTest(std::move(left), at, false);
+                continue;
+            }
             ExprP right = SimpleExpression();
             left = Binary(k, std::move(left), std::move(right), at);
         }
+    }
+
+    // "O is C" and "O as C": C names a class related to O's.
+    ExprP ClassTest(ExprP obj, const Token& at, bool as)
+    {
+        if (obj->type->kind != TypeKind::Class)
+            FailAt(*obj, "Objekt vor '" + at.text + "' erwartet");
+        const Token& name = Peek();
+        const Type* t = Is(Tok::Ident) ? TypeByName(name.lower) : nullptr;
+        if (!t || t->kind != TypeKind::Class)
+            FailHere("Klasse erwartet, aber " + Found() + " gefunden");
+        Next();
+        const ClassInfo* from = obj->type->cls;
+        if (!from->InheritsFrom(t->cls) && !t->cls->InheritsFrom(from))
+            Fail(name.line, name.col, "Die Klassen '" + from->name + "' und '" + t->cls->name + "' sind nicht verwandt");
+        if (as)
+            return CastTo(t, std::move(obj), at);
+        auto e = Node(ExprKind::IsClass, &kBooleanType, at.line, at.col);
+        e->b = Node(ExprKind::Const, t, name.line, name.col);
+        e->a = std::move(obj);
+        SetDepth(*e);
+        return e;
+    }
+
+    // An object as one of class t; checked when it runs.
+    ExprP CastTo(const Type* t, ExprP obj, const Token& at)
+    {
+        auto e = Node(ExprKind::AsClass, t, at.line, at.col);
+        e->a = std::move(obj);
+        SetDepth(*e);
+        return e;
     }
 
     ExprP InSet(ExprP left, const Token& at)
@@ -1238,9 +1398,13 @@ private:
         for (;;) {
             Tok k = Peek().kind;
             if (k != Tok::Star && k != Tok::Slash && k != Tok::kDiv && k != Tok::kMod && k != Tok::kAnd &&
-                k != Tok::kShl && k != Tok::kShr)
+                k != Tok::kShl && k != Tok::kShr && k != Tok::kAs)
                 return left;
             const Token& at = Next();
+            if (k == Tok::kAs) {
+                left = ClassTest(std::move(left), at, true);
+                continue;
+            }
             ExprP right = Factor();
             left = Binary(k, std::move(left), std::move(right), at);
         }
@@ -1269,8 +1433,10 @@ private:
         e->isConst = a->isConst;
         e->a = std::move(a);
         SetDepth(*e);
-        if (e->isConst)
+        if (e->isConst) {
+            CheckFoldedInteger(*e);
             return MakeConst(e->type, UnaryOp(e->op, e->a->value), e->line, e->col);
+        }
         return e;
     }
 
@@ -1342,8 +1508,12 @@ private:
         e->b = std::move(b);
         SetDepth(*e);
         if (e->isConst) {
+            CheckFoldedInteger(*e);
             try {
-                return MakeConst(e->type, BinaryOp(e->op, e->a->value, e->b->value), e->line, e->col);
+                Value v = BinaryOp(e->op, e->a->value, e->b->value);
+                if ((e->op == Op::ShlI || e->op == Op::ShrI) && (v.i < INT32_MIN || v.i > INT32_MAX))
+                    e->type = &kInt64Type;
+                return MakeConst(e->type, std::move(v), e->line, e->col);
             } catch (const Fault& f) {
                 FailAt(*e, f.message);
             }
@@ -1417,8 +1587,8 @@ private:
                 e->op = Op::DivI;
             else if (k == Tok::kMod)
                 e->op = Op::ModI;
-            else if (e->type->kind == TypeKind::Int64)
-                e->op = k == Tok::kShl ? Op::ShlI : Op::ShrI;
+            else if (e->type->kind == TypeKind::Int64 || (a->isConst && b->isConst))
+                e->op = k == Tok::kShl ? Op::ShlI : Op::ShrI; // constants shift in 64 bits
             else
                 e->op = k == Tok::kShl ? Op::Shl32 : Op::Shr32;
             break;
@@ -1546,9 +1716,13 @@ private:
 
     ExprP VarExpr(const Symbol& s, const Token& at)
     {
-        auto e = Node(s.ref ? ExprKind::LocalRef : s.global ? ExprKind::Global : ExprKind::Local, s.type, at.line,
-                      at.col);
+        ExprKind k = s.ref ? ExprKind::LocalRef : s.global ? ExprKind::Global : ExprKind::Local;
+        int hops = s.global ? 0 : Level() - s.level;
+        if (hops > 0)
+            k = s.ref ? ExprKind::OuterRef : ExprKind::Outer;
+        auto e = Node(k, s.type, at.line, at.col);
         e->slot = s.slot;
+        e->id = hops;
         e->isVariable = !s.readOnly;
         return e;
     }
@@ -1557,6 +1731,8 @@ private:
     {
         const Token& at = Peek();
         std::string name = Ident();
+        if (const Symbol* w = WithMember(name))
+            return Postfix(Select(VarExpr(*w, at), at));
         const Symbol* s = Lookup(name);
         ExprP e;
         if (s) {
@@ -1700,14 +1876,12 @@ private:
         for (std::size_t i = 0; i < r.params.size(); ++i) {
             const Param& p = r.params[i];
             ExprP& arg = e->args[i];
-            if (p.mode == ParamMode::Var) {
+            if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
                 if (!arg->isVariable || arg->kind == ExprKind::StrIndex || arg->kind == ExprKind::Method)
                     FailAt(*arg, "Variable als Parameter '" + p.name + "' erwartet");
                 if (!SameType(p.type, arg->type) && !(p.type->kind == TypeKind::OpenArray && Coerce(arg, p.type)))
                     FailAt(*arg, Mismatch(p.type, arg->type));
-            } else if (p.mode == ParamMode::Const && (arg->kind == ExprKind::Local || arg->kind == ExprKind::Global ||
-                                                      arg->kind == ExprKind::LocalRef || arg->kind == ExprKind::Index ||
-                                                      arg->kind == ExprKind::Field) &&
+            } else if (p.mode == ParamMode::Const && LiesInPlace(*arg) &&
                        SameType(p.type, arg->type)) {
                 // passed where it lies
             } else if (!Coerce(arg, p.type)) {
@@ -1726,6 +1900,8 @@ private:
         if (args.size() != 1)
             Fail(at.line, at.col, "Typumwandlung mit genau einem Argument erwartet");
         ExprP a = std::move(args[0]);
+        if (t->kind == TypeKind::Class && (a->type->kind == TypeKind::Class || a->type->kind == TypeKind::Nil))
+            return CastTo(t, std::move(a), at);
         if (IsOrdinal(t) && IsOrdinal(a->type)) {
             auto e = Node(ExprKind::Convert, t, at.line, at.col);
             e->conv = Conv::Wrap;
@@ -1743,6 +1919,8 @@ private:
 
     ExprP ClassUse(const ClassInfo* cls, const Token& at)
     {
+        if (Is(Tok::LParen))
+            return Cast(ClassType(cls), at);
         if (!Is(Tok::Dot))
             Fail(at.line, at.col, "'.Create' erwartet");
         Next();
@@ -1773,37 +1951,43 @@ private:
             } else if (Is(Tok::Dot)) {
                 Next();
                 const Token& m = Peek();
-                std::string name = Ident();
-                if (e->type->kind == TypeKind::Record) {
-                    int k = FindField(e->type, name);
-                    if (k < 0)
-                        Fail(m.line, m.col, "Unbekanntes Feld '" + m.text + "' in " + TypeName(e->type));
-                    auto f = Node(ExprKind::Field, e->type->fields[static_cast<std::size_t>(k)].type, m.line, m.col);
-                    f->slot = k;
-                    f->isVariable = e->isVariable;
-                    f->a = std::move(e);
-                    SetDepth(*f);
-                    e = std::move(f);
-                    continue;
-                }
-                if (e->type->kind != TypeKind::Class)
-                    Fail(m.line, m.col, "Objekt vor '.' erwartet");
-                int id = FindMember(e->type->cls, name);
-                if (id < 0)
-                    Fail(m.line, m.col, "Unbekannter Bezeichner '" + m.text + "' in " + e->type->cls->name);
-                std::vector<ExprP> args;
-                if (Is(Tok::LBrack)) {
-                    Next();
-                    args.push_back(Expression());
-                    Expect(Tok::RBrack);
-                } else {
-                    args = Arguments();
-                }
-                e = Member(std::move(e), id, std::move(args), m);
+                Ident();
+                e = Select(std::move(e), m);
             } else {
                 return e;
             }
         }
+    }
+
+    // The field or member m (its name read already) of the record or object e, with the
+    // arguments that follow it.
+    ExprP Select(ExprP e, const Token& m)
+    {
+        if (e->type->kind == TypeKind::Record) {
+            int k = FindField(e->type, m.lower);
+            if (k < 0)
+                Fail(m.line, m.col, "Unbekanntes Feld '" + m.text + "' in " + TypeName(e->type));
+            auto f = Node(ExprKind::Field, e->type->fields[static_cast<std::size_t>(k)].type, m.line, m.col);
+            f->slot = k;
+            f->isVariable = e->isVariable;
+            f->a = std::move(e);
+            SetDepth(*f);
+            return f;
+        }
+        if (e->type->kind != TypeKind::Class)
+            Fail(m.line, m.col, "Objekt vor '.' erwartet");
+        int id = FindMember(e->type->cls, m.lower);
+        if (id < 0)
+            Fail(m.line, m.col, "Unbekannter Bezeichner '" + m.text + "' in " + e->type->cls->name);
+        std::vector<ExprP> args;
+        if (Is(Tok::LBrack)) {
+            Next();
+            args.push_back(Expression());
+            Expect(Tok::RBrack);
+        } else {
+            args = Arguments();
+        }
+        return Member(std::move(e), id, std::move(args), m);
     }
 
     ExprP Member(ExprP obj, int id, std::vector<ExprP> args, const Token& at)
@@ -1865,9 +2049,13 @@ private:
     const std::vector<Token>& t_;
     Program& prog_;
     std::size_t pos_ = 0;
-    std::unordered_map<std::string, Symbol> globals_, locals_;
-    bool inRoutine_ = false;
-    Routine* curRoutine_ = nullptr;
+    std::unordered_map<std::string, Symbol> globals_;
+    struct RoutineScope {
+        Routine* routine;
+        std::unordered_map<std::string, Symbol> symbols;
+    };
+    std::deque<RoutineScope> scopes_; // the routines being parsed, innermost last (symbols stay put)
+    std::vector<Symbol> withs_;        // the hidden slots of the open "with" statements, innermost last
     int nesting_ = 0;
     int loops_ = 0;
     int handlerDepth_ = 0;
@@ -1906,15 +2094,22 @@ bool SameType(const Type* a, const Type* b)
 }
 
 namespace {
+// What "[...]" becomes, where it stood.
+ExprP CtorAs(ExprKind k, const Expr& ctor, const Type* t)
+{
+    auto c = std::make_unique<Expr>();
+    c->kind = k;
+    c->type = t;
+    c->line = ctor.line;
+    c->col = ctor.col;
+    c->depth = ctor.depth;
+    return c;
+}
+
 // "[...]" as a value of the set type t.
 bool CtorToSet(ExprP& e, const Type* t)
 {
-    auto c = std::make_unique<Expr>();
-    c->kind = ExprKind::SetCtor;
-    c->type = t;
-    c->line = e->line;
-    c->col = e->col;
-    c->depth = e->depth;
+    ExprP c = CtorAs(ExprKind::SetCtor, *e, t);
     c->isConst = true;
     for (ExprP& x : e->args) {
         if (!x)
@@ -1942,13 +2137,30 @@ bool CtorToSet(ExprP& e, const Type* t)
     e = std::move(c);
     return true;
 }
+
+// "[...]" as the elements of the open array t.
+bool CtorToArray(ExprP& e, const Type* t)
+{
+    ExprP c = CtorAs(ExprKind::ArrayLit, *e, t);
+    for (std::size_t k = 0; k < e->args.size(); k += 2) {
+        ExprP& x = e->args[k];
+        if (e->args[k + 1])
+            throw CompileError{e->args[k + 1]->line, e->args[k + 1]->col, "Bereich in einem Array-Konstruktor"};
+        const Type* got = x->type;
+        if (!Coerce(x, t->elem))
+            throw CompileError{x->line, x->col, TypeMismatch(t->elem, got)};
+        c->args.push_back(std::move(x));
+    }
+    e = std::move(c);
+    return true;
+}
 } // namespace
 
 bool Coerce(ExprP& e, const Type* t)
 {
     const Type* s = e->type;
     if (e->kind == ExprKind::ArrayCtor)
-        return t->kind == TypeKind::Set && CtorToSet(e, t);
+        return (t->kind == TypeKind::Set && CtorToSet(e, t)) || (t->kind == TypeKind::OpenArray && CtorToArray(e, t));
     if (e->kind == ExprKind::Const && IsOrdinal(t) && IsOrdinal(s) && SameFamily(s, t) &&
         (e->value.i < OrdLow(t) || e->value.i > OrdHigh(t)))
         throw CompileError{e->line, e->col, "Konstante " + OrdText(s, e->value.i) + " außerhalb des Bereichs von '" +

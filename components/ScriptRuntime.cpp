@@ -178,6 +178,8 @@ Interpreter::Interpreter(const Program& prog, RunLimits limits) : prog_(prog), l
 void Interpreter::Run()
 {
     stackLimit_ = StackLimit();
+    main_ = {&globals_, nullptr, 0};
+    act_ = &main_;
     frame_ = &globals_;
     ExecList(prog_.main.body);
 }
@@ -269,6 +271,7 @@ Interpreter::Flow Interpreter::Exec(const Stmt& s)
         case StmtKind::TryExcept: return ExecTryExcept(s);
         case StmtKind::TryFinally: return ExecTryFinally(s);
         case StmtKind::Raise: ExecRaise(s);
+        case StmtKind::With: return ExecWith(s);
         }
     } catch (const Fault& f) {
         Rethrow(f);
@@ -322,6 +325,19 @@ void Interpreter::RaisePlatformError()
     }
 }
 
+Interpreter::Flow Interpreter::ExecWith(const Stmt& s)
+{
+    Value& slot = (*frame_)[static_cast<std::size_t>(s.target->slot)];
+    if (s.target->kind == ExprKind::LocalRef) {
+        slot = Value(); // no binding of an earlier run may stay
+        BindVar(slot, *s.value);
+    } else {
+        Value v = Eval(*s.value);
+        (*frame_)[static_cast<std::size_t>(s.target->slot)] = std::move(v);
+    }
+    return Exec(*s.then);
+}
+
 Interpreter::Flow Interpreter::ExecFor(const Stmt& s)
 {
     int64_t from = Eval(*s.value).i;
@@ -344,6 +360,14 @@ Interpreter::Flow Interpreter::ExecFor(const Stmt& s)
 
 Interpreter::Flow Interpreter::ExecCase(const Stmt& s)
 {
+    if (s.textCase) {
+        std::string v = Eval(*s.value).s;
+        for (const CaseBranch& b : s.branches)
+            for (const auto& [lo, hi] : b.texts)
+                if (v >= lo && v <= hi)
+                    return Exec(*b.body);
+        return ExecList(s.other);
+    }
     int64_t v = Eval(*s.value).i;
     for (const CaseBranch& b : s.branches)
         for (const auto& [lo, hi] : b.labels)
@@ -367,6 +391,7 @@ struct Handling {
 Interpreter::Flow Interpreter::ExecTryExcept(const Stmt& s)
 {
     std::vector<Value>* frame = frame_;
+    const Activation* act = act_;
     int depth = depth_;
     std::shared_ptr<ObjectData> exc;
     try {
@@ -375,6 +400,7 @@ Interpreter::Flow Interpreter::ExecTryExcept(const Stmt& s)
         exc = std::move(r.exc);
     }
     frame_ = frame; // a call the exception left
+    act_ = act;
     depth_ = depth;
     Handling handling(handling_, exc);
     if (s.bareExcept)
@@ -397,12 +423,14 @@ Interpreter::Flow Interpreter::ExecTryExcept(const Stmt& s)
 Interpreter::Flow Interpreter::ExecTryFinally(const Stmt& s)
 {
     std::vector<Value>* frame = frame_;
+    const Activation* act = act_;
     int depth = depth_;
     Flow f;
     try {
         f = ExecList(s.body);
     } catch (Raised&) {
         frame_ = frame;
+        act_ = act;
         depth_ = depth;
         ExecList(s.other);
         throw;
@@ -446,6 +474,8 @@ Value* Interpreter::Ref(const Expr& e)
     case ExprKind::Local: return &(*frame_)[static_cast<std::size_t>(e.slot)];
     case ExprKind::Global: return &globals_[static_cast<std::size_t>(e.slot)];
     case ExprKind::LocalRef: return Deref((*frame_)[static_cast<std::size_t>(e.slot)], *this);
+    case ExprKind::Outer: return &OuterSlot(e);
+    case ExprKind::OuterRef: return Deref(OuterSlot(e), *this);
     case ExprKind::Index: {
         int64_t idx = Eval(*e.b).i;
         Value* base = Ref(*e.a);
@@ -493,6 +523,8 @@ Value Interpreter::Eval(const Expr& e)
     case ExprKind::Local:
     case ExprKind::Global:
     case ExprKind::LocalRef:
+    case ExprKind::Outer:
+    case ExprKind::OuterRef:
         return *Ref(e);
     case ExprKind::Index: return EvalIndex(e);
     case ExprKind::StrIndex: return EvalStrIndex(e);
@@ -511,21 +543,41 @@ Value Interpreter::Eval(const Expr& e)
     case ExprKind::SetCtor: return EvalSetCtor(e);
     case ExprKind::Field: return EvalField(e);
     case ExprKind::Intrinsic: return EvalIntrinsic(e);
+    case ExprKind::ArrayLit: return EvalArrayLit(e);
+    case ExprKind::IsClass: {
+        Value v = Eval(*e.a);
+        return Value::Int(v.obj && v.obj->cls->InheritsFrom(e.b->type->cls));
+    }
+    case ExprKind::AsClass: return EvalAsClass(e);
     }
     return Value();
 }
 
-namespace {
-bool InPlace(const Expr& e)
+Value Interpreter::EvalAsClass(const Expr& e)
 {
-    return e.kind == ExprKind::Local || e.kind == ExprKind::Global || e.kind == ExprKind::LocalRef ||
-           e.kind == ExprKind::Index || e.kind == ExprKind::Field;
+    Value v = Eval(*e.a);
+    if (v.obj && !v.obj->cls->InheritsFrom(e.type->cls))
+        Raise(&kInvalidCastClass, A("Ungültige Typumwandlung: '") + v.obj->cls->name + A("' ist kein '") +
+                                      e.type->cls->name + "'");
+    return v;
 }
-} // namespace
+
+Value Interpreter::EvalArrayLit(const Expr& e)
+{
+    Value r;
+    if (e.args.empty())
+        return r;
+    r.arr = std::make_shared<ArrayData>();
+    r.arr->items.reserve(e.args.size());
+    for (const ExprP& x : e.args)
+        r.arr->items.push_back(CopyValue(e.type->elem, Eval(*x)));
+    return r;
+}
+
 
 Value Interpreter::EvalField(const Expr& e)
 {
-    if (InPlace(*e.a))
+    if (LiesInPlace(*e.a))
         return *Ref(e);
     Value base = Eval(*e.a);
     return base.arr->items[static_cast<std::size_t>(e.slot)];
@@ -559,7 +611,7 @@ Value Interpreter::EvalIntrinsic(const Expr& e)
 
 Value Interpreter::EvalIndex(const Expr& e)
 {
-    if (InPlace(*e.a))
+    if (LiesInPlace(*e.a))
         return *Ref(e);
     int64_t idx = Eval(*e.b).i;
     Value base = Eval(*e.a);
@@ -622,7 +674,8 @@ Value Interpreter::EvalBuiltin(const Expr& e)
 
 const Value& Interpreter::EvalRef(const Expr& e, Value& tmp)
 {
-    if (e.kind == ExprKind::Local || e.kind == ExprKind::Global || e.kind == ExprKind::LocalRef)
+    if (e.kind == ExprKind::Local || e.kind == ExprKind::Global || e.kind == ExprKind::LocalRef ||
+        e.kind == ExprKind::Outer || e.kind == ExprKind::OuterRef)
         return *Ref(e);
     tmp = Eval(e);
     return tmp;
@@ -631,8 +684,9 @@ const Value& Interpreter::EvalRef(const Expr& e, Value& tmp)
 void Interpreter::BindVar(Value& slot, const Expr& arg)
 {
     switch (arg.kind) {
-    case ExprKind::LocalRef: {
-        const Value& outer = (*frame_)[static_cast<std::size_t>(arg.slot)];
+    case ExprKind::LocalRef:
+    case ExprKind::OuterRef: {
+        const Value& outer = arg.kind == ExprKind::LocalRef ? (*frame_)[static_cast<std::size_t>(arg.slot)] : OuterSlot(arg);
         slot.ref = outer.ref;
         slot.arr = outer.arr;
         slot.i = outer.i;
@@ -658,20 +712,32 @@ void Interpreter::BindVar(Value& slot, const Expr& arg)
     }
 }
 
+Value& Interpreter::OuterSlot(const Expr& e)
+{
+    const Activation* a = act_;
+    for (int k = 0; k < e.id; ++k)
+        a = a->up;
+    return (*a->frame)[static_cast<std::size_t>(e.slot)];
+}
+
 namespace {
 struct FrameGuard {
-    FrameGuard(std::vector<Value>*& frame, std::vector<Value>* next, int& depth) : frame_(frame), old_(frame), depth_(depth)
+    FrameGuard(Interpreter::Activation& next, const Interpreter::Activation*& act, std::vector<Value>*& frame, int& depth)
+        : act_(act), old_(act), frame_(frame), depth_(depth)
     {
-        frame_ = next;
+        act_ = &next;
+        frame_ = next.frame;
         ++depth_;
     }
     ~FrameGuard()
     {
-        frame_ = old_;
+        act_ = old_;
+        frame_ = old_->frame;
         --depth_;
     }
+    const Interpreter::Activation*& act_;
+    const Interpreter::Activation* old_;
     std::vector<Value>*& frame_;
-    std::vector<Value>* old_;
     int& depth_;
 };
 } // namespace
@@ -685,9 +751,14 @@ Value Interpreter::Call(const Expr& e)
     std::vector<Value> frame(r.slotTypes.size());
     std::vector<Value> temps; // const arguments that are no variables
     BindArguments(e, frame, temps);
+    // The frame of the routine r is declared in: the caller's, or one around it.
+    const Activation* up = act_;
+    while (up->level >= r.level)
+        up = up->up;
+    Activation act{&frame, up, r.level};
     int line = line_;
     {
-        FrameGuard guard(frame_, &frame, depth_);
+        FrameGuard guard(act, act_, frame_, depth_);
         ExecList(r.body);
     }
     line_ = line;
@@ -703,9 +774,11 @@ void Interpreter::BindArguments(const Expr& e, std::vector<Value>& frame, std::v
     for (std::size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
         const Expr& arg = *e.args[i];
-        bool inPlace = InPlace(arg);
-        if (p.mode == ParamMode::Var || (p.mode == ParamMode::Const && inPlace)) {
+        bool inPlace = LiesInPlace(arg);
+        if (p.mode == ParamMode::Var || p.mode == ParamMode::Out || (p.mode == ParamMode::Const && inPlace)) {
             BindVar(frame[i], arg);
+            if (p.mode == ParamMode::Out)
+                ClearManaged(p.type, *Deref(frame[i], *this));
         } else if (p.mode == ParamMode::Const) {
             temps.push_back(Eval(arg));
             frame[i].ref = &temps.back();

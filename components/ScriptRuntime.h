@@ -61,11 +61,19 @@ public:
     const RunLimits& Limits() const { return limits_; }
     int Line() const { return line_; }
 
+    // A running routine's frame, with the frame of the routine it is declared in.
+    struct Activation {
+        std::vector<Value>* frame;
+        const Activation* up;
+        int level; // 0 for the main block
+    };
+
 private:
     enum class Flow { Normal, Break, Continue, Exit };
     Flow Exec(const Stmt& s);
     Flow ExecList(const std::vector<StmtP>& list);
     Flow ExecFor(const Stmt& s);
+    Flow ExecWith(const Stmt& s);
     Flow ExecCase(const Stmt& s);
     Flow ExecTryExcept(const Stmt& s);
     Flow ExecTryFinally(const Stmt& s);
@@ -82,6 +90,8 @@ private:
     Value EvalSetCtor(const Expr& e);
     Value EvalField(const Expr& e);
     Value EvalIntrinsic(const Expr& e);
+    Value EvalArrayLit(const Expr& e);
+    Value EvalAsClass(const Expr& e);
     Value EvalConvert(const Expr& e);
     Value EvalBuiltin(const Expr& e);
     Value Call(const Expr& e);
@@ -89,6 +99,7 @@ private:
     [[noreturn]] void RaiseOverflow(const Routine& r);
     Value CallHost(const Expr& e);
     void BindVar(Value& slot, const Expr& arg);
+    Value& OuterSlot(const Expr& e);
     // The offset of element idx, or of byte idx (from 1); raises when it lies outside.
     std::size_t ElementIndex(const Type* t, const ArrayData* arr, int64_t idx);
     std::size_t CharIndex(const std::string& s, int64_t idx);
@@ -99,6 +110,8 @@ private:
     RunLimits limits_;
     std::vector<Value> globals_;
     std::vector<Value>* frame_ = nullptr;
+    Activation main_{};
+    const Activation* act_ = nullptr;
     int depth_ = 0;
     int line_ = 0;
     int steps_ = 0;

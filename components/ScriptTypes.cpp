@@ -41,6 +41,7 @@ const ClassInfo kRangeErrorClass{"ERangeError", &kExceptionClass};
 const ClassInfo kListErrorClass{"EStringListError", &kExceptionClass};
 const ClassInfo kInOutErrorClass{"EInOutError", &kExceptionClass};
 const ClassInfo kOutOfMemoryClass{"EOutOfMemory", &kExceptionClass};
+const ClassInfo kInvalidCastClass{"EInvalidCast", &kExceptionClass};
 const ClassInfo kStreamClass{"TStream", &kObjectClass, false, true};
 const ClassInfo kMemoryStreamClass{"TMemoryStream", &kStreamClass, false, true};
 const ClassInfo kStringStreamClass{"TStringStream", &kMemoryStreamClass, false, true};
@@ -56,7 +57,7 @@ const ClassInfo* const kClasses[] = {&kObjectClass, &kStringsClass, &kStringList
                                      &kConvertErrorClass, &kDivByZeroClass, &kRangeErrorClass, &kListErrorClass,
                                      &kInOutErrorClass, &kOutOfMemoryClass, &kStreamClass, &kMemoryStreamClass,
                                      &kStringStreamClass, &kFileStreamClass, &kStreamErrorClass, &kFCreateErrorClass,
-                                     &kFOpenErrorClass, &kReadErrorClass, &kWriteErrorClass};
+                                     &kFOpenErrorClass, &kReadErrorClass, &kWriteErrorClass, &kInvalidCastClass};
 constexpr int kClassCount = static_cast<int>(sizeof(kClasses) / sizeof(kClasses[0]));
 
 struct ClassTypes {
@@ -254,6 +255,21 @@ Value CopyValue(const Type* t, const Value& v)
     for (std::size_t i = 0; i < v.arr->items.size(); ++i)
         r.arr->items.push_back(CopyValue(t->kind == TypeKind::Record ? t->fields[i].type : t->elem, v.arr->items[i]));
     return r;
+}
+
+void ClearManaged(const Type* t, Value& v)
+{
+    switch (t->kind) {
+    case TypeKind::String: v.s.clear(); break;
+    case TypeKind::DynArray: v.arr.reset(); break;
+    case TypeKind::StaticArray:
+    case TypeKind::Record:
+        if (v.arr)
+            for (std::size_t i = 0; i < v.arr->items.size(); ++i)
+                ClearManaged(t->kind == TypeKind::Record ? t->fields[i].type : t->elem, v.arr->items[i]);
+        break;
+    default: break;
+    }
 }
 
 bool SetHas(const std::string& bits, int64_t v)

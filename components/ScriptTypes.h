@@ -72,7 +72,7 @@ struct Type {
 extern const Type kVoidType, kIntegerType, kInt64Type, kBooleanType, kCharType, kStringType, kDoubleType, kNilType;
 extern const Type kByteType, kWordType, kShortIntType, kSmallIntType, kCardinalType;
 extern const ClassInfo kObjectClass, kStringsClass, kStringListClass, kExceptionClass, kConvertErrorClass,
-    kDivByZeroClass, kRangeErrorClass, kListErrorClass, kInOutErrorClass, kOutOfMemoryClass;
+    kDivByZeroClass, kRangeErrorClass, kListErrorClass, kInOutErrorClass, kOutOfMemoryClass, kInvalidCastClass;
 extern const ClassInfo kStreamClass, kMemoryStreamClass, kStringStreamClass, kFileStreamClass, kStreamErrorClass,
     kFCreateErrorClass, kFOpenErrorClass, kReadErrorClass, kWriteErrorClass;
 // The object type and the class-reference type of a predefined class; nullptr for an unknown name.
@@ -154,6 +154,10 @@ Value DefaultValue(const Type* t);
 // A copy with the value semantics of the type: static arrays and records are copied element by
 // element.
 Value CopyValue(const Type* t, const Value& v);
+
+// Empties what the type manages (strings, dynamic arrays, also inside records and static arrays);
+// numbers and objects keep their values.
+void ClearManaged(const Type* t, Value& v);
 
 // A set value lives in s as a bitmap of up to 32 bytes (missing bytes are zero).
 bool SetHas(const std::string& bits, int64_t v);

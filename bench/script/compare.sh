@@ -3,7 +3,8 @@
 # the host routines as stand-ins) and compares the buffers they leave. Line breaks are compared
 # as LF: a string list's Text ends its lines with CR LF here and with LF in Free Pascal.
 # Every case must compile with both, except one with a NAME.errors file beside it: that one both
-# must refuse, on the same lines. Exit 77 when Free Pascal is not installed.
+# must refuse, on the same lines, and each line "Meldung: TEXT" of that file names a text one of
+# our messages must hold. Exit 77 when Free Pascal is not installed.
 # usage: compare.sh TXBENCH CASES_DIR [INPUT_FILE]
 set -u
 if ! command -v fpc > /dev/null 2>&1; then
@@ -42,12 +43,15 @@ for script in "$cases"/*.pas; do
         mine=$(sed -n 's/^\[Fehler\] (\([0-9]*\):.*/\1/p' "$work/$name.err" | sort -n | tr '\n' ' ')
         other=$(sed -n 's/^[^(]*(\([0-9]*\),[0-9]*) Error:.*/\1/p' "$work/$name.fpc" |
             awk -v d="$shift" '{ print $1 - d }' | sort -n | tr '\n' ' ')
-        if [ $ours -eq 1 ] && [ -n "$mine" ] && [ "$mine" = "$other" ]; then
+        missing=$(sed -n 's/^Meldung: //p' "$cases/$name.errors" | while IFS= read -r want; do
+            grep -qF -- "$want" "$work/$name.err" || echo "$want"
+        done)
+        if [ $ours -eq 1 ] && [ -n "$mine" ] && [ "$mine" = "$other" ] && [ -z "$missing" ]; then
             pass=$((pass + 1))
             echo "PASS $name"
         else
             fail=$((fail + 1))
-            echo "FAIL $name: refused on lines [$mine] here, [$other] in Free Pascal"
+            echo "FAIL $name: refused on lines [$mine] here, [$other] in Free Pascal${missing:+; no message holds: $missing}"
             cat "$work/$name.err"
         fi
         continue

@@ -123,6 +123,10 @@ begin
     TimePMString := 'PM';
     DecimalSeparator := '.';
     ThousandSeparator := ',';
+    CurrencyString := #128; { the euro sign }
+    CurrencyFormat := 3;
+    NegCurrFormat := 8;
+    CurrencyDecimals := 2;
     TwoDigitYearCenturyWindow := 50;
     for I := 1 to 12 do
     begin

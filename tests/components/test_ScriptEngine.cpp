@@ -263,6 +263,22 @@ const ErrorCase kCompileErrors[] = {
      "[Fehler] (4:5): Unbekanntes Feld 'Z' in TP"},
     {"RecordsDoNotCompare", "type TP = record X: Integer; end;\nvar P, Q: TP;\nbegin\n  if P = Q then ;\nend.",
      "[Fehler] (4:8): Operator '=' nicht anwendbar auf 'TP' und 'TP'"},
+    {"AssignmentToConstant", "const Limit = 10;\nbegin\n  Limit := 5;\nend.",
+     "[Fehler] (3:3): Der Konstanten 'Limit' kann nichts zugewiesen werden"},
+    {"AssignmentToLibraryConstant", "begin\n  MaxInt := 5;\nend.",
+     "[Fehler] (2:3): Der Konstanten 'MaxInt' kann nichts zugewiesen werden"},
+    {"Int64ProductOverflows", "var K: Int64;\nbegin\n  K := High(Int64) * 2;\nend.",
+     "[Fehler] (3:20): Konstante 18446744073709551614 außerhalb des Bereichs von 'Int64' "
+     "(-9223372036854775808..9223372036854775807)"},
+    {"Int64NegationOverflows", "var K: Int64;\nbegin\n  K := -Low(Int64);\nend.",
+     "[Fehler] (3:8): Konstante 9223372036854775808 außerhalb des Bereichs von 'Int64' "
+     "(-9223372036854775808..9223372036854775807)"},
+    {"ShiftPast64Bits", "var K: Int64;\nbegin\n  K := 1 shl 64;\nend.",
+     "[Fehler] (3:10): Schiebeweite 64 außerhalb des Bereichs 0..63"},
+    {"IsOfUnrelatedClass", "var S: TStream;\nbegin\n  if S is TStringList then ;\nend.",
+     "[Fehler] (3:11): Die Klassen 'TStream' und 'TStringList' sind nicht verwandt"},
+    {"ArrayLiteralElementOfAnotherType", "procedure P(const A: array of Integer); begin end;\nbegin\n  P([1, 'x']);\nend.",
+     "[Fehler] (3:9): Typen nicht kompatibel: 'Integer' erwartet, aber 'Char' gefunden"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptCompileErrors, ::testing::ValuesIn(kCompileErrors), ByCaseName());
@@ -305,6 +321,9 @@ TEST_P(ScriptRunErrors, NameTheLineAndKeepEarlierChanges)
 }
 
 const ErrorCase kRunErrors[] = {
+    {"CastToAnotherClass", "var O: TObject;\nbegin\n  SetBuffer('vorher');\n  O := TMemoryStream.Create;\n"
+     "  TStringList(O).Add('x');\nend.",
+     "EInvalidCast: Ung\xC3\xBCltige Typumwandlung: 'TMemoryStream' ist kein 'TStringList' (Zeile 5)"},
     {"DivisionByZero", "var I: Integer;\nbegin\n  SetBuffer('vorher');\n  I := 10 div I;\nend.",
      "EDivByZero: Division durch Null (Zeile 4)"},
     {"StrToInt", "var I: Integer;\nbegin\n  SetBuffer('vorher');\n  I := StrToInt('x');\nend.",
