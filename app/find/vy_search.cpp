@@ -3,7 +3,9 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
+#include "platform/Themes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -122,7 +124,7 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const
         return index.column() == 0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return index.row() % 2 == 1 ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0);
+        return BandedRowColor(QApplication::palette(), index.row());
     default:
         return QVariant();
     }

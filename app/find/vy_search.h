@@ -56,7 +56,7 @@ private:
 TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options);
 
 // Columns "Zeile" (the caret line, right-aligned) and "Inhalt" (control characters as a middle
-// dot); rows alternate light grey and white, odd rows white.
+// dot); rows banded in the theme's colours, odd rows its base.
 class TSearchResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -114,6 +114,7 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
     const TSearchResultModel& m = *w.frSearch->Model();
     EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Zeile");
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Inhalt");
+    // Banded as the theme has it: a light grey and white in the default one.
     EXPECT_EQ(m.data(m.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xF0, 0xF0));
     EXPECT_EQ(m.data(m.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
