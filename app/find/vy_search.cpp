@@ -114,10 +114,15 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const
         if (index.column() == 0)
             return results_.Hit(row).Caret.LineNo;
         {
-            QString text = BytesToQString(results_.Text(row), oem_);
+            // A row shows the start of its line, however long the line: each paint of a row
+            // decodes it again.
+            const std::string_view line = results_.Text(row);
+            QString text = BytesToQString(line.substr(0, kShownBytes), oem_);
             for (QChar& c : text)
                 if (c.unicode() < 32)
                     c = QChar(0x00B7);
+            if (line.size() > kShownBytes)
+                text += QChar(0x2026);
             return text;
         }
     case Qt::TextAlignmentRole:
