@@ -3,17 +3,22 @@
 // page "Suche" and painted once. The first listing of the process is timed apart from the
 // median of five more from the text's start, as a user repeating the search gets them: the
 // first one pays for fresh memory, the later ones run in what the earlier ones gave back.
-// Prints one line: hits= seconds= (the first) repeated= (the median of the others).
-//   search_list PATTERN FILE [--case] [--word]
+// Prints one line: hits= seconds= (the first) repeated= (the median of the others); with
+// --repaints N also the processor seconds of N repaints of the tree, as moving the mouse over
+// its rows causes (repaint_cpu_s=).
+//   search_list PATTERN FILE [--case] [--word] [--repaints N]
 #include "app/find/vy_search.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include <QApplication>
+#include <QTreeView>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 int main(int argc, char** argv)
 {
@@ -21,8 +26,11 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::vector<std::string> positional;
     TTxSearchReplaceOptions options;
+    int repaints = 0;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--case") == 0)
+        if (std::strcmp(argv[i], "--repaints") == 0 && i + 1 < argc)
+            repaints = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--case") == 0)
             options.Include(sroMatchCase);
         else if (std::strcmp(argv[i], "--word") == 0)
             options.Include(sroWholeWord);
@@ -30,7 +38,7 @@ int main(int argc, char** argv)
             positional.push_back(argv[i]);
     }
     if (positional.size() != 2 || positional[0].empty()) {
-        std::fprintf(stderr, "usage: search_list PATTERN FILE [--case] [--word]\n");
+        std::fprintf(stderr, "usage: search_list PATTERN FILE [--case] [--word] [--repaints N]\n");
         return 2;
     }
     TTxEdit edit;
@@ -64,6 +72,21 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "search_list: the tree holds %d rows of %zu hits\n", page.Model()->rowCount(), hits);
         return 1;
     }
-    std::printf("hits=%zu seconds=%.6f repeated=%.6f\n", hits, first, repeated[2]);
+    std::printf("hits=%zu seconds=%.6f repeated=%.6f", hits, first, repeated[2]);
+    if (repaints > 0) {
+        // This thread's processor time: on a shared machine the wall clock says more about the
+        // neighbours.
+        const auto cpu = [] {
+            timespec t{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+        };
+        QWidget* rows = page.stSearchResult->viewport();
+        const double start = cpu();
+        for (int i = 0; i < repaints; ++i)
+            rows->repaint();
+        std::printf(" repaints=%d repaint_cpu_s=%.6f", repaints, cpu() - start);
+    }
+    std::printf("\n");
     return 0;
 }

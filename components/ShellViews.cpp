@@ -5,6 +5,7 @@
 #include "components/ShellThumbnails.h"
 #include "components/ShellFolderModel.h"
 #include "platform/FileColumns.h"
+#include "platform/Pictures.h"
 #include "platform/RegularFile.h"
 #include <QApplication>
 #include <QClipboard>
@@ -25,7 +26,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
@@ -153,26 +153,6 @@ bool TShellFilterModel::filterAcceptsRow(int row, const QModelIndex& parent) con
     return accept;
 }
 
-namespace {
-
-// The style's folder or file icon. The style makes a new icon, reading its images, on every call,
-// and the views ask for every item each time they lay out; the two are kept while the style
-// lives (it goes with the application, before the statics).
-QIcon StandardItemIcon(bool folder)
-{
-    static QPointer<QStyle> style;
-    static QIcon icons[2];
-    if (style != QApplication::style()) {
-        style = QApplication::style();
-        icons[0] = style->standardIcon(QStyle::SP_FileIcon);
-        icons[1] = style->standardIcon(QStyle::SP_DirIcon);
-        QObject::connect(style, &QObject::destroyed, [] { icons[0] = icons[1] = QIcon(); });
-    }
-    return icons[folder ? 1 : 0];
-}
-
-} // namespace
-
 // The icon in a square of size, so that every item of the thumbnail grid has the same size
 // before and after its thumbnail arrives.
 QIcon Squared(const QPixmap& pixmap, int size)
@@ -191,8 +171,8 @@ QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
         return QSortFilterProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
     QIcon icon = qvariant_cast<QIcon>(QSortFilterProxyModel::data(index, role));
-    if (icon.isNull()) // no icon theme: the style's own
-        icon = StandardItemIcon(source_->IsDir(source));
+    if (icon.isNull()) // the desktop has no picture of its own for the type
+        icon = FilePicture(source_->data(source, Qt::DisplayRole).toString(), source_->IsDir(source));
     if (!thumbnails_)
         return icon;
     const int size = thumbnails_->Size();

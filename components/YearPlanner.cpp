@@ -80,6 +80,14 @@ TYearPlanner::TGeometry TYearPlanner::Geometry() const
     return g;
 }
 
+QSize TYearPlanner::minimumSizeHint() const
+{
+    const TGeometry g = Geometry();
+    const QFontMetrics general(GeneralFont);
+    const int cell = general.horizontalAdvance(QStringLiteral("30")) + 4;
+    return {g.monthWidth + kDayColumns * cell, g.titleHeight + g.headerHeight + 12 * general.height()};
+}
+
 int TYearPlanner::Column(const QDate& date) const
 {
     return QDate(date.year(), date.month(), 1).dayOfWeek() - 1 + date.day() - 1;

@@ -38,7 +38,11 @@ public:
     void SetSelection(const QDate& start, const QDate& end);
 
     QFont GeneralFont, DayFont, MonthFont, YearFont;
-    void FontsChanged() { update(); }
+    void FontsChanged()
+    {
+        updateGeometry();
+        update();
+    }
 
     // The day of a point, invalid outside the day cells; the rectangle of a day's cell.
     QDate DateAt(const QPoint& pos) const;
@@ -54,6 +58,8 @@ public:
     std::function<void()> OnResize;
 
     QSize sizeHint() const override { return {640, 240}; }
+    // Rows and columns the day numbers fit in: less of the planner than that is scrolled.
+    QSize minimumSizeHint() const override;
 
 protected:
     bool event(QEvent* e) override;

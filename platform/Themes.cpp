@@ -5,6 +5,8 @@
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -23,6 +25,15 @@ const TTheme kThemes[] = {
 };
 
 std::string current = "Default";
+
+double Luminance(const QColor& c)
+{
+    const auto linear = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
 
 QColor Mix(QRgb a, QRgb b)
 {
@@ -75,4 +86,28 @@ std::string ApplyTheme(const std::string& name)
 std::string CurrentThemeName()
 {
     return current;
+}
+
+QColor BandedRowColor(const QPalette& palette, int row)
+{
+    const QColor base = palette.color(QPalette::Base);
+    if (row % 2)
+        return base;
+    const QColor text = palette.color(QPalette::Text);
+    const auto step = [](int from, int to) { return from + (to - from) * 15 / 255; };
+    return QColor(step(base.red(), text.red()), step(base.green(), text.green()), step(base.blue(), text.blue()));
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TColor ReadableOn(TColor background, TColor foreground)
+{
+    const QColor bg = ToQColor(background);
+    if (ContrastRatio(ToQColor(foreground), bg) >= 4.5)
+        return foreground;
+    return ContrastRatio(Qt::black, bg) >= ContrastRatio(Qt::white, bg) ? clBlack : clWhite;
 }

@@ -1,10 +1,26 @@
 // Named colour themes over the Fusion style; "Default" comes first and stands in for any name
 // it does not know.
 #pragma once
+#include "platform/Color.h"
+
 #include <string>
 #include <vector>
+
+class QColor;
+class QPalette;
 
 std::vector<std::string> ThemeNames();
 // Applies the theme to the application; returns the name applied.
 std::string ApplyTheme(const std::string& name);
 std::string CurrentThemeName();
+
+// The ground of row (from 0) in lists that band their rows: odd rows the base, even rows a
+// step towards the text (on white the light grey $F0F0F0), so that both follow the theme.
+QColor BandedRowColor(const QPalette& palette, int row);
+
+// The contrast of two colours as the accessibility guidelines measure it: 1 (alike) to 21
+// (black on white); text below 4.5 is hard to read.
+double ContrastRatio(const QColor& a, const QColor& b);
+// foreground where it reads well on background, else black or white, whichever reads better:
+// for text on a background that stays the same in every theme.
+TColor ReadableOn(TColor background, TColor foreground);

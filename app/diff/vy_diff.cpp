@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "platform/Themes.h"
 #include "platform/IniFile.h"
 #include "shared/dcOutPanel.h"
 #include "shared/kl_fodlg.h"
@@ -244,11 +245,11 @@ TfrTextDiff::TfrTextDiff(QWidget* owner) : QWidget(owner), diff_(std::make_uniqu
     rightEdit_ = MakeEditor(spRight_, txRight_);
     leftEdit_->setObjectName("edLeft");
     rightEdit_->setObjectName("edRight");
-    leftEdit_->OnSpecialLineColors = [this](TObject*, int line, bool& special, TColor&, TColor& bg) {
-        SpecialLineColors(leftInfo_, leftEdit_, line, special, bg);
+    leftEdit_->OnSpecialLineColors = [this](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
+        SpecialLineColors(leftInfo_, leftEdit_, line, special, fg, bg);
     };
-    rightEdit_->OnSpecialLineColors = [this](TObject*, int line, bool& special, TColor&, TColor& bg) {
-        SpecialLineColors(rightInfo_, rightEdit_, line, special, bg);
+    rightEdit_->OnSpecialLineColors = [this](TObject*, int line, bool& special, TColor& fg, TColor& bg) {
+        SpecialLineColors(rightInfo_, rightEdit_, line, special, fg, bg);
     };
     leftEdit_->OnGutterGetText = [this](TObject*, int line, std::string& text) {
         GutterText(leftInfo_, leftEdit_, line, text);
@@ -456,7 +457,7 @@ void TfrTextDiff::EditorStatusChange(TKelvraTxEdit* edit, TTxStatusChanges chang
 }
 
 void TfrTextDiff::SpecialLineColors(const std::vector<TDiffLineInfo>& info, TKelvraTxEdit* edit, int line,
-                                    bool& special, TColor& bg)
+                                    bool& special, TColor& fg, TColor& bg)
 {
     if (line < 1 || line > static_cast<int>(info.size()))
         return;
@@ -464,6 +465,8 @@ void TfrTextDiff::SpecialLineColors(const std::vector<TDiffLineInfo>& info, TKel
     if (color != edit->Color()) {
         special = true;
         bg = color;
+        // The line colours are fixed; the editor's text colour follows the theme.
+        fg = ReadableOn(bg, fg);
     }
 }
 

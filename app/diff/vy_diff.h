@@ -89,7 +89,7 @@ private:
     void SyncView(TKelvraTxEdit* from, TKelvraTxEdit* to);
     void EditorStatusChange(TKelvraTxEdit* edit, TTxStatusChanges changes);
     void SpecialLineColors(const std::vector<TDiffLineInfo>& info, TKelvraTxEdit* edit, int line, bool& special,
-                           TColor& bg);
+                           TColor& fg, TColor& bg);
     void GutterText(const std::vector<TDiffLineInfo>& info, TKelvraTxEdit* edit, int line, std::string& text);
     bool LineEqual(int line) const;
     void GoToDifference(int line);

@@ -3,7 +3,9 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
+#include "platform/Themes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
@@ -112,17 +114,22 @@ QVariant TSearchResultModel::data(const QModelIndex& index, int role) const
         if (index.column() == 0)
             return results_.Hit(row).Caret.LineNo;
         {
-            QString text = BytesToQString(results_.Text(row), oem_);
+            // A row shows the start of its line, however long the line: each paint of a row
+            // decodes it again.
+            const std::string_view line = results_.Text(row);
+            QString text = BytesToQString(line.substr(0, kShownBytes), oem_);
             for (QChar& c : text)
                 if (c.unicode() < 32)
                     c = QChar(0x00B7);
+            if (line.size() > kShownBytes)
+                text += QChar(0x2026);
             return text;
         }
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
                                    : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::BackgroundRole:
-        return index.row() % 2 == 1 ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0);
+        return BandedRowColor(QApplication::palette(), index.row());
     default:
         return QVariant();
     }

@@ -56,10 +56,14 @@ private:
 TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options);
 
 // Columns "Zeile" (the caret line, right-aligned) and "Inhalt" (control characters as a middle
-// dot); rows alternate light grey and white, odd rows white.
+// dot; of a long line its first kShownBytes and an ellipsis); rows banded in the theme's
+// colours, odd rows its base.
 class TSearchResultModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // About what the widest column shows: every character shown costs its row a text layout
+    // at each paint.
+    static constexpr std::size_t kShownBytes = 512;
     explicit TSearchResultModel(QObject* parent = nullptr);
 
     // The texts are decoded through CP850 when oem is set, else through Windows-1252.

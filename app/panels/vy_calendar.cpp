@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -19,9 +20,15 @@ TCalendarPage::TCalendarPage(QWidget* parent) : QWidget(parent)
     setObjectName("frCalendar");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ypKalender = new TYearPlanner(this);
+    // Below the height its day numbers need, the planner scrolls instead of squeezing its rows.
+    auto* scroller = new QScrollArea(this);
+    scroller->setObjectName("sbKalender");
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    ypKalender = new TYearPlanner(scroller);
     ypKalender->setObjectName("ypKalender");
-    layout->addWidget(ypKalender);
+    scroller->setWidget(ypKalender);
+    layout->addWidget(scroller);
     const QDate today = QDate::currentDate();
     ypKalender->SetYear(today.year());
     ypKalender->SetSelection(today, today);

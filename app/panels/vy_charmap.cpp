@@ -4,9 +4,11 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"
 #include "platform/CodePage.h"
+#include "platform/Themes.h"
 #include "shared/kl_procs.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QVBoxLayout>
 #include <QFontMetrics>
@@ -36,8 +38,7 @@ public:
         case Qt::TextAlignmentRole:
             return int(Qt::AlignCenter);
         case Qt::BackgroundRole:
-            // Rows counted from 0: odd rows white, even rows a light grey.
-            return QColor(index.row() % 2 ? QColor(Qt::white) : QColor(0xF0, 0xF0, 0xF0));
+            return BandedRowColor(QApplication::palette(), index.row());
         default:
             return {};
         }

@@ -80,7 +80,6 @@ void TwTessivoMain::CreatePanelPages()
     for (QToolBar* bar : {tbFileManager, tbFavFolders, tbFavFiles, tbFavTools, tbProject, tbClipboard, tbSearch})
         bar->setIconSize(QSize(16, 16));
     pcFileManager->setIconSize(QSize(16, 16));
-    pcFileManager->tabBar()->setStyleSheet("QTabBar::tab { width: 24px; padding: 2px 0px; }");
     // The sizes the user switches between may lie below what the pages would ask for.
     pcFileManager->setMinimumWidth(100);
     pcMessages->setMinimumHeight(40);

@@ -5,6 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
 #include <cctype>
 
 QString SidePanelPageCaption(int index)
@@ -86,4 +89,37 @@ void TElidingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
 QSize TElidingItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     return {1, std::max(16, QStyledItemDelegate::sizeHint(option, index).height())};
+}
+
+namespace {
+
+class TPictureTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+protected:
+    QSize tabSizeHint(int index) const override { return Narrow(QTabBar::tabSizeHint(index)); }
+    QSize minimumTabSizeHint(int index) const override { return Narrow(QTabBar::minimumTabSizeHint(index)); }
+    // The style would place the picture after its label margin, cut off by the narrow tab.
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter p(this);
+        for (int i = 0; i < count(); ++i) {
+            QStyleOptionTab tab;
+            initStyleOption(&tab, i);
+            p.drawControl(QStyle::CE_TabBarTabShape, tab);
+            const QRect picture = QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, iconSize(), tab.rect);
+            tabIcon(i).paint(&p, picture, Qt::AlignCenter, isTabEnabled(i) ? QIcon::Normal : QIcon::Disabled);
+        }
+    }
+
+private:
+    QSize Narrow(QSize size) const { return {iconSize().width() + 8, size.height()}; }
+};
+
+} // namespace
+
+TPictureTabWidget::TPictureTabWidget(QWidget* parent) : QTabWidget(parent)
+{
+    setTabBar(new TPictureTabBar(this));
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <QString>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <string>
 
 class QComboBox;
@@ -34,4 +35,12 @@ public:
     static constexpr int kElideRole = Qt::UserRole + 1;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A tab widget whose tabs show a picture only, each as narrow as the picture. (A style sheet
+// on the tab bar would size them too, but it keeps the whole tab widget in the palette it had,
+// so its pages would not follow a change of theme.)
+class TPictureTabWidget : public QTabWidget {
+public:
+    explicit TPictureTabWidget(QWidget* parent = nullptr);
 };

@@ -5,6 +5,7 @@
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "app/documents/vy_tabs.h"
+#include "app/panels/vy_panels.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
 #include "platform/Themes.h"
@@ -63,11 +64,11 @@ struct TPanelPage {
 // A docked panel holding a page control with the given pages, placed in area at its start size.
 QDockWidget* NewPanelDock(QMainWindow* window, const char* title, const char* name, QTabWidget*& pages,
                           const char* pagesName, std::initializer_list<TPanelPage> list, Qt::DockWidgetArea area,
-                          int size)
+                          int size, bool pictureTabs)
 {
     auto* dock = new QDockWidget(QString::fromUtf8(title), window);
     dock->setObjectName(name);
-    pages = new QTabWidget(dock);
+    pages = pictureTabs ? new TPictureTabWidget(dock) : new QTabWidget(dock);
     pages->setObjectName(pagesName);
     for (const TPanelPage& p : list)
         p.page = NewPage(pages, p.name, QString::fromUtf8(p.caption));
@@ -207,7 +208,7 @@ void TwTessivoMain::CreatePanels()
                                   {tsFavTools, "tsFavTools", "Tools"},
                                   {tsProject, "tsProject", "Projekt"},
                                   {tsClipboard, "tsClipboard", "Zwischenablage"}},
-                                 Qt::LeftDockWidgetArea, 185);
+                                 Qt::LeftDockWidgetArea, 185, true);
     tbFileManager = NewPageToolbar(tsFileManager, "tbFileManager", "Dateimanager");
     cbFileManagerFilters = new QComboBox(tbFileManager);
     cbFileManagerFilters->setObjectName("cbFileManagerFilters");
@@ -226,7 +227,7 @@ void TwTessivoMain::CreatePanels()
                                {tsMessagesCharMap, "tsMessagesCharMap", "Zeichentabelle"},
                                {tsCalendar, "tsCalendar", "Kalender"},
                                {tsScriptEditor, "tsScriptEditor", "Skript-Editor"}},
-                              Qt::BottomDockWidgetArea, 127);
+                              Qt::BottomDockWidgetArea, 127, false);
     tbSearch = NewPageToolbar(tsMessagesSearch, "tbSearch", "Suche");
     lbMessages = new QListWidget(tsMessagesOutput);
     lbMessages->setObjectName("lbMessages");

@@ -1,13 +1,11 @@
 // The action type of the main window's action list.
 #include "app/window/vy_mainActions.h"
 #include "platform/Exception.h"
+#include "platform/Pictures.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QIcon>
 #include <QRegularExpression>
-#include <QStandardPaths>
-#include <QStringList>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,33 +63,11 @@ const TPicture kPictures[] = {
     {"acPreviewLastPage", "go-last", QStyle::SP_MediaSkipForward},
 };
 
-// The picture files of the freedesktop set that scripts/setup installs, in every size it has.
-QIcon FromInstalledSet(const QString& name)
-{
-    QIcon icon;
-    QStringList bases = QIcon::themeSearchPaths(); // without a desktop only Qt's own resources
-    for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        bases << data + "/icons";
-    bases.removeDuplicates();
-    for (const QString& base : bases)
-        for (const char* size : {"16x16", "22x22", "24x24", "32x32"})
-            for (const char* context : {"actions", "apps", "categories", "mimetypes", "places", "status"}) {
-                const QString file = QString("%1/Tango/%2/%3/%4.png").arg(base, size, context, name);
-                if (QFile::exists(file))
-                    icon.addFile(file);
-            }
-    return icon;
-}
-
-// The desktop's theme first; themes that have only symbolic pictures (or no theme, as under a
-// bare X server) leave it to the installed set, and the style draws what that lacks.
+// The desktop's theme or the installed set, and the style draws what those lack.
 QIcon Picture(const TPicture& p)
 {
-    const QString name = QString::fromLatin1(p.icon);
-    if (QIcon::hasThemeIcon(name))
-        return QIcon::fromTheme(name);
-    const QIcon installed = FromInstalledSet(name);
-    return installed.isNull() ? QApplication::style()->standardIcon(p.fallback) : installed;
+    const QIcon named = NamedPicture(QString::fromLatin1(p.icon));
+    return named.isNull() ? QApplication::style()->standardIcon(p.fallback) : named;
 }
 
 // What a toolbar button shows: the caption without its accelerator mark and trailing dots.

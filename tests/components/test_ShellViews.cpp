@@ -3,6 +3,8 @@
 #include "components/ShellClipboard.h"
 #include "components/ShellThumbnails.h"
 #include "components/ShellViews.h"
+#include "platform/Pictures.h"
+#include "platform/Themes.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/ShellListProbe.h"
 #include "tests/support/TempDir.h"
@@ -464,4 +466,68 @@ TEST(ShellViews, EveryNameShowsAndKeepsItsBytes)
     EXPECT_EQ(tree.currentIndex().data().toString(), QString::fromUtf8("ordner\\xFC"));
     EXPECT_TRUE(tree.model()->hasChildren(QModelIndex())) << "the root shows";
     EXPECT_EQ(tree.model()->rowCount(QModelIndex()), 1);
+}
+
+namespace {
+
+// The picture an item shows at its view's size, as drawn.
+QImage ShownPicture(TShellListView& list, const std::string& name)
+{
+    const QIcon icon = qvariant_cast<QIcon>(ShownItem(list, name).data(Qt::DecorationRole));
+    const QSize size = list.View()->iconSize(); // none of its own in details: the small size
+    return icon.pixmap(size.isValid() ? size : QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool HasInk(const QImage& picture)
+{
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// Every item of every style shows a picture, also after the application's style was replaced
+// while the views showed (as applying a theme does); files show the picture of their type where
+// the installed set has one, and JPEG thumbnails their own picture.
+TEST(ShellListView, EveryItemShowsThePictureOfItsTypeInEveryStyle)
+{
+    TempDir dir;
+    for (const char* name : {"a.txt", "b.txt"})
+        dir.Write(name, "text");
+    dir.Write("prog.c", "int main(void) { return 0; }\n");
+    QDir().mkpath(QString::fromStdString(dir.File("folder")));
+    JpegFixture(dir, "one.jpg", QSize(200, 200));
+    JpegFixture(dir, "two.jpg", QSize(300, 200));
+    const std::vector<std::string> names = {"a.txt", "b.txt", "folder", "one.jpg", "prog.c", "two.jpg"};
+    TShellListView list;
+    list.resize(600, 400);
+    list.show();
+    list.BrowseTo(dir.Path());
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, names.size()); }));
+    for (TShellViewStyle style : {vsReport, vsList, vsIcon, vsThumbnail}) {
+        list.SetViewStyle(style);
+        QApplication::processEvents();
+    }
+    ApplyTheme("Default");
+    QApplication::processEvents();
+    const bool typed = !NamedPicture("image-x-generic").isNull() && !NamedPicture("text-x-generic").isNull();
+    for (TShellViewStyle style : {vsReport, vsList, vsIcon, vsThumbnail}) {
+        list.SetViewStyle(style);
+        QApplication::processEvents();
+        for (const std::string& name : names)
+            EXPECT_TRUE(HasInk(ShownPicture(list, name))) << name << " in style " << style;
+        EXPECT_NE(ShownPicture(list, "folder"), ShownPicture(list, "a.txt")) << style;
+        if (typed && style != vsThumbnail) {
+            EXPECT_NE(ShownPicture(list, "one.jpg"), ShownPicture(list, "a.txt")) << style;
+        }
+    }
+    list.SetViewStyle(vsThumbnail);
+    ASSERT_TRUE(SpinUntil([&] {
+        const QImage shown = ShownPicture(list, "one.jpg");
+        const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
+        return qRed(middle) > 230 && qGreen(middle) > 230 && qBlue(middle) > 230;
+    })) << "the thumbnail shows the JPEG's white middle";
 }

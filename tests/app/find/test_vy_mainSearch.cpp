@@ -13,6 +13,7 @@
 #include "shared/kl_frdlg.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/EventLoop.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
     const TSearchResultModel& m = *w.frSearch->Model();
     EXPECT_EQ(m.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Zeile");
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "Inhalt");
+    // Banded as the theme has it: a light grey and white in the default one.
     EXPECT_EQ(m.data(m.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xF0, 0xF0, 0xF0));
     EXPECT_EQ(m.data(m.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
     EXPECT_EQ(m.data(m.index(0, 0), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
@@ -201,6 +203,34 @@ TEST(SearchResults, RowsKeepTheirLinesTextsAsFound)
         ASSERT_EQ(rows.Text(row), lines[static_cast<std::size_t>(line - 1)]) << "row " << row;
     }
     EXPECT_EQ(rows.Hit(1).Start, BufferCoord(5, 1));
+}
+
+// A row paints the start of its line: a hit on a line of megabytes must not decode the whole
+// line at every paint of its row, and what the column shows still reads.
+TEST_F(SearchTest, AHitOnAHugeLineShowsTheStartOfItsLine)
+{
+    const std::string start = "Anfang foo ";
+    TwTessivoMain& w = OpenWith(start + std::string(4 << 20, 'x') + " foo\r\nfoo kurz\r\n");
+    w.resize(1000, 700);
+    w.show();
+    BarSearch(w, "foo");
+    const TSearchResultModel& m = *w.frSearch->Model();
+    ASSERT_EQ(m.rowCount(), 3);
+    for (int row : {0, 1}) {
+        const QString shown = m.data(m.index(row, 1), Qt::DisplayRole).toString();
+        EXPECT_LE(shown.size(), static_cast<int>(TSearchResultModel::kShownBytes) + 1) << row;
+        EXPECT_TRUE(shown.startsWith(QString::fromLatin1(start.c_str()))) << row;
+        EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << row;
+    }
+    EXPECT_EQ(m.data(m.index(2, 1), Qt::DisplayRole).toString(), "foo kurz");
+    w.ShowMultipanelPage(w.tsMessagesSearch);
+    QTreeView& tree = *w.frSearch->stSearchResult;
+    tree.clearSelection();
+    QApplication::processEvents();
+    const QImage shot = tree.viewport()->grab().toImage();
+    const QRect row = tree.visualRect(m.index(0, 1));
+    ASSERT_TRUE(shot.rect().contains(row.center()));
+    EXPECT_GE(InkOn(shot, row).contrast, 4.5) << "the content column shows";
 }
 
 TEST_F(SearchTest, CtrlFWithTheExtendedSearchFocusesTheBarAndABoxChangeStartsAnew)

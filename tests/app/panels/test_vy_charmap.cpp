@@ -7,8 +7,12 @@
 #include "editor/TxEditKeyConst.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/Fonts.h"
+#include "tests/support/Contrast.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -181,6 +185,35 @@ TEST(CalendarPageTest, DoubleClickInsertsOneDateOrARangeAndSmallHeightsTakeSmall
     page.ypKalender->resize(600, 180);
     EXPECT_EQ(page.ypKalender->YearFont.pointSize(), 8);
     EXPECT_EQ(page.ypKalender->MonthFont.pointSize(), 8);
+}
+
+// However low the page, the months keep rows their day numbers fit in and the planner scrolls
+// instead (the multipanel's default height leaves about 80 pixels); a high page shares its
+// height among the twelve months without a scroll bar.
+TEST(CalendarPage, RowsKeepRoomForTheDayNumbersAtAnyHeight)
+{
+    struct TCase {
+        int height;
+        int scrolls; // 1, 0, or -1 where the fonts decide
+    };
+    for (const TCase& c : {TCase{80, 1}, TCase{127, -1}, TCase{400, 0}}) {
+        TCalendarPage page;
+        page.ypKalender->SetYear(2021);
+        page.resize(900, c.height);
+        page.show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const TYearPlanner& planner = *page.ypKalender;
+        const QRect cell = planner.CellRect(QDate(2021, 12, 15));
+        EXPECT_GE(cell.height(), QFontMetrics(planner.GeneralFont).height()) << c.height;
+        const auto* area = page.findChild<QScrollArea*>();
+        ASSERT_NE(area, nullptr);
+        if (c.scrolls >= 0) {
+            EXPECT_EQ(area->verticalScrollBar()->maximum() > 0, c.scrolls == 1) << c.height;
+        }
+        const QImage shot = page.ypKalender->grab().toImage();
+        EXPECT_GE(InkOn(shot, cell.adjusted(1, 1, -1, -1)).contrast, 4.5) << "the day's number, at " << c.height;
+    }
 }
 
 TEST(YearPlannerTest, CellsMapToTheirDaysAndBack)
