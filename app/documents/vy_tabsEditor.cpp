@@ -565,10 +565,9 @@ bool TEditorTabSheet::SaveAs()
     if (loading_)
         return false;
     std::string chosen = fileName_.empty() ? QFile::encodeName(Caption()).toStdString() : fileName_;
-    if (!MainHost || !MainHost->ExecuteSaveDialog(chosen)) {
-        SetModified(true);
+    // Cancelled, nothing was written: the text is as saved, or as changed, as before.
+    if (!MainHost || !MainHost->ExecuteSaveDialog(chosen))
         return false;
-    }
     return SaveTo(chosen, true);
 }
 

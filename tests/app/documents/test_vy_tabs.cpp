@@ -426,6 +426,9 @@ TEST_F(EditorTabTest, SaveAsNamesTheTabOnlyAfterWritingAndBacksUpTheTarget)
     EXPECT_EQ(tab->FileName(), other);
     EXPECT_EQ(tab->Caption(), QString("b.txt"));
     EXPECT_FALSE(tab->Modified());
+    host.saveAs.clear();
+    EXPECT_FALSE(tab->SaveAs()); // cancelled: the saved text is still saved
+    EXPECT_FALSE(tab->Modified());
 
     host.saveAs = dir.File("nofolder/c.txt");
     EXPECT_THROW(tab->SaveAs(), EFileError);
