@@ -416,6 +416,10 @@ void TfrTextDiff::CompareDone(const std::shared_ptr<TDiffCompareJob>& job)
         lines->BeginUpdate();
         lines->Clear();
         lines->SetText(view->Text);
+        // A text ending in a filler row (or one that is only one) gives one line fewer than rows
+        // it has: every row of the information list keeps its line.
+        while (lines->Count() < static_cast<int>(view->Info.size()))
+            lines->Add(std::string());
         lines->EndUpdate();
     }
     leftInfo_ = std::move(job->Left.Info);

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAlignCase{"ThreeChangedThenTwoAdded", "a\nb\nc\nd\nz", "a\nB1\nC1\nD1\nE1\nF1\nz",
                    {"1|1|=", "2|2|m", "3|3|m", "4|4|m", "|5|a", "|6|a", "5|7|="}},
         TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}},
+        TAlignCase{"OnlyAFillerLeft", "", "x", {"|1|a"}},
+        TAlignCase{"OnlyAFillerRight", "x", "", {"1||d"}},
         TAlignCase{"Utf8AgainstWindows1252", "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC", "Gr\xFC\xDF" "e\n\x80",
                    {"1|1|=", "2|2|="}}), ByCaseName());
 
