@@ -495,7 +495,7 @@ bool TfrTextDiff::LineEqual(int line) const
 void TfrTextDiff::NextDifference()
 {
     const int count = static_cast<int>(leftInfo_.size());
-    const int caret = (rightEdit_->hasFocus() ? rightEdit_ : leftEdit_)->CaretLine();
+    const int caret = FocusedEdit()->CaretLine();
     int line = caret + 1;
     if (!LineEqual(caret))
         while (line <= count && !LineEqual(line))
@@ -508,7 +508,7 @@ void TfrTextDiff::NextDifference()
 
 void TfrTextDiff::PrevDifference()
 {
-    const int caret = (rightEdit_->hasFocus() ? rightEdit_ : leftEdit_)->CaretLine();
+    const int caret = FocusedEdit()->CaretLine();
     int line = caret - 1;
     if (!LineEqual(caret))
         while (line >= 1 && !LineEqual(line))
@@ -551,10 +551,22 @@ void TfrTextDiff::KeepHalves()
         spLeft_->SetWidth(spDiff_->width() / 2);
 }
 
+TKelvraTxEdit* TfrTextDiff::FocusedEdit() const
+{
+    if (leftEdit_->hasFocus() || rightEdit_->hasFocus())
+        return rightEdit_->hasFocus() ? rightEdit_ : leftEdit_;
+    return lastFocused_ ? lastFocused_ : leftEdit_;
+}
+
 bool TfrTextDiff::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == spDiff_ && event->type() == QEvent::Resize) {
         KeepHalves();
+    } else if ((watched == leftEdit_ || watched == rightEdit_) && event->type() == QEvent::FocusIn) {
+        // A click moves the caret before the view takes the focus: the status bar then showed
+        // the other view's caret.
+        lastFocused_ = static_cast<TKelvraTxEdit*>(watched);
+        RefreshStatus(uspAll);
     } else if ((watched == leftEdit_ || watched == rightEdit_) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
@@ -585,7 +597,7 @@ void TTextDiffTabSheet::LoadFiles(const std::string& file1, const std::string& f
 
 TKelvraTxEdit* TTextDiffTabSheet::ActiveDiffEditor() const
 {
-    return frame_->RightEdit()->hasFocus() ? frame_->RightEdit() : frame_->LeftEdit();
+    return frame_->FocusedEdit();
 }
 
 void TTextDiffTabSheet::UpdateStatus(int part)
