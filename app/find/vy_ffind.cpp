@@ -597,9 +597,12 @@ void TfrFileFinder::SearchFinish()
     DrainRows(serial_);
     const int folders = FindFile->Threaded ? workerFolders_.load() : folders_;
     const double seconds = (QDateTime::currentMSecsSinceEpoch() - startMs_) / 1000.0;
-    QString text = QStringLiteral("%1 Verzeichnisse durchsucht und %2 Dateien gefunden - %3 Sekunden")
+    const int files = lvFoundFiles->topLevelItemCount();
+    QString text = QStringLiteral("%1 %2 durchsucht und %3 %4 gefunden - %5 Sekunden")
                        .arg(folders)
-                       .arg(lvFoundFiles->topLevelItemCount())
+                       .arg(folders == 1 ? QStringLiteral("Verzeichnis") : QStringLiteral("Verzeichnisse"))
+                       .arg(files)
+                       .arg(files == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"))
                        .arg(QLocale(QLocale::German).toString(seconds, 'f', 3));
     // A folder that is not there is named, rather than counted as searched and empty.
     const std::vector<std::string>& missing = FindFile->MissingFolders();

@@ -128,6 +128,10 @@ TEST_F(FileFinderTab, StatusTextsAndRowsInBothModes)
     Search("", false);
     EXPECT_EQ(frame->RowCount(), 0);
     EXPECT_TRUE(frame->StatusText().startsWith("2 Verzeichnisse durchsucht und 0 Dateien gefunden"));
+    // The singular where a count is one.
+    Search("c.txt", false);
+    EXPECT_TRUE(frame->StatusText().startsWith("2 Verzeichnisse durchsucht und 1 Datei gefunden - "))
+        << frame->StatusText().toStdString();
 }
 
 TEST_F(FileFinderTab, SizeAndDateColumnsSortByValue)
@@ -244,7 +248,8 @@ TEST_F(FileFinderTab, AFolderThatDoesNotExistIsNamed)
     frame->SetSearch("*.txt", dir.Path() + ";" + gone);
     Click(frame->btFind);
     WaitIdle();
-    EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnisse durchsucht")) << frame->StatusText().toStdString();
+    EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnis durchsucht und 0 Dateien gefunden"))
+        << frame->StatusText().toStdString();
     EXPECT_TRUE(frame->StatusText().endsWith(" - Das Verzeichnis \"" + QString::fromStdString(gone) + "/\" existiert nicht"));
 }
 
