@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include "platform/Strings.h"
 #include <algorithm>
 #include <atomic>
@@ -286,25 +287,10 @@ bool TryStrToInt(std::string_view s, int& out)
 
 namespace {
 
-std::string Reason(int err)
-{
-    switch (err) {
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case ENOENT:
-    case ENOTDIR: return "Der Ordner existiert nicht";
-    case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr";
-    case EDQUOT: return "Das Speicherkontingent ist erschöpft";
-    case EROFS: return "Der Datenträger ist schreibgeschützt";
-    case EISDIR: return "Unter diesem Namen besteht ein Ordner";
-    default: return Format("Systemfehler %d", err);
-    }
-}
-
 [[noreturn]] void WriteError(const std::string& path, int err)
 {
     throw EFileError(Format("Die Datei \"%s\" kann nicht geschrieben werden: %s.", path.c_str(),
-                            Reason(err).c_str()));
+                            WriteErrorText(err).c_str()));
 }
 
 std::string ResolvedPath(const std::string& fileName)
@@ -609,7 +595,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     case TReadFileResult::Failed:
         st->unreadable = true;
         st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),
-                               Reason(err).c_str());
+                               SystemErrorText(err).c_str());
         return st;
     }
     st->lineBreak = DetectLineBreak(text);
