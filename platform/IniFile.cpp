@@ -16,6 +16,7 @@
 #include <map>
 #include <unordered_map>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -65,6 +66,7 @@ struct TIniFile::Store {
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
+    bool refusalTold = false; // the refusal to write an unreadable file was raised once
     std::string readError; // why the file could not be read; empty when it could
     bool writeThrough = false;
     bool deferred = false;
@@ -560,9 +562,14 @@ void TIniFile::UpdateFile()
     Store& st = *store_;
     if (!st.modified)
         return;
-    if (st.unreadable)
+    if (st.unreadable) {
+        // Said once per store: the handles that share it all flush at exit, and each would only
+        // repeat it.
+        if (std::exchange(st.refusalTold, true))
+            return;
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
+    }
     // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
     try {
         TAtomicFile file(st.path);

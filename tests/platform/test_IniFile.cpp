@@ -255,6 +255,31 @@ TEST(IniFileTest, UpdateFileFailuresRaiseGermanMessages)
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
 }
 
+// Every handle of the settings flushes at exit: the refusal to write over an unreadable file is
+// told once, not once per handle.
+TEST(IniFileTest, TheRefusalToWriteAnUnreadableFileIsToldOnce)
+{
+    TempDir dir;
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    static int told = 0;
+    told = 0;
+    SetApplicationExceptionHandler([](const std::string&) { ++told; });
+    {
+        std::unique_ptr<TIniFile> a = TIniFile::OpenShared(folder);
+        std::unique_ptr<TIniFile> b = TIniFile::OpenShared(folder);
+        a->SetDeferredWrites(true);
+        a->WriteString("S", "K", "v");
+        a->BeginUpdate();
+        b->WriteString("S", "L", "w");
+        RunReportingFailures([&] { a->EndUpdate(); });
+        RunReportingFailures([&] { b->UpdateFile(); });
+    } // both go, the store still modified
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
+}
+
 TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)
 {
     TempDir dir;
