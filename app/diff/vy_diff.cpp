@@ -307,7 +307,7 @@ bool TfrTextDiff::LoadSide(int side, const std::string& fileName)
         return false;
     TKelvraTxEdit* edit = side == 1 ? leftEdit_ : rightEdit_;
     // Decoded as the comparison reads it, so both show the same text.
-    edit->Lines()->LoadFromFile(fileName, TUtf8Decoder());
+    LoadEditorFile(*edit->Lines(), fileName);
     edit->SetHighlighter(dmEditModule ? dmEditModule->HighlighterForFile(fileName) : nullptr);
     (side == 1 ? file1_ : file2_) = fileName;
     SetLabel(side == 1 ? txLeft_ : txRight_, fileName);

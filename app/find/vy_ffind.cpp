@@ -672,20 +672,25 @@ void TfrFileFinder::SelectionChanged()
     const bool previewable = !item->data(0, roleIsFolder).toBool() && IsRegularFile(file, size) && size <= kMaxPreviewBytes;
     acOpenInNewTab->setEnabled(!item->data(0, roleIsFolder).toBool());
     edSearchPreview->Lines()->Clear();
+    previewUtf8Bytes_ = false;
     if (!previewable)
         return;
+    // Shown as the tab that opens the file will hold it, so the hit's place carries over.
     edSearchPreview->SetHighlighter(HighlighterForFile(file));
-    edSearchPreview->Lines()->LoadFromFile(file);
+    if (DecodesUtf8(edSearchPreview->Highlighter()))
+        previewUtf8Bytes_ = LoadEditorFile(*edSearchPreview->Lines(), file).form == u8Outside;
+    else
+        edSearchPreview->Lines()->LoadFromFile(file);
     edSearchPreview->SetCaretPosition(TBufferCoord{1, 1});
     FindNextInPreview();
 }
 
 void TfrFileFinder::FindNextInPreview()
 {
-    const std::string phrase = FindFile->Criteria.Content.Phrase();
+    const std::string& phrase = FindFile->Criteria.Content.Phrase();
     if (phrase.empty())
         return;
-    edSearchPreview->SearchAndReplace(phrase, "", PhraseOptions(cbIgnoreCase->isChecked(), cbWholeWord->isChecked()));
+    edSearchPreview->SearchAndReplace(previewUtf8Bytes_ ? AnsiToUtf8(phrase) : phrase, "", PhraseOptions(cbIgnoreCase->isChecked(), cbWholeWord->isChecked()));
 }
 
 void TfrFileFinder::OpenInNewTab()

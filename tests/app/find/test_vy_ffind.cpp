@@ -159,6 +159,31 @@ TEST_F(FileFinderTab, SelectingARowPreviewsTheFileWithThePhraseSelected)
     EXPECT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 2);
 }
 
+// The preview holds a file as its tab would: UTF-8 within the page decoded, anything else as
+// bytes; the hit is selected either way.
+TEST_F(FileFinderTab, ThePreviewDecodesAsATabAndSelectsTheHit)
+{
+    const struct {
+        const char* bytes;
+        const char* line;
+        const char* hit;
+    } cases[] = {
+        {"Kopf\nviele Gr\xC3\xBC\xC3\x9F" "e hier", "viele Gr\xFC\xDF" "e hier", "Gr\xFC\xDF" "e"},
+        {"Kopf\nGr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 dort", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 dort",
+         "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"Kopf\nalte Gr\xFC\xDF" "e", "alte Gr\xFC\xDF" "e", "Gr\xFC\xDF" "e"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("a.txt", c.bytes);
+        Search("*.txt", false, "Gr\xC3\xBC\xC3\x9F" "e"); // typed as UTF-8 into the field
+        ASSERT_EQ(frame->RowCount(), 1) << c.line;
+        QTreeWidget* list = frame->lvFoundFiles;
+        Click(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+        EXPECT_EQ(frame->edSearchPreview->Lines()->Get(1), c.line);
+        EXPECT_EQ(frame->edSearchPreview->SelectedText(), c.hit) << c.line;
+    }
+}
+
 TEST_F(FileFinderTab, StopEndsAForegroundSearch)
 {
     MakeFolders(200);
