@@ -414,6 +414,7 @@ TEST_F(EditorTabTest, SaveAsNamesTheTabOnlyAfterWritingAndBacksUpTheTarget)
     const std::string other = dir.Write("b.txt", "other");
     tab->SetCaption("Unbenannt 1");
     tab->Editor()->Lines()->SetText("text");
+    tab->SetModified(true);
     SetBackups(1);
     EXPECT_FALSE(tab->SaveAs()); // cancelled
     EXPECT_EQ(host.proposed, "Unbenannt 1");
