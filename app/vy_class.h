@@ -3,6 +3,7 @@
 // their XML files are UTF-8.
 #pragma once
 #include "editor/TxEdit.h"
+#include "platform/CodePage.h"
 #include "platform/Keys.h"
 #include "platform/Strings.h"
 
@@ -335,6 +336,16 @@ TIniFile& ApplicationSettings();
 
 // Applies [Editor] of the settings file to any editor, in a fixed order.
 void ApplyEditorSettings(TCustomTxEdit* editor);
+
+// Every file's or download's bytes that go into an editor pass one decoder, the one of the
+// editor tabs: UTF-8 whose characters Windows-1252 has is decoded to it, anything else stays
+// bytes. Text of an OEM highlighter (its tag 1) stays bytes too. UTF-8 with characters beyond
+// the page is told in the message list, naming origin.
+bool DecodesUtf8(const TTxCustomHighlighter* highlighter);
+TUtf8Decoding DecodeEditorText(std::string& bytes, const QString& origin);
+// The same for a file read into lines (a read error raises as the line list's load does).
+TUtf8Decoding LoadEditorFile(TTxEditStringList& lines, const std::string& fileName);
+void ReportUtf8Outside(const QString& origin);
 
 class TKelvraTxEdit : public TCustomTxEdit {
 public:

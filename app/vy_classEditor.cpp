@@ -10,7 +10,9 @@
 #include "editor/TxMacroRecorder.h"
 #include "editor/TxTextDrawer.h"
 #include "platform/IniFile.h"
+#include <QFile>
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -211,4 +213,37 @@ void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
         drawAt(match, bracket.partner);
     drawer->EndDrawing();
     canvas->SetBkMode(oldMode);
+}
+
+// ---- Text into an editor ---------------------------------------------------------------------
+
+bool DecodesUtf8(const TTxCustomHighlighter* highlighter)
+{
+    return !dmEditModule || dmEditModule->Tag(highlighter) != 1;
+}
+
+void ReportUtf8Outside(const QString& origin)
+{
+    if (MainHost)
+        MainHost->AddMessage(QString::fromUtf8("Die Datei \"%1\" enthält UTF-8-Zeichen außerhalb des Zeichensatzes "
+                                               "des Editors und wird Byte für Byte bearbeitet.")
+                                 .arg(origin));
+}
+
+TUtf8Decoding DecodeEditorText(std::string& bytes, const QString& origin)
+{
+    const TUtf8Decoding result = DecodeUtf8ToAnsiInPlace(bytes.data(), bytes.size());
+    bytes.resize(result.size);
+    if (result.form == u8Outside)
+        ReportUtf8Outside(origin);
+    return result;
+}
+
+TUtf8Decoding LoadEditorFile(TTxEditStringList& lines, const std::string& fileName)
+{
+    TUtf8Decoder decoder;
+    lines.LoadFromFile(fileName, TTxFileDecoder(std::ref(decoder)));
+    if (decoder.Result().form == u8Outside)
+        ReportUtf8Outside(QFile::decodeName(QByteArray::fromStdString(fileName)));
+    return decoder.Result();
 }

@@ -17,6 +17,14 @@ namespace {
 // Keys a dialog answers with its default or cancel button unless the editor wants them.
 bool IsDialogKey(uint16_t key) { return key == VK_RETURN || key == VK_ESCAPE || key == VK_EXECUTE || key == VK_CANCEL; }
 
+// Alt and Ctrl make a key a command or a menu key, never typing; the X server reports AltGr as
+// neither (its level-3 shift, or the group switch), so its characters are typed.
+bool TypesText(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    return (mods & Qt::GroupSwitchModifier) || !(mods & (Qt::AltModifier | Qt::ControlModifier));
+}
+
 } // namespace
 
 bool TCustomTxEdit::OfferDialogKey(QKeyEvent* event)
@@ -55,6 +63,8 @@ void TCustomTxEdit::keyPressEvent(QKeyEvent* event)
                 return;
             }
         }
+        if (!TypesText(*event))
+            return;
         for (char c : QStringToAnsi(event->text())) {
             if (OnKeyPress)
                 OnKeyPress(this, c);

@@ -1,5 +1,6 @@
 // Replacing a file through a temporary file in its folder.
 #include "platform/AtomicFile.h"
+#include "platform/SystemError.h"
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -12,34 +13,6 @@
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-
-// The reason of a failure in the user's words; empty where the plain message says enough.
-const char* Reason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return "kein Platz mehr auf dem Datenträger";
-    case EFBIG:
-        return "die Datei überschreitet die erlaubte Größe";
-    case EACCES:
-    case EPERM:
-        return "keine Berechtigung";
-    case ENOENT:
-    case ENOTDIR:
-        return "der Ordner existiert nicht";
-    case EROFS:
-        return "der Datenträger ist schreibgeschützt";
-    case EIO:
-        return "Ein-/Ausgabefehler";
-    case ELOOP:
-        return "zu viele symbolische Verknüpfungen";
-    case ENAMETOOLONG:
-        return "der Name ist zu lang";
-    default:
-        return nullptr;
-    }
-}
 
 std::string FolderOf(const std::string& path)
 {
@@ -137,10 +110,7 @@ TAtomicFile::~TAtomicFile() { Discard(); }
 
 void TAtomicFile::Fail(const char* pattern, int error) const
 {
-    std::string message = Format(pattern, fileName_.c_str());
-    if (const char* reason = Reason(error))
-        message += std::string(": ") + reason;
-    throw EAtomicFileError(message, error);
+    throw EAtomicFileError(Format(pattern, fileName_.c_str()) + ": " + WriteErrorText(error), error);
 }
 
 void TAtomicFile::Write(const char* data, std::size_t size)
@@ -218,4 +188,12 @@ void IgnoreWriteSignals()
 {
     std::signal(SIGXFSZ, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string WriteErrorText(int error)
+{
+    // A new file's name that cannot be found means its folder is missing.
+    if (error == ENOENT || error == ENOTDIR)
+        return "Der Ordner existiert nicht";
+    return SystemErrorText(error);
 }

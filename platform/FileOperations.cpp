@@ -1,5 +1,7 @@
 // Copying and moving files and folders into a folder.
 #include "platform/FileOperations.h"
+#include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
@@ -132,7 +134,7 @@ void TFileOperation::Fail(const QString& text) { errors_.push_back(text); }
 
 void TFileOperation::FailErrno(const char* pattern, const std::string& name, int error)
 {
-    Fail(QString::fromUtf8(pattern).arg(Q(name), QString::fromLocal8Bit(std::strerror(error))));
+    Fail(QString::fromUtf8(pattern).arg(Q(name), QString::fromStdString(SystemErrorText(error))));
 }
 
 int64_t TFileOperation::SizeOf(const std::string& path) const

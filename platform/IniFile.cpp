@@ -4,6 +4,7 @@
 #include "platform/RegularFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include "platform/Strings.h"
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <map>
 #include <unordered_map>
 #include <mutex>
+#include <utility>
 #include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,7 +65,7 @@ struct TIniFile::Store {
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
-    bool refusalRaised = false; // the refusal to write over it is raised once per store
+    bool refusalTold = false; // the refusal to write an unreadable file was raised once
     std::string readError; // why the file could not be read; empty when it could
     bool writeThrough = false;
     bool deferred = false;
@@ -286,25 +288,10 @@ bool TryStrToInt(std::string_view s, int& out)
 
 namespace {
 
-std::string Reason(int err)
-{
-    switch (err) {
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case ENOENT:
-    case ENOTDIR: return "Der Ordner existiert nicht";
-    case ENOSPC: return "Auf dem Datenträger ist kein Platz mehr";
-    case EDQUOT: return "Das Speicherkontingent ist erschöpft";
-    case EROFS: return "Der Datenträger ist schreibgeschützt";
-    case EISDIR: return "Unter diesem Namen besteht ein Ordner";
-    default: return Format("Systemfehler %d", err);
-    }
-}
-
 [[noreturn]] void WriteError(const std::string& path, int err)
 {
     throw EFileError(Format("Die Datei \"%s\" kann nicht geschrieben werden: %s.", path.c_str(),
-                            Reason(err).c_str()));
+                            WriteErrorText(err).c_str()));
 }
 
 std::string ResolvedPath(const std::string& fileName)
@@ -575,10 +562,10 @@ void TIniFile::UpdateFile()
     if (!st.modified)
         return;
     if (st.unreadable) {
-        // Every object on the store tries again when it goes: at exit that was a box per object.
-        if (st.refusalRaised)
+        // Said once per store: the handles that share it all flush at exit, and each would only
+        // repeat it.
+        if (std::exchange(st.refusalTold, true))
             return;
-        st.refusalRaised = true;
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
     }
@@ -618,7 +605,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     case TReadFileResult::Failed:
         st->unreadable = true;
         st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),
-                               Reason(err).c_str());
+                               SystemErrorText(err).c_str());
         return st;
     }
     st->lineBreak = DetectLineBreak(text);

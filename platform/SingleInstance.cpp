@@ -1,6 +1,7 @@
 // Single-instance channel over a lock file and a local socket.
 #include "platform/SingleInstance.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -60,7 +61,7 @@ std::string ChannelFolder(std::string* error)
     std::string folder = QFile::encodeName(QDir::tempPath()).toStdString() + "/tessivo-" + std::to_string(uid);
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         if (error)
-            *error = Format("Ordner \"%s\" kann nicht angelegt werden: %s", folder.c_str(), std::strerror(errno));
+            *error = Format("Ordner \"%s\" kann nicht angelegt werden: %s", folder.c_str(), SystemErrorText(errno).c_str());
         return {};
     }
     // An existing folder may have been planted by someone else: use it only when it is ours alone.

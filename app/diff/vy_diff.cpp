@@ -308,7 +308,7 @@ bool TfrTextDiff::LoadSide(int side, const std::string& fileName)
         return false;
     TKelvraTxEdit* edit = side == 1 ? leftEdit_ : rightEdit_;
     // Decoded as the comparison reads it, so both show the same text.
-    edit->Lines()->LoadFromFile(fileName, TUtf8Decoder());
+    LoadEditorFile(*edit->Lines(), fileName);
     edit->SetHighlighter(dmEditModule ? dmEditModule->HighlighterForFile(fileName) : nullptr);
     (side == 1 ? file1_ : file2_) = fileName;
     SetLabel(side == 1 ? txLeft_ : txRight_, fileName);
@@ -417,6 +417,10 @@ void TfrTextDiff::CompareDone(const std::shared_ptr<TDiffCompareJob>& job)
         lines->BeginUpdate();
         lines->Clear();
         lines->SetText(view->Text);
+        // A text ending in a filler row (or one that is only one) gives one line fewer than rows
+        // it has: every row of the information list keeps its line.
+        while (lines->Count() < static_cast<int>(view->Info.size()))
+            lines->Add(std::string());
         lines->EndUpdate();
     }
     leftInfo_ = std::move(job->Left.Info);
@@ -494,7 +498,7 @@ bool TfrTextDiff::LineEqual(int line) const
 void TfrTextDiff::NextDifference()
 {
     const int count = static_cast<int>(leftInfo_.size());
-    const int caret = (rightEdit_->hasFocus() ? rightEdit_ : leftEdit_)->CaretLine();
+    const int caret = FocusedEdit()->CaretLine();
     int line = caret + 1;
     if (!LineEqual(caret))
         while (line <= count && !LineEqual(line))
@@ -507,7 +511,7 @@ void TfrTextDiff::NextDifference()
 
 void TfrTextDiff::PrevDifference()
 {
-    const int caret = (rightEdit_->hasFocus() ? rightEdit_ : leftEdit_)->CaretLine();
+    const int caret = FocusedEdit()->CaretLine();
     int line = caret - 1;
     if (!LineEqual(caret))
         while (line >= 1 && !LineEqual(line))
@@ -550,10 +554,22 @@ void TfrTextDiff::KeepHalves()
         spLeft_->SetWidth(spDiff_->width() / 2);
 }
 
+TKelvraTxEdit* TfrTextDiff::FocusedEdit() const
+{
+    if (leftEdit_->hasFocus() || rightEdit_->hasFocus())
+        return rightEdit_->hasFocus() ? rightEdit_ : leftEdit_;
+    return lastFocused_ ? lastFocused_ : leftEdit_;
+}
+
 bool TfrTextDiff::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == spDiff_ && event->type() == QEvent::Resize) {
         KeepHalves();
+    } else if ((watched == leftEdit_ || watched == rightEdit_) && event->type() == QEvent::FocusIn) {
+        // A click moves the caret before the view takes the focus: the status bar then showed
+        // the other view's caret.
+        lastFocused_ = static_cast<TKelvraTxEdit*>(watched);
+        RefreshStatus(uspAll);
     } else if ((watched == leftEdit_ || watched == rightEdit_) && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
@@ -584,7 +600,7 @@ void TTextDiffTabSheet::LoadFiles(const std::string& file1, const std::string& f
 
 TKelvraTxEdit* TTextDiffTabSheet::ActiveDiffEditor() const
 {
-    return frame_->RightEdit()->hasFocus() ? frame_->RightEdit() : frame_->LeftEdit();
+    return frame_->FocusedEdit();
 }
 
 void TTextDiffTabSheet::UpdateStatus(int part)

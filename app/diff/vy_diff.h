@@ -53,6 +53,8 @@ public:
 
     TKelvraTxEdit* LeftEdit() const { return leftEdit_; }
     TKelvraTxEdit* RightEdit() const { return rightEdit_; }
+    // The view with the focus; while neither has it, the one that had it last (at first the left).
+    TKelvraTxEdit* FocusedEdit() const;
     const std::string& LeftFile() const { return file1_; }
     const std::string& RightFile() const { return file2_; }
     const std::vector<TDiffLineInfo>& LeftInfo() const { return leftInfo_; }
@@ -104,6 +106,7 @@ private:
     bool syncScroll_ = true;
     TKelvraTxEdit* leftEdit_ = nullptr;
     TKelvraTxEdit* rightEdit_ = nullptr;
+    TKelvraTxEdit* lastFocused_ = nullptr;
 
     QToolBar* toolbar_ = nullptr;
     TDCSplitterPanel* spDiff_ = nullptr;
@@ -127,7 +130,7 @@ public:
 
     TfrTextDiff* Frame() const { return frame_; }
     void LoadFiles(const std::string& file1, const std::string& file2);
-    // The right view when it has the focus, else the left.
+    // The view with the focus, or the one that had it last (TfrTextDiff::FocusedEdit).
     TKelvraTxEdit* ActiveDiffEditor() const;
     void UpdateStatus(int part) override;
     void SetOem(bool value) override;

@@ -283,10 +283,8 @@ void TwTessivoMain::OpenFromUrlCommand()
     if (!dialog.Execute(text) || text.empty())
         return;
     NewDocument();
-    if (TEditorTabSheet* sheet = ActiveEditorSheet()) {
-        sheet->Editor()->ReplaceBufferText(text);
-        sheet->SetModified(true);
-    }
+    if (TEditorTabSheet* sheet = ActiveEditorSheet())
+        sheet->TakeText(std::move(text), dialog.edUrl->text().trimmed());
 }
 
 // ---- recent lists ----------------------------------------------------------------------

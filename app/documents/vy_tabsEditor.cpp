@@ -426,7 +426,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
             std::string text;
             if (!plugIn.empty() && PlugInLoadFromFile(plugIn, fileName, text))
                 editor_->ReplaceBufferText(text);
-            else if (Oem() || (dmEditModule && dmEditModule->Tag(editor_->Highlighter()) == 1))
+            else if (Oem() || !DecodesUtf8(editor_->Highlighter()))
                 LoadLines(fileName, nullptr);
             else
                 LoadLines(fileName, &decoder);
@@ -450,12 +450,24 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     }
     utf8Form_ = decoder.Result().form;
     utf8Mark_ = decoder.Result().mark;
-    if (utf8Form_ == u8Outside && MainHost)
-        MainHost->AddMessage(QString::fromUtf8("Die Datei \"%1\" enthält UTF-8-Zeichen außerhalb des Zeichensatzes "
-                                               "des Editors und wird Byte für Byte bearbeitet.")
-                                 .arg(Q(fileName)));
+    if (utf8Form_ == u8Outside)
+        ReportUtf8Outside(Q(fileName));
     SetFileName(fileName);
     fileAge_ = before;
+    return true;
+}
+
+bool TEditorTabSheet::TakeText(std::string bytes, const QString& origin)
+{
+    if (loading_)
+        return false;
+    TUtf8Decoding decoding;
+    if (!Oem() && DecodesUtf8(editor_->Highlighter()))
+        decoding = DecodeEditorText(bytes, origin);
+    editor_->ReplaceBufferText(bytes);
+    utf8Form_ = decoding.form;
+    utf8Mark_ = decoding.mark;
+    SetModified(true);
     return true;
 }
 
@@ -587,10 +599,9 @@ bool TEditorTabSheet::SaveAs()
     if (loading_)
         return false;
     std::string chosen = fileName_.empty() ? QFile::encodeName(Caption()).toStdString() : fileName_;
-    if (!MainHost || !MainHost->ExecuteSaveDialog(chosen)) {
-        SetModified(true);
+    // Cancelled, nothing was written: the text is as saved, or as changed, as before.
+    if (!MainHost || !MainHost->ExecuteSaveDialog(chosen))
         return false;
-    }
     return SaveTo(chosen, true);
 }
 

@@ -605,9 +605,12 @@ void TfrFileFinder::SearchFinish()
     DrainRows(serial_);
     const int folders = FindFile->Threaded ? workerFolders_.load() : folders_;
     const double seconds = (QDateTime::currentMSecsSinceEpoch() - startMs_) / 1000.0;
-    QString text = QStringLiteral("%1 Verzeichnisse durchsucht und %2 Dateien gefunden - %3 Sekunden")
+    const int files = lvFoundFiles->topLevelItemCount();
+    QString text = QStringLiteral("%1 %2 durchsucht und %3 %4 gefunden - %5 Sekunden")
                        .arg(folders)
-                       .arg(lvFoundFiles->topLevelItemCount())
+                       .arg(folders == 1 ? QStringLiteral("Verzeichnis") : QStringLiteral("Verzeichnisse"))
+                       .arg(files)
+                       .arg(files == 1 ? QStringLiteral("Datei") : QStringLiteral("Dateien"))
                        .arg(QLocale(QLocale::German).toString(seconds, 'f', 3));
     // A folder that is not there is named, rather than counted as searched and empty.
     const std::vector<std::string>& missing = FindFile->MissingFolders();
@@ -677,20 +680,25 @@ void TfrFileFinder::SelectionChanged()
     const bool previewable = !item->data(0, roleIsFolder).toBool() && IsRegularFile(file, size) && size <= kMaxPreviewBytes;
     acOpenInNewTab->setEnabled(!item->data(0, roleIsFolder).toBool());
     edSearchPreview->Lines()->Clear();
+    previewUtf8Bytes_ = false;
     if (!previewable)
         return;
+    // Shown as the tab that opens the file will hold it, so the hit's place carries over.
     edSearchPreview->SetHighlighter(HighlighterForFile(file));
-    edSearchPreview->Lines()->LoadFromFile(file);
+    if (DecodesUtf8(edSearchPreview->Highlighter()))
+        previewUtf8Bytes_ = LoadEditorFile(*edSearchPreview->Lines(), file).form == u8Outside;
+    else
+        edSearchPreview->Lines()->LoadFromFile(file);
     edSearchPreview->SetCaretPosition(TBufferCoord{1, 1});
     FindNextInPreview();
 }
 
 void TfrFileFinder::FindNextInPreview()
 {
-    const std::string phrase = FindFile->Criteria.Content.Phrase();
+    const std::string& phrase = FindFile->Criteria.Content.Phrase();
     if (phrase.empty())
         return;
-    edSearchPreview->SearchAndReplace(phrase, "", PhraseOptions(cbIgnoreCase->isChecked(), cbWholeWord->isChecked()));
+    edSearchPreview->SearchAndReplace(previewUtf8Bytes_ ? AnsiToUtf8(phrase) : phrase, "", PhraseOptions(cbIgnoreCase->isChecked(), cbWholeWord->isChecked()));
 }
 
 void TfrFileFinder::OpenInNewTab()

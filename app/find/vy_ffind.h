@@ -128,6 +128,9 @@ private:
     std::atomic<int> workerFolders_{0};
     int64_t startMs_ = 0;
     int sortColumn_ = -1;
+    // The preview holds UTF-8 beyond the editor's character set as bytes: the phrase is looked
+    // for in its UTF-8 form.
+    bool previewUtf8Bytes_ = false;
     bool sortDescending_ = false;
     bool inForegroundSearch_ = false;
     bool releasedWhileSearching_ = false;

@@ -329,7 +329,10 @@ void TfrFileManager::ApplySettings()
     if (!ini)
         return;
     velListView->SetDblClickMode(ReadSetting(*ini, options::FileManagerDblClick) == 1 ? dmShellExecute : dmApplication);
-    SetViewStyle(ReadSetting(*ini, options::FileManagerViewStyle));
+    const int style = ReadSetting(*ini, options::FileManagerViewStyle);
+    if (appliedViewSetting_ != style)
+        SetViewStyle(style);
+    appliedViewSetting_ = style;
 }
 
 std::string TfrFileManager::CurrentFolder() const { return vetTreeView->SelectedPath(); }

@@ -7,6 +7,7 @@
 #include "platform/FileOperations.h"
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ public:
     // Selects filter entry filterIndex (entry 0 for an index outside the list), shows folder in
     // the tree, then ApplySettings.
     void BrowseTo(const std::string& folder, int filterIndex);
-    // [Options] FileManagerDblClick and FileManagerViewStyle from the main window's settings.
+    // [Options] FileManagerDblClick and FileManagerViewStyle from the main window's settings. The
+    // program never writes the view style, so it is applied only when it differs from the value
+    // applied last: the view the user chose stays through an options dialog that left it alone.
     void ApplySettings();
     // The folder selected in the tree.
     std::string CurrentFolder() const;
@@ -104,6 +107,7 @@ private:
 
     TFileManagerTabSheet* tab_;
     int viewStyle_ = 0;
+    std::optional<int> appliedViewSetting_;
     bool treeSized_ = false;
 };
 

@@ -180,9 +180,9 @@ TToolRunResult RunToolCommands(const TEditorTool& tool, const std::string& fileN
         std::string line = ArgumentsText(args);
         messages.Add(line);
         if (tool.OutputInNewTab())
-            messages.Add("Execute: " + line);
+            messages.Add("Ausf\xFChren: " + line);
         else
-            result.output += "Execute: " + line + "\r\n\r\n";
+            result.output += "Ausf\xFChren: " + line + "\r\n\r\n";
         messages.Add("Bitte warten...");
         if (repaint)
             repaint();

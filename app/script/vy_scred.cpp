@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
@@ -277,6 +278,7 @@ void TfrScriptEditor::ScriptNew()
     if (MainHost)
         MainHost->ShowScriptEditorPage();
     ReplaceEditorText(edScript, kScriptTemplate, true);
+    scriptUtf8_ = scriptUtf8Mark_ = false;
 }
 
 void TfrScriptEditor::SetDialogFolder(const std::string& fileName)
@@ -297,6 +299,9 @@ void TfrScriptEditor::ScriptOpen()
     std::string text = lines.Text();
     if (text.size() >= 2) // the last line's break is no line of its own
         text.resize(text.size() - 2);
+    const TUtf8Decoding decoding = DecodeEditorText(text, QFile::decodeName(dScriptOpen->FileName.c_str()));
+    scriptUtf8_ = decoding.form == u8Decoded;
+    scriptUtf8Mark_ = decoding.mark;
     ReplaceEditorText(edScript, text, true);
     SetDialogFolder(dScriptOpen->FileName);
 }
@@ -305,7 +310,10 @@ void TfrScriptEditor::ScriptSave()
 {
     if (!dScriptSave->Execute())
         return;
-    edScript->Lines()->SaveToFile(dScriptSave->FileName);
+    if (scriptUtf8_)
+        edScript->Lines()->SaveToFile(dScriptSave->FileName, AppendAnsiAsUtf8, scriptUtf8Mark_ ? kUtf8Mark : "");
+    else
+        edScript->Lines()->SaveToFile(dScriptSave->FileName);
     SetDialogFolder(dScriptSave->FileName);
 }
 

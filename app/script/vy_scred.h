@@ -88,4 +88,7 @@ private:
     void SetDialogFolder(const std::string& fileName);
 
     bool fRunning = false;
+    // The opened script was UTF-8 and is edited decoded: it is saved as UTF-8 again.
+    bool scriptUtf8_ = false;
+    bool scriptUtf8Mark_ = false;
 };

@@ -132,6 +132,35 @@ TEST_F(KeyEvents, KeyPressSeesEveryCharacterBeforeTheChain)
     EXPECT_EQ(log, "cmd:" + std::to_string(ecLineBreak) + " ");
 }
 
+// Alt and Ctrl with a key that the map does not bind type nothing, nor reach the key-press
+// event; AltGr, as X reports it (no modifier, or the group switch), types its character.
+TEST_F(KeyEvents, OnlyKeysWithoutAltOrCtrlType)
+{
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+        const char* line;
+    } const cases[] = {
+        {Qt::Key_Q, Qt::AltModifier, "q", "abc"},
+        {Qt::Key_Y, Qt::AltModifier | Qt::ShiftModifier, "Y", "abc"},
+        {Qt::Key_G, Qt::ControlModifier | Qt::AltModifier, "g", "abc"},
+        {Qt::Key_Period, Qt::ControlModifier, ".", "abc"},
+        {Qt::Key_At, Qt::NoModifier, "@", "@abc"},
+        {Qt::Key_At, Qt::GroupSwitchModifier, "@", "@abc"},
+        {Qt::Key_BraceLeft, Qt::GroupSwitchModifier | Qt::ShiftModifier, "{", "{abc"},
+    };
+    for (const Case& c : cases) {
+        edit.Lines()->SetText("abc");
+        edit.SetCaretPosition(TBufferCoord{1, 1});
+        bool pressed = false;
+        edit.OnKeyPress = [&](TObject*, char&) { pressed = true; };
+        Press(edit, c.key, c.mods, QString::fromLatin1(c.text));
+        EXPECT_EQ(edit.LineText(1), c.line) << c.text << " with " << c.mods.toInt();
+        EXPECT_EQ(pressed, std::string(c.line) != "abc") << c.text << " with " << c.mods.toInt();
+    }
+}
+
 TEST_F(KeyEvents, KeyUpRunsBeforeTheChain)
 {
     edit.OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) { log += "up:" + std::to_string(key) + " "; };

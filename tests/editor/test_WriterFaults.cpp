@@ -189,7 +189,7 @@ TEST_P(WriterFaults, FullDiskEarlyAndOnTheLastBytesKeepsTheOldFile)
     for (rlim_t limit : {rlim_t(4096), rlim_t(full - 1)}) {
         SCOPED_TRACE("limit " + std::to_string(limit));
         const TChildResult r = RunInChild([&] { LimitFileSize(limit); }, [&] { GetParam().write(lines, target); });
-        ExpectFailureKeepsOld(target, r, "die Datei überschreitet die erlaubte Größe");
+        ExpectFailureKeepsOld(target, r, "Datei zu groß");
         EXPECT_EQ(TempDir::Entries(dir.Path()), std::set<std::string>{"doc.out"});
     }
 }
@@ -227,7 +227,7 @@ TEST_P(WriterFaults, MissingFolderWritesNothing)
 {
     const TChildResult r = RunInChild([] {}, [&] { GetParam().write(lines, dir.File("missing/doc.out")); });
     EXPECT_TRUE(r.failed);
-    EXPECT_NE(r.message.find("der Ordner existiert nicht"), std::string::npos) << r.message;
+    EXPECT_NE(r.message.find("Der Ordner existiert nicht"), std::string::npos) << r.message;
     EXPECT_TRUE(TempDir::Entries(dir.Path()).empty());
 }
 

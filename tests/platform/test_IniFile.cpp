@@ -1,11 +1,17 @@
 #include "platform/IniFile.h"
 #include "platform/Exception.h"
+#include "platform/SystemError.h"
 #include "platform/Strings.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +177,61 @@ TEST(IniFileTest, UpdateFileFollowsLinks)
     EXPECT_EQ(TempDir::Read(target), "[S]\r\nK=5\r\n");
 }
 
+// A write that the file-size limit stops (as a full quota would) names the reason in German,
+// not the bare number; the limit binds in a child of its own.
+TEST(IniFileTest, AWriteOverTheSizeLimitSaysTheFileIsTooLarge)
+{
+    TempDir dir;
+    const std::string file = dir.File("big.ini");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::string message = "no error";
+        try {
+            TIniFile ini(file);
+            ini.WriteString("S", "K", std::string(1000, 'x'));
+            ini.UpdateFile();
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        if (::write(fds[1], message.data(), message.size()) < 0)
+            _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        message.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_NE(message.find("kann nicht geschrieben werden: Datei zu groß."), std::string::npos) << message;
+}
+
+TEST(SystemErrorTextTest, CommonReasonsAreWordedInGerman)
+{
+    const struct {
+        int error;
+        const char* text;
+    } cases[] = {{EFBIG, "Datei zu groß"},
+                 {ENOSPC, "Kein Speicherplatz mehr auf dem Datenträger"},
+                 {EACCES, "Zugriff verweigert"},
+                 {EPERM, "Zugriff verweigert"},
+                 {EROFS, "Der Datenträger ist schreibgeschützt"},
+                 {EDQUOT, "Das Speicherkontingent ist erschöpft"},
+                 {EIO, "Ein-/Ausgabefehler"},
+                 {EXDEV, "Das Ziel liegt auf einem anderen Dateisystem"},
+                 {9999, "Systemfehler 9999"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SystemErrorText(c.error), c.text) << c.error;
+}
+
 TEST(IniFileTest, UpdateFileFailuresRaiseGermanMessages)
 {
     TempDir dir;
@@ -217,6 +278,31 @@ TEST(IniFileTest, AFileBeyondTheCapIsReportedAndKept)
     TIniFile read(atCap);
     EXPECT_EQ(read.ReadError(), "");
     EXPECT_EQ(read.ReadString("S", "K", "def"), "v");
+}
+
+// Every handle of the settings flushes at exit: the refusal to write over an unreadable file is
+// told once, not once per handle.
+TEST(IniFileTest, TheRefusalToWriteAnUnreadableFileIsToldOnce)
+{
+    TempDir dir;
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    static int told = 0;
+    told = 0;
+    SetApplicationExceptionHandler([](const std::string&) { ++told; });
+    {
+        std::unique_ptr<TIniFile> a = TIniFile::OpenShared(folder);
+        std::unique_ptr<TIniFile> b = TIniFile::OpenShared(folder);
+        a->SetDeferredWrites(true);
+        a->WriteString("S", "K", "v");
+        a->BeginUpdate();
+        b->WriteString("S", "L", "w");
+        RunReportingFailures([&] { a->EndUpdate(); });
+        RunReportingFailures([&] { b->UpdateFile(); });
+    } // both go, the store still modified
+    SetApplicationExceptionHandler(nullptr);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
 }
 
 TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -120,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         TAlignCase{"ThreeChangedThenTwoAdded", "a\nb\nc\nd\nz", "a\nB1\nC1\nD1\nE1\nF1\nz",
                    {"1|1|=", "2|2|m", "3|3|m", "4|4|m", "|5|a", "|6|a", "5|7|="}},
         TAlignCase{"EmptyFirstFile", "", "x\ny", {"|1|a", "|2|a"}},
+        TAlignCase{"OnlyAFillerLeft", "", "x", {"|1|a"}},
+        TAlignCase{"OnlyAFillerRight", "x", "", {"1||d"}},
         TAlignCase{"Utf8AgainstWindows1252", "Gr\xC3\xBC\xC3\x9F" "e\n\xE2\x82\xAC", "Gr\xFC\xDF" "e\n\x80",
                    {"1|1|=", "2|2|="}}), ByCaseName());
 
@@ -395,6 +398,48 @@ TEST(DiffTab, ReportsTheCaretOfTheFocusedSide)
     tab.UpdateStatus(uspCaret);
     EXPECT_EQ(bar.PanelText(0).toStdString(), "3:1");
     EXPECT_EQ(bar.PanelText(3).toStdString(), "");
+}
+
+// A click moves the caret before the view takes the focus; the status bar still shows the
+// clicked view's caret, and keeps it while the focus is elsewhere.
+TEST(DiffTab, TheStatusFollowsTheClickedView)
+{
+    TempDir dir;
+    TkvStatusBar bar;
+    TTextDiffTabSheet tab;
+    tab.SetStatusBar(&bar);
+    tab.resize(800, 600);
+    tab.show();
+    QApplication::setActiveWindow(&tab);
+    std::string text;
+    for (int i = 1; i <= 12; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    tab.LoadFiles(dir.Write("a.txt", text), dir.Write("b.txt", text));
+    TKelvraTxEdit* left = tab.Frame()->LeftEdit();
+    TKelvraTxEdit* right = tab.Frame()->RightEdit();
+    left->setFocus();
+    QApplication::processEvents();
+    auto click = [](TKelvraTxEdit* edit, int line, int column) {
+        const QPoint at = edit->ViewCoordToPixels(TViewCoord{column, line}) + QPoint(2, edit->LineHeight() / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(type, QPointF(at), edit->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(edit->viewport(), &e);
+        }
+        QApplication::processEvents();
+    };
+    click(right, 8, 1);
+    ASSERT_TRUE(right->hasFocus());
+    EXPECT_EQ(bar.PanelText(0).toStdString(), "8:1");
+    click(left, 3, 4);
+    ASSERT_TRUE(left->hasFocus());
+    EXPECT_EQ(bar.PanelText(0).toStdString(), "3:4");
+    click(right, 5, 2);
+    EXPECT_EQ(bar.PanelText(0).toStdString(), "5:2");
+    right->clearFocus();
+    tab.UpdateStatus(uspAll);
+    EXPECT_EQ(tab.ActiveDiffEditor(), right);
+    EXPECT_EQ(bar.PanelText(0).toStdString(), "5:2");
 }
 
 TEST(DiffTab, OemModeSwitchesTheFontsOfBothViews)

@@ -494,6 +494,7 @@ TEST_F(EditorTabTest, SaveAsNamesTheTabOnlyAfterWritingAndBacksUpTheTarget)
     const std::string other = dir.Write("b.txt", "other");
     tab->SetCaption("Unbenannt 1");
     tab->Editor()->Lines()->SetText("text");
+    tab->SetModified(true);
     SetBackups(1);
     EXPECT_FALSE(tab->SaveAs()); // cancelled
     EXPECT_EQ(host.proposed, "Unbenannt 1");
@@ -505,6 +506,9 @@ TEST_F(EditorTabTest, SaveAsNamesTheTabOnlyAfterWritingAndBacksUpTheTarget)
     EXPECT_EQ(TempDir::Read(other), "text");
     EXPECT_EQ(tab->FileName(), other);
     EXPECT_EQ(tab->Caption(), QString("b.txt"));
+    EXPECT_FALSE(tab->Modified());
+    host.saveAs.clear();
+    EXPECT_FALSE(tab->SaveAs()); // cancelled: the saved text is still saved
     EXPECT_FALSE(tab->Modified());
 
     host.saveAs = dir.File("nofolder/c.txt");
@@ -592,6 +596,37 @@ TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
     Type(QString::fromUtf8("ä"));
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4\xD6l\n");
+}
+
+// A download's bytes go in as a file's would and are written back in the form they came in;
+// the message for characters beyond the page names where they came from.
+TEST_F(EditorTabTest, TakenTextIsDecodedAndSavedAsItCame)
+{
+    const struct {
+        const char* bytes;
+        const char* line;
+        TUtf8Form form;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", "Gr\xFC\xDF" "e aus K\xF6ln", u8Decoded},
+        {"\xEF\xBB\xBF\xC3\x84rger", "\xC4rger", u8Decoded},
+        {"Gr\xFC\xDF" "e", "Gr\xFC\xDF" "e", u8None},
+        {"\xC3\xA4 \xE2\x86\x92", "\xC3\xA4 \xE2\x86\x92", u8Outside},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        tab->SetModified(false);
+        ASSERT_TRUE(tab->TakeText(c.bytes, "http://host/seite"));
+        EXPECT_EQ(tab->Editor()->LineText(1), c.line);
+        EXPECT_EQ(tab->FileUtf8Form(), c.form);
+        EXPECT_TRUE(tab->Modified());
+        host.saveAs = dir.File("taken" + std::to_string(++n) + ".txt");
+        ASSERT_TRUE(tab->SaveAs());
+        EXPECT_EQ(TempDir::Read(host.saveAs), c.bytes);
+    }
+    ASSERT_EQ(host.listed.size(), 1);
+    EXPECT_TRUE(host.listed[0].contains("http://host/seite"));
+    EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8("außerhalb des Zeichensatzes")));
 }
 
 TEST_F(EditorTabTest, BreakingAUtf8FileKeptAsBytesAsksFirst)

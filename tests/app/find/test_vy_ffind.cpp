@@ -150,6 +150,10 @@ TEST_F(FileFinderTab, StatusTextsAndRowsInBothModes)
     Search("", false);
     EXPECT_EQ(frame->RowCount(), 0);
     EXPECT_TRUE(frame->StatusText().startsWith("2 Verzeichnisse durchsucht und 0 Dateien gefunden"));
+    // The singular where a count is one.
+    Search("c.txt", false);
+    EXPECT_TRUE(frame->StatusText().startsWith("2 Verzeichnisse durchsucht und 1 Datei gefunden - "))
+        << frame->StatusText().toStdString();
 }
 
 TEST_F(FileFinderTab, SizeAndDateColumnsSortByValue)
@@ -175,6 +179,31 @@ TEST_F(FileFinderTab, SelectingARowPreviewsTheFileWithThePhraseSelected)
     EXPECT_EQ(frame->edSearchPreview->Lines()->Get(1), "zweite Zeile mit Nadel drin");
     EXPECT_EQ(frame->edSearchPreview->SelectedText(), "Nadel");
     EXPECT_EQ(frame->edSearchPreview->CaretPosition().LineNo, 2);
+}
+
+// The preview holds a file as its tab would: UTF-8 within the page decoded, anything else as
+// bytes; the hit is selected either way.
+TEST_F(FileFinderTab, ThePreviewDecodesAsATabAndSelectsTheHit)
+{
+    const struct {
+        const char* bytes;
+        const char* line;
+        const char* hit;
+    } cases[] = {
+        {"Kopf\nviele Gr\xC3\xBC\xC3\x9F" "e hier", "viele Gr\xFC\xDF" "e hier", "Gr\xFC\xDF" "e"},
+        {"Kopf\nGr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 dort", "Gr\xC3\xBC\xC3\x9F" "e \xE2\x86\x92 dort",
+         "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"Kopf\nalte Gr\xFC\xDF" "e", "alte Gr\xFC\xDF" "e", "Gr\xFC\xDF" "e"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("a.txt", c.bytes);
+        Search("*.txt", false, "Gr\xC3\xBC\xC3\x9F" "e"); // typed as UTF-8 into the field
+        ASSERT_EQ(frame->RowCount(), 1) << c.line;
+        QTreeWidget* list = frame->lvFoundFiles;
+        Click(list->viewport(), list->visualItemRect(list->topLevelItem(0)).center());
+        EXPECT_EQ(frame->edSearchPreview->Lines()->Get(1), c.line);
+        EXPECT_EQ(frame->edSearchPreview->SelectedText(), c.hit) << c.line;
+    }
 }
 
 TEST_F(FileFinderTab, StopEndsAForegroundSearch)
@@ -314,7 +343,8 @@ TEST_F(FileFinderTab, AFolderThatDoesNotExistIsNamed)
     frame->SetSearch("*.txt", dir.Path() + ";" + gone);
     Click(frame->btFind);
     WaitIdle();
-    EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnisse durchsucht")) << frame->StatusText().toStdString();
+    EXPECT_TRUE(frame->StatusText().startsWith("1 Verzeichnis durchsucht und 0 Dateien gefunden"))
+        << frame->StatusText().toStdString();
     EXPECT_TRUE(frame->StatusText().endsWith(" - Das Verzeichnis \"" + QString::fromStdString(gone) + "/\" existiert nicht"));
 }
 

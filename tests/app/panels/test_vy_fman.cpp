@@ -299,6 +299,28 @@ TEST_F(FileBrowser, ApplySettingsTakesTheDoubleClickModeAndTheViewStyle)
     MainHost = old;
 }
 
+// The program never writes the view style: the options dialog's OK, which applies the settings
+// again, keeps the view the user chose, while a value changed since is taken.
+TEST_F(FileBrowser, ApplySettingsKeepsTheChosenViewUntilTheSettingChanges)
+{
+    SettingsHost host(dir.File("tessivo.ini"));
+    TkvMainHost* old = MainHost;
+    MainHost = &host;
+    frame->BrowseTo(dir.File("src"), 0);
+    EXPECT_EQ(frame->ViewStyle(), 0);
+    frame->acFileManagerViewList->trigger();
+    frame->ApplySettings();
+    EXPECT_EQ(frame->ViewStyle(), 1);
+    EXPECT_TRUE(frame->acFileManagerViewList->isChecked());
+    host.ini.WriteString("Options", "FileManagerViewStyle", "2");
+    frame->ApplySettings();
+    EXPECT_EQ(frame->ViewStyle(), 2);
+    frame->acFileManagerViewImage->trigger();
+    frame->BrowseTo(dir.File("src"), 0);
+    EXPECT_EQ(frame->ViewStyle(), 3);
+    MainHost = old;
+}
+
 TEST_F(FileBrowser, OpenTakesEverySelectedFileAsTextAndRefreshKeepsTheSelection)
 {
     std::vector<std::pair<std::string, bool>> opened;

@@ -96,9 +96,9 @@ TEST(ToolRunnerTest, AFailingLineEndsTheListWithItsErrorLevel)
     TToolRunResult r = RunToolCommands(tool, dir.File("a.pas"), messages, [&] { ++repaints; });
     EXPECT_EQ(repaints, 1);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
-    EXPECT_EQ(r.output, "Execute: sh -c \"echo eins; exit 2\"\r\n\r\neins\n\r\nErrorlevel = 2");
+    EXPECT_EQ(r.output, "Ausf\xFChren: sh -c \"echo eins; exit 2\"\r\n\r\neins\n\r\nErrorlevel = 2");
     EXPECT_EQ(messages.ToVector(),
-              (std::vector<std::string>{"Execute: sh -c \"echo eins; exit 2\"", "eins", "Errorlevel = 2"}));
+              (std::vector<std::string>{"Ausf\xFChren: sh -c \"echo eins; exit 2\"", "eins", "Errorlevel = 2"}));
 
     TEditorTool missing = ConsoleTool({"/nonexistent/tool"});
     RunToolCommands(missing, dir.File("a.pas"), messages, nullptr);
@@ -122,7 +122,7 @@ TEST(ToolRunnerTest, WhatTheMessageListShowsByMode)
     r = RunToolCommands(tab, file, messages, nullptr);
     EXPECT_TRUE(r.newTab);
     EXPECT_EQ(messages.ToVector(), (std::vector<std::string>{"printf \\303\\244\\377",
-                                                             "Execute: printf \\303\\244\\377", "Bitte warten..."}));
+                                                             "Ausf\xFChren: printf \\303\\244\\377", "Bitte warten..."}));
     EXPECT_EQ(r.output, "\xE4\xFF\r\n") << "UTF-8 becomes ANSI, other bytes stay";
 }
 

@@ -244,6 +244,33 @@ TEST_F(ScriptEditorTest, OpenAndSaveMoveBothDialogsToTheFilesFolder)
     EXPECT_EQ(dialogsShown, 3);
 }
 
+// A UTF-8 script is edited as the tabs hold their files, so its literals match the documents'
+// bytes, and is saved as UTF-8 again; a Windows-1252 one stays as it is.
+TEST_F(ScriptEditorTest, AUtf8ScriptIsEditedDecodedAndSavedAsUtf8)
+{
+    Open();
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"\xEF\xBB\xBF" "begin\r\n  s := 'Gr\xC3\xBC\xC3\x9F" "e';\r\nend.", "begin\r\n  s := 'Gr\xFC\xDF" "e';\r\nend."},
+        {"begin\r\n  s := 'Gr\xFC\xDF" "e';\r\nend.", "begin\r\n  s := 'Gr\xFC\xDF" "e';\r\nend."},
+    };
+    for (const auto& c : cases) {
+        const std::string source = dir.Write("s.pas", c.bytes);
+        const std::string target = dir.File("t.pas");
+        for (const std::string& file : {source, target})
+            Expect([file](QDialog& d) {
+                dynamic_cast<QFileDialog&>(d).selectFile(QString::fromStdString(file));
+                return int(QDialog::Accepted);
+            });
+        Frame().acScriptOpen->Execute();
+        EXPECT_EQ(EditorLines(Frame().edScript), c.shown);
+        Frame().acScriptSave->Execute();
+        EXPECT_EQ(TempDir::Read(target), c.bytes);
+    }
+}
+
 TEST_F(ScriptEditorTest, LastDirAndToolbarAreReadAndWritten)
 {
     Open();
