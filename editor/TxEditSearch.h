@@ -61,6 +61,9 @@ private:
     void BuildCharTables();
     void BuildTables();
     bool IsWholeWord(std::string_view text, std::size_t first, std::size_t last) const;
+    bool Accept(std::string_view text, std::size_t first) const;
+    void QuickSearch(std::string_view text);
+    void BlockSearch(std::string_view text);
 
     std::array<unsigned char, 256> translate_{};
     std::array<bool, 256> delimiter_{};
@@ -69,6 +72,12 @@ private:
     std::array<int, 256> shift_{};       // by raw byte: the shift of its translated value
     std::array<bool, 256> isLast_{};     // by raw byte: translates to the pattern's last byte
     int lookAt_ = 1;
+    // The raw bytes that translate to the pattern's first and last byte, for the block search
+    // that tests sixteen window positions at once; blockBytes_ is false where there are more
+    // than two of either.
+    std::array<unsigned char, 2> firstBytes_{};
+    std::array<unsigned char, 2> lastBytes_{};
+    bool blockBytes_ = false;
     bool tablesBuilt_ = false;
     bool matchCase_ = false;
     bool wholeWord_ = false;

@@ -1,6 +1,7 @@
 // The diff engine and the line keys of the text comparison.
 #include "app/diff/DiffUnit.h"
 #include "platform/CodePage.h"
+#include "platform/ScopeGuard.h"
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace {
@@ -20,16 +22,44 @@ namespace {
 constexpr int kForwardUnset = INT_MIN / 4;
 constexpr int kBackwardUnset = INT_MAX / 4;
 
-// Frees the diagonal vectors however the run ends.
-struct TVectorRelease {
-    std::unique_ptr<int[]>& vb;
-    std::unique_ptr<int[]>& vf;
-    ~TVectorRelease()
+// Which sides each value occurs on: bit 0 the first, bit 1 the second. Line keys are numbered
+// densely, so their range is a table a few times the items; any other values go into a map.
+class TSideMarks {
+public:
+    TSideMarks(const int32_t* a, int n, const int32_t* b, int m)
     {
-        vb.reset();
-        vf.reset();
+        int64_t lo = INT32_MAX, hi = INT32_MIN;
+        for (const int32_t* s : {a, b})
+            for (int i = 0, count = s == a ? n : m; i < count; ++i) {
+                lo = std::min<int64_t>(lo, s[i]);
+                hi = std::max<int64_t>(hi, s[i]);
+            }
+        if (hi - lo < 4 * (static_cast<int64_t>(n) + m) + 64) {
+            base_ = lo;
+            dense_.assign(static_cast<std::size_t>(hi - lo + 1), 0);
+        }
+        for (int i = 0; i < n; ++i)
+            At(a[i]) |= 1;
+        for (int i = 0; i < m; ++i)
+            At(b[i]) |= 2;
     }
+    bool OnBothSides(int32_t value) { return At(value) == 3; }
+
+private:
+    uint8_t& At(int32_t value)
+    {
+        return dense_.empty() ? sparse_[value] : dense_[static_cast<std::size_t>(value - base_)];
+    }
+    int64_t base_ = 0;
+    std::vector<uint8_t, TDiffAllocator<uint8_t>> dense_;
+    std::unordered_map<int32_t, uint8_t> sparse_;
 };
+
+template <typename V>
+void Release(V& v)
+{
+    V().swap(v);
+}
 
 // The smallest diagonal >= low of the same parity as k.
 int FirstDiagonal(int k, int low)
@@ -78,22 +108,10 @@ bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
     // The diagonals of a chunk reach as far as its lengths, so the vectors must too.
     if (std::max(N, M) > kMaxItems)
         return false;
-    maxD_ = std::min(std::max(N, M), kMaxItems);
 
     start_ = Clock::now();
     lastTick_ = start_;
     met_.reset();
-    firstLength_ = N;
-    maxForwardX_ = 0;
-    minBackwardX_ = N;
-
-    TVectorRelease release{vb_, vf_};
-    const std::size_t size = 2 * static_cast<std::size_t>(maxD_) + 2;
-    // Left unset: each chunk sets the diagonals it can reach before it reads them.
-    vb_.reset(new int[size]);
-    vf_.reset(new int[size]);
-    a_ = A;
-    b_ = B;
     SetCancelled(false);
 
     int h = 0;
@@ -104,29 +122,108 @@ bool TDiff::Execute(const int32_t* A, const int32_t* B, int N, int M)
         --N;
         --M;
     }
+    if (N <= h && M <= h)
+        return true;
 
-    bool result = true;
-    if (N > h || M > h)
-        result = DiffChunk(h, h, N, M);
-    FlushAdd();
-    FlushDelete();
-    if (!result)
-        Clear();
-    a_ = nullptr;
-    b_ = nullptr;
+    TScopeGuard release([this] {
+        vb_.reset();
+        vf_.reset();
+        a_ = nullptr;
+        b_ = nullptr;
+        Release(keptA_);
+        Release(keptB_);
+        Release(changedA_);
+        Release(changedB_);
+    });
+    const int n = N - h, m = M - h;
+    changedA_.assign(static_cast<std::size_t>(n), 1);
+    changedB_.assign(static_cast<std::size_t>(m), 1);
+    TDiffSequence searchedA, searchedB;
+    {
+        TSideMarks sides(A + h, n, B + h, m);
+        auto keep = [&](const int32_t* s, int count, TDiffSequence& searched, auto& kept) {
+            searched.reserve(static_cast<std::size_t>(count));
+            kept.reserve(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                if (sides.OnBothSides(s[i])) {
+                    searched.push_back(s[i]);
+                    kept.push_back(i);
+                }
+        };
+        keep(A + h, n, searchedA, keptA_);
+        keep(B + h, m, searchedB, keptB_);
+    }
+    const int sn = static_cast<int>(searchedA.size()), sm = static_cast<int>(searchedB.size());
+    for (int x = 0; x < sn; ++x)
+        changedA_[static_cast<std::size_t>(keptA_[static_cast<std::size_t>(x)])] = 0;
+    for (int y = 0; y < sm; ++y)
+        changedB_[static_cast<std::size_t>(keptB_[static_cast<std::size_t>(y)])] = 0;
+
+    maxD_ = std::max(sn, sm);
+    firstLength_ = sn;
+    maxForwardX_ = 0;
+    minBackwardX_ = sn;
+    const std::size_t size = 2 * static_cast<std::size_t>(maxD_) + 2;
+    // Left unset: each chunk sets the diagonals it can reach before it reads them.
+    vb_.reset(new int[size]);
+    vf_.reset(new int[size]);
+    a_ = searchedA.data();
+    b_ = searchedB.data();
+
+    // What is left may have a common head and tail again, which the chunk search needs gone too.
+    int sh = 0, sx = sn, sy = sm;
+    while (sh < sx && sh < sy && searchedA[static_cast<std::size_t>(sh)] == searchedB[static_cast<std::size_t>(sh)])
+        ++sh;
+    while (sh < sx && sh < sy &&
+           searchedA[static_cast<std::size_t>(sx - 1)] == searchedB[static_cast<std::size_t>(sy - 1)]) {
+        --sx;
+        --sy;
+    }
+    const bool result = (sx <= sh && sy <= sh) || DiffChunk(sh, sh, sx, sy);
+    if (result) {
+        EmitRuns(h, h, N, M);
+        FlushAdd();
+        FlushDelete();
+    }
     return result;
+}
+
+void TDiff::EmitRuns(int x0, int y0, int x1, int y1)
+{
+    auto changedA = [&](int x) { return changedA_[static_cast<std::size_t>(x - x0)] != 0; };
+    auto changedB = [&](int y) { return changedB_[static_cast<std::size_t>(y - y0)] != 0; };
+    // The unchanged items of both sides pair in order.
+    for (int x = x0, y = y0; x < x1 || y < y1;) {
+        if (x < x1 && y < y1 && !changedA(x) && !changedB(y)) {
+            ++x;
+            ++y;
+            continue;
+        }
+        int xe = x, ye = y;
+        while (xe < x1 && changedA(xe))
+            ++xe;
+        while (ye < y1 && changedB(ye))
+            ++ye;
+        // Added before deleted at the same place: the pairs merge into modifications.
+        for (int i = y; i < ye; ++i)
+            AddItem(x, i);
+        for (int i = x; i < xe; ++i)
+            DeleteItem(i);
+        x = xe;
+        y = ye;
+    }
 }
 
 bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
 {
     if (x0 == x1) {
         for (int y = y0; y < y1; ++y)
-            AddItem(x0, y);
+            Added(y);
         return true;
     }
     if (y0 == y1) {
         for (int x = x0; x < x1; ++x)
-            DeleteItem(x);
+            Deleted(x);
         return true;
     }
     const int32_t* A = a_;
@@ -193,8 +290,8 @@ bool TDiff::DiffChunk(int x0, int y0, int x1, int y1)
                 minBackwardX_ = std::min(minBackwardX_, x);
             if (!oddDelta && -d <= k && k <= d && vf[k] >= vb[k]) {
                 if (x1 == x0 + 1 && y1 == y0 + 1) {
-                    AddItem(x0, y0);
-                    DeleteItem(x0);
+                    Added(y0);
+                    Deleted(x0);
                     return true;
                 }
                 if (!DiffChunk(x0, y0, x, y))

@@ -36,7 +36,10 @@ using TDiffAllocator = TLargeAllocator<T>;
 using TDiffProgressEvent = std::function<void(TObject* Sender, int Percent)>;
 
 // The linear-space O(ND) search: the middle snake of a chunk, found from both ends at once,
-// then the two halves. Runs on one thread at a time; Cancelled may be set from any thread.
+// then the two halves. Items that occur on one side only are set aside before it: they can pair
+// with nothing, so the script stays as short, and the search only meets what it can pair.
+// Between two paired items, the changes come as modifications, then the surplus added or
+// deleted. Runs on one thread at a time; Cancelled may be set from any thread.
 class TDiff : public TObject {
 public:
     // The longest sequence a run accepts; the diagonal vectors are sized from it.
@@ -75,6 +78,11 @@ private:
     using Clock = std::chrono::steady_clock;
 
     bool DiffChunk(int x0, int y0, int x1, int y1);
+    // Marks an item of the searched sequences as changed.
+    void Deleted(int x) { changedA_[static_cast<std::size_t>(keptA_[static_cast<std::size_t>(x)])] = 1; }
+    void Added(int y) { changedB_[static_cast<std::size_t>(keptB_[static_cast<std::size_t>(y)])] = 1; }
+    // The runs from the changed marks of A[x0 .. x1) and B[y0 .. y1).
+    void EmitRuns(int x0, int y0, int x1, int y1);
     void AddItem(int x, int y);
     void DeleteItem(int x);
     void AppendModify();
@@ -90,8 +98,13 @@ private:
     // Indexed -maxD_-1 .. maxD_ through the offset; only during a run.
     std::unique_ptr<int[]> vb_;
     std::unique_ptr<int[]> vf_;
+    // The searched sequences: the items of each side that the other side has too, and where
+    // each stands in its side (from the first item after the common head).
     const int32_t* a_ = nullptr;
     const int32_t* b_ = nullptr;
+    std::vector<int32_t, TDiffAllocator<int32_t>> keptA_, keptB_;
+    // One byte per item after the common head: 1 where the item is changed.
+    std::vector<uint8_t, TDiffAllocator<uint8_t>> changedA_, changedB_;
     std::atomic<bool> cancelled_{false};
     Clock::time_point start_;
     std::optional<Clock::time_point> met_;

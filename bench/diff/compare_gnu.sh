@@ -4,7 +4,8 @@
 # printed with their ratios to plain "diff -i -w".
 #
 #   bench/diff/compare_gnu.sh TXBENCH BASE V2 [V2 ...]
-#   RUNS=5 by default.
+#   RUNS=5 by default; OTHER=TXBENCH2 times a second txbench (another build, say the one before a
+#   change) in the same rounds.
 #
 # TXBENCH must come from a Release build without sanitizers, e.g.
 #   cmake -S . -B build-rel -G Ninja -DTX_SANITIZE=OFF -DTX_TESTS=OFF -DCMAKE_BUILD_TYPE=Release
@@ -21,6 +22,7 @@ txbench=$1
 base=$2
 shift 2
 runs=${RUNS:-5}
+other=${OTHER:-}
 
 seconds() { # command...: wall-clock seconds of one run, output discarded
     local t0 t1
@@ -49,9 +51,10 @@ for v2 in "$@"; do
     echo "$(basename "$v2"): txbench $line"
     echo "  changed lines: txbench $ours, diff --minimal $gnu ($verdict)"
 
-    tx=() plain=() minimal=()
+    tx=() ot=() plain=() minimal=()
     for _ in $(seq "$runs"); do
         tx+=("$(seconds "$txbench" diff "$base" "$v2")")
+        [ -n "$other" ] && ot+=("$(seconds "$other" diff "$base" "$v2")")
         plain+=("$(seconds diff -i -w "$base" "$v2")")
         minimal+=("$(seconds diff -i -w --minimal "$base" "$v2")")
     done
@@ -61,5 +64,9 @@ for v2 in "$@"; do
     printf '  median of %d runs: txbench %.3f s, diff %.3f s, diff --minimal %.3f s\n' "$runs" "$mt" "$mp" "$mm"
     awk -v t="$mt" -v p="$mp" -v m="$mm" \
         'BEGIN { printf "  ratio txbench/diff %.3f, txbench/diff --minimal %.3f\n", t / p, t / m }'
+    if [ -n "$other" ]; then
+        mo=$(printf '%s\n' "${ot[@]}" | median)
+        awk -v o="$mo" -v p="$mp" 'BEGIN { printf "  other txbench %.3f s, ratio to diff %.3f\n", o, o / p }'
+    fi
 done
 exit $status

@@ -35,7 +35,7 @@ int RunSearch(const std::vector<std::string>& args)
     long long matches = 0;
     Stopwatch watch;
     for (int i = 0, n = lines.Count(); i < n; ++i)
-        matches += engine.FindAllIn(lines.Get(i));
+        matches += engine.FindAllIn(lines.View(i));
     std::printf("matches=%lld seconds=%.6f\n", matches, watch.Seconds());
     return 0;
 }

@@ -121,8 +121,10 @@ TEST(TxEditSearchTest, AgreesWithANaiveSearch)
             return s;
         };
         for (int round = 0; round < 150; ++round) {
-            std::size_t m = round % 10 == 9 ? 257 + round : 1 + round % 6;
-            std::string text = make(round % 10 == 9 ? 2000 : 1 + rng() % 60);
+            // Short patterns, some on either side of the length whose last windows are tested in
+            // a copy, and long ones.
+            const std::size_t m = round % 10 == 9 ? 257 + round : round % 10 == 8 ? 60 + round % 12 : 1 + round % 6;
+            std::string text = make(round % 10 == 9 ? 2000 : round % 10 == 8 ? 60 + rng() % 100 : 1 + rng() % 60);
             std::string pattern = make(m);
             if (round % 3 == 0 && text.size() >= m)  // plant a copy in another case
                 for (std::size_t j = 0, at = rng() % (text.size() - m + 1); j < m; ++j)

@@ -72,15 +72,22 @@ TEST(DiffEngine, RefusesWhatItCannotCompare)
     EXPECT_EQ(diff.Count(), 0);
 }
 
+// Random items of two values: every item could pair, and the shortest script is about a third of
+// the items, which the search takes very long to find. Long enough that the two searches cannot
+// meet before the second tick, however fast the machine.
+std::pair<Seq, Seq> SlowPair()
+{
+    std::mt19937 rng(400000);
+    Seq a(400000), b(400000);
+    for (Seq* s : {&a, &b})
+        for (int32_t& v : *s)
+            v = static_cast<int32_t>(rng() & 1);
+    return {a, b};
+}
+
 TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
 {
-    // No item in common: the search would take very long.
-    // Long enough that the two searches cannot meet before the second tick, however fast the machine.
-    Seq a(400000), b(400000);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        a[i] = static_cast<int32_t>(i);
-        b[i] = static_cast<int32_t>(i + a.size());
-    }
+    const auto [a, b] = SlowPair();
     TDiff diff;
     std::atomic<bool> done{false};
     bool result = true;
@@ -102,12 +109,7 @@ TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
 // percent before the two searches meet; a handler may cancel the run.
 TEST(DiffEngine, ProgressComesOnceASecondAndMayCancel)
 {
-    // Long enough that the two searches cannot meet before the second tick, however fast the machine.
-    Seq a(400000), b(400000);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        a[i] = static_cast<int32_t>(i);
-        b[i] = static_cast<int32_t>(i + a.size());
-    }
+    const auto [a, b] = SlowPair();
     TDiff diff;
     std::vector<int> percents;
     std::vector<std::chrono::steady_clock::time_point> ticks;
@@ -175,17 +177,38 @@ Seq Apply(const Seq& a, const Seq& b, const std::vector<TChangeRec>& runs)
     return out;
 }
 
+// Short pairs of few values, where most items could pair, and of many values, where most occur on
+// one side only; and longer texts with a few lines deleted, inserted or changed, the inserted ones
+// new or copies of other lines, as real versions differ.
 TEST(DiffEngine, RandomPairsGiveAMinimalScriptThatTurnsFirstIntoSecond)
 {
     std::mt19937 rng(20261215);
-    std::uniform_int_distribution<int> len(0, 12), letter(0, 2);
+    auto pick = [&](int n) { return static_cast<int32_t>(rng() % static_cast<uint32_t>(n)); };
     TDiff diff;
-    for (int round = 0; round < 4000; ++round) {
-        Seq a(static_cast<std::size_t>(len(rng))), b(static_cast<std::size_t>(len(rng)));
-        for (auto& v : a)
-            v = letter(rng);
-        for (auto& v : b)
-            v = letter(rng);
+    for (int round = 0; round < 4600; ++round) {
+        Seq a, b;
+        if (round < 4000) {
+            const int values = round % 2 ? 3 : 14;
+            a.resize(static_cast<std::size_t>(pick(13)));
+            b.resize(static_cast<std::size_t>(pick(13)));
+            for (auto& v : a)
+                v = pick(values);
+            for (auto& v : b)
+                v = pick(values);
+        } else {
+            a.resize(static_cast<std::size_t>(pick(300)));
+            for (auto& v : a)
+                v = pick(60);
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                const int what = pick(40);
+                if (what == 0)
+                    continue; // deleted
+                if (what == 1 || what == 2) // changed or inserted: a new line or another one
+                    b.push_back(pick(2) ? 1000 + pick(1000) : a[static_cast<std::size_t>(pick(static_cast<int>(a.size())))]);
+                if (what != 1)
+                    b.push_back(a[i]);
+            }
+        }
         ASSERT_TRUE(diff.Execute(a, b)) << ::testing::PrintToString(a) << " / " << ::testing::PrintToString(b);
         const std::vector<TChangeRec>& runs = diff.ChangeList();
         ASSERT_EQ(Apply(a, b, runs), b) << "round " << round;
