@@ -421,7 +421,10 @@ void TTxEditStringList::InsertRecord(int index, TTxEditStringRec&& rec)
 {
     lines_.Open(index, 1);
     lines_[index] = std::move(rec);
-    longestIndex_ = -1;
+    if (longestIndex_ >= index)
+        ++longestIndex_;
+    if (longestIndex_ >= 0 && TabExpandedLength(index) > TabExpandedLength(longestIndex_))
+        longestIndex_ = index;
     Fire(OnLinesInserted, index, 1);
 }
 
@@ -461,15 +464,11 @@ void TTxEditStringList::Put(int index, const std::string& s)
     }
     CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
-        // The longest line stays known unless it is the one that changed: a keystroke must not
-        // measure every line again.
-        const int keep = longestIndex_ != index ? longestIndex_ : -1;
+        const int before = lines_[index].ExpandedLength(); // -1 while unknown
         auto& rec = lines_[index];
         rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         rec.SetText(s);
-        longestIndex_ = keep;
-        if (keep >= 0 && TabExpandedLength(index) > TabExpandedLength(keep))
-            longestIndex_ = index;
+        FollowLongestAfterChange(index, before);
         Fire(OnLinesReplaced, index, 1);
     });
 }
@@ -479,7 +478,7 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
 {
     CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
-        const int keep = longestIndex_ != index ? longestIndex_ : -1;
+        const int before = lines_[index].ExpandedLength(); // -1 while unknown
         auto& rec = lines_[index];
         // A line known to be free of tabs stays so when no tab comes in: its length needs no
         // measuring, which on a long line would cost a pass over it per key.
@@ -492,9 +491,7 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
             rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
         else
             rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
-        longestIndex_ = keep;
-        if (keep >= 0 && TabExpandedLength(index) > TabExpandedLength(keep))
-            longestIndex_ = index;
+        FollowLongestAfterChange(index, before);
         Fire(OnLinesReplaced, index, 1);
     });
 }
@@ -534,7 +531,7 @@ void TTxEditStringList::Delete(int index)
     CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
         lines_.Erase(index, 1);
-        LinesGone();
+        LinesGone(index, 1);
         Fire(OnLinesDeleted, index, 1);
     });
 }
@@ -547,7 +544,7 @@ void TTxEditStringList::RemoveLines(int index, int count)
     count = std::min(count, lines_.Size() - index);
     Updating(*this, [&] {
         lines_.Erase(index, count);
-        LinesGone();
+        LinesGone(index, count);
     });
     Fire(OnLinesDeleted, index, count);
 }
@@ -704,9 +701,12 @@ bool TTxEditStringList::BlockPagesFree() const
     return release && release->mapped > 0 && block_.use_count() == 1;
 }
 
-void TTxEditStringList::LinesGone()
+void TTxEditStringList::LinesGone(int index, int count)
 {
-    longestIndex_ = -1;
+    if (longestIndex_ >= index + count)
+        longestIndex_ -= count;
+    else if (longestIndex_ >= index)
+        longestIndex_ = -1;
     if (lines_.Size() == 0)
         block_.reset();
 }
@@ -774,6 +774,21 @@ int TTxEditStringList::TabExpandedLength(int index) const
         return static_cast<int>(ExpandLine(index).size());
     }
     return rec.ExpandedLength();
+}
+
+void TTxEditStringList::FollowLongestAfterChange(int index, int lengthBefore)
+{
+    // The longest line stays known where that needs no pass over every line: the scroll range
+    // asks for it after each key. Only a longest line that got shorter must be looked for again.
+    if (longestIndex_ < 0)
+        return;
+    const int length = TabExpandedLength(index);
+    if (longestIndex_ == index) {
+        if (lengthBefore < 0 || length < lengthBefore)
+            longestIndex_ = -1;
+    } else if (length > TabExpandedLength(longestIndex_)) {
+        longestIndex_ = index;
+    }
 }
 
 int TTxEditStringList::LongestLineLength() const

@@ -289,7 +289,8 @@ private:
     // and held by nobody but the list.
     bool BlockPagesFree() const;
     void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
-    void LinesGone();
+    void LinesGone(int index, int count);
+    void FollowLongestAfterChange(int index, int lengthBefore);
     std::string ExpandLine(int index) const;
     void Fire(const TStringListChangeEvent& event, int index, int count);
     void LoadStream(std::istream& stream, const std::string& name);

@@ -561,6 +561,17 @@ TEST(TxEditStringList, LongestLineFollowsReplacedLines)
     EXPECT_EQ(l.LongestLineLength(), 6);
     l.Put(1, "b"); // the longest shrinks: measured again
     EXPECT_EQ(l.LongestLineLength(), 4);
+    // Inserts and deletes elsewhere move the longest line without measuring again.
+    l.SetText("aaaa\r\nbb");
+    EXPECT_EQ(l.LongestLineLength(), 4);
+    l.Insert(0, "c");
+    EXPECT_EQ(l.LongestLineLength(), 4);
+    l.Delete(0);
+    EXPECT_EQ(l.LongestLineLength(), 4);
+    l.Delete(0); // the longest itself goes
+    EXPECT_EQ(l.LongestLineLength(), 2);
+    l.Put(0, "bbbbb"); // the longest grows
+    EXPECT_EQ(l.LongestLineLength(), 5);
 }
 
 // Edits that jump back and forth through loaded and own lines: every line keeps its text, range
