@@ -610,6 +610,9 @@ public:
 private:
     // Clamps a selection end as the current mode allows.
     TBufferCoord ClampSelectionEnd(TBufferCoord p) const;
+    // The furthest char a caret may take on the line with eoScrollPastEol: past the scroll
+    // width only as far as the line's own end.
+    int PastEolCharLimit(int line) const;
     // Both selection ends onto the caret, repainting the old selection.
     void CollapseSelectionOnCaret();
 

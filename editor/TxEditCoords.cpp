@@ -134,6 +134,8 @@ void TCustomTxEdit::PutCaretEx(bool scrollIntoView, const TBufferCoord& p)
             limit = 1;
     } else if (!pastEol) {
         limit = static_cast<long long>(lines_->View(c.LineNo - 1).size()) + 1;
+    } else {
+        limit = std::max(limit, static_cast<long long>(PastEolCharLimit(c.LineNo)));
     }
     if (!(pastEol && options_.Contains(eoAutoSizeMaxScrollWidth)) && c.CharPos > limit)
         c.CharPos = static_cast<int>(limit);
@@ -351,14 +353,20 @@ bool TCustomTxEdit::HasSelection() const
            (selectionAnchor_.LineNo != selectionFocus_.LineNo && activeSelectionMode_ != smColumn);
 }
 
+int TCustomTxEdit::PastEolCharLimit(int line) const
+{
+    // The scroll width bounds only the room past a line's end: every char of a longer line stays
+    // reachable, else a key typed there lands before the one typed last.
+    const long long len = static_cast<long long>(lines_->View(line - 1).size()); // "" outside the text
+    return static_cast<int>(std::min<long long>(std::max<long long>(len, maxScrollWidth_) + 1, INT_MAX));
+}
+
 TBufferCoord TCustomTxEdit::ClampSelectionEnd(TBufferCoord p) const
 {
     p.CharPos = std::max(p.CharPos, 1);
-    // A normal selection ends within its line, however long: cut to the scroll width, select all
-    // and undo would miss the end of a line longer than it.
-    if (options_.Contains(eoScrollPastEol) && !wordWrapper_ && activeSelectionMode_ != smNormal)
-        p.CharPos = std::min(p.CharPos, maxScrollWidth_ + 1);
     p.LineNo = std::clamp(p.LineNo, 1, std::max(1, lines_->Count()));
+    if (options_.Contains(eoScrollPastEol) && !wordWrapper_ && activeSelectionMode_ != smNormal)
+        p.CharPos = std::min(p.CharPos, PastEolCharLimit(p.LineNo));
     if (activeSelectionMode_ == smNormal) {
         const int len = static_cast<int>(lines_->View(p.LineNo - 1).size());
         p.CharPos = std::min(p.CharPos, len + 1);
@@ -449,9 +457,9 @@ void TCustomTxEdit::SelectWordAt(const TBufferCoord& p)
 {
     TBufferCoord c = p;
     c.CharPos = std::max(c.CharPos, 1);
-    if (options_.Contains(eoScrollPastEol) && !wordWrapper_)
-        c.CharPos = std::min(c.CharPos, maxScrollWidth_ + 1);
     c.LineNo = std::clamp(c.LineNo, 1, std::max(1, lines_->Count()));
+    if (options_.Contains(eoScrollPastEol) && !wordWrapper_)
+        c.CharPos = std::min(c.CharPos, PastEolCharLimit(c.LineNo));
     const int len = static_cast<int>(lines_->View(c.LineNo - 1).size());
     if (c.CharPos > len + 1) {
         MoveCaretTo(BufferCoord(len + 1, c.LineNo));

@@ -46,7 +46,7 @@ void TCustomTxEdit::ScrollToColumn(int column)
         limit = 1;
     else if (options_.Contains(eoScrollPastEol))
         limit = options_.Contains(eoAutoSizeMaxScrollWidth) ? INT_MAX - charsInWindow_
-                                                            : maxScrollWidth_ - charsInWindow_ + 1;
+                                                            : HorizontalScrollRange() - charsInWindow_ + 1;
     else {
         const int longest = lines_->LongestLineLength();
         limit = longest > charsInWindow_ ? longest - charsInWindow_ + 1 : 1;
@@ -138,7 +138,11 @@ void TCustomTxEdit::UpdateScrollBars()
 
 int TCustomTxEdit::HorizontalScrollRange() const
 {
-    return options_.Contains(eoScrollPastEol) ? maxScrollWidth_ : std::max(lines_->LongestLineLength(), 1);
+    if (!options_.Contains(eoScrollPastEol))
+        return std::max(lines_->LongestLineLength(), 1);
+    // A line longer than the scroll width is scrolled through to the caret after its last char.
+    const long long longest = static_cast<long long>(lines_->LongestLineLength()) + 1;
+    return static_cast<int>(std::min<long long>(std::max<long long>(maxScrollWidth_, longest), INT_MAX - 1));
 }
 
 int TCustomTxEdit::VerticalScrollRange() const
@@ -176,7 +180,7 @@ void TCustomTxEdit::ScrollBarAction(TScrollBarKind kind, int action)
         if (vertical)
             target = RowCount();
         else
-            target = options_.Contains(eoScrollPastEol) ? maxScrollWidth_ - charsInWindow_ + 1
+            target = options_.Contains(eoScrollPastEol) ? HorizontalScrollRange() - charsInWindow_ + 1
                                                         : lines_->LongestLineLength();
         break;
     case QAbstractSlider::SliderMove: target = bar->sliderPosition(); break;

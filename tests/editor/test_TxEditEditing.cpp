@@ -336,9 +336,9 @@ TEST_F(Editing, ReadOnlyRefusesChangesButNotMovement)
 
 } // namespace
 
-// The caret stops at the scroll width (column 1025), but a normal selection and what undo
-// selects again reach the end of a longer line: else select all leaves out the end of a long
-// last line and a key typed at column 1025 cannot be taken back.
+// A normal selection and what undo selects again reach the end of a line longer than the scroll
+// width (1024): else select all leaves out the end of a long last line and a key typed at column
+// 1025 cannot be taken back.
 TEST_F(Editing, NormalSelectionsAndUndoReachPastTheScrollWidth)
 {
     const std::string longLine = std::string(1500, 'a') + std::string(1500, 'b');
