@@ -384,6 +384,7 @@ private:
     int goalColumn_ = 1;
     bool goalAdjusted_ = false;
     bool caretAtRowEnd_ = false;
+    bool caretUnlimited_ = false; // set by PutCaretForced for its placement
     int charsInWindow_ = 0;
     int charWidth_ = 0;
     int lineHeight_ = 0;
@@ -675,7 +676,8 @@ private:
     std::string ColumnSelectionText(bool pad) const;
     // Puts back the line texts of an urLineTexts item and records the texts it replaced in target.
     void ReplayLineTexts(const TTxEditUndoItem& item, TTxEditUndoList& target);
-    // Places the caret with eoScrollPastEol forced on for the placement.
+    // Places the caret right after what an edit put in: with eoScrollPastEol forced on and no
+    // scroll-width limit, so blanks that trimming took from a line's end still count.
     void PutCaretForced(const TBufferCoord& p);
     // Before inserting at a caret past the line end: records the blanks the fill replaces
     // and answers where the recorded insertion starts, so undo takes the fill away too.

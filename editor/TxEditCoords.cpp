@@ -134,6 +134,8 @@ void TCustomTxEdit::PutCaretEx(bool scrollIntoView, const TBufferCoord& p)
             limit = 1;
     } else if (!pastEol) {
         limit = static_cast<long long>(lines_->View(c.LineNo - 1).size()) + 1;
+    } else if (caretUnlimited_) {
+        limit = LLONG_MAX;
     } else {
         limit = std::max(limit, static_cast<long long>(PastEolCharLimit(c.LineNo)));
     }

@@ -87,6 +87,8 @@ void TCustomTxEdit::SetCaretLineText(const std::string& text) { SetLineText(care
 void TCustomTxEdit::PutCaretForced(const TBufferCoord& p)
 {
     TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options_, eoScrollPastEol, true);
+    TScopeGuard restore([this, was = caretUnlimited_] { caretUnlimited_ = was; });
+    caretUnlimited_ = true;
     PutCaret(p);
 }
 

@@ -97,6 +97,11 @@ TEST_P(LongLines, CaretMovesAndEditsReachEveryChar)
         {"typing at the end", [](LongLines& t) { t.edit.ProcessCommand(ecLineEnd); t.Type("123"); },
          [n](const LongLines& t) { return t.With(n + 1, "123"); },
          [n](const LongLines&) { return TBufferCoord{n + 4, 2}; }, nullptr},
+        {"typing blanks at the end while trailing blanks are trimmed",
+         [](LongLines& t) { t.edit.SetOptions(t.options + TTxEditorOptions{eoTrimTrailingSpaces});
+                            t.edit.ProcessCommand(ecLineEnd); t.Type("1  2"); },
+         [n](const LongLines& t) { return t.With(n + 1, "1  2"); },
+         [n](const LongLines&) { return TBufferCoord{n + 5, 2}; }, nullptr},
         {"typing at the end, then Home",
          [](LongLines& t) { t.edit.ProcessCommand(ecLineEnd); t.Type("ab"); t.edit.ProcessCommand(ecLineStart); },
          [n](const LongLines& t) { return t.With(n + 1, "ab"); },
