@@ -19,7 +19,7 @@ TYearPlanner::TYearPlanner(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(false);
     setAutoFillBackground(false);
-    GeneralFont = DayFont = MonthFont = YearFont = font();
+    GeneralFont = DayFont = MonthFont = YearFont = SmallestFont = font();
     YearFont.setBold(true);
     SetYear(QDate::currentDate().year());
 }
@@ -82,10 +82,14 @@ TYearPlanner::TGeometry TYearPlanner::Geometry() const
 
 QSize TYearPlanner::minimumSizeHint() const
 {
-    const TGeometry g = Geometry();
-    const QFontMetrics general(GeneralFont);
-    const int cell = general.horizontalAdvance(QStringLiteral("30")) + 4;
-    return {g.monthWidth + kDayColumns * cell, g.titleHeight + g.headerHeight + 12 * general.height()};
+    // Measured at the smallest font, not the current one: the owner picks the font by the height
+    // the planner gets, which must not depend on the font it picked.
+    const QFontMetrics small(SmallestFont);
+    int widest = 0;
+    for (const char* m : kMonthNames)
+        widest = std::max(widest, small.horizontalAdvance(QString::fromUtf8(m)));
+    const int cell = small.horizontalAdvance(QStringLiteral("30")) + 4;
+    return {widest + 6 + kDayColumns * cell, 2 * small.height() + 6 + 12 * small.height()};
 }
 
 int TYearPlanner::Column(const QDate& date) const

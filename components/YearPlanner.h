@@ -38,6 +38,8 @@ public:
     void SetSelection(const QDate& start, const QDate& end);
 
     QFont GeneralFont, DayFont, MonthFont, YearFont;
+    // The smallest font the owner gives the texts: the planner shrinks to rows this font fits in.
+    QFont SmallestFont;
     void FontsChanged()
     {
         updateGeometry();
@@ -58,7 +60,7 @@ public:
     std::function<void()> OnResize;
 
     QSize sizeHint() const override { return {640, 240}; }
-    // Rows and columns the day numbers fit in: less of the planner than that is scrolled.
+    // Rows and columns the day numbers fit in at SmallestFont: less than that is scrolled.
     QSize minimumSizeHint() const override;
 
 protected:

@@ -37,6 +37,7 @@ TCalendarPage::TCalendarPage(QWidget* parent) : QWidget(parent)
     ypKalender->OnYearDblClick = [this](int, int, int, int, const QDate& start, const QDate& end) {
         InsertRange(start, end);
     };
+    SetCalendarFont(ypKalender->SmallestFont, true);
     CalendarResize();
     UpdateCalendarHints();
 }
@@ -72,7 +73,8 @@ void TCalendarPage::SetCalendarFont(QFont& font, bool small)
 
 void TCalendarPage::CalendarResize()
 {
-    const bool small = ypKalender->height() < 180;
+    // The height the page shows of it: the planner itself is never lower than its rows need.
+    const bool small = height() < 180;
     SetCalendarFont(ypKalender->GeneralFont, small);
     SetCalendarFont(ypKalender->DayFont, small);
     SetCalendarFont(ypKalender->MonthFont, small);
@@ -90,4 +92,10 @@ void TCalendarPage::InsertRange(const QDate& start, const QDate& end)
         text += " - " + FormatDate(end);
     editor->ReplaceSelectedText(QStringToAnsi(text));
     editor->setFocus();
+}
+
+void TCalendarPage::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    CalendarResize();
 }

@@ -28,6 +28,9 @@ public:
 
     TYearPlanner* ypKalender = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void CalendarResize();
 };

@@ -180,9 +180,8 @@ TEST(CalendarPageTest, DoubleClickInsertsOneDateOrARangeAndSmallHeightsTakeSmall
 
     page.resize(600, 170);
     page.show(); // a hidden widget gets its resize events only when shown
-    page.ypKalender->resize(600, 170);
     EXPECT_EQ(page.ypKalender->DayFont.pointSize(), 5);
-    page.ypKalender->resize(600, 180);
+    page.resize(600, 180); // the height the page shows: the planner scrolls inside it
     EXPECT_EQ(page.ypKalender->YearFont.pointSize(), 8);
     EXPECT_EQ(page.ypKalender->MonthFont.pointSize(), 8);
 }
