@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <map>
 #include <unordered_map>
 #include <mutex>
@@ -595,7 +594,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     st->path = ResolvedPath(fileName);
     std::string text;
     int err = 0;
-    switch (ReadRegularFile(st->path, text, std::numeric_limits<std::int64_t>::max(), &err)) {
+    switch (ReadRegularFile(st->path, text, kMaxIniFileBytes, &err)) {
     case TReadFileResult::Done:
         break;
     case TReadFileResult::Missing:
@@ -606,6 +605,10 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
         st->readError = Format("Datei \"%s\" ist keine reguläre Datei.", st->path.c_str());
         return st;
     case TReadFileResult::TooLarge:
+        st->unreadable = true;
+        st->readError = Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", st->path.c_str(),
+                               static_cast<int>(kMaxIniFileBytes >> 20));
+        return st;
     case TReadFileResult::Failed:
         st->unreadable = true;
         st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),

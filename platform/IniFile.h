@@ -6,6 +6,7 @@
 // of double quotes enclosing a value is removed. Lines starting with ';' or '#' are comments; they,
 // blank lines and any other text stay where they are. The first of duplicate sections or keys counts.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,10 @@ class TStrings;
 // The number format of INI integers: decimal with optional sign, or hexadecimal after "$" or "0x"
 // (the 32-bit pattern, so "$FFFFFFFF" is -1). No blanks allowed; false when it is no such number.
 bool TryStrToInt(std::string_view s, int& value);
+
+// The largest settings or session file that is read: far above any real one (a session of
+// 10000 tabs is a few MB), and a file beyond it is refused before a byte is read.
+inline constexpr std::int64_t kMaxIniFileBytes = std::int64_t{16} << 20;
 
 class TIniFile {
 public:
@@ -53,8 +58,9 @@ public:
     std::string Text() const;
     void SetText(std::string_view text);
 
-    // Why an existing file could not be read (it is no regular file, or a read failed); empty
-    // when it was read or did not exist. Such a file is never written over.
+    // Why an existing file could not be read (it is no regular file, larger than
+    // kMaxIniFileBytes, or a read failed); empty when it was read or did not exist. Such a file
+    // is never written over.
     const std::string& ReadError() const;
 
     bool Modified() const;

@@ -4,7 +4,9 @@
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <QDir>
+#include <QFileInfo>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 const char* kSample =
@@ -191,6 +193,29 @@ TEST(IniFileTest, UpdateFileFailuresRaiseGermanMessages)
     unreadable.WriteString("S", "K", "v");
     EXPECT_THROW(unreadable.UpdateFile(), EFileError);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(folder)).isDir());
+}
+
+// A settings file beyond the cap is refused before it is read (a 400 MB one took 14 s and more than
+// 1 GB), said why in German, and never replaced; one at the cap is read.
+TEST(IniFileTest, AFileBeyondTheCapIsReportedAndKept)
+{
+    TempDir dir;
+    const std::string big = dir.File("big.ini");
+    const std::string atCap = dir.File("cap.ini");
+    ASSERT_EQ(::truncate(dir.Write("big.ini", "[S]\nK=v\n").c_str(), kMaxIniFileBytes + 1), 0);
+    ASSERT_EQ(::truncate(dir.Write("cap.ini", "[S]\nK=v\n").c_str(), kMaxIniFileBytes), 0);
+
+    TIniFile ini(big);
+    EXPECT_NE(ini.ReadError().find("ist größer als 16 MB und wird nicht gelesen"), std::string::npos)
+        << ini.ReadError();
+    EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
+    ini.WriteString("S", "K", "new");
+    EXPECT_THROW(ini.UpdateFile(), EFileError);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(big)).size(), kMaxIniFileBytes + 1);
+
+    TIniFile read(atCap);
+    EXPECT_EQ(read.ReadError(), "");
+    EXPECT_EQ(read.ReadString("S", "K", "def"), "v");
 }
 
 TEST(IniFileTest, SharedStoreWithWriteThroughAndBatches)
