@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 #include "components/ShellClipboard.h"
 #include "components/ShellThumbnails.h"
+#include "components/ShellFolderModel.h"
 #include "platform/FileColumns.h"
 #include "platform/Pictures.h"
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -131,7 +131,7 @@ void FireMouseDown(const TShellViewEvents& events, TObject* sender, QMouseEvent*
 
 // ---- filter model
 
-TShellFilterModel::TShellFilterModel(QFileSystemModel* source, const TShellViewEvents& events, QObject* parent)
+TShellFilterModel::TShellFilterModel(TShellFolderModel* source, const TShellViewEvents& events, QObject* parent)
     : QSortFilterProxyModel(parent), source_(source), events_(events)
 {
     setSourceModel(source);
@@ -140,20 +140,21 @@ TShellFilterModel::TShellFilterModel(QFileSystemModel* source, const TShellViewE
 bool TShellFilterModel::filterAcceptsRow(int row, const QModelIndex& parent) const
 {
     const QModelIndex index = source_->index(row, 0, parent);
-    const bool isFolder = source_->isDir(index);
+    const bool isFolder = source_->IsDir(index);
     if (foldersOnly_ && !isFolder)
         return false;
-    if (!root_.isEmpty()) {
-        const QString path = source_->filePath(index);
-        if (path == root_ || root_.startsWith(path.endsWith('/') ? path : path + '/'))
+    const std::string path = source_->FilePath(index);
+    if (!root_.empty()) {
+        const std::string within = path.back() == '/' ? path : path + '/';
+        if (path == root_ || root_.compare(0, within.size(), within) == 0)
             return true;
-        if (source_->filePath(parent) != root_)
+        if (source_->FilePath(parent) != root_)
             return true; // not shown: outside the folder of the view
     }
     if (!events_.OnEnumFolder)
         return true;
     bool accept = true;
-    RunReportingFailures([&] { accept = events_.OnEnumFolder(isFolder, B(source_->filePath(index))); });
+    RunReportingFailures([&] { accept = events_.OnEnumFolder(isFolder, path); });
     return accept;
 }
 
@@ -171,21 +172,16 @@ QIcon Squared(const QPixmap& pixmap, int size)
 
 QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
 {
-    if (role == Qt::DisplayRole && index.isValid()) {
-        const QVariant text = GermanFileColumnText(*source_, mapToSource(index));
-        if (text.isValid())
-            return text;
-    }
     if (role != Qt::DecorationRole || index.column() != 0)
         return QSortFilterProxyModel::data(index, role);
     const QModelIndex source = mapToSource(index);
     QIcon icon = qvariant_cast<QIcon>(QSortFilterProxyModel::data(index, role));
     if (icon.isNull()) // the desktop has no picture of its own for the type
-        icon = FilePicture(source_->fileName(source), source_->isDir(source));
+        icon = FilePicture(source.data().toString(), source_->IsDir(source));
     if (!thumbnails_)
         return icon;
     const int size = thumbnails_->Size();
-    const std::string path = B(source_->filePath(source));
+    const std::string path = source_->FilePath(source);
     if (ShellThumbnails::IsPicture(path)) {
         const QImage image = thumbnails_->Thumbnail(path);
         if (!image.isNull())
@@ -223,11 +219,9 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent)
 
 void TShellTreeView::Build()
 {
-    QFileSystemModel* oldModel = model_;
+    TShellFolderModel* oldModel = model_;
     TShellFilterModel* oldProxy = proxy_;
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives | (showHidden_ ? QDir::Hidden : QDir::Filters()));
-    model_->setRootPath("/");
+    model_ = new TShellFolderModel(true, showHidden_, this);
     proxy_ = new TShellFilterModel(model_, *this, this);
     proxy_->SetFoldersOnly(true);
     QItemSelectionModel* oldSelection = selectionModel();
@@ -236,11 +230,6 @@ void TShellTreeView::Build()
     delete oldSelection;
     for (int column = 1; column < proxy_->columnCount(); ++column)
         hideColumn(column);
-    // Folders above the one browsed to fill in and sort later, which moves it out of sight.
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (browsed_.isValid() && browsed_.elapsed() < 3000 && currentIndex().isValid())
-            scrollTo(currentIndex(), scrollHint_);
-    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (OnChange)
             RunReportingFailures([&] { OnChange(this); });
@@ -251,7 +240,7 @@ void TShellTreeView::Build()
 
 void TShellTreeView::BrowseTo(const std::string& path)
 {
-    QModelIndex source = model_->index(Q(NearestFolder(path)));
+    QModelIndex source = model_->Index(NearestFolder(path));
     QModelIndex index = proxy_->mapFromSource(source);
     while (!index.isValid() && source.isValid()) {
         source = source.parent();
@@ -262,22 +251,19 @@ void TShellTreeView::BrowseTo(const std::string& path)
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
-    scrollHint_ = QAbstractItemView::EnsureVisible;
     scrollTo(index);
-    browsed_.start();
 }
 
 std::string TShellTreeView::SelectedPath() const
 {
     const QModelIndex index = currentIndex();
-    return index.isValid() ? B(model_->filePath(proxy_->mapToSource(index))) : std::string();
+    return index.isValid() ? model_->FilePath(proxy_->mapToSource(index)) : std::string();
 }
 
 void TShellTreeView::ScrollSelectedToTop()
 {
-    scrollHint_ = QAbstractItemView::PositionAtTop;
     if (currentIndex().isValid())
-        scrollTo(currentIndex(), scrollHint_);
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
 }
 
 void TShellTreeView::Refresh()
@@ -355,7 +341,11 @@ private:
 
 TShellListView::TShellListView(QWidget* parent) : QWidget(parent)
 {
-    ShellExecute = [](const std::string& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(Q(path))); };
+    // The URL carries the name's bytes, so that a name that is no UTF-8 opens too.
+    ShellExecute = [](const std::string& path) {
+        QDesktopServices::openUrl(
+            QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/")));
+    };
     thumbnails_ = new TShellThumbnailCache(96, this);
     thumbnails_->OnReady = [this](const std::string& fileName) { ThumbnailReady(fileName); };
     stack_ = new QStackedLayout(this);
@@ -374,7 +364,7 @@ TShellListView::TShellListView(QWidget* parent) : QWidget(parent)
     details_->header()->setSectionsClickable(true);
     details_->header()->setSortIndicatorShown(true);
     details_->header()->setSortIndicator(0, Qt::AscendingOrder);
-    // QFileSystemModel sorts itself (folders first); the proxy keeps its order.
+    // The folder model sorts itself (folders first); the proxy keeps its order.
     connect(details_->header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) { model_->sort(column, order); });
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(list_), static_cast<QAbstractItemView*>(details_)})
@@ -393,14 +383,13 @@ TShellListView::~TShellListView() = default;
 
 void TShellListView::Build()
 {
-    QFileSystemModel* oldModel = model_;
+    TShellFolderModel* oldModel = model_;
     TShellFilterModel* oldProxy = proxy_;
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs | QDir::System |
-                      (showHidden_ ? QDir::Hidden : QDir::Filters()));
-    model_->setRootPath(Q(folder_));
+    model_ = new TShellFolderModel(false, showHidden_, this);
+    const QHeaderView* header = details_->header();
+    model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     proxy_ = new TShellFilterModel(model_, *this, this);
-    proxy_->SetRootFolder(Q(folder_));
+    proxy_->SetRootFolder(folder_);
     proxy_->SetThumbnails(style_ == vsThumbnail ? thumbnails_ : nullptr);
     // Both views show the same items with one selection.
     QItemSelectionModel* oldSelection = list_->selectionModel();
@@ -419,7 +408,10 @@ void TShellListView::Build()
 
 void TShellListView::SetRoots()
 {
-    const QModelIndex root = proxy_->mapFromSource(model_->index(Q(folder_)));
+    const QModelIndex folder = model_->Index(folder_);
+    if (model_->canFetchMore(folder))
+        model_->fetchMore(folder);
+    const QModelIndex root = proxy_->mapFromSource(folder);
     list_->setRootIndex(root);
     details_->setRootIndex(root);
 }
@@ -434,19 +426,18 @@ void TShellListView::BrowseTo(const std::string& path)
     const std::string folder = NearestFolder(path);
     if (folder != folder_) {
         folder_ = folder;
-        model_->setRootPath(Q(folder_));
-        proxy_->SetRootFolder(Q(folder_));
+        proxy_->SetRootFolder(folder_);
         proxy_->invalidate();
         SetRoots();
     }
     const std::string file = WithoutTrailingSlash(path);
     if (file != folder_ && ParentOf(file) == folder_)
-        SelectWhenLoaded(Q(file));
+        Select(file);
 }
 
-void TShellListView::SelectWhenLoaded(const QString& file)
+void TShellListView::Select(const std::string& file)
 {
-    const QModelIndex index = proxy_->mapFromSource(model_->index(file));
+    const QModelIndex index = proxy_->mapFromSource(model_->Index(file));
     if (!index.isValid())
         return;
     list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -455,7 +446,7 @@ void TShellListView::SelectWhenLoaded(const QString& file)
 
 std::string TShellListView::PathOf(const QModelIndex& proxyIndex) const
 {
-    return proxyIndex.isValid() ? B(model_->filePath(proxy_->mapToSource(proxyIndex))) : std::string();
+    return proxyIndex.isValid() ? model_->FilePath(proxy_->mapToSource(proxyIndex)) : std::string();
 }
 
 std::string TShellListView::SelectedPath() const { return PathOf(list_->selectionModel()->currentIndex()); }
@@ -491,7 +482,7 @@ void TShellListView::Refresh()
     thumbnails_->Clear();
     Build();
     for (const auto& path : selected) {
-        const QModelIndex index = proxy_->mapFromSource(model_->index(Q(path)));
+        const QModelIndex index = proxy_->mapFromSource(model_->Index(path));
         if (index.isValid())
             list_->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
@@ -543,7 +534,7 @@ void TShellListView::SetViewStyle(TShellViewStyle style)
 
 void TShellListView::ThumbnailReady(const std::string& fileName)
 {
-    const QModelIndex index = proxy_->mapFromSource(model_->index(Q(fileName)));
+    const QModelIndex index = proxy_->mapFromSource(model_->Index(fileName));
     if (index.isValid())
         list_->update(index);
 }
@@ -699,7 +690,7 @@ void TShellPathBar::Rebuild()
             end = path_.size();
         so_far = path_.substr(0, end);
         crumbLayout_->addWidget(new QLabel(QStringLiteral("›"), crumbs_));
-        addPart(Q(path_.substr(pos, end - pos)), so_far);
+        addPart(FileNameToDisplay(path_.substr(pos, end - pos)), so_far);
         pos = end + 1;
     }
     crumbLayout_->addStretch(1);
@@ -711,7 +702,7 @@ void TShellPathBar::SetFavorites(const std::vector<std::string>& folders)
     QMenu* menu = favButton_->menu();
     menu->clear();
     for (const auto& folder : folders)
-        menu->addAction(Q(folder), this, [this, folder] {
+        menu->addAction(FileNameToDisplay(folder), this, [this, folder] {
             if (SetPath(folder) && OnPartClick)
                 RunReportingFailures([&] { OnPartClick(this, path_); });
         });

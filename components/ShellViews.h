@@ -1,12 +1,11 @@
 // Shell folder views over the file system: a folder tree, a file list with four view styles, and
-// a path bar. Both views read through QFileSystemModel, which watches the folders shown and
-// gathers icons on its own thread; thumbnails come from TShellThumbnailCache. Paths are
-// file-name bytes (std::string, absolute, "/" the root); captions and typed texts are QString.
-// Every event runs on the user-interface thread.
+// a path bar. Both views read through TShellFolderModel, which lists folders by their name bytes
+// and watches the folders read; thumbnails come from TShellThumbnailCache. Paths are file-name
+// bytes (std::string, absolute, "/" the root); captions and typed texts are QString. Every event
+// runs on the user-interface thread.
 #pragma once
 #include "platform/Keys.h"
 #include "platform/Object.h"
-#include <QElapsedTimer>
 #include <QListView>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class QFileSystemModel;
+class TShellFolderModel;
 class QHBoxLayout;
 class QLineEdit;
 class QStackedLayout;
@@ -35,14 +34,14 @@ struct TShellViewEvents {
     TMouseEvent OnMouseDown;
 };
 
-// The filter between QFileSystemModel and a view: the enumeration event, folders only for the
+// The filter between the folder model and a view: the enumeration event, folders only for the
 // tree, and a thumbnail as the picture of an image in the thumbnail style.
 class TShellFilterModel : public QSortFilterProxyModel {
 public:
-    TShellFilterModel(QFileSystemModel* source, const TShellViewEvents& events, QObject* parent);
+    TShellFilterModel(TShellFolderModel* source, const TShellViewEvents& events, QObject* parent);
     // The folder whose entries the event decides on; its ancestors always pass, so that the
     // view's root stays reachable. Empty: every item is decided.
-    void SetRootFolder(const QString& folder) { root_ = folder; }
+    void SetRootFolder(const std::string& folder) { root_ = folder; }
     void SetFoldersOnly(bool value) { foldersOnly_ = value; }
     void SetThumbnails(TShellThumbnailCache* cache) { thumbnails_ = cache; }
     QVariant data(const QModelIndex& index, int role) const override;
@@ -51,9 +50,9 @@ protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
 private:
-    QFileSystemModel* source_;
+    TShellFolderModel* source_;
     const TShellViewEvents& events_;
-    QString root_;
+    std::string root_;
     bool foldersOnly_ = false;
     TShellThumbnailCache* thumbnails_ = nullptr;
 };
@@ -83,13 +82,11 @@ protected:
 
 private:
     void Build();
-    QFileSystemModel* model_ = nullptr;
+    TShellFolderModel* model_ = nullptr;
     TShellFilterModel* proxy_ = nullptr;
     bool showHidden_ = false;
     QString typed_;
     qint64 typedAt_ = 0;
-    QElapsedTimer browsed_;
-    QAbstractItemView::ScrollHint scrollHint_ = QAbstractItemView::EnsureVisible;
 };
 
 enum TShellViewStyle { vsIcon, vsList, vsReport, vsThumbnail };
@@ -146,9 +143,9 @@ private:
     void MouseDown(QAbstractItemView* view, QMouseEvent* e, bool dbl);
     void KeyboardSearch(QAbstractItemView* view, const QString& search);
     void ThumbnailReady(const std::string& fileName);
-    void SelectWhenLoaded(const QString& file);
+    void Select(const std::string& file);
 
-    QFileSystemModel* model_ = nullptr;
+    TShellFolderModel* model_ = nullptr;
     TShellFilterModel* proxy_ = nullptr;
     TShellThumbnailCache* thumbnails_ = nullptr;
     QStackedLayout* stack_ = nullptr;

@@ -1,7 +1,12 @@
 // The size and date columns of a file list in German form (decimal comma, dd.MM.yyyy HH:mm),
-// whatever the system locale says; file dialogs and shell views show them alike.
+// whatever the system locale says; file dialogs and shell views show them alike. And a file
+// name's bytes as shown.
 #pragma once
 #include <QVariant>
+#include <cstdint>
+#include <string_view>
+
+class QDateTime;
 
 class QFileSystemModel;
 class QModelIndex;
@@ -9,3 +14,10 @@ class QModelIndex;
 // The display text of column 1 (size; folders keep the model's own) or 3 (last change) of a
 // source index; an invalid QVariant for every other column, so the model's own text applies.
 QVariant GermanFileColumnText(const QFileSystemModel& files, const QModelIndex& source);
+
+QString GermanFileSizeText(std::int64_t bytes);
+QString GermanFileDateText(const QDateTime& when);
+
+// A file name's bytes as text: UTF-8 decoded, and every byte that is no part of a valid UTF-8
+// character, or a control character, as "\xNN", so that every name shows on one line.
+QString FileNameToDisplay(std::string_view bytes);
