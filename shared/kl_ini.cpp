@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTimer>
 #include <cstdlib>
 #include <unistd.h>
@@ -102,17 +103,21 @@ TkvIniFile::TkvIniFile(Location location)
 {
     SetDeferredWrites(true);
     if (!locationMessage_.isEmpty())
-        ShowLocationMessage(locationMessage_);
+        ShowSettingsMessage(locationMessage_);
+    if (!ReadError().empty())
+        ShowSettingsMessage(QString::fromUtf8(ReadError().c_str()) +
+                            QString::fromUtf8(" Die Einstellungen werden nicht gespeichert, damit die Datei "
+                                              "erhalten bleibt."));
 }
 
-void TkvIniFile::ShowLocationMessage(const QString& message)
+void TkvIniFile::ShowSettingsMessage(const QString& message)
 {
     // Once per run, and only when the event loop runs: the program entry and the main window
     // each open the settings, and no box may come up before there is a window to own it.
-    static bool shown = false;
-    if (shown || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    static QSet<QString> shown;
+    if (shown.contains(message) || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    shown = true;
+    shown.insert(message);
     QTimer::singleShot(0, QCoreApplication::instance(),
                        [message] { ShowMessageBox("Einstellungen", message, mkWarning, {bnOk}); });
 }

@@ -34,7 +34,8 @@ public:
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const override;
 
     // Non-empty when the per-user folder could not be created and another place was taken; the
-    // user is told in a message box once the event loop runs (once per run).
+    // user is told in a message box once the event loop runs (once per run). A file that exists
+    // but cannot be read (ReadError) is told the same way; it is then never written over.
     const QString& LocationMessage() const { return locationMessage_; }
 
     // The running program's file; tests may set another.
@@ -50,6 +51,7 @@ private:
     };
     explicit TkvIniFile(Location location);
     static Location Locate(const std::string& fileName, int flags);
-    static void ShowLocationMessage(const QString& message);
+    // Shows a message about the settings file once per run, when the event loop runs.
+    static void ShowSettingsMessage(const QString& message);
     QString locationMessage_;
 };

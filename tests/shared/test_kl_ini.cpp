@@ -1,5 +1,6 @@
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
+#include "platform/Exception.h"
 #include "tests/shared/test_kl_forms.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 // A program folder and a per-user folder of its own for each test.
@@ -94,6 +96,26 @@ TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
     ini = TkvIniFile::Create(true);
     EXPECT_EQ(ini->FileName(), QDir::tempPath().toStdString() + "/tessivo.ini");
     EXPECT_NE(ini->LocationMessage(), "");
+}
+
+TEST_F(KvIniFileTest, ASettingsFileBeyondTheCapIsReportedAndNeverReplaced)
+{
+    const std::string name = dir.File("config/kelvra/tessivo.ini");
+    QDir().mkpath(QString::fromStdString(dir.File("config/kelvra")));
+    ASSERT_EQ(::truncate(dir.Write("config/kelvra/tessivo.ini", "[Options]\r\n").c_str(), kMaxIniFileBytes + 1), 0);
+    QStringList shown;
+    ScriptedModal script([&](QDialog& d) {
+        shown << dynamic_cast<TwKvMessage&>(d).txMessage->text();
+        return int(mrOk);
+    });
+    auto ini = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+    ASSERT_EQ(ini->FileName(), name);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].contains(QString::fromUtf8("ist größer als 16 MB und wird nicht gelesen"))) << shown[0].toStdString();
+    ini->WriteString("Options", "Theme", "Dark");
+    EXPECT_THROW(ini->UpdateFile(), EFileError);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(name)).size(), kMaxIniFileBytes + 1);
 }
 
 TEST_F(KvIniFileTest, EveryValueRoundTrips)
