@@ -2,9 +2,9 @@
 #include "app/options/vy_settings.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
-#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 
 namespace vy_settings {
 
@@ -27,10 +27,62 @@ void WriteSetting(TIniFile& ini, const TStringSetting& key, const std::string& v
 TColor ReadSetting(const TIniFile& ini, const TColorSetting& key) { return ini.ReadInteger(key.section, key.ident, key.def); }
 void WriteSetting(TIniFile& ini, const TColorSetting& key, TColor value) { ini.WriteInteger(key.section, key.ident, value); }
 
+// A file name may hold any byte but NUL, and a line break would not survive the INI line. Such a
+// name is stored as "%" and the name with "%" and the control bytes as "%XX"; every other name
+// is absolute, begins with "/" and is stored as it is, as before.
+std::string EncodeStoredName(const std::string& name)
+{
+    const bool plain = (name.empty() || name[0] != '%') &&
+                       std::none_of(name.begin(), name.end(), [](char c) {
+                           const auto b = static_cast<unsigned char>(c);
+                           return b < 0x20 || b == 0x7F;
+                       });
+    if (plain)
+        return name;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out = "%";
+    for (char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || b == '%') {
+            out += '%';
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string DecodeStoredName(const std::string& stored)
+{
+    if (stored.empty() || stored[0] != '%')
+        return stored;
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string out;
+    for (size_t i = 1; i < stored.size(); ++i) {
+        if (stored[i] == '%' && i + 2 < stored.size() && digit(stored[i + 1]) >= 0 && digit(stored[i + 2]) >= 0) {
+            out += static_cast<char>(digit(stored[i + 1]) * 16 + digit(stored[i + 2]));
+            i += 2;
+        } else {
+            out += stored[i];
+        }
+    }
+    return out;
+}
+
 std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key, const std::string& fallback)
 {
-    std::string folder = ReadSetting(ini, key);
-    return !folder.empty() && QFileInfo(QString::fromStdString(folder)).isDir() ? folder : fallback;
+    const std::string folder = DecodeStoredName(ReadSetting(ini, key));
+    struct stat st {};
+    return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : fallback;
+}
+
+void WriteFolderSetting(TIniFile& ini, const TStringSetting& key, const std::string& folder)
+{
+    WriteSetting(ini, key, EncodeStoredName(folder));
 }
 
 TPrintOrientation ReadPrintOrientation(const TIniFile& ini)
@@ -63,7 +115,7 @@ std::vector<std::string> ReadRecentFiles(const TIniFile& ini, std::string_view s
 {
     std::vector<std::string> files;
     for (int i = 1; i <= kMaxRecentFiles; ++i) {
-        std::string name = ini.ReadString(section, MruKey(i), "");
+        std::string name = DecodeStoredName(ini.ReadString(section, MruKey(i), ""));
         if (!name.empty())
             files.push_back(std::move(name));
     }
@@ -76,7 +128,7 @@ void WriteRecentFiles(TIniFile& ini, std::string_view section, const std::vector
     int count = std::min(static_cast<int>(files.size()), kMaxRecentFiles);
     for (int i = 1; i <= kMaxRecentFiles; ++i) {
         if (i <= count)
-            ini.WriteString(section, MruKey(i), files[static_cast<std::size_t>(i - 1)]);
+            ini.WriteString(section, MruKey(i), EncodeStoredName(files[static_cast<std::size_t>(i - 1)]));
         else
             ini.DeleteKey(section, MruKey(i));
     }
@@ -174,56 +226,10 @@ std::string BookmarkKey(int entry, int k, char axis)
 }
 } // namespace
 
-// A file name may hold any byte but NUL, and a line break would not survive the INI line. Such a
-// name is stored as "%" and the name with "%" and the control bytes as "%XX"; every other name
-// is absolute, begins with "/" and is stored as it is, as before.
-std::string EncodeSessionName(const std::string& name)
-{
-    const bool plain = (name.empty() || name[0] != '%') &&
-                       std::none_of(name.begin(), name.end(), [](char c) {
-                           const auto b = static_cast<unsigned char>(c);
-                           return b < 0x20 || b == 0x7F;
-                       });
-    if (plain)
-        return name;
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out = "%";
-    for (char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || b == '%') {
-            out += '%';
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string DecodeSessionName(const std::string& stored)
-{
-    if (stored.empty() || stored[0] != '%')
-        return stored;
-    auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    std::string out;
-    for (size_t i = 1; i < stored.size(); ++i) {
-        if (stored[i] == '%' && i + 2 < stored.size() && digit(stored[i + 1]) >= 0 && digit(stored[i + 2]) >= 0) {
-            out += static_cast<char>(digit(stored[i + 1]) * 16 + digit(stored[i + 2]));
-            i += 2;
-        } else {
-            out += stored[i];
-        }
-    }
-    return out;
-}
-
 void WriteSessionEntry(TIniFile& ini, int entry, const TSessionEntry& value)
 {
     ini.BeginUpdate();
-    ini.WriteString(secTabs, SessionKey(entry, "Filename"), EncodeSessionName(value.fileName));
+    ini.WriteString(secTabs, SessionKey(entry, "Filename"), EncodeStoredName(value.fileName));
     ini.WriteBool(secTabs, SessionKey(entry, "Hex"), value.hex);
     if (!value.hex) {
         ini.WriteInteger(secTabs, SessionKey(entry, "Line"), value.line);
@@ -242,7 +248,7 @@ void WriteSessionEntry(TIniFile& ini, int entry, const TSessionEntry& value)
 TSessionEntry ReadSessionEntry(const TIniFile& ini, int entry)
 {
     TSessionEntry e;
-    e.fileName = DecodeSessionName(ini.ReadString(secTabs, SessionKey(entry, "Filename"), ""));
+    e.fileName = DecodeStoredName(ini.ReadString(secTabs, SessionKey(entry, "Filename"), ""));
     e.hex = ini.ReadBool(secTabs, SessionKey(entry, "Hex"), false);
     e.line = ini.ReadInteger(secTabs, SessionKey(entry, "Line"), 1);
     e.column = ini.ReadInteger(secTabs, SessionKey(entry, "Column"), 1);

@@ -126,6 +126,7 @@ void WriteSetting(TIniFile& ini, const TColorSetting& key, TColor value);
 // A folder key: the folder stored, or fallback (the program's folder) when it is empty or no
 // longer exists.
 std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key, const std::string& fallback);
+void WriteFolderSetting(TIniFile& ini, const TStringSetting& key, const std::string& folder);
 
 enum TPrintOrientation { poPortrait = 0, poLandscape = 1 };
 // Any value other than 1 reads as portrait.
@@ -133,6 +134,13 @@ TPrintOrientation ReadPrintOrientation(const TIniFile& ini);
 void WritePrintOrientation(TIniFile& ini, TPrintOrientation value);
 // Margins are whole millimetres; the fraction is cut off toward zero.
 void WritePrintMargin(TIniFile& ini, const TIntSetting& key, double millimetres);
+
+// The stored form of a file or folder name in the settings file ([Tabs], the recent-file lists,
+// the last folders): as it is, unless it holds control bytes (or begins with "%"): then "%" and
+// the name with those bytes and "%" as "%XX". Decode reverses it. Other bytes are kept as they
+// are, so a name that is not UTF-8 comes back whole.
+std::string EncodeStoredName(const std::string& name);
+std::string DecodeStoredName(const std::string& stored);
 
 // [Filter]: one key per highlighter component, true unless switched off.
 bool ReadHighlighterFilter(const TIniFile& ini, std::string_view componentName);
@@ -142,7 +150,8 @@ void WriteHighlighterFilter(TIniFile& ini, std::string_view componentName, bool 
 inline constexpr int kMaxRecentFiles = 10;
 // Numbers 1 to 10 in order, empty and missing keys skipped.
 std::vector<std::string> ReadRecentFiles(const TIniFile& ini, std::string_view section);
-// At most ten entries, numbered from 1 without gaps; the keys beyond them are deleted.
+// At most ten entries, numbered from 1 without gaps; the keys beyond them are deleted. Names are
+// stored in the form of EncodeStoredName.
 void WriteRecentFiles(TIniFile& ini, std::string_view section, const std::vector<std::string>& files);
 
 // Toolbar and dockable-panel layout, one section "Toolbar_" + window name per window.
@@ -178,10 +187,6 @@ inline constexpr int kSessionBookmarks = 10;
 // The most tabs a session restores, whatever its Count says.
 inline constexpr int kMaxSessionTabs = 10000;
 std::string SessionKey(int entry, std::string_view suffix); // SessionKey(2, "Line") is "2_Line"
-// The stored form of a session file name: as it is, unless it holds control bytes (or begins
-// with "%"): then "%" and the name with those bytes and "%" as "%XX". Decode reverses it.
-std::string EncodeSessionName(const std::string& name);
-std::string DecodeSessionName(const std::string& stored);
 struct TSessionBookmark {
     bool set = false;
     int x = 0, y = 0; // character position and line

@@ -195,7 +195,7 @@ void TfrScriptEditor::LoadSettings(const TIniFile& ini)
 
 void TfrScriptEditor::SaveSettings(TIniFile& ini) const
 {
-    WriteSetting(ini, scripts::LastDir, dScriptSave->InitialDir);
+    WriteFolderSetting(ini, scripts::LastDir, dScriptSave->InitialDir);
     WriteSetting(ini, scripts::Toolbar, !tbScriptEditor->isHidden());
 }
 

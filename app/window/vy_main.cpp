@@ -689,7 +689,7 @@ void TwTessivoMain::FormDestroy()
         WriteRecentFiles(ini, secProjectHistory, fProjectMRUList);
     });
     step([&] {
-        WriteSetting(ini, editor::LastDir, fFolderTreePath);
+        WriteFolderSetting(ini, editor::LastDir, fFolderTreePath);
         WriteSetting(ini, editor::LastFilter, std::max(0, cbFileManagerFilters->currentIndex()));
     });
     step([&] { ini.EndUpdate(); });

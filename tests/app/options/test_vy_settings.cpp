@@ -4,6 +4,7 @@
 #include "tests/support/TempDir.h"
 #include <QDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace vy_settings;
 
@@ -224,4 +225,27 @@ TEST(SettingsLayoutTest, ThroughTheSettingsFileQuotedValuesSurvive)
     TkvIniFile ini(name, 0);
     EXPECT_EQ(ReadSetting(ini, options::Theme), "\"Office\"");
     EXPECT_EQ(ReadRecentFiles(ini, secHistory), (std::vector<std::string>{"\"x\"", " lead.txt"}));
+}
+
+// Names are bytes: a line break, a leading "%", a tab or bytes that are no UTF-8 come back whole
+// from the recent-file lists and the last folders, as they do from [Tabs].
+TEST(SettingsLayoutTest, StoredNamesKeepEveryByte)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"/a\nb.txt", "/cr\r.txt", "%lead", "/tab\there", "/latin\xE4\xFF.txt",
+                                            "/plain.txt"};
+    const std::string folder = dir.File("new\nline \xFF");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string name = dir.File("s.ini");
+    {
+        TkvIniFile ini(name, 0);
+        WriteRecentFiles(ini, secHistory, names);
+        WriteRecentFiles(ini, secProjectHistory, {names[0]});
+        WriteFolderSetting(ini, editor::LastDir, folder);
+    }
+    TkvIniFile ini(name, 0);
+    EXPECT_EQ(ReadRecentFiles(ini, secHistory), names);
+    EXPECT_EQ(ReadRecentFiles(ini, secProjectHistory), (std::vector<std::string>{names[0]}));
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), folder);
+    EXPECT_EQ(ini.ReadString(secHistory, "MRU6", ""), "/plain.txt") << "a plain name is stored as it is";
 }
