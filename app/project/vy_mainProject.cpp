@@ -4,6 +4,7 @@
 
 #include "app/vy_class.h"
 #include "app/project/vy_proj.h"
+#include "app/project/vy_projFiles.h"
 #include "app/project/vy_runtool.h"
 #include "app/options/vy_settings.h"
 #include "app/documents/vy_tabs.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -59,24 +59,6 @@ std::string FolderOf(const std::string& fileName)
     return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-// One line per file, shortened in the middle of the path when it does not fit the list's width.
-class TMiddleElideDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem opt = option;
-        if (auto* view = qobject_cast<QAbstractItemView*>(parent()))
-            opt.rect.setRight(view->viewport()->rect().right());
-        opt.textElideMode = Qt::ElideMiddle;
-        QStyledItemDelegate::paint(painter, opt, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return {1, QStyledItemDelegate::sizeHint(option, index).height()};
-    }
-};
-
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
 
 } // namespace
@@ -87,14 +69,12 @@ void TwTessivoMain::CreateProjectPages()
     fProject->OnShowInFileManager = [this](const TProject& p) { ShowProjectInFileManager(p); };
 
     tbProject->addActions({acProjectAddFiles, acProjectRemoveFiles, acProjectOpenFile});
-    lbProjectFiles = new QListWidget(tsProject);
+    lbProjectFiles = new TProjectFileList(tsProject);
     lbProjectFiles->setObjectName("lbProjectFiles");
-    lbProjectFiles->setItemDelegate(new TMiddleElideDelegate(lbProjectFiles));
-    lbProjectFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lbProjectFiles->setUniformItemSizes(true);
     tsProject->layout()->addWidget(lbProjectFiles);
-    connect(lbProjectFiles, &QListWidget::currentRowChanged, this, [this] { UpdateProjectActions(); });
-    connect(lbProjectFiles, &QListWidget::itemDoubleClicked, this,
+    connect(lbProjectFiles->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { UpdateProjectActions(); });
+    connect(lbProjectFiles, &QAbstractItemView::doubleClicked, this,
             [this] { RunReportingFailures([&] { acProjectOpenFile->Execute(); }); });
 
     tbFavTools->addActions({acToolsRun, acToolsAdd, acToolsEdit, acToolsDelete, acToolsUp, acToolsDown});
@@ -218,7 +198,7 @@ void TwTessivoMain::SetProjectOpen(bool open)
             return;
         fProjectOpen = false;
         setWindowTitle("tessivo");
-        lbProjectFiles->clear();
+        lbProjectFiles->Clear();
         fProject->Clear();
     } else {
         setWindowTitle("tessivo - " + Ui(fProject->Title()));
@@ -247,15 +227,7 @@ void TwTessivoMain::RefreshProjectView()
 
 void TwTessivoMain::ShowProjectFiles()
 {
-    lbProjectFiles->clear();
-    std::string folder = WithSlash(fProject->Folder());
-    for (int i = 0; i < fProject->Files().Count(); ++i) {
-        std::string f = fProject->Files()[i];
-        std::string shown = FolderOf(f) == folder ? f.substr(folder.size()) : f;
-        auto* item = new QListWidgetItem(Name(shown), lbProjectFiles);
-        item->setData(Qt::UserRole, QByteArray::fromStdString(f));
-        item->setToolTip(Name(f));
-    }
+    lbProjectFiles->SetFiles(fProject->Files().ToVector(), fProject->Folder());
 }
 
 bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
@@ -428,9 +400,9 @@ void TwTessivoMain::ProjectRemoveFiles()
 
 void TwTessivoMain::ProjectOpenSelected()
 {
-    QListWidgetItem* item = lbProjectFiles->currentItem();
-    if (item)
-        OpenFile(item->data(Qt::UserRole).toByteArray().toStdString(), false);
+    const int row = lbProjectFiles->currentRow();
+    if (row >= 0)
+        OpenFile(lbProjectFiles->File(row), false);
 }
 
 void TwTessivoMain::UpdateProjectActions()

@@ -29,6 +29,7 @@ class QDockWidget;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class TProjectFileList;
 class QMenu;
 class QMenuBar;
 class QStackedWidget;
@@ -371,7 +372,7 @@ public:
     bool RunToolShortCut(uint16_t key, TShiftState shift);
     // The message list's line names a line number: the active editor goes there.
     void JumpToMessageLine(int row);
-    QListWidget* lbProjectFiles = nullptr;
+    TProjectFileList* lbProjectFiles = nullptr;
     QListWidget* lbTools = nullptr;
     TkvOpenDialog* dProjectOpen = nullptr;
     TkvSaveDialog* dProjectSave = nullptr;

@@ -1,6 +1,7 @@
 #include "app/vy_class.h"
 #include "app/window/vy_main.h"
 #include "app/project/vy_proj.h"
+#include "app/project/vy_projFiles.h"
 #include "app/project/vy_tool.h"
 #include "editor/TxEditTextBuffer.h"
 #include "app/documents/vy_tabs.h"
@@ -36,11 +37,11 @@ protected:
         return name;
     }
     static QString MessageText(QDialog& d) { return dynamic_cast<TwKvMessage&>(d).txMessage->text(); }
-    QStringList ListTexts(QListWidget* list) const
+    QStringList ListTexts(TProjectFileList* list) const
     {
         QStringList r;
         for (int i = 0; i < list->count(); ++i)
-            r << list->item(i)->text();
+            r << list->Text(i);
         return r;
     }
 };
