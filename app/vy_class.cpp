@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <sys/stat.h>
 
 namespace {
@@ -713,14 +714,28 @@ TEditorTool* TProject::ProjectTool() { return tools_.Count() > 0 ? tools_.Items(
 
 void TProject::SortFiles(TStringList& list) const
 {
-    std::vector<std::string> v = list.ToVector();
-    std::stable_sort(v.begin(), v.end(), [&](const std::string& a, const std::string& b) {
-        return CompareProjectFiles(folder_, a, b) < 0;
+    // The order of CompareProjectFiles, with each name's key made once rather than in every
+    // comparison: a project of 200000 files made millions of upper-cased copies.
+    std::string p = folder_;
+    if (p.empty() || p.back() != '/')
+        p += '/';
+    struct TKey {
+        bool outside;
+        std::string upper, name;
+    };
+    std::vector<TKey> keys;
+    keys.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) {
+        std::string name = list[i];
+        keys.push_back({FolderOf(name) != p, AnsiUpperCase(name), std::move(name)});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const TKey& a, const TKey& b) {
+        return std::tie(a.outside, a.upper, a.name) < std::tie(b.outside, b.upper, b.name);
     });
     list.BeginUpdate();
     list.Clear();
-    for (const std::string& s : v)
-        list.Add(s);
+    for (TKey& k : keys)
+        list.Add(k.name);
     list.EndUpdate();
 }
 
