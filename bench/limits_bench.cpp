@@ -8,6 +8,11 @@
 //   limits_bench open N         N small files handed to the window as a later start hands them,
 //                               then all closed, then opened again and the program ended:
 //                               seconds for each, and the longest wait of the event loop
+//   limits_bench settings MIB   a settings file of MIB megabytes, read as the start reads it:
+//                               seconds, outcome, peak memory
+//   limits_bench projectopen N  a project of N files opened in the shown window as a user opens
+//                               it (list page shown): seconds until the event loop is idle, the
+//                               longest wait of the event loop, peak memory
 // Each prints one line of key=value pairs.
 #include "app/documents/vy_url.h"
 #include "app/vy_class.h"
@@ -20,6 +25,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QWidget>
@@ -39,6 +45,14 @@ long PeakMiB()
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss / 1024;
+}
+
+// The process's processor time so far: on a busy machine the wall clock measures the others too.
+double CpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 std::string Scratch()
@@ -170,13 +184,97 @@ int Open(int n)
     return 0;
 }
 
+int Settings(int mib)
+{
+    const std::string dir = Scratch();
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    const std::string folder = dir + "/config/kelvra";
+    QDir().mkpath(QString::fromStdString(folder));
+    const std::string file = folder + "/" +
+                             QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString() + ".ini";
+    {
+        // A session section of many tabs, the kind of content that grows a settings file.
+        std::ofstream out(file, std::ios::binary);
+        out << "[Options]\r\nTheme=Default\r\n[Tabs]\r\n";
+        const std::string pad(40, 'x');
+        const long long want = static_cast<long long>(mib) << 20;
+        for (long long i = 0; out.tellp() < want; ++i)
+            out << i << "_Filename=/home/user/" << pad << i << ".txt\r\n";
+    }
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const long long bytes = in.tellg();
+    QElapsedTimer t;
+    t.start();
+    const double cpu = CpuSeconds();
+    auto ini = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+    const std::string theme = ini->ReadString("Options", "Theme", "none");
+    const double seconds = t.elapsed() / 1000.0;
+    std::printf("case=settings bytes=%lld seconds=%.3f cpu_s=%.3f outcome=%s peak_mib=%ld\n", bytes, seconds,
+                CpuSeconds() - cpu, ini->ReadError().empty() ? "read" : "refused", PeakMiB());
+    ini.reset();
+    std::remove(file.c_str());
+    return 0;
+}
+
+int ProjectOpen(int n)
+{
+    const std::string dir = Scratch();
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    const std::string file = dir + "/big.vyj";
+    {
+        TProject p;
+        p.SetTitle("big");
+        p.SetFolder(dir);
+        TStringList files;
+        // Half in the project folder, half elsewhere, as a real project holds them.
+        for (int i = 0; i < n; ++i)
+            files.Add((i % 2 ? dir + "/src" : dir) + "/unit_" + std::to_string(i) + ".pas");
+        p.SetFiles(files);
+        p.SaveToFile(file);
+    }
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    const long long bytes = in.tellg();
+    auto module = std::make_unique<TdmEditModule>();
+    auto window = std::make_unique<TwTessivoMain>();
+    window->resize(1200, 800);
+    window->show();
+    QApplication::processEvents();
+    QElapsedTimer t, step;
+    t.start();
+    const double cpu = CpuSeconds();
+    try {
+        window->OpenProjectFile(file);
+    } catch (const std::exception& e) {
+        std::printf("case=projectopen files=%d bytes=%lld outcome=refused\n", n, bytes);
+        return 1;
+    }
+    const double call = t.elapsed() / 1000.0;
+    double longest = call;
+    // Until the list is laid out and painted.
+    for (int idle = 0; idle < 3; ++idle) {
+        step.start();
+        QApplication::processEvents();
+        longest = std::max(longest, step.elapsed() / 1000.0);
+    }
+    const double seconds = t.elapsed() / 1000.0;
+    std::printf("case=projectopen files=%d bytes=%lld seconds=%.3f cpu_s=%.3f call_s=%.3f longest_step_s=%.3f "
+                "listed=%d peak_mib=%ld\n",
+                n, bytes, seconds, CpuSeconds() - cpu, call, longest, window->Project().Files().Count(), PeakMiB());
+    window->SetProjectOpen(false);
+    window.reset();
+    module.reset();
+    std::remove(file.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: limits_bench project N | tool S | download PORT | open N\n");
+        std::fprintf(stderr,
+                     "usage: limits_bench project N | tool S | download PORT | open N | settings MIB | projectopen N\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -188,5 +286,9 @@ int main(int argc, char** argv)
         return Download(std::atoi(argv[2]), argc > 3 ? argv[3] : "/endless");
     if (what == "open")
         return Open(std::atoi(argv[2]));
+    if (what == "settings")
+        return Settings(std::atoi(argv[2]));
+    if (what == "projectopen")
+        return ProjectOpen(std::atoi(argv[2]));
     return 2;
 }
