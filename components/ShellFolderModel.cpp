@@ -339,6 +339,8 @@ int TShellFolderModel::columnCount(const QModelIndex&) const { return fcCount; }
 
 bool TShellFolderModel::hasChildren(const QModelIndex& parent) const
 {
+    if (!parent.isValid())
+        return true; // the root "/"
     const TNode* n = NodeOf(parent);
     return parent.column() <= 0 && n->dir && (!n->read || !n->children.empty());
 }

@@ -6,6 +6,7 @@
 #include "components/ShellFolderModel.h"
 #include "platform/FileColumns.h"
 #include "platform/Pictures.h"
+#include "platform/RegularFile.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -36,12 +37,6 @@ namespace {
 
 QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string B(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 std::string WithoutTrailingSlash(std::string path)
 {

@@ -51,3 +51,15 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
     }
     return TReadFileResult::Done;
 }
+
+bool IsRegularFile(const std::string& fileName)
+{
+    struct stat st {};
+    return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsFolder(const std::string& fileName)
+{
+    struct stat st {};
+    return !fileName.empty() && ::stat(fileName.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -10,3 +10,7 @@ enum class TReadFileResult { Done, Missing, NotRegular, TooLarge, Failed };
 // maxBytes, and reads it into bytes. error receives errno for Missing and Failed.
 TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes,
                                 int* error = nullptr);
+
+// By the name's bytes, links followed: an existing regular file, an existing folder.
+bool IsRegularFile(const std::string& fileName);
+bool IsFolder(const std::string& fileName);

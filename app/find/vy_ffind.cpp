@@ -6,6 +6,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/FileColumns.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
@@ -578,8 +579,8 @@ void TfrFileFinder::AddRow(const std::string& folder, const TSearchRec& rec)
 {
     auto* item = new FoundItem;
     const bool isFolder = (rec.Attr & faDirectory) != 0;
-    item->setText(colName, Shown(rec.Name));
-    item->setText(colFolder, Shown(folder));
+    item->setText(colName, FileNameToDisplay(rec.Name));
+    item->setText(colFolder, FileNameToDisplay(folder));
     item->setText(colSize, FoundFileSizeText(rec.Size, isFolder));
     item->setTextAlignment(colSize, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(colTime, FoundFileTimeText(rec.LastWriteTime));

@@ -5,6 +5,7 @@
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
+#include "platform/RegularFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
@@ -44,11 +45,6 @@ std::string WithoutTrailingSlash(std::string path)
     return path;
 }
 
-bool IsRegularFile(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The view styles in the order of [Options] FileManagerViewStyle, with the image each gives the
 // "Ansicht" submenu.

@@ -2,6 +2,7 @@
 #include "app/panels/vy_fpanl.h"
 #include "app/vy_class.h"
 #include "app/options/vy_settings.h"
+#include "platform/FileColumns.h"
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Exception.h"
@@ -31,7 +32,6 @@ namespace {
 
 enum { roleName = Qt::UserRole, roleFolder };
 
-QString Q(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 std::string NameOf(const QTreeWidgetItem* item) { return item->data(0, roleName).toByteArray().toStdString(); }
 std::string FolderOf(const QTreeWidgetItem* item) { return item->data(0, roleFolder).toByteArray().toStdString(); }
@@ -256,8 +256,8 @@ void TfrFilePanel::AddFile(const std::string& fileName)
     const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
     const std::string name = fileName.substr(folder.size());
     auto* item = new QTreeWidgetItem;
-    item->setText(0, Q(name));
-    item->setText(1, Q(folder));
+    item->setText(0, FileNameToDisplay(name));
+    item->setText(1, FileNameToDisplay(folder));
     item->setData(0, roleName, QByteArray::fromStdString(name));
     item->setData(0, roleFolder, QByteArray::fromStdString(folder));
     item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));

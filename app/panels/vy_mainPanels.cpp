@@ -10,6 +10,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "components/MPHexEditor.h"
+#include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/ShellViews.h"
 #include "shared/dcOutPanel.h"
@@ -522,15 +523,6 @@ QVBoxLayout* FillingLayout(QWidget* w)
     return layout;
 }
 
-bool IsFile(const std::string& path)
-{
-    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isFile();
-}
-
-bool IsFolder(const std::string& path)
-{
-    return !path.empty() && QFileInfo(QFile::decodeName(path.c_str())).isDir();
-}
 
 std::string LastComponent(std::string path)
 {
@@ -633,7 +625,7 @@ void TwTessivoMain::FileManagerKeyDown(uint16_t& key)
         return;
     key = 0;
     const std::string path = velListView->SelectedPath();
-    if (IsFile(path))
+    if (IsRegularFile(path))
         OpenFile(path, false);
 }
 
@@ -643,7 +635,7 @@ void TwTessivoMain::FileManagerMouseDown(TMouseButton button, TShiftState shift)
     if (button != mbLeft || !shift.Contains(ssDouble))
         return;
     const std::string path = velListView->SelectedPath();
-    if (IsFile(path))
+    if (IsRegularFile(path))
         OpenFile(path, shift.Contains(ssShift));
 }
 

@@ -526,4 +526,6 @@ TEST(ShellViews, EveryNameShowsAndKeepsItsBytes)
     tree.BrowseTo(t.root + "/" + folder);
     EXPECT_EQ(tree.SelectedPath(), t.root + "/" + folder);
     EXPECT_EQ(tree.currentIndex().data().toString(), QString::fromUtf8("ordner\\xFC"));
+    EXPECT_TRUE(tree.model()->hasChildren(QModelIndex())) << "the root shows";
+    EXPECT_EQ(tree.model()->rowCount(QModelIndex()), 1);
 }
