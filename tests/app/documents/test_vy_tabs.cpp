@@ -672,9 +672,11 @@ TEST_F(EditorTabTest, CtrlTabWalksTheTabsInTextViewOnly)
     press(first->HexEditor(), Qt::Key_Insert, Qt::NoModifier);
     EXPECT_TRUE(first->HexEditor()->InsertMode());
     EXPECT_EQ(status.PanelText(2), QString::fromUtf8("Einfügen"));
+    // Leaving the page control unparents a tab: both are ours to delete.
     first->SetPageControl(nullptr);
     second->SetPageControl(nullptr);
     delete first;
+    delete second;
 }
 
 } // namespace
