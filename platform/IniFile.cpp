@@ -63,6 +63,7 @@ struct TIniFile::Store {
     std::string lineBreak = "\r\n";
     bool modified = false;
     bool unreadable = false;
+    bool refusalRaised = false; // the refusal to write over it is raised once per store
     std::string readError; // why the file could not be read; empty when it could
     bool writeThrough = false;
     bool deferred = false;
@@ -573,9 +574,14 @@ void TIniFile::UpdateFile()
     Store& st = *store_;
     if (!st.modified)
         return;
-    if (st.unreadable)
+    if (st.unreadable) {
+        // Every object on the store tries again when it goes: at exit that was a box per object.
+        if (st.refusalRaised)
+            return;
+        st.refusalRaised = true;
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
+    }
     // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
     try {
         TAtomicFile file(st.path);

@@ -211,6 +211,7 @@ TEST(IniFileTest, AFileBeyondTheCapIsReportedAndKept)
     EXPECT_EQ(ini.ReadString("S", "K", "def"), "def");
     ini.WriteString("S", "K", "new");
     EXPECT_THROW(ini.UpdateFile(), EFileError);
+    EXPECT_NO_THROW(ini.UpdateFile()) << "said once per store, not once per object that goes";
     EXPECT_EQ(QFileInfo(QString::fromStdString(big)).size(), kMaxIniFileBytes + 1);
 
     TIniFile read(atCap);
