@@ -71,5 +71,3 @@ void TProjectFileList::setCurrentRow(int row)
     else
         selectionModel()->clear();
 }
-
-QString TProjectFileList::Text(int row) const { return model_->index(row).data().toString(); }

@@ -30,9 +30,8 @@ public:
     int count() const { return model_->rowCount(); }
     int currentRow() const;
     void setCurrentRow(int row);
-    // The full name of a row, and its text as shown.
+    // The full name of a row.
     std::string File(int row) const { return model_->File(row); }
-    QString Text(int row) const;
 
 private:
     TProjectFilesModel* model_;

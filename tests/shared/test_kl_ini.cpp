@@ -111,8 +111,9 @@ TEST_F(KvIniFileTest, ASettingsFileBeyondTheCapIsReportedAndNeverReplaced)
     auto ini = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
     ASSERT_EQ(ini->FileName(), name);
     QCoreApplication::processEvents();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].contains(QString::fromUtf8("ist größer als 16 MB und wird nicht gelesen"))) << shown[0].toStdString();
+    // Only this file's message counts: a box an earlier test left queued may show here too.
+    EXPECT_EQ(shown.filter(QString::fromUtf8("ist größer als 16 MB und wird nicht gelesen")).size(), 1)
+        << shown.join('|').toStdString();
     ini->WriteString("Options", "Theme", "Dark");
     EXPECT_THROW(ini->UpdateFile(), EFileError);
     EXPECT_EQ(QFileInfo(QString::fromStdString(name)).size(), kMaxIniFileBytes + 1);

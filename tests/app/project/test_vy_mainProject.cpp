@@ -37,11 +37,11 @@ protected:
         return name;
     }
     static QString MessageText(QDialog& d) { return dynamic_cast<TwKvMessage&>(d).txMessage->text(); }
-    QStringList ListTexts(TProjectFileList* list) const
+    QStringList ListTexts(QAbstractItemView* list) const
     {
         QStringList r;
-        for (int i = 0; i < list->count(); ++i)
-            r << list->Text(i);
+        for (int i = 0; i < list->model()->rowCount(); ++i)
+            r << list->model()->index(i, 0).data().toString();
         return r;
     }
 };
