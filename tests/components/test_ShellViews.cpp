@@ -492,6 +492,8 @@ TEST(ShellListView, EveryItemShowsThePictureOfItsTypeInEveryStyle)
         const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2);
         return qRed(middle) > 230 && qGreen(middle) > 230 && qBlue(middle) > 230;
     })) << "the thumbnail shows the JPEG's white middle";
+}
+
 // Names are bytes: a name that is no UTF-8 or holds a line break shows (its odd bytes escaped),
 // and the views hand out its own bytes, so it opens; a folder of such a name shows in the tree.
 TEST(ShellViews, EveryNameShowsAndKeepsItsBytes)
