@@ -1,13 +1,11 @@
 // The shell views' model of the file system, read by name bytes.
 #include "components/ShellFolderModel.h"
 #include "platform/FileColumns.h"
+#include "platform/Pictures.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileSystemWatcher>
-#include <QHash>
-#include <QIcon>
-#include <QMimeDatabase>
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -48,26 +46,6 @@ QString TypeText(bool dir, const QString& shown)
     const QString suffix = Suffix(shown);
     return suffix.isEmpty() ? QCoreApplication::translate("QAbstractFileIconProvider", "File")
                             : QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(suffix);
-}
-
-// The theme's icon by the name's type, one lookup per suffix; null without an icon theme.
-QIcon ThemeIcon(bool dir, const QString& shown)
-{
-    static QHash<QString, QIcon> bySuffix;
-    if (dir) {
-        static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
-        return folder;
-    }
-    const QString suffix = Suffix(shown).toLower();
-    auto it = bySuffix.find(suffix);
-    if (it == bySuffix.end()) {
-        const QMimeType mime = QMimeDatabase().mimeTypeForFile(shown, QMimeDatabase::MatchExtension);
-        QIcon icon = QIcon::fromTheme(mime.iconName());
-        if (icon.isNull())
-            icon = QIcon::fromTheme(mime.genericIconName());
-        it = bySuffix.insert(suffix, icon);
-    }
-    return *it;
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -399,7 +377,7 @@ QVariant TShellFolderModel::data(const QModelIndex& index, int role) const
         break;
     case Qt::DecorationRole:
         if (index.column() == fcName)
-            return ThemeIcon(n.dir, n.shown);
+            return FilePicture(n.shown, n.dir);
         break;
     case Qt::TextAlignmentRole:
         if (index.column() == fcSize)

@@ -172,7 +172,7 @@ QVariant TShellFilterModel::data(const QModelIndex& index, int role) const
     const QModelIndex source = mapToSource(index);
     QIcon icon = qvariant_cast<QIcon>(QSortFilterProxyModel::data(index, role));
     if (icon.isNull()) // the desktop has no picture of its own for the type
-        icon = FilePicture(source_->data(source, Qt::DisplayRole).toString(), source_->IsDir(source));
+        icon = FilePicture(source.data().toString(), source_->IsDir(source));
     if (!thumbnails_)
         return icon;
     const int size = thumbnails_->Size();
