@@ -2,6 +2,7 @@
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
@@ -825,7 +826,12 @@ void TjxTBXPageControl::RemovePage(TjxTBXTabSheet* Page)
     // The tab to the right takes the place of an active one, as the strip does it.
     if (fUpdateCount > 0 && Page == fPendingActive)
         fPendingActive = fPages.empty() ? nullptr : fPages[size_t(std::min(index, PageCount() - 1))];
-    fStack->removeWidget(Page);
+    // The stack's own removal looks at every page; pages mostly go from the back, as they came.
+    for (int i = fStack->count() - 1; i >= 0; --i)
+        if (fStack->widget(i) == Page) {
+            delete fStack->layout()->takeAt(i);
+            break;
+        }
     Page->setUpdatesEnabled(true);
     fTabBar->removeTab(index);
     if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
