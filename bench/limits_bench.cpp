@@ -8,12 +8,16 @@
 //   limits_bench open N         N small files handed to the window as a later start hands them,
 //                               then all closed, then opened again and the program ended:
 //                               seconds for each, and the longest wait of the event loop
+//   limits_bench tabs N [N...]  for each N, N small files opened in one request and then all
+//                               closed with the mouse resting on the tab strip: wall and processor
+//                               seconds of each, per file, and the strip's layouts
 // Each prints one line of key=value pairs.
 #include "app/documents/vy_url.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
 #include "app/window/vy_main.h"
 #include "platform/Exception.h"
+#include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_procs.h"
 
@@ -22,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -29,6 +34,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <ctime>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -170,13 +176,65 @@ int Open(int n)
     return 0;
 }
 
+double ProcessorSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+int Tabs(const std::vector<int>& counts)
+{
+    const std::string dir = Scratch();
+    setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+    auto module = std::make_unique<TdmEditModule>();
+    for (int n : counts) {
+        std::vector<std::string> names;
+        for (int i = 0; i < n; ++i) {
+            names.push_back(dir + "/t" + std::to_string(i) + ".txt");
+            std::ofstream(names.back()) << "line " << i << "\n";
+        }
+        auto window = std::make_unique<TwTessivoMain>();
+        window->show();
+        QApplication::processEvents();
+        QWidget* strip = window->pcEditor->findChild<QWidget*>("tabStrip");
+        double step = 0;
+        double cpu = ProcessorSeconds();
+        const double open = OpenAll(*window, names, step);
+        const double openCpu = ProcessorSeconds() - cpu;
+        // The mouse rests on the first tab while they close.
+        const QPoint at = window->pcEditor->GetTabRect(0).center() - strip->pos();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), strip->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(strip, &move);
+        const int layouts = strip->property("layoutCount").toInt();
+        QElapsedTimer t;
+        t.start();
+        cpu = ProcessorSeconds();
+        window->CloseAll();
+        QApplication::processEvents();
+        const double close = t.elapsed() / 1000.0;
+        const double closeCpu = ProcessorSeconds() - cpu;
+        std::printf("case=tabs files=%d open_s=%.3f open_cpu_s=%.3f open_cpu_us_per_file=%.0f close_s=%.3f "
+                    "close_cpu_s=%.3f close_cpu_us_per_file=%.0f longest_step_s=%.3f strip_layouts_open=%d "
+                    "strip_layouts_close=%d\n",
+                    n, open, openCpu, openCpu * 1e6 / n, close, closeCpu, closeCpu * 1e6 / n, step, layouts,
+                    strip->property("layoutCount").toInt() - layouts);
+        std::fflush(stdout);
+        window.reset();
+        for (const auto& name : names)
+            std::remove(name.c_str());
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: limits_bench project N | tool S | download PORT | open N\n");
+        std::fprintf(stderr, "usage: limits_bench project N | tool S | download PORT | open N | tabs N [N...]\n");
         return 2;
     }
     const std::string what = argv[1];
@@ -188,5 +246,11 @@ int main(int argc, char** argv)
         return Download(std::atoi(argv[2]), argc > 3 ? argv[3] : "/endless");
     if (what == "open")
         return Open(std::atoi(argv[2]));
+    if (what == "tabs") {
+        std::vector<int> counts;
+        for (int i = 2; i < argc; ++i)
+            counts.push_back(std::atoi(argv[i]));
+        return Tabs(counts);
+    }
     return 2;
 }
