@@ -2,8 +2,11 @@
 // wrap on against off (and their redo), one-row scrolls of a full window against full repaints,
 // replacing every match of one long line against the same matches over many short lines,
 // replacements that insert line breaks against plain ones, and an idle caret on a long line
-// against one on a short line.
+// against one on a short line. Against a peer, in processor seconds: counting a word's matches in a
+// file (BENCH_SEARCH_FILE, BENCH_SEARCH_WORD) against grep -c, and comparing two versions of a
+// file (BENCH_DIFF_FILES="OLD NEW") against GNU diff with and without --minimal.
 //   QT_QPA_PLATFORM=offscreen bench_engine [benchmark options]
+#include "app/diff/DiffUnit.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"
 #include "editor/TxEditSearch.h"
@@ -13,8 +16,15 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -194,6 +204,111 @@ BENCHMARK(IdleCaret)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The processor seconds of a program run to its end. Its output goes to a scratch file: grep
+// stops at the first match when it writes to /dev/null.
+double ChildCpuSeconds(const std::vector<std::string>& argv)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        FILE* out = std::tmpfile();
+        if (out == nullptr || dup2(fileno(out), STDOUT_FILENO) < 0)
+            _exit(127);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string Env(const char* name, const char* fallback = "")
+{
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+// Arguments: 0 the search engine over the loaded lines (as the editor hands them over), 1 grep -c
+// (reading the file included); match case (0/1).
+void SearchFile(benchmark::State& state)
+{
+    const std::string file = Env("BENCH_SEARCH_FILE");
+    const std::string word = Env("BENCH_SEARCH_WORD", "uint32_t");
+    if (file.empty()) {
+        state.SkipWithError("BENCH_SEARCH_FILE names no file");
+        return;
+    }
+    const bool grep = state.range(0) != 0;
+    const bool matchCase = state.range(1) != 0;
+    TTxEditStringList lines;
+    if (!grep)
+        lines.LoadFromFile(file);
+    TTxEditSearch engine;
+    engine.ApplyOptions(matchCase ? kSearchMatchCase : 0);
+    engine.ChangePattern(word);
+    long long matches = 0;
+    for (auto _ : state) {
+        if (grep) {
+            state.SetIterationTime(ChildCpuSeconds(matchCase ? std::vector<std::string>{"grep", "-c", "--", word, file}
+                                                             : std::vector<std::string>{"grep", "-ci", "--", word, file}));
+            continue;
+        }
+        const double cpu = ProcessCpuSeconds();
+        matches = 0;
+        for (int i = 0, n = lines.Count(); i < n; ++i)
+            matches += engine.FindAllIn(lines.View(i));
+        state.SetIterationTime(ProcessCpuSeconds() - cpu);
+    }
+    state.counters["matches"] = static_cast<double>(matches);
+}
+BENCHMARK(SearchFile)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"grep", "case"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// Argument: 0 the comparison tab's work (both files read, split, numbered, compared), 1 diff -i -w,
+// 2 diff -i -w --minimal (the same shortest script).
+void DiffFiles(benchmark::State& state)
+{
+    std::istringstream names(Env("BENCH_DIFF_FILES"));
+    std::string first, second;
+    if (!(names >> first >> second)) {
+        state.SkipWithError("BENCH_DIFF_FILES names no two files");
+        return;
+    }
+    long long changed = 0;
+    for (auto _ : state) {
+        if (state.range(0) != 0) {
+            std::vector<std::string> argv{"diff", "-i", "-w", first, second};
+            if (state.range(0) == 2)
+                argv.insert(argv.begin() + 3, "--minimal");
+            state.SetIterationTime(ChildCpuSeconds(argv));
+            continue;
+        }
+        const double cpu = ProcessCpuSeconds();
+        TDiffText left, right;
+        TDiffSequence a, b;
+        LoadDiffSides(
+            left, right, [&](TDiffText& t) { t.LoadFromFile(first); }, [&](TDiffText& t) { t.LoadFromFile(second); },
+            a, b);
+        TDiff diff;
+        diff.Execute(a, b);
+        state.SetIterationTime(ProcessCpuSeconds() - cpu);
+        changed = 0;
+        for (const TChangeRec& r : diff.ChangeList())
+            changed += r.Kind == ckModify ? 2 * r.Range : r.Range;
+    }
+    state.counters["changed_lines"] = static_cast<double>(changed);
+}
+BENCHMARK(DiffFiles)->DenseRange(0, 2)->ArgName("peer")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

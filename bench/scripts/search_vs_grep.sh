@@ -13,9 +13,11 @@ other=${4:-}
 runs=${RUNS:-5}
 export LC_ALL=C
 
-wall() { # command...: wall seconds of one run, output discarded
+scratch=$(mktemp)
+trap 'rm -f "$scratch"' EXIT
+wall() { # command...: wall seconds of one run; not to /dev/null, where grep stops at the first match
   local s e
-  s=$(date +%s%N); "$@" >/dev/null || [ $? -eq 1 ]; e=$(date +%s%N) # grep answers 1 for no match
+  s=$(date +%s%N); "$@" >"$scratch" || [ $? -eq 1 ]; e=$(date +%s%N) # grep answers 1 for no match
   awk -v ns=$((e - s)) 'BEGIN { printf "%.6f\n", ns / 1e9 }'
 }
 engine() { "$@" | sed -n 's/.*seconds=\([0-9.]*\).*/\1/p'; }
