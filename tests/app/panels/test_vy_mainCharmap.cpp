@@ -6,6 +6,7 @@
 #include "components/MPHexEditor.h"
 #include "tests/app/test_vy_mainFixture.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QMouseEvent>
 #include <QTabWidget>
