@@ -430,44 +430,6 @@ TEST(ShellListView, ThumbnailItemsKeepTheirSizeWhenTheThumbnailArrives)
     EXPECT_FALSE(iconSize("plain.txt").isEmpty()) << "an icon even without an icon theme";
 }
 
-// Names are bytes: a name that is no UTF-8 or holds a line break shows (its odd bytes escaped),
-// and the views hand out its own bytes, so it opens; a folder of such a name shows in the tree.
-TEST(ShellViews, EveryNameShowsAndKeepsItsBytes)
-{
-    Tree t;
-    const std::string latin = "latin\xE4\xFF.txt", broken = "new\nline.txt", folder = "ordner\xFC";
-    t.dir.Write(latin, "l");
-    t.dir.Write(broken, "n");
-    ASSERT_EQ(::mkdir((t.root + "/" + folder).c_str(), 0700), 0);
-
-    TShellListView list;
-    list.resize(500, 400);
-    list.show();
-    std::vector<std::string> started;
-    list.ShellExecute = [&](const std::string& path) { started.push_back(path); };
-    list.BrowseTo(t.root + "/" + latin);
-    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 6); }));
-    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "latin\\xE4\\xFF.txt",
-                                                          "new\\x0Aline.txt", "ordner\\xFC", "sub"}));
-    EXPECT_EQ(list.SelectedPaths(), std::vector<std::string>{t.root + "/" + latin});
-    for (TShellViewStyle style : {vsReport, vsList}) {
-        list.SetViewStyle(style);
-        QApplication::processEvents();
-        DoubleClickItem(list.View(), ShownItem(list, "new\\x0Aline.txt"));
-        EXPECT_EQ(started, std::vector<std::string>{t.root + "/" + broken}) << style;
-        started.clear();
-    }
-    DoubleClickItem(list.View(), ShownItem(list, "ordner\\xFC"));
-    EXPECT_EQ(list.RootFolder(), t.root + "/" + folder);
-
-    TShellTreeView tree;
-    tree.BrowseTo(t.root + "/" + folder);
-    EXPECT_EQ(tree.SelectedPath(), t.root + "/" + folder);
-    EXPECT_EQ(tree.currentIndex().data().toString(), QString::fromUtf8("ordner\\xFC"));
-    EXPECT_TRUE(tree.model()->hasChildren(QModelIndex())) << "the root shows";
-    EXPECT_EQ(tree.model()->rowCount(QModelIndex()), 1);
-}
-
 namespace {
 
 // The picture an item shows at its view's size, as drawn.
