@@ -6,9 +6,8 @@
 #include "components/MPHexEditor.h"
 #include "tests/app/test_vy_mainFixture.h"
 
-#include <QApplication>
 #include <QDockWidget>
-#include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 
 TEST_F(MainWindowTest, CharmapTurnsUprightBesideTheWindowAndTypesIntoTheActiveTab)
@@ -54,13 +53,7 @@ TEST_F(MainWindowTest, CharmapFollowsTheActiveTabsFontAndCodePage)
     EXPECT_EQ(w.frCharmap->txCharmapPreview->font().pointSize(), 48);
     EXPECT_EQ(g->font().family(), batch->Editor()->Font().ToQFont().family());
 
-    { // the user picks the text tab
-        QWidget* strip = w.pcEditor->findChild<QWidget*>("tabStrip");
-        const QPoint at = w.pcEditor->GetTabRect(0).center() - strip->pos();
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), strip->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(strip, &press);
-    }
+    w.pcEditor->findChild<QTabBar*>()->setCurrentIndex(0); // the user picks the text tab
     ASSERT_FALSE(w.ActiveEditorSheet()->Oem());
     EXPECT_FALSE(g->Oem());
     EXPECT_EQ(shown(), QString(QChar(0x201E)));

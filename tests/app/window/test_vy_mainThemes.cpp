@@ -5,6 +5,7 @@
 #include "app/find/vy_search.h"
 #include "app/panels/vy_charmap.h"
 #include "app/panels/vy_clipHistory.h"
+#include "app/project/vy_projFiles.h"
 #include "components/ShellViews.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -118,7 +119,9 @@ protected:
         case vTools:
             return ListEntry(w, w.tsFavTools, *w.lbTools, "Werkzeug");
         case vProject:
-            return ListEntry(w, w.tsProject, *w.lbProjectFiles, "haupt.pas");
+            w.ShowSidePanelPage(w.tsProject);
+            w.lbProjectFiles->SetFiles({"/home/anna/haupt.pas"}, "/home/anna/");
+            return {FirstItem("list", *w.lbProjectFiles)};
         case vClipboard:
             w.ShowSidePanelPage(w.tsClipboard);
             w.ClipboardEntries().Record("Kopierter Text");
