@@ -129,8 +129,11 @@ TEST(DiffEngine, ProgressComesOnceASecondAndMayCancel)
     for (int p : percents)
         EXPECT_TRUE(p >= 0 && p <= 46) << p;
     EXPECT_LE(percents[0], percents[1]) << "the searches only advance";
-    EXPECT_GE(ticks[0] - start, std::chrono::seconds(1));
-    EXPECT_GE(ticks[1] - ticks[0], std::chrono::seconds(1));
+    // The run reads its clock before the handler does, so the handler's own readings may
+    // stand a little closer together than the run's.
+    const auto slack = std::chrono::milliseconds(20);
+    EXPECT_GE(ticks[0] - start, std::chrono::seconds(1) - slack);
+    EXPECT_GE(ticks[1] - ticks[0], std::chrono::seconds(1) - slack);
 }
 
 // Length of the longest common subsequence, by dynamic programming.
