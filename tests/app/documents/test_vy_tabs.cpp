@@ -270,8 +270,9 @@ TEST_F(EditorTabTest, AnErrorOfTheWorkerArrivesAsInALoadInOneGo)
     ASSERT_FALSE(oneGo.empty());
     for (const bool early : {false, true}) {
         SCOPED_TRACE(early ? "early" : "own");
-        if (early)
+        if (early) {
             ASSERT_TRUE(TEditorTabSheet::StartEarlyLoad(huge, 2));
+        }
         try {
             tab->LoadFromFile(huge);
             ADD_FAILURE() << "no error";
