@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -287,7 +288,14 @@ int Tabs(const std::vector<int>& counts)
         auto window = std::make_unique<TwTessivoMain>();
         window->show();
         QApplication::processEvents();
+        // The page control's strip; a build over Qt's tab bar counts no layouts (-1).
         QWidget* strip = window->pcEditor->findChild<QWidget*>("tabStrip");
+        if (!strip)
+            strip = window->pcEditor->findChild<QTabBar*>();
+        const auto layoutCount = [strip] {
+            const QVariant v = strip->property("layoutCount");
+            return v.isValid() ? v.toInt() : -1;
+        };
         double step = 0;
         double cpu = CpuSeconds();
         const double open = OpenAll(*window, names, step);
@@ -297,7 +305,7 @@ int Tabs(const std::vector<int>& counts)
         QMouseEvent move(QEvent::MouseMove, QPointF(at), strip->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(strip, &move);
-        const int layouts = strip->property("layoutCount").toInt();
+        const int layouts = layoutCount();
         QElapsedTimer t;
         t.start();
         cpu = CpuSeconds();
@@ -309,7 +317,7 @@ int Tabs(const std::vector<int>& counts)
                     "close_cpu_s=%.3f close_cpu_us_per_file=%.0f longest_step_s=%.3f strip_layouts_open=%d "
                     "strip_layouts_close=%d\n",
                     n, open, openCpu, openCpu * 1e6 / n, close, closeCpu, closeCpu * 1e6 / n, step, layouts,
-                    strip->property("layoutCount").toInt() - layouts);
+                    layouts < 0 ? -1 : layoutCount() - layouts);
         std::fflush(stdout);
         window.reset();
         for (const auto& name : names)
