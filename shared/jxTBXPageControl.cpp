@@ -2,99 +2,398 @@
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
 #include <QFontMetrics>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QStyleOptionFocusRect>
 #include <QTabBar>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QStyleOptionTab>
 #include <algorithm>
 
-// The tab strip: Qt keeps the tabs' geometry, focus and clicks; the control paints them. It draws
-// nothing itself, so the control's face shows through.
-class TjxTBXTabBar : public QTabBar {
+// The tab strip: the tabs' geometry, the current tab, clicks, keys, the wheel and the scroll
+// buttons for tabs that do not fit; the control paints the tabs. It draws nothing itself, so the
+// control's face shows through. The tabs are laid out when something asks for their places
+// after a change, so a batch of inserts and removals costs one layout however many tabs there
+// are (Qt's tab bar lays itself out at each, and at each removal while the mouse rests on it).
+class TjxTBXTabBar : public QWidget {
 public:
-    explicit TjxTBXTabBar(TjxTBXPageControl* Owner) : QTabBar(Owner), fOwner(Owner)
+    explicit TjxTBXTabBar(TjxTBXPageControl* Owner) : QWidget(Owner), fOwner(Owner)
     {
-        setDrawBase(false);
-        setExpanding(false);
-        // Captions are never shortened, so a tab's smallest size is its size.
-        setElideMode(Qt::ElideNone);
+        setObjectName("tabStrip");
+        setFocusPolicy(Qt::TabFocus);
         setMouseTracking(true);
+        for (int i = 0; i < 2; ++i) {
+            auto* b = new QToolButton(this);
+            b->setAutoRepeat(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            b->hide();
+            connect(b, &QToolButton::clicked, this, [this, i] { Scroll(i == 0 ? -1 : 1); });
+            fScrollers[i] = b;
+        }
+        SetVertical(false);
     }
+    // The current tab changed (by a call, a click, a key, the wheel or a removal); -1 when none is left.
+    std::function<void(int)> OnCurrentChanged;
+
+    int count() const { return static_cast<int>(fTabs.size()); }
+    int currentIndex() const { return fCurrent; }
     int HotIndex() const { return fHot; }
+    void setCurrentIndex(int Index)
+    {
+        if (Index < 0 || Index >= count() || Index == fCurrent) return;
+        fCurrent = Index;
+        fShowCurrent = true;
+        Changed(false);
+        if (OnCurrentChanged) OnCurrentChanged(fCurrent);
+    }
+    void insertTab(int Index, const QString& Text)
+    {
+        if (Index < 0 || Index > count()) Index = count();
+        Tab tab;
+        tab.text = Text;
+        fTabs.insert(fTabs.begin() + Index, std::move(tab));
+        if (fHot >= Index) ++fHot;
+        Changed(true);
+        if (count() == 1) setCurrentIndex(Index);
+        else if (Index <= fCurrent) ++fCurrent;
+    }
+    // The current tab goes to its right neighbour, or the left one at the end, as Qt's bar does.
+    void removeTab(int Index)
+    {
+        if (Index < 0 || Index >= count()) return;
+        fTabs.erase(fTabs.begin() + Index);
+        if (fHot == Index) fHot = -1;
+        else if (fHot > Index) --fHot;
+        Changed(true);
+        if (Index == fCurrent) {
+            fCurrent = -1;
+            const int next = NextShown(std::min(Index, count() - 1), 1, true);
+            if (next >= 0) setCurrentIndex(next);
+            else if (OnCurrentChanged) OnCurrentChanged(-1);
+        } else if (Index < fCurrent) {
+            --fCurrent;
+            if (OnCurrentChanged) OnCurrentChanged(fCurrent);
+        }
+    }
+    void moveTab(int From, int To)
+    {
+        if (From == To || From < 0 || To < 0 || From >= count() || To >= count()) return;
+        Tab t = std::move(fTabs[size_t(From)]);
+        fTabs.erase(fTabs.begin() + From);
+        fTabs.insert(fTabs.begin() + To, std::move(t));
+        const int before = fCurrent;
+        if (fCurrent == From) fCurrent = To;
+        else if (From < fCurrent && fCurrent <= To) --fCurrent;
+        else if (To <= fCurrent && fCurrent < From) ++fCurrent;
+        fHot = -1;
+        Changed(true);
+        if (fCurrent != before && OnCurrentChanged) OnCurrentChanged(fCurrent);
+    }
+    QString tabText(int Index) const { return fTabs[size_t(Index)].text; }
+    void setTabText(int Index, const QString& Text)
+    {
+        Tab& t = fTabs[size_t(Index)];
+        if (t.text == Text) return;
+        t.text = Text;
+        t.size = QSize();
+        Changed(true);
+    }
+    bool isTabVisible(int Index) const { return fTabs[size_t(Index)].visible; }
+    void setTabVisible(int Index, bool Visible)
+    {
+        Tab& t = fTabs[size_t(Index)];
+        if (t.visible == Visible) return;
+        t.visible = Visible;
+        Changed(true);
+        if (!Visible && Index == fCurrent) {
+            const int next = NextShown(Index, 1, true);
+            if (next >= 0) setCurrentIndex(next);
+        }
+    }
     // A tab's size is kept with the tab until its caption changes or this is called.
-    void ForgetSize(int Index) { setTabData(Index, QVariant()); }
+    void ForgetSize(int Index)
+    {
+        fTabs[size_t(Index)].size = QSize();
+        Changed(true);
+    }
     void ForgetSizes()
     {
-        for (int i = 0; i < count(); ++i) ForgetSize(i);
+        for (Tab& t : fTabs) t.size = QSize();
+        Changed(true);
     }
+    void SetVertical(bool Value)
+    {
+        fVertical = Value;
+        fScrollers[0]->setArrowType(Value ? Qt::UpArrow : Qt::LeftArrow);
+        fScrollers[1]->setArrowType(Value ? Qt::DownArrow : Qt::RightArrow);
+        ForgetSizes();
+    }
+    // In this strip's coordinates, scrolled; empty for a hidden tab.
+    QRect tabRect(int Index) const
+    {
+        if (Index < 0 || Index >= count()) return QRect();
+        Layout();
+        const Tab& t = fTabs[size_t(Index)];
+        if (!t.visible) return QRect();
+        return fVertical ? t.rect.translated(0, -fOffset) : t.rect.translated(-fOffset, 0);
+    }
+    int tabAt(const QPoint& Pos) const
+    {
+        Layout();
+        if (Along(Pos) >= Room()) return -1; // on the scroll buttons
+        // The tabs stand in order: the first that ends past the point holds it, if any does.
+        const int at = Along(Pos) + fOffset;
+        auto it = std::partition_point(fEnds.begin(), fEnds.end(), [at](int end) { return end <= at; });
+        if (it == fEnds.end()) return -1;
+        const int index = fShownIndex[size_t(it - fEnds.begin())];
+        return tabRect(index).contains(Pos) ? index : -1;
+    }
+    QSize sizeHint() const override
+    {
+        Layout();
+        return fVertical ? QSize(fThickness, fLength) : QSize(fLength, fThickness);
+    }
+    QSize minimumSizeHint() const override { return QSize(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {}
-    // Every tab inserted or removed lays out the whole strip, which asks for every tab's size
-    // (twice), and measuring a caption in bold shapes its text.
-    // Captions are not shortened (see the constructor): the smallest size is the size, and
-    // QTabBar's own way there copies the caption twice per tab and layout.
-    QSize minimumTabSizeHint(int Index) const override { return tabSizeHint(Index); }
-    QSize tabSizeHint(int Index) const override
+    void resizeEvent(QResizeEvent*) override
     {
-        const QVariant kept = tabData(Index);
-        if (kept.typeId() == QMetaType::QSize) return kept.toSize();
-        const QSize s = MeasureTab(Index);
-        const_cast<TjxTBXTabBar*>(this)->setTabData(Index, s);
-        return s;
+        fShowCurrent = true;
+        Changed(false);
     }
+    void showEvent(QShowEvent*) override { Changed(false); }
     void changeEvent(QEvent* Event) override
     {
         if (Event->type() == QEvent::FontChange || Event->type() == QEvent::StyleChange) ForgetSizes();
-        QTabBar::changeEvent(Event);
+        QWidget::changeEvent(Event);
     }
     void mousePressEvent(QMouseEvent* Event) override
     {
-        QTabBar::mousePressEvent(Event); // the clicked tab is active before the owner hears of it
+        // As Qt's bar: the left button chooses the tab before the owner hears of the press;
+        // other buttons go on to the control.
+        if (Event->button() == Qt::LeftButton) {
+            const int index = tabAt(Event->position().toPoint());
+            if (index >= 0) setCurrentIndex(index);
+        } else {
+            Event->ignore();
+        }
         fOwner->TabBarMouseDown(Event);
     }
     void mouseMoveEvent(QMouseEvent* Event) override
     {
         SetHot(tabAt(Event->position().toPoint()));
-        QTabBar::mouseMoveEvent(Event);
+        QWidget::mouseMoveEvent(Event);
     }
     void leaveEvent(QEvent* Event) override
     {
         SetHot(-1);
-        QTabBar::leaveEvent(Event);
+        QWidget::leaveEvent(Event);
     }
+    void keyPressEvent(QKeyEvent* Event) override
+    {
+        if (Event->key() != Qt::Key_Left && Event->key() != Qt::Key_Right) {
+            Event->ignore();
+            return;
+        }
+        const int next = NextShown(fCurrent + (Event->key() == Qt::Key_Left ? -1 : 1), Event->key() == Qt::Key_Left ? -1 : 1, false);
+        if (next >= 0) setCurrentIndex(next);
+    }
+    void wheelEvent(QWheelEvent* Event) override
+    {
+        fWheel += Event->angleDelta().y() != 0 ? Event->angleDelta().y() : Event->angleDelta().x();
+        const int steps = fWheel / QWheelEvent::DefaultDeltasPerStep;
+        if (steps == 0) return;
+        fWheel = 0;
+        const int dir = steps > 0 ? -1 : 1;
+        const int next = NextShown(fCurrent + dir, dir, false);
+        if (next >= 0) setCurrentIndex(next);
+    }
+    void focusInEvent(QFocusEvent*) override { fOwner->update(); }
+    void focusOutEvent(QFocusEvent*) override { fOwner->update(); }
+    void paintEvent(QPaintEvent*) override {}
 
 private:
-    QSize MeasureTab(int Index) const
+    struct Tab {
+        QString text;
+        QSize size; // invalid until measured
+        QRect rect; // unscrolled
+        bool visible = true;
+    };
+
+    int Along(const QPoint& P) const { return fVertical ? P.y() : P.x(); }
+    int Extent() const { return fVertical ? height() : width(); }
+    int ScrollerSize() const
     {
-        QSize s = QTabBar::tabSizeHint(Index);
+        return std::max(12, style()->pixelMetric(QStyle::PM_TabBarScrollButtonWidth, nullptr, this));
+    }
+    // The room the tabs show in: all of the strip, less the two scroll buttons when they do not fit.
+    int Room() const { return fLength > Extent() ? std::max(0, Extent() - 2 * ScrollerSize()) : Extent(); }
+    int MaxOffset() const { return std::max(0, fLength - Room()); }
+
+    // The nearest shown tab from Index on in direction Dir; with Both, also the other way.
+    int NextShown(int Index, int Dir, bool Both) const
+    {
+        for (int i = Index; i >= 0 && i < count(); i += Dir)
+            if (fTabs[size_t(i)].visible) return i;
+        if (Both)
+            for (int i = Index - Dir; i >= 0 && i < count(); i -= Dir)
+                if (fTabs[size_t(i)].visible) return i;
+        return -1;
+    }
+
+    // Geometry is worked out on the next question; the scroll buttons follow once the event loop runs.
+    void Changed(bool Geometry)
+    {
+        if (Geometry) fDirty = true;
+        update();
+        if (!fSyncPosted) {
+            fSyncPosted = true;
+            QMetaObject::invokeMethod(this, [this] { SyncScrollers(); }, Qt::QueuedConnection);
+        }
+    }
+
+    void Layout() const
+    {
+        auto* self = const_cast<TjxTBXTabBar*>(this);
+        if (fDirty) {
+            fDirty = false;
+            self->setProperty("layoutCount", property("layoutCount").toInt() + 1);
+            int thickness = 0;
+            for (Tab& t : self->fTabs) {
+                if (!t.visible) continue;
+                if (!t.size.isValid()) t.size = MeasureTab(t.text);
+                thickness = std::max(thickness, fVertical ? t.size.width() : t.size.height());
+            }
+            int pos = 0;
+            self->fEnds.clear();
+            self->fShownIndex.clear();
+            for (int i = 0; i < count(); ++i) {
+                Tab& t = self->fTabs[size_t(i)];
+                if (!t.visible) continue;
+                const int len = fVertical ? t.size.height() : t.size.width();
+                t.rect = fVertical ? QRect(0, pos, thickness, len) : QRect(pos, 0, len, thickness);
+                pos += len;
+                self->fEnds.push_back(pos);
+                self->fShownIndex.push_back(i);
+            }
+            self->fLength = pos;
+            self->fThickness = thickness;
+        }
+        if (fShowCurrent && fCurrent >= 0 && fCurrent < count() && isVisible()) {
+            // Scrolled so that the current tab shows whole, where it fits.
+            fShowCurrent = false;
+            const QRect r = fTabs[size_t(fCurrent)].rect;
+            const int start = fVertical ? r.top() : r.left();
+            const int end = start + (fVertical ? r.height() : r.width());
+            if (start < fOffset) self->fOffset = start;
+            else if (end > fOffset + Room()) self->fOffset = end - Room();
+        }
+        self->fOffset = std::clamp(fOffset, 0, MaxOffset());
+    }
+
+    void SyncScrollers()
+    {
+        fSyncPosted = false;
+        Layout();
+        const bool show = fLength > Extent();
+        const int b = ScrollerSize();
+        for (int i = 0; i < 2; ++i) {
+            QToolButton* s = fScrollers[i];
+            s->setVisible(show);
+            if (!show) continue;
+            const int at = Extent() - (2 - i) * b;
+            s->setGeometry(fVertical ? QRect(0, at, width(), b) : QRect(at, 0, b, height()));
+        }
+        fScrollers[0]->setEnabled(fOffset > 0);
+        fScrollers[1]->setEnabled(fOffset < MaxOffset());
+        fOwner->update();
+    }
+
+    // One tab on: the offset goes to the start of the tab before or after the first one shown.
+    void Scroll(int Dir)
+    {
+        Layout();
+        int target = fOffset;
+        if (Dir < 0) {
+            for (int k = int(fEnds.size()) - 1; k >= 0; --k) {
+                const int start = k == 0 ? 0 : fEnds[size_t(k - 1)];
+                if (start < fOffset) {
+                    target = start;
+                    break;
+                }
+            }
+        } else {
+            for (size_t k = 0; k < fEnds.size(); ++k) {
+                const int start = k == 0 ? 0 : fEnds[k - 1];
+                if (start > fOffset) {
+                    target = start;
+                    break;
+                }
+            }
+        }
+        fOffset = std::clamp(target, 0, MaxOffset());
+        SyncScrollers(); // the buttons' states at once, for the next click
+        update();
+    }
+
+    QSize MeasureTab(const QString& Text) const
+    {
+        // As Qt's bar measures a tab without icon or buttons.
+        QStyleOptionTab opt;
+        opt.initFrom(this);
+        opt.shape = fVertical ? (fOwner->TabPosition() == tpLeft ? QTabBar::RoundedWest : QTabBar::RoundedEast)
+                              : (fOwner->TabPosition() == tpBottom ? QTabBar::RoundedSouth : QTabBar::RoundedNorth);
+        opt.text = Text;
+        const QFontMetrics fm = fontMetrics();
+        const int hframe = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &opt, this);
+        const int vframe = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &opt, this);
+        const int textWidth = fm.size(Qt::TextShowMnemonic, Text).width();
+        const QSize contents = fVertical ? QSize(fm.height() + vframe, textWidth + hframe)
+                                         : QSize(textWidth + hframe, fm.height() + vframe);
+        QSize s = style()->sizeFromContents(QStyle::CT_TabBarTab, &opt, contents, this);
         const auto* images = fOwner->Images();
         if (images && !images->empty()) {
             const QSize img = images->front().size();
-            const bool vertical = fOwner->TabPosition() == tpLeft || fOwner->TabPosition() == tpRight;
-            if (vertical) s = QSize(std::max(s.width(), img.width() + 8), s.height() + img.height() + 4);
+            if (fVertical) s = QSize(std::max(s.width(), img.width() + 8), s.height() + img.height() + 4);
             else s = QSize(s.width() + img.width() + 4, std::max(s.height(), img.height() + 8));
         }
         if (const int extra = fOwner->TabExtraWidth(); extra > 0) {
+            // Wide enough for the caption in bold too.
             QFont bold = font();
             bold.setBold(true);
-            const QString text = tabText(Index);
-            const int boldExtra = QFontMetrics(bold).horizontalAdvance(text) - fontMetrics().horizontalAdvance(text);
-            const bool vertical = fOwner->TabPosition() == tpLeft || fOwner->TabPosition() == tpRight;
-            if (vertical) s.setHeight(s.height() + extra + std::max(0, boldExtra));
+            const int boldExtra = QFontMetrics(bold).horizontalAdvance(Text) - fm.horizontalAdvance(Text);
+            if (fVertical) s.setHeight(s.height() + extra + std::max(0, boldExtra));
             else s.setWidth(s.width() + extra + std::max(0, boldExtra));
         }
         return s;
     }
+
     void SetHot(int Index)
     {
         if (Index == fHot) return;
         fHot = Index;
         if (fOwner->HotTrack()) fOwner->update();
     }
+
     TjxTBXPageControl* fOwner;
+    std::vector<Tab> fTabs;
+    // Of the shown tabs, in order: where each ends along the strip, and its index.
+    std::vector<int> fEnds;
+    std::vector<int> fShownIndex;
+    QToolButton* fScrollers[2] = {nullptr, nullptr};
+    int fCurrent = -1;
     int fHot = -1;
+    int fLength = 0;    // of all shown tabs together
+    int fThickness = 0; // of the tallest (the widest, upright)
+    mutable int fOffset = 0;
+    mutable bool fDirty = true;
+    mutable bool fShowCurrent = false;
+    bool fSyncPosted = false;
+    bool fVertical = false;
+    int fWheel = 0;
 };
 
 namespace {
@@ -108,12 +407,12 @@ TjxTBXPageControl::TjxTBXPageControl(QWidget* Parent)
     : QWidget(Parent), fTabBar(new TjxTBXTabBar(this)), fStack(new QStackedWidget(this))
 {
     setFocusProxy(fTabBar);
-    connect(fTabBar, &QTabBar::currentChanged, this, [this](int Index) {
+    fTabBar->OnCurrentChanged = [this](int Index) {
         // While updating, the strip's current tab only follows removals; EndUpdate shows the page.
         if (fUpdateCount == 0 && Index >= 0 && Index < PageCount()) fStack->setCurrentWidget(fPages[size_t(Index)]);
         update();
         if (!fSettingPage && !fDestroying && OnChange) OnChange(this);
-    });
+    };
     connect(fStack, &QStackedWidget::currentChanged, this, [this](int) { FollowShownPage(); });
     LayoutParts();
 }
@@ -177,10 +476,7 @@ void TjxTBXPageControl::SetTabPosition(TTabPosition Value)
         throw Exception("Tab position is not supported");
     if (Value == fTabPosition) return;
     fTabPosition = Value;
-    static const QTabBar::Shape shapes[] = {QTabBar::RoundedNorth, QTabBar::RoundedSouth, QTabBar::RoundedWest,
-                                            QTabBar::RoundedEast};
-    fTabBar->setShape(shapes[Value]);
-    fTabBar->ForgetSizes();
+    fTabBar->SetVertical(Value == tpLeft || Value == tpRight);
     LayoutParts();
 }
 
@@ -226,9 +522,6 @@ void TjxTBXPageControl::SetTabExtraWidth(int Value)
     if (Value == fTabExtraWidth) return;
     fTabExtraWidth = Value;
     fTabBar->ForgetSizes();
-    // The tab bar keeps its layout until a tab changes.
-    for (int i = 0; i < fTabBar->count(); ++i)
-        fTabBar->setTabText(i, fTabBar->tabText(i));
     LayoutParts();
 }
 
@@ -534,7 +827,12 @@ void TjxTBXPageControl::RemovePage(TjxTBXTabSheet* Page)
     // The tab to the right takes the place of an active one, as the strip does it.
     if (fUpdateCount > 0 && Page == fPendingActive)
         fPendingActive = fPages.empty() ? nullptr : fPages[size_t(std::min(index, PageCount() - 1))];
-    fStack->removeWidget(Page);
+    // The stack's own removal looks at every page; pages mostly go from the back, as they came.
+    for (int i = fStack->count() - 1; i >= 0; --i)
+        if (fStack->widget(i) == Page) {
+            delete fStack->layout()->takeAt(i);
+            break;
+        }
     Page->setUpdatesEnabled(true);
     fTabBar->removeTab(index);
     if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
@@ -556,12 +854,7 @@ void TjxTBXPageControl::MovePage(TjxTBXTabSheet* Page, int Index)
     update();
 }
 
-// QTabBar::setTabVisible with the visibility a tab already has marks the layout as done: on a
-// strip that is hidden (and so lays out later) the new caption's size would never be taken.
-void TjxTBXPageControl::SetTabShown(int Index, bool Visible)
-{
-    if (fTabBar->isTabVisible(Index) != Visible) fTabBar->setTabVisible(Index, Visible);
-}
+void TjxTBXPageControl::SetTabShown(int Index, bool Visible) { fTabBar->setTabVisible(Index, Visible); }
 
 void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
 {

@@ -5,7 +5,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTabBar>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -25,7 +26,18 @@ struct Control {
         }
     }
     QColor At(QPoint p) const { return pc->Bitmap().pixelColor(p); }
+    QWidget* Strip() const { return pc->findChild<QWidget*>("tabStrip"); }
+    int Layouts() const { return Strip()->property("layoutCount").toInt(); }
 };
+
+// A press of the button on the strip at a point of the control.
+void Press(QWidget* strip, QPoint at, Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPoint local = at - strip->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), strip->mapToGlobal(QPointF(local)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(strip, &press);
+}
 
 } // namespace
 
@@ -132,11 +144,7 @@ TEST(PageControl, ClickChoosesThePageBeforeTheOwnerHearsOfIt)
         if (b == Qt::LeftButton) { seen = QPoint(x, y); activeThen = c.pc->ActivePageIndex(); }
     };
     const QRect tab = c.pc->GetTabRect(2);
-    QTabBar* bar = c.pc->findChild<QTabBar*>();
-    const QPoint local = tab.center() - bar->pos();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), bar->mapToGlobal(QPointF(local)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bar, &press);
+    Press(c.Strip(), tab.center());
     EXPECT_EQ(seen, tab.center());
     EXPECT_EQ(activeThen, 2);
     EXPECT_EQ(changes, 1);
@@ -147,7 +155,7 @@ TEST(PageControl, AnUpdateShowsThePageChosenLastOnceItEnds)
     Control c(3);
     c.pc->show();
     c.pc->SetActivePageIndex(1);
-    QTabBar* bar = c.pc->findChild<QTabBar*>();
+    QWidget* bar = c.Strip();
     const QRect before = c.pc->GetTabRect(2);
     const int firstWidth = c.pc->GetTabRect(0).width();
     c.pc->BeginUpdate();
@@ -177,7 +185,6 @@ TEST(PageControl, AnUpdateShowsThePageChosenLastOnceItEnds)
     EXPECT_FALSE(c.pc->Updating());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(c.pc->ActivePage(), added[2]);
-    EXPECT_EQ(bar->currentIndex(), 4);
     EXPECT_TRUE(added[2]->isVisible());
     EXPECT_FALSE(c.sheets[1]->isVisible());
     std::vector<QString> captions;
@@ -187,8 +194,8 @@ TEST(PageControl, AnUpdateShowsThePageChosenLastOnceItEnds)
     // The strip was laid out for the tabs it holds now, each as wide as its caption needs.
     EXPECT_GT(c.pc->GetTabRect(0).width(), firstWidth + 40);
     EXPECT_GT(c.pc->GetTabRect(5).left(), before.left());
-    for (int i = 0; i < c.pc->PageCount(); ++i)
-        EXPECT_EQ(c.pc->GetTabRect(i).size(), bar->tabRect(i).size());
+    for (int i = 1; i < c.pc->PageCount(); ++i)
+        EXPECT_EQ(c.pc->GetTabRect(i).left(), c.pc->GetTabRect(i - 1).right() + 1) << i;
     // Only the shown page takes updates; hidden pages keep theirs off until they show.
     for (int i = 0; i < c.pc->PageCount(); ++i)
         EXPECT_EQ(c.pc->Pages(i)->updatesEnabled(), i == 4) << i;
@@ -199,6 +206,85 @@ TEST(PageControl, AnUpdateShowsThePageChosenLastOnceItEnds)
     c.sheets[2]->SetPageControl(nullptr);
     EXPECT_TRUE(c.sheets[2]->updatesEnabled());
     delete c.sheets[2];
+}
+
+// The strip lays itself out once for a batch of inserts and removals, with the mouse resting on
+// it or not; outside a batch, once for each change that is asked about.
+TEST(PageControl, TheStripLaysOutOncePerBatch)
+{
+    Control c(3);
+    c.pc->show();
+    QWidget* strip = c.Strip();
+    const QPoint onTab = c.pc->GetTabRect(1).center() - strip->pos();
+    QMouseEvent move(QEvent::MouseMove, QPointF(onTab), strip->mapToGlobal(QPointF(onTab)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(strip, &move);
+    for (bool closing : {false, true}) {
+        const int before = c.Layouts();
+        {
+            TjxTBXPageUpdate update(c.pc.get());
+            if (!closing) {
+                for (int i = 0; i < 200; ++i) {
+                    auto* s = new TjxTBXTabSheet;
+                    s->SetCaption("Datei " + QString::number(i));
+                    s->SetPageControl(c.pc.get());
+                    s->SetPageIndex(1);
+                }
+            } else {
+                while (c.pc->PageCount() > 3)
+                    c.pc->FreePage(c.pc->Pages(c.pc->PageCount() - 1));
+            }
+        }
+        c.pc->GetTabRect(0);
+        EXPECT_EQ(c.Layouts(), before + 1) << (closing ? "closing" : "opening");
+        EXPECT_EQ(c.pc->PageCount(), closing ? 3 : 203);
+    }
+    const int before = c.Layouts();
+    c.sheets[0]->SetCaption("Seite 0 neu");
+    c.pc->GetTabRect(2);
+    c.pc->GetTabRect(1);
+    EXPECT_EQ(c.Layouts(), before + 1);
+}
+
+// Keys, the wheel and the scroll buttons move as on any tab strip; a right press chooses nothing.
+TEST(PageControl, TheStripAnswersKeysWheelAndScrollButtons)
+{
+    Control c(40);
+    c.pc->resize(300, 200);
+    c.pc->show();
+    QApplication::processEvents();
+    QWidget* strip = c.Strip();
+    int changes = 0;
+    c.pc->OnChange = [&](TObject*) { ++changes; };
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(strip, &right);
+    EXPECT_EQ(c.pc->ActivePageIndex(), 1);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(strip, &left);
+    QApplication::sendEvent(strip, &left); // nothing before the first
+    EXPECT_EQ(c.pc->ActivePageIndex(), 0);
+    QWheelEvent down(QPointF(5, 5), strip->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip, &down);
+    EXPECT_EQ(c.pc->ActivePageIndex(), 1);
+    EXPECT_EQ(changes, 3);
+    Press(strip, c.pc->GetTabRect(0).center(), Qt::RightButton);
+    EXPECT_EQ(c.pc->ActivePageIndex(), 1);
+
+    // Forty tabs do not fit: the buttons show, and the right one brings the next tab in.
+    std::vector<QToolButton*> buttons;
+    for (QToolButton* b : strip->findChildren<QToolButton*>())
+        if (b->isVisible()) buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_FALSE(c.pc->TabInView(39));
+    const int firstLeft = c.pc->GetTabRect(0).left();
+    buttons[1]->click();
+    EXPECT_EQ(c.pc->GetTabRect(1).left(), firstLeft);
+    buttons[0]->click();
+    EXPECT_EQ(c.pc->GetTabRect(0).left(), firstLeft);
+    c.pc->SetActivePageIndex(39);
+    EXPECT_TRUE(c.pc->TabInView(39));
+    EXPECT_LE(c.pc->GetTabRect(39).right(), buttons[0]->mapTo(c.pc.get(), QPoint(0, 0)).x());
 }
 
 TEST(PageControl, ACaptionThatChangesIsMeasuredAgain)
