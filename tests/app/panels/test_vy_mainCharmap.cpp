@@ -6,8 +6,9 @@
 #include "components/MPHexEditor.h"
 #include "tests/app/test_vy_mainFixture.h"
 
+#include <QApplication>
 #include <QDockWidget>
-#include <QTabBar>
+#include <QMouseEvent>
 #include <QTabWidget>
 
 TEST_F(MainWindowTest, CharmapTurnsUprightBesideTheWindowAndTypesIntoTheActiveTab)
@@ -53,7 +54,14 @@ TEST_F(MainWindowTest, CharmapFollowsTheActiveTabsFontAndCodePage)
     EXPECT_EQ(w.frCharmap->txCharmapPreview->font().pointSize(), 48);
     EXPECT_EQ(g->font().family(), batch->Editor()->Font().ToQFont().family());
 
-    w.pcEditor->findChild<QTabBar*>()->setCurrentIndex(0); // the user picks the text tab
+    { // the user clicks the text tab
+        QWidget* strip = w.pcEditor->findChild<QWidget*>("tabStrip");
+        ASSERT_TRUE(strip);
+        const QPoint at = w.pcEditor->GetTabRect(0).center() - strip->pos();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), strip->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(strip, &press);
+    }
     ASSERT_FALSE(w.ActiveEditorSheet()->Oem());
     EXPECT_FALSE(g->Oem());
     EXPECT_EQ(shown(), QString(QChar(0x201E)));
