@@ -12,6 +12,7 @@
 #include <cxxabi.h>
 #include <limits>
 #include <map>
+#include <unordered_map>
 #include <typeinfo>
 #include <variant>
 
@@ -400,20 +401,44 @@ bool TTxHighlighterAttributes::ImportNewLayout(TTxRegistryRoot root, const std::
 // ---------------------------------------------------------------------------------------------
 // Method chains
 
+struct TTxMethodChain::Index {
+    using Key = std::pair<const void*, const void*>;
+    struct Hash {
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<const void*>()(k.first) * 31 ^ std::hash<const void*>()(k.second);
+        }
+    };
+    std::unordered_multimap<Key, Entry*, Hash> live;
+};
+
+TTxMethodChain::TTxMethodChain() = default;
+TTxMethodChain::TTxMethodChain(TTxExceptionHandler handler) : ExceptionHandler(std::move(handler)) {}
+TTxMethodChain::~TTxMethodChain() = default;
+
 void TTxMethodChain::Add(TTxNotifyMethod method)
 {
+    if (!index_)
+        index_ = std::make_unique<Index>();
     auto e = std::make_shared<Entry>();
     e->method = std::move(method);
+    index_->live.emplace(Index::Key(e->method.Data(), e->method.Code()), e.get());
     entries_.push_back(std::move(e));
 }
 
 void TTxMethodChain::Remove(const TTxNotifyMethod& method)
 {
-    for (std::size_t i = entries_.size(); i-- > 0;) {
-        if (entries_[i]->method.SameAs(method)) {
-            entries_[i]->removed = true;
-            entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+    if (!index_)
+        return;
+    const auto [first, last] = index_->live.equal_range(Index::Key(method.Data(), method.Code()));
+    for (auto it = first; it != last; ++it) {
+        it->second->removed = true;
+        ++removed_;
+    }
+    index_->live.erase(first, last);
+    if (removed_ > entries_.size() / 2) {
+        std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return e->removed; });
+        removed_ = 0;
     }
 }
 

@@ -158,6 +158,8 @@ public:
     }
 
     bool SameAs(const TTxNotifyMethod& o) const { return data_ == o.data_ && code_ == o.code_; }
+    const void* Data() const { return data_; }
+    const void* Code() const { return code_; }
     explicit operator bool() const { return static_cast<bool>(fn_); }
     void operator()(TObject* sender) const { fn_(sender); }
 
@@ -177,15 +179,16 @@ using TTxExceptionHandler = std::function<void(TTxMethodChain* chain, const Exce
 
 class TTxMethodChain : public TObject {
 public:
-    TTxMethodChain() = default;
-    explicit TTxMethodChain(TTxExceptionHandler handler) : ExceptionHandler(std::move(handler)) {}
+    TTxMethodChain();
+    explicit TTxMethodChain(TTxExceptionHandler handler);
     TTxMethodChain(const TTxMethodChain&) = delete;
     TTxMethodChain& operator=(const TTxMethodChain&) = delete;
+    ~TTxMethodChain() override;
 
     void Add(TTxNotifyMethod method);
-    // Removes every entry with the same identity, from the end.
+    // Removes every entry with the same identity.
     void Remove(const TTxNotifyMethod& method);
-    int Count() const { return static_cast<int>(entries_.size()); }
+    int Count() const { return static_cast<int>(entries_.size() - removed_); }
     // Calls the entries in registration order. A handler may add or remove entries meanwhile:
     // removed ones are not called any more, added ones wait for the next firing.
     void Fire();
@@ -203,7 +206,12 @@ private:
         TTxNotifyMethod method;
         bool removed = false;
     };
+    struct Index;
+    // In the order added; removed ones stay until they are the larger part. Every editor of a
+    // shared highlighter is an entry, so closing thousands of them must not look through all.
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::unique_ptr<Index> index_; // the entries not removed, by identity
+    std::size_t removed_ = 0;
 };
 
 class TTxNotifyEventChain : public TTxMethodChain {

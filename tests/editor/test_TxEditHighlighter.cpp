@@ -239,6 +239,23 @@ TEST(TxEditHighlighterTest, ChainSurvivesHandlersThatUnhookWhileFiring)
     EXPECT_EQ(twice.Count(), 0);
 }
 
+TEST(TxEditHighlighterTest, ManyRemovalsKeepTheOrderOfTheRest)
+{
+    std::vector<int> calls;
+    int tags[12];
+    auto method = [&](int i) { return TTxNotifyMethod(&calls, &tags[i], [&calls, i](TObject*) { calls.push_back(i); }); };
+    TTxNotifyEventChain chain;
+    for (int i = 0; i < 12; ++i)
+        chain.Add(method(i));
+    for (int i : {0, 2, 4, 6, 8, 10, 1}) // more than half gone: the removed ones are dropped
+        chain.Remove(method(i));
+    chain.Remove(method(2)); // no longer there
+    chain.Add(method(0));
+    EXPECT_EQ(chain.Count(), 6);
+    chain.Fire();
+    EXPECT_EQ(calls, (std::vector<int>{3, 5, 7, 9, 11, 0}));
+}
+
 TEST(TxEditHighlighterTest, MemberHandlersHaveTheirOwnIdentity)
 {
     struct Editor {
