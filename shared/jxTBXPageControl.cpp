@@ -5,7 +5,6 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QStyleOptionFocusRect>
 #include <QTabBar>
 #include <QToolButton>
@@ -401,19 +400,99 @@ namespace {
 const int kStripMargin = 2;
 } // namespace
 
+// The pages, one of them shown. No layout: a layout looks through all its items at each child
+// that leaves it, so closing thousands of pages would cost the square of their number.
+class TjxTBXPageStack : public QWidget {
+public:
+    explicit TjxTBXPageStack(QWidget* Parent) : QWidget(Parent) {}
+    std::function<void()> OnCurrentChanged;
+
+    QWidget* CurrentPage() const { return fCurrent; }
+    // A page is added hidden; the first one the stack gets is shown.
+    void AddPage(QWidget* Page)
+    {
+        Page->hide();
+        Page->setParent(this);
+        Page->setGeometry(rect());
+        if (!fCurrent) SetCurrentPage(Page);
+    }
+    // The page stays a child of the stack until it is deleted or given another parent; it is
+    // hidden at once, and the focus it held goes to the page shown next.
+    void RemovePage(QWidget* Page)
+    {
+        if (Page != fCurrent) return;
+        QWidget* focus = window()->focusWidget();
+        fFocusLeftWithPage = focus && (focus == Page || Page->isAncestorOf(focus));
+        fCurrent = nullptr;
+        Page->hide();
+        if (OnCurrentChanged) OnCurrentChanged();
+    }
+    void SetCurrentPage(QWidget* Page)
+    {
+        if (Page == fCurrent || (Page && Page->parentWidget() != this)) return;
+        QWidget* focus = window()->focusWidget();
+        QWidget* old = fCurrent;
+        const bool focusWasOnOld = (focus && old && old->isAncestorOf(focus)) || fFocusLeftWithPage;
+        fFocusLeftWithPage = false;
+        fCurrent = Page;
+        if (Page) {
+            Page->setGeometry(rect());
+            Page->show();
+            Page->raise();
+        }
+        if (old) {
+            old->clearFocus();
+            old->hide();
+        }
+        // The focus goes with the page: to the new page's last focus widget, else to its
+        // first widget that takes the focus by Tab, else to the page itself.
+        if (focusWasOnOld && Page) {
+            if (QWidget* last = Page->focusWidget()) {
+                last->setFocus();
+            } else {
+                QWidget* first = nullptr;
+                for (QWidget* w = Page->nextInFocusChain(); w && w != Page; w = w->nextInFocusChain())
+                    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isEnabled() &&
+                        Page->isAncestorOf(w) && w->isVisibleTo(Page)) {
+                        first = w;
+                        break;
+                    }
+                (first ? first : Page)->setFocus();
+            }
+        }
+        if (OnCurrentChanged) OnCurrentChanged();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (fCurrent) fCurrent->setGeometry(rect());
+    }
+    void childEvent(QChildEvent* Event) override
+    {
+        // A page deleted or taken elsewhere while shown.
+        if (Event->type() == QEvent::ChildRemoved && Event->child() == fCurrent.data()) RemovePage(fCurrent);
+        QWidget::childEvent(Event);
+    }
+
+private:
+    QPointer<QWidget> fCurrent;
+    bool fFocusLeftWithPage = false;
+};
+
 // ---- TjxTBXPageControl ----
 
 TjxTBXPageControl::TjxTBXPageControl(QWidget* Parent)
-    : QWidget(Parent), fTabBar(new TjxTBXTabBar(this)), fStack(new QStackedWidget(this))
+    : QWidget(Parent), fTabBar(new TjxTBXTabBar(this)), fStack(new TjxTBXPageStack(this))
 {
     setFocusProxy(fTabBar);
     fTabBar->OnCurrentChanged = [this](int Index) {
         // While updating, the strip's current tab only follows removals; EndUpdate shows the page.
-        if (fUpdateCount == 0 && Index >= 0 && Index < PageCount()) fStack->setCurrentWidget(fPages[size_t(Index)]);
+        if (fUpdateCount == 0 && Index >= 0 && Index < PageCount()) fStack->SetCurrentPage(fPages[size_t(Index)]);
         update();
         if (!fSettingPage && !fDestroying && OnChange) OnChange(this);
     };
-    connect(fStack, &QStackedWidget::currentChanged, this, [this](int) { FollowShownPage(); });
+    fStack->OnCurrentChanged = [this] { FollowShownPage(); };
     LayoutParts();
 }
 
@@ -465,7 +544,7 @@ void TjxTBXPageControl::SetActivePageIndex(int Index)
     }
     fSettingPage = true;
     fTabBar->setCurrentIndex(Index);
-    fStack->setCurrentWidget(fPages[size_t(Index)]);
+    fStack->SetCurrentPage(fPages[size_t(Index)]);
     fSettingPage = false;
     update();
 }
@@ -803,16 +882,16 @@ void TjxTBXPageControl::InsertPage(TjxTBXTabSheet* Page, int Index)
     const bool first = fPages.empty();
     fSettingPage = true;
     fPages.insert(fPages.begin() + Index, Page);
-    fStack->addWidget(Page);
-    if (fStack->currentWidget() != Page) Page->setUpdatesEnabled(false);
+    fStack->AddPage(Page);
+    if (fStack->CurrentPage() != Page) Page->setUpdatesEnabled(false);
     fTabBar->insertTab(Index, Page->fCaption);
     SetTabShown(Index, Page->fTabVisible);
     if (fUpdateCount > 0) {
         if (first) fPendingActive = Page;
     } else if (first) {
-        fStack->setCurrentWidget(Page);
+        fStack->SetCurrentPage(Page);
     } else if (ActivePage()) {
-        fStack->setCurrentWidget(ActivePage());
+        fStack->SetCurrentPage(ActivePage());
     }
     fSettingPage = false;
     if (fUpdateCount == 0) LayoutParts();
@@ -827,15 +906,10 @@ void TjxTBXPageControl::RemovePage(TjxTBXTabSheet* Page)
     // The tab to the right takes the place of an active one, as the strip does it.
     if (fUpdateCount > 0 && Page == fPendingActive)
         fPendingActive = fPages.empty() ? nullptr : fPages[size_t(std::min(index, PageCount() - 1))];
-    // The stack's own removal looks at every page; pages mostly go from the back, as they came.
-    for (int i = fStack->count() - 1; i >= 0; --i)
-        if (fStack->widget(i) == Page) {
-            delete fStack->layout()->takeAt(i);
-            break;
-        }
+    fStack->RemovePage(Page);
     Page->setUpdatesEnabled(true);
     fTabBar->removeTab(index);
-    if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
+    if (fUpdateCount == 0 && ActivePage()) fStack->SetCurrentPage(ActivePage());
     fSettingPage = false;
     if (fUpdateCount == 0) LayoutParts();
 }
@@ -864,7 +938,7 @@ void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
     fTabBar->ForgetSize(index);
     fTabBar->setTabText(index, Page->fCaption);
     SetTabShown(index, Page->fTabVisible);
-    if (fUpdateCount == 0 && ActivePage()) fStack->setCurrentWidget(ActivePage());
+    if (fUpdateCount == 0 && ActivePage()) fStack->SetCurrentPage(ActivePage());
     fSettingPage = false;
     if (fUpdateCount == 0) LayoutParts();
 }
@@ -874,9 +948,10 @@ void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
 // off, so that a switch costs what the two pages hold.
 void TjxTBXPageControl::FollowShownPage()
 {
-    QWidget* shown = fStack->currentWidget();
+    QWidget* shown = fStack->CurrentPage();
     if (shown == fShownPage) return;
-    if (fShownPage && fStack->indexOf(fShownPage) >= 0) fShownPage->setUpdatesEnabled(false);
+    if (fShownPage && std::find(fPages.begin(), fPages.end(), fShownPage.data()) != fPages.end())
+        fShownPage->setUpdatesEnabled(false);
     fShownPage = shown;
     if (shown) shown->setUpdatesEnabled(true);
 }
@@ -906,7 +981,7 @@ void TjxTBXPageControl::EndUpdate()
     fTabBarHidden = false;
     fSettingPage = true;
     if (const int index = IndexOf(active); index >= 0) fTabBar->setCurrentIndex(index);
-    if (ActivePage()) fStack->setCurrentWidget(ActivePage());
+    if (ActivePage()) fStack->SetCurrentPage(ActivePage());
     fSettingPage = false;
     if (fTabBarHadFocus) fTabBar->setFocus();
     fTabBarHadFocus = false;

@@ -13,7 +13,7 @@
 #include <vector>
 
 class QPainter;
-class QStackedWidget;
+class TjxTBXPageStack;
 class TjxTBXTabBar;
 class TjxTBXTabSheet;
 
@@ -140,7 +140,7 @@ private:
 
     std::vector<TjxTBXTabSheet*> fPages;
     TjxTBXTabBar* fTabBar;
-    QStackedWidget* fStack;
+    TjxTBXPageStack* fStack;
     QImage fBitmap;
     QPainter* fCanvas = nullptr;
     TTabEdgeColors fEdges;

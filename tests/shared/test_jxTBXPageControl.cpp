@@ -3,6 +3,8 @@
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolButton>
@@ -285,6 +287,38 @@ TEST(PageControl, TheStripAnswersKeysWheelAndScrollButtons)
     c.pc->SetActivePageIndex(39);
     EXPECT_TRUE(c.pc->TabInView(39));
     EXPECT_LE(c.pc->GetTabRect(39).right(), buttons[0]->mapTo(c.pc.get(), QPoint(0, 0)).x());
+}
+
+// The focus goes with the page: to the page's last focus widget, else its first that takes it.
+TEST(PageControl, TheFocusGoesWithThePage)
+{
+    Control c(3);
+    std::vector<QLineEdit*> edits;
+    for (auto* s : c.sheets) {
+        auto* label = new QLabel("x", s);
+        label->setFocusPolicy(Qt::NoFocus);
+        edits.push_back(new QLineEdit(s));
+        edits.back()->move(0, 30);
+    }
+    c.pc->show();
+    QApplication::setActiveWindow(c.pc.get());
+    edits[0]->setFocus();
+    ASSERT_TRUE(edits[0]->hasFocus());
+    c.pc->SetActivePageIndex(2); // never shown before
+    EXPECT_TRUE(edits[2]->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    edits[2]->setFocus();
+    c.pc->SetActivePageIndex(1);
+    EXPECT_TRUE(edits[1]->hasFocus());
+    c.pc->SetActivePageIndex(2);
+    EXPECT_TRUE(edits[2]->hasFocus());
+    // A page closed with the focus on it hands the focus to the page shown after it.
+    c.pc->FreePage(c.sheets[2]);
+    c.sheets.pop_back();
+    EXPECT_TRUE(edits[1]->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    // Not on a page: the focus stays where it is.
+    c.pc->setFocus();
+    c.pc->SetActivePageIndex(0);
+    EXPECT_FALSE(edits[0]->hasFocus());
 }
 
 TEST(PageControl, ACaptionThatChangesIsMeasuredAgain)
