@@ -12,10 +12,10 @@ public:
     // Lines shorter than this are scanned from their start: that costs less than the bookkeeping.
     static constexpr std::size_t kLongLine = 256 * 1024;
     // Bytes between two marks of a line.
-    static constexpr int kStep = 64 * 1024;
+    static constexpr int kStep = 8 * 1024;
     // How far after a state the scan before it may have looked: an edit drops the marks this
     // close before it, and all after it.
-    static constexpr int kReach = 64 * 1024;
+    static constexpr int kReach = 8 * 1024;
     // Long lines whose marks are kept, the one read longest ago going first.
     static constexpr int kLines = 4;
 
