@@ -3,6 +3,7 @@
 #include "app/window/vy_main.h"
 #include "app/options/vy_settings.h"
 #include "platform/Exception.h"
+#include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
 #include <QApplication>
@@ -18,9 +19,17 @@ void TwTessivoMain::OpenStartupFiles(const std::vector<std::string>& args)
     // Until this returns the session in the settings is not yet (fully) in the tabs: writing
     // the tabs back then would lose it.
     fStartupPending = true;
-    OpenFileList(CommandLineNames(args), true);
+    const std::vector<std::string> names = CommandLineNames(args);
+    OpenFileList(names, true);
+    // The session's tabs come after the named files, which stay in front: what the user types
+    // goes into the file named, not into the one the last session left active.
+    TjxTBXTabSheet* named = names.empty() ? nullptr : pcEditor->ActivePage();
+    if (TEditorTabSheet* sheet = ActiveEditorSheet(); named && sheet && IsUntitledPlaceholder(sheet))
+        named = nullptr;
     if (ReadSetting(*fSettings, options::SaveDesktop))
         LoadSession("", false);
+    if (named && pcEditor->IndexOf(named) >= 0)
+        pcEditor->SetActivePage(named);
     fStartupPending = false;
 }
 

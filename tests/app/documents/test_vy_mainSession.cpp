@@ -113,6 +113,9 @@ TEST_F(MainWindowTest, SessionInTheSettingsFileComesBackAfterTheCommandLineFiles
     TwTessivoMain& w = Open();
     w.OpenStartupFiles({b});
     EXPECT_EQ(Captions(w), (QStringList{"b.txt", "a.txt"}));
+    // The file the user named is the one in front, so that what is typed goes into it.
+    ASSERT_TRUE(w.ActiveEditorSheet());
+    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
 }
 
 TEST_F(MainWindowTest, SessionReadingStopsAtTheFirstMissingEntryWhateverTheCount)
