@@ -117,9 +117,24 @@ int TTxWordWrapPlugin::RewrapLine(int index)
     const bool plain = expanded_.empty();
     const int from = plain ? static_cast<int>(lines->ChangedFrom(index)) : 0;
     const int to = plain ? static_cast<int>(lines->ChangedTo(index)) : static_cast<int>(t.size());
+    // A line of many rows is measured and entered through its block sums: a key on it costs
+    // what the rows around the change cost, not a pass over all of them.
+    const bool blocked = oldRows > kBlock;
+    if (blocked)
+        BlockSums(index);
     // A row's cut looks at most maxLen bytes past its start: the rows before that reach the change stay.
     int kept = 0, start = 0, oldLen = 0;
-    for (int r = first; r < first + oldRows; ++r)
+    int r0 = first;
+    if (blocked) {
+        r0 = first + (static_cast<int>(sums_.size()) - 1) * kBlock;
+        oldLen = sums_.back();
+        const auto k = std::lower_bound(sums_.begin(), sums_.end(), from - maxRowLength_) - sums_.begin() - 1;
+        if (k > 0) {
+            kept = static_cast<int>(k) * kBlock;
+            start = sums_[static_cast<std::size_t>(k)];
+        }
+    }
+    for (int r = r0; r < first + oldRows; ++r)
         oldLen += rowLengths_[static_cast<std::size_t>(r)];
     while (kept < oldRows - 1 && start + maxRowLength_ < from) {
         start += rowLengths_[static_cast<std::size_t>(first + kept)];
@@ -143,7 +158,6 @@ int TTxWordWrapPlugin::RewrapLine(int index)
         }
         return false;
     });
-    RowsChanged();
     const int replaced = resync - kept;
     const int d = static_cast<int>(scratch_.size()) - replaced;
     const auto at = rowLengths_.begin() + first + kept;
@@ -152,6 +166,22 @@ int TTxWordWrapPlugin::RewrapLine(int index)
     else if (d > 0)
         rowLengths_.insert(at, static_cast<std::size_t>(d), 0);
     std::copy(scratch_.begin(), scratch_.end(), rowLengths_.begin() + first + kept);
+    if (blocked && d == 0) {
+        // The same rows: the blocks behind the change move by its size, those it covers are summed again.
+        for (std::size_t k = 1; k < sums_.size(); ++k) {
+            const int row = static_cast<int>(k) * kBlock;
+            if (row >= resync) {
+                sums_[k] += delta;
+            } else if (row > kept) {
+                int sum = sums_[k - 1];
+                for (int r = first + row - kBlock; r < first + row; ++r)
+                    sum += rowLengths_[static_cast<std::size_t>(r)];
+                sums_[k] = sum;
+            }
+        }
+    } else {
+        RowsChanged();
+    }
     if (d != 0)
         for (std::size_t i = static_cast<std::size_t>(index); i < lineOffsets_.size(); ++i)
             lineOffsets_[i] += d;
