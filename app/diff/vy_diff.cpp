@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -28,6 +30,27 @@
 #include <chrono>
 
 namespace {
+
+// The style draws some pictures black whatever the theme: such a one takes the ink of the button text,
+// keeping the style's shape in its transparency.
+QIcon InkedPicture(const QStyle& style, QStyle::StandardPixmap picture, const QColor& ink)
+{
+    const QIcon source = style.standardIcon(picture);
+    QList<QSize> sizes = source.availableSizes();
+    if (sizes.isEmpty())
+        sizes.append(QSize(16, 16));
+    QIcon inked;
+    for (const QSize& size : sizes) {
+        QImage image = source.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(line[x]));
+        }
+        inked.addPixmap(QPixmap::fromImage(image));
+    }
+    return inked;
+}
 
 // A file name shortened in the middle to the label's width.
 class TPathLabel : public QLabel {
@@ -226,6 +249,7 @@ TfrTextDiff::TfrTextDiff(QWidget* owner) : QWidget(owner), diff_(std::make_uniqu
                             QStyle::SP_ArrowDown, [this] { NextDifference(); });
     acDiffPrev = makeAction("acDiffPrev", "V&origer Unterschied", "Geht zum vorigen Unterschied", QStyle::SP_ArrowUp,
                             [this] { PrevDifference(); });
+    InkPictures();
 
     spDiff_ = NewSplitPair(this, "spDiff", spLeft_, "spLeft", spRight_, "spRight");
     layout->addWidget(spDiff_, 1);
@@ -559,6 +583,24 @@ TKelvraTxEdit* TfrTextDiff::FocusedEdit() const
     if (leftEdit_->hasFocus() || rightEdit_->hasFocus())
         return rightEdit_->hasFocus() ? rightEdit_ : leftEdit_;
     return lastFocused_ ? lastFocused_ : leftEdit_;
+}
+
+void TfrTextDiff::InkPictures()
+{
+    const QColor ink = palette().color(QPalette::ButtonText);
+    const std::pair<QAction*, QStyle::StandardPixmap> pictures[] = {
+        {acDiffAlignHorz, QStyle::SP_ToolBarHorizontalExtensionButton},
+        {acDiffAlignVert, QStyle::SP_ToolBarVerticalExtensionButton}};
+    for (const auto& [action, picture] : pictures)
+        if (action)
+            action->setIcon(InkedPicture(*style(), picture, ink));
+}
+
+void TfrTextDiff::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        InkPictures();
 }
 
 bool TfrTextDiff::eventFilter(QObject* watched, QEvent* event)

@@ -79,8 +79,10 @@ protected:
     // Tells the user that a comparison could not be done.
     virtual void ReportFailure(const std::string& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void InkPictures();
     TKelvraTxEdit* MakeEditor(QWidget* panel, QLabel*& label);
     bool LoadSide(int side, const std::string& fileName);
     void SetLabel(QLabel* label, const std::string& fileName);

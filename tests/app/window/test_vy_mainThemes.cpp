@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
+#include <QPainter>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -31,9 +32,12 @@ struct TTextSpot {
     QColor ground;
 };
 
-enum TView { vComparison, vCharmap, vSearchHits, vFavFolders, vFavFiles, vTools, vProject, vClipboard, vFolderTree, vFileList };
-const char* const kViewNames[] = {"Comparison", "Charmap", "SearchHits", "FavFolders", "FavFiles",
-                                  "Tools",      "Project", "Clipboard",  "FolderTree", "FileList"};
+enum TView {
+    vComparison, vComparisonPictures, vCharmap, vSearchHits, vFavFolders, vFavFiles, vTools, vProject, vClipboard,
+    vFolderTree, vFileList
+};
+const char* const kViewNames[] = {"Comparison", "ComparisonPictures", "Charmap", "SearchHits", "FavFolders", "FavFiles",
+                                  "Tools",      "Project",            "Clipboard", "FolderTree", "FileList"};
 
 QColor Base() { return QApplication::palette().color(QPalette::Base); }
 
@@ -80,6 +84,27 @@ protected:
                     if (!edit->Lines()->View(line - 1).empty())
                         spots.push_back({edit->objectName().toStdString() + " line " + std::to_string(line), shot, row, {}});
                 }
+            }
+            return spots;
+        }
+        case vComparisonPictures: {
+            // Made in the other theme: the pictures follow the switch.
+            const std::string theme = std::get<0>(GetParam());
+            w.ApplyTheme(theme == "Dark" ? "Default" : "Dark");
+            diff = std::make_unique<TfrTextDiff>();
+            diff->show();
+            QApplication::processEvents();
+            w.ApplyTheme(theme);
+            QApplication::processEvents();
+            std::vector<TTextSpot> spots;
+            const QColor ground = diff->palette().color(QPalette::Button);
+            for (QAction* a : {diff->acDiffAlignHorz, diff->acDiffAlignVert, diff->acDiffNext, diff->acDiffPrev}) {
+                QImage shot(20, 20, QImage::Format_ARGB32);
+                shot.fill(ground);
+                QPainter p(&shot);
+                a->icon().paint(&p, QRect(2, 2, 16, 16));
+                p.end();
+                spots.push_back({a->objectName().toStdString(), shot, QRect(2, 2, 16, 16), ground});
             }
             return spots;
         }
@@ -181,7 +206,7 @@ TEST_P(ThemedViews, TextStandsOutFromTheThemesGround)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ThemedViews,
                          ::testing::Combine(::testing::Values("Default", "Dark"),
-                                            ::testing::Values(vComparison, vCharmap, vSearchHits, vFavFolders,
+                                            ::testing::Values(vComparison, vComparisonPictures, vCharmap, vSearchHits, vFavFolders,
                                                               vFavFiles, vTools, vProject, vClipboard, vFolderTree,
                                                               vFileList)),
                          [](const auto& info) {
