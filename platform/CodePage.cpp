@@ -672,6 +672,17 @@ std::size_t Utf8CharToAnsi(std::string_view s, unsigned char& ansi)
     return n;
 }
 
+std::size_t Utf8CharLength(std::string_view s)
+{
+    if (s.empty())
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    if (*p < 0x80)
+        return 1;
+    char32_t cp;
+    return Utf8Sequence(p, p + s.size(), cp);
+}
+
 int SetUtf8BlockSizeForTest(int bytes)
 {
 #if defined(TX_UTF8_BLOCKS)

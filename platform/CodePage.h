@@ -93,6 +93,9 @@ bool IsValidUtf8(std::string_view s);
 // The Windows-1252 byte of the UTF-8 character that s starts with, and its length in bytes; 0
 // when s starts with none (a broken sequence, or a character the page lacks). ASCII is itself.
 std::size_t Utf8CharToAnsi(std::string_view s, unsigned char& ansi);
+// The length in bytes of the valid UTF-8 character s starts with (ASCII: 1); 0 when s is empty
+// or starts with a broken sequence.
+std::size_t Utf8CharLength(std::string_view s);
 // Windows-1252 bytes as UTF-8, appended to out.
 void AppendAnsiAsUtf8(std::string_view s, std::string& out);
 std::string AnsiToUtf8(std::string_view s);
