@@ -2,7 +2,6 @@
 #include "shared/jxTBXPageControl.h"
 #include "platform/Exception.h"
 #include <QFontMetrics>
-#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
@@ -950,7 +949,7 @@ void TjxTBXPageControl::FollowShownPage()
 {
     QWidget* shown = fStack->CurrentPage();
     if (shown == fShownPage) return;
-    if (fShownPage && std::find(fPages.begin(), fPages.end(), fShownPage.data()) != fPages.end())
+    if (fShownPage && IndexOf(static_cast<const TjxTBXTabSheet*>(fShownPage.data())) >= 0)
         fShownPage->setUpdatesEnabled(false);
     fShownPage = shown;
     if (shown) shown->setUpdatesEnabled(true);
