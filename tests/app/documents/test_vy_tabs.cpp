@@ -176,7 +176,7 @@ TEST_F(EditorTabTest, AFailedLoadKeepsTheHighlighter)
 namespace {
 // Loads from a few KB on aside, the worker pausing after every piece, while it lives.
 struct SteppedLoad {
-    SteppedLoad() { TEditorTabSheet::SetSteppedLoad(4096, 0, 2); }
+    explicit SteppedLoad(int pieceDelayMs = 2) { TEditorTabSheet::SetSteppedLoad(4096, 0, pieceDelayMs); }
     ~SteppedLoad() { TEditorTabSheet::SetSteppedLoad(16ll << 20, 100); }
 };
 
@@ -388,9 +388,11 @@ TEST_F(EditorTabTest, AFileChangedWhileItLoadsCountsAsChanged)
     });
     for (const bool steps : {false, true}) {
         SCOPED_TRACE(steps ? "in steps" : "in one go");
+        // Pieces slow enough that the worker cannot read to the end before the timer sees
+        // its progress, also on a loaded machine.
         std::optional<SteppedLoad> stepped;
         if (steps)
-            stepped.emplace();
+            stepped.emplace(40);
         ASSERT_TRUE(tab->LoadFromFile(file));
         EXPECT_FALSE(tab->FileChangedOnDisk());
         for (const TDiskChange& c : kDiskChanges) {
