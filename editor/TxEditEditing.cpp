@@ -7,6 +7,7 @@
 #include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <cassert>
+#include <climits>
 
 std::string TrimTrailingBlanks(std::string_view text)
 {
@@ -175,18 +176,55 @@ std::string TCustomTxEdit::ColumnSelectionText(bool pad) const
 }
 
 // A column selection is recorded without the padding a copy adds, so undo puts back only
-// what was there.
+// what was there; the other modes with each line's own break, so undo gives it back.
 std::string TCustomTxEdit::SelectedTextForUndo() const
 {
-    return activeSelectionMode_ == smColumn ? ColumnSelectionText(false) : SelectedText();
+    if (activeSelectionMode_ == smColumn)
+        return ColumnSelectionText(false);
+    if (!lines_->HasLineEnds() || !HasSelection())
+        return SelectedText();
+    const TBufferCoord s = SelectionStart();
+    const TBufferCoord e = SelectionEnd();
+    auto piece = [](std::string_view line, int from, int to) { // 1-based, to exclusive
+        from = std::max(from, 1);
+        to = std::min(to, Len(line) + 1);
+        return from < to ? line.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from))
+                         : std::string_view();
+    };
+    const bool lineMode = activeSelectionMode_ == smLine;
+    const int last = std::min(e.LineNo, lines_->Count());
+    std::string out;
+    for (int l = s.LineNo; l <= last; ++l) {
+        const std::string_view text = lines_->View(l - 1);
+        out += lineMode ? text : piece(text, l == s.LineNo ? s.CharPos : 1, l == e.LineNo ? e.CharPos : INT_MAX);
+        if (l < (lineMode ? lines_->Count() : e.LineNo))
+            out += lines_->RecordedBreak(l - 1);
+    }
+    return out;
 }
+
+namespace {
+// The line end each break of a recorded text stands for, in order.
+std::vector<TTxLineEnd> RecordedLineEnds(std::string_view text)
+{
+    std::vector<TTxLineEnd> ends;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        const std::size_t n = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+        ends.push_back(TTxEditStringList::LineEndOfBreak(text.substr(i, n)));
+        i += n - 1;
+    }
+    return ends;
+}
+} // namespace
 
 // ---- replacing the selection ----
 
 void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
 {
     if (activeSelectionMode_ != smColumn) {
-        undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedText(), selectionFocus_);
+        undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
         return;
     }
     const TBufferCoord s = SelectionStart();
@@ -233,6 +271,7 @@ void TCustomTxEdit::DeleteSelectionPrimitive()
             joined = TrimTrailingBlanks(joined);
         lines_->Put(s.LineNo - 1, joined);
         const int removed = std::min(e.LineNo, count) - s.LineNo;
+        lines_->JoinLineEnd(s.LineNo - 1, s.LineNo - 1 + removed);
         if (removed > 0) {
             lines_->RemoveLines(s.LineNo, removed);
             MarksLinesDeleted(s.LineNo, removed);
@@ -384,7 +423,14 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         if (options_.Contains(eoTrimTrailingSpaces))
             for (std::string& t : block)
                 t = TrimTrailingBlanks(t);
+        // The line's own break ends the last new line; the breaks put in are new ones, unless
+        // undo or redo gives recorded ones back.
+        const TTxLineEnd own = lines_->LineEnd(line - 1);
         lines_->InsertTexts(line, block);
+        lines_->SetLineEnd(line - 1 + added, own);
+        const std::vector<TTxLineEnd> ends = replaying_ ? RecordedLineEnds(text) : std::vector<TTxLineEnd>();
+        for (int i = 0; i < added; ++i)
+            lines_->SetLineEnd(line - 1 + i, i < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(i)] : leFormat);
         MarksLinesInserted(caret > 1 ? line + 1 : line, added);
     }
     const int lastLine = line + added;
@@ -460,14 +506,17 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
         const int k = std::min(static_cast<int>(pieces.size()), lines_->Count() - line);
         if (k > 0) {
             std::string old;
-            for (int i = 0; i < k; ++i)
-                old += lines_->Get(line - 1 + i) + "\r\n";
+            for (int i = 0; i < k; ++i) {
+                old += lines_->View(line - 1 + i);
+                old += lines_->RecordedBreak(line - 1 + i);
+            }
             lines_->RemoveLines(line - 1, k);
             MarksLinesDeleted(line, k);
             if (overwritten)
                 *overwritten = old;
         }
     }
+    const std::vector<TTxLineEnd> ends = replaying_ ? RecordedLineEnds(text) : std::vector<TTxLineEnd>();
     int inserted = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
@@ -477,6 +526,8 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
             break;
         }
         lines_->Insert(line - 1, options_.Contains(eoTrimTrailingSpaces) ? TrimTrailingBlanks(pieces[i]) : pieces[i]);
+        if (i < ends.size())
+            lines_->SetLineEnd(line - 1, ends[i]);
         MarksLinesInserted(line, 1);
         ++inserted;
         ++line;

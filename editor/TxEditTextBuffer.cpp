@@ -329,11 +329,27 @@ void TTxLineArray::MoveGap(int index)
         return;
     }
     auto at = [this](int slot) { return slots_.begin() + slot; };
-    if (index < gapStart_)
+    auto end = [this](int slot) { return ends_.begin() + slot; };
+    if (index < gapStart_) {
         std::move_backward(at(index), at(gapStart_), at(gapStart_ + gap));
-    else if (index > gapStart_)
+        if (!ends_.empty())
+            std::move_backward(end(index), end(gapStart_), end(gapStart_ + gap));
+    } else if (index > gapStart_) {
         std::move(at(gapStart_ + gap), at(index + gap), at(gapStart_));
+        if (!ends_.empty())
+            std::move(end(gapStart_ + gap), end(index + gap), end(gapStart_));
+    }
     gapStart_ = index;
+}
+
+void TTxLineArray::SetEnd(int i, TTxLineEnd end)
+{
+    if (ends_.empty()) {
+        if (end == leFormat)
+            return;
+        ends_.assign(slots_.size(), leFormat);
+    }
+    ends_[Slot(i)] = end;
 }
 
 void TTxLineArray::Open(int index, int count)
@@ -345,6 +361,8 @@ void TTxLineArray::Open(int index, int count)
     MoveGap(index);
     for (int i = 0; i < count; ++i)
         slots_[static_cast<std::size_t>(index + i)] = TTxEditStringRec();
+    if (!ends_.empty())
+        std::fill_n(ends_.begin() + index, count, uint8_t{leFormat});
     gapStart_ += count;
     size_ += count;
 }
@@ -369,6 +387,12 @@ void TTxLineArray::Reallocate(int capacity)
     fresh.insert(fresh.end(), std::make_move_iterator(slots_.begin()), std::make_move_iterator(slots_.begin() + gapStart_));
     fresh.insert(fresh.end(), std::make_move_iterator(gapEnd), std::make_move_iterator(slots_.end()));
     fresh.resize(fresh.capacity());
+    if (!ends_.empty()) {
+        std::vector<uint8_t> ends(fresh.size(), leFormat);
+        std::copy(ends_.begin(), ends_.begin() + gapStart_, ends.begin());
+        std::copy(ends_.begin() + gapStart_ + GapLength(), ends_.end(), ends.begin() + gapStart_);
+        ends_.swap(ends);
+    }
     slots_.swap(fresh);
     gapStart_ = size_;
 }
@@ -376,6 +400,7 @@ void TTxLineArray::Reallocate(int capacity)
 void TTxLineArray::Clear()
 {
     std::vector<TTxEditStringRec>().swap(slots_);
+    ClearEnds();
     gapStart_ = 0;
     size_ = 0;
 }
@@ -610,6 +635,9 @@ void TTxEditStringList::Exchange(int i, int j)
     CheckIndex(j, lines_.Size() - 1);
     Updating(*this, [&] {
         std::swap(lines_[i], lines_[j]);
+        const TTxLineEnd end = lines_.End(i);
+        lines_.SetEnd(i, lines_.End(j));
+        lines_.SetEnd(j, end);
         if (longestIndex_ == i)
             longestIndex_ = j;
         else if (longestIndex_ == j)
@@ -656,11 +684,11 @@ void TTxEditStringList::SetText(std::string_view text)
         TTxTextBlock block = NewBlock(text.size());
         std::memcpy(block.get(), text.data(), text.size());
         bool sawCr = false, sawLf = false;
-        ReadLines(std::move(block), text.size(), sawCr, sawLf);
+        ReadLines(std::move(block), text.size(), sawCr, sawLf, false);
     });
 }
 
-void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf)
+void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf, bool ownEnds)
 {
     if (size == 0)
         return;
@@ -673,12 +701,29 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
     blockSize_ = size;
     // Counted first, so the records are allocated once at their final size.
     int lines = 0;
+    unsigned kinds = 0;
     bool cr = false, lf = false;
-    SplitTextLines(p, size, cr, lf, [&](const char*, std::size_t) { ++lines; });
+    SplitTextLines(p, size, cr, lf, [&](const char*, std::size_t, TTxLineEnd end) {
+        ++lines;
+        kinds |= 1u << end;
+    });
     if (lines_.Size() + lines > Capacity())
         lines_.Reallocate(lines_.Size() + lines);
-    SplitTextLines(p, size, sawCr, sawLf,
-                   [&](const char* b, std::size_t n) { InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n)); });
+    auto slice = [&](const char* b, std::size_t n) {
+        InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n));
+    };
+    // Only a text with more than one kind of break keeps a break per line; it reads as CR LF,
+    // so the lines that end so follow the format.
+    kinds &= ~(1u << leFormat);
+    if (!ownEnds || (kinds & (kinds - 1)) == 0) {
+        SplitTextLines(p, size, sawCr, sawLf, slice);
+        return;
+    }
+    SplitTextLines(p, size, sawCr, sawLf, [&](const char* b, std::size_t n, TTxLineEnd end) {
+        slice(b, n);
+        if (end != leCrLf)
+            lines_.SetEnd(lines_.Size() - 1, end);
+    });
 }
 
 void TTxEditStringList::TakeLines(TTxEditStringList& other)
@@ -913,7 +958,7 @@ void TTxEditStringList::LoadBytes(long long size, const std::string& name,
         } while (done < total);
         const std::size_t used = decode ? std::min(decode(block.get(), at, true), total) : total;
         Clear();
-        ReadLines(std::move(block), used, sawCr, sawLf);
+        ReadLines(std::move(block), used, sawCr, sawLf, true);
     });
     if (sawCr && !sawLf)
         format_ = lefCr;
@@ -931,8 +976,79 @@ const char* Terminator(TLineEndingFormat f) { return f == lefCrLf ? "\r\n" : (f 
 
 } // namespace
 
+void TTxEditStringList::SetLineEndingFormat(TLineEndingFormat value)
+{
+    format_ = value;
+    lines_.ClearEnds();
+}
+
+TTxLineEnd TTxEditStringList::LineEnd(int index) const
+{
+    if (index < 0 || index >= lines_.Size())
+        return leFormat;
+    return lines_.End(index);
+}
+
+namespace {
+TTxLineEnd EndOfFormat(TLineEndingFormat f) { return f == lefCrLf ? leCrLf : (f == lefLf ? leLf : leCr); }
+} // namespace
+
+void TTxEditStringList::SetLineEnd(int index, TTxLineEnd end)
+{
+    if (index < 0 || index >= lines_.Size())
+        return;
+    lines_.SetEnd(index, end == EndOfFormat(format_) ? leFormat : end);
+}
+
+std::string_view TTxEditStringList::LineBreak(int index) const
+{
+    switch (LineEnd(index)) {
+    case leCrLf: return "\r\n";
+    case leLf: return "\n";
+    case leCr: return "\r";
+    case leFormat: break;
+    }
+    return std::string_view(Terminator(format_), TerminatorLength(format_));
+}
+
+void TTxEditStringList::SplitLineEnd(int index)
+{
+    if (!lines_.HasEnds())
+        return;
+    SetLineEnd(index + 1, LineEnd(index));
+    SetLineEnd(index, leFormat);
+}
+
+void TTxEditStringList::JoinLineEnd(int index, int last)
+{
+    if (lines_.HasEnds() && last != index)
+        SetLineEnd(index, LineEnd(last));
+}
+
+TTxLineEnd TTxEditStringList::LineEndOfBreak(std::string_view brk)
+{
+    return brk == "\n" ? leLf : (brk == "\r" ? leCr : leFormat);
+}
+
+std::string_view TTxEditStringList::RecordedBreak(int index) const
+{
+    const TTxLineEnd end = LineEnd(index);
+    return end == leFormat ? std::string_view("\r\n") : LineBreak(index);
+}
+
 void TTxEditStringList::SaveToStream(std::ostream& stream) const
 {
+    if (lines_.HasEnds()) {
+        std::string bytes;
+        for (int i = 0; i < lines_.Size(); ++i) {
+            bytes += TextOf(i);
+            if (i < lines_.Size() - 1)
+                bytes += LineBreak(i);
+        }
+        if (!stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+            throw EFileError("Fehler beim Schreiben in den Datenstrom");
+        return;
+    }
     const std::string bytes = Join(std::string_view(Terminator(format_), TerminatorLength(format_)));
     if (!stream.write(bytes.data(), static_cast<std::streamsize>(bytes.size())))
         throw EFileError("Fehler beim Schreiben in den Datenstrom");
@@ -947,12 +1063,15 @@ void TTxEditStringList::SaveToFile(const std::string& fileName, const TTxFileEnc
     file.Write(head);
     {
         TTxEditFileWriter writer(file, format_, encode ? &encode : nullptr);
+        const bool ownEnds = lines_.HasEnds();
         for (int i = 0; i < lines_.Size(); ++i) {
             std::string_view text = TextOf(i);
-            if (i < lines_.Size() - 1)
-                writer.WriteLine(text);
-            else
+            if (i == lines_.Size() - 1)
                 writer.Write(text);
+            else if (ownEnds)
+                writer.WriteLine(text, LineBreak(i));
+            else
+                writer.WriteLine(text);
         }
         writer.Flush();
     }
@@ -998,11 +1117,15 @@ void TTxEditFileWriter::Write(std::string_view s)
 
 void TTxEditFileWriter::WriteLine(std::string_view s)
 {
-    const std::size_t termLen = TerminatorLength(format_);
-    Reserve(s.size() + termLen);
+    WriteLine(s, std::string_view(Terminator(format_), TerminatorLength(format_)));
+}
+
+void TTxEditFileWriter::WriteLine(std::string_view s, std::string_view terminator)
+{
+    Reserve(s.size() + terminator.size());
     std::memcpy(buffer_.data() + bufferPos_, s.data(), s.size());
-    std::memcpy(buffer_.data() + bufferPos_ + s.size(), Terminator(format_), termLen);
-    bufferPos_ += s.size() + termLen;
+    std::memcpy(buffer_.data() + bufferPos_ + s.size(), terminator.data(), terminator.size());
+    bufferPos_ += s.size() + terminator.size();
 }
 
 // ---- TTxEditUndoList ----

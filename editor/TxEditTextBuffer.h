@@ -16,6 +16,7 @@
 #include <string_view>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class ETxEditStringList : public EListError {
@@ -25,13 +26,24 @@ public:
 
 enum TLineInfoFlag : uint8_t { lifHasTabs, lifHasNoTabs, lifLengthUnknown };
 
-// Calls emit(begin, length) for each line: a line ends at CR, LF or CR LF, LF CR is two
-// breaks, and data that ends with a break ends with an empty line. No data, no line.
+// The break after a line: leFormat is the list's LineEndingFormat (every line the user adds and
+// every line of a file with one kind of break); a line of a mixed file keeps its own.
+enum TTxLineEnd : uint8_t { leFormat = 0, leCrLf = 1, leLf = 2, leCr = 3 };
+
+// Calls emit(begin, length) or emit(begin, length, end) for each line, end being the break that
+// follows it (leFormat for the last line): a line ends at CR, LF or CR LF, LF CR is two breaks,
+// and data that ends with a break ends with an empty line. No data, no line.
 template <typename Emit>
 void SplitTextLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit&& emit)
 {
     if (n == 0)
         return;
+    auto put = [&emit](const char* b, std::size_t len, TTxLineEnd end) {
+        if constexpr (std::is_invocable_v<Emit&, const char*, std::size_t, TTxLineEnd>)
+            emit(b, len, end);
+        else
+            emit(b, len);
+    };
     const char* end = p + n;
     const char* cr = nullptr;
     const char* lf = nullptr;
@@ -45,18 +57,25 @@ void SplitTextLines(const char* p, std::size_t n, bool& sawCr, bool& sawLf, Emit
         if (!lf || lf < cursor)
             lf = find(cursor, '\n');
         const char* brk = cr < lf ? cr : lf;
-        emit(cursor, static_cast<std::size_t>(brk - cursor));
-        if (brk == end)
+        const std::size_t length = static_cast<std::size_t>(brk - cursor);
+        if (brk == end) {
+            put(cursor, length, leFormat);
             return;
-        cursor = brk + 1;
+        }
+        const char* next = brk + 1;
+        TTxLineEnd kind = leLf;
         if (*brk == '\r') {
             sawCr = true;
-            if (cursor < end && *cursor == '\n')
-                ++cursor;
-            else
-                continue;
+            kind = leCr;
+            if (next < end && *next == '\n') {
+                ++next;
+                kind = leCrLf;
+            }
         }
-        sawLf = true;
+        if (kind != leCr)
+            sawLf = true;
+        put(cursor, length, kind);
+        cursor = next;
     }
 }
 
@@ -169,6 +188,11 @@ public:
         for (int i = 0; i < size_; ++i)
             f((*this)[i]);
     }
+    // Own line ends, a byte per slot beside the records, kept only once a line has one.
+    TTxLineEnd End(int i) const { return ends_.empty() ? leFormat : static_cast<TTxLineEnd>(ends_[Slot(i)]); }
+    void SetEnd(int i, TTxLineEnd end);
+    bool HasEnds() const { return !ends_.empty(); }
+    void ClearEnds() { std::vector<uint8_t>().swap(ends_); }
 
 private:
     std::size_t Slot(int i) const { return static_cast<std::size_t>(i < gapStart_ ? i : i + GapLength()); }
@@ -176,6 +200,8 @@ private:
     void MoveGap(int index);
 
     std::vector<TTxEditStringRec> slots_;
+    // Empty, or one TTxLineEnd per slot.
+    std::vector<uint8_t> ends_;
     int gapStart_ = 0;
     int size_ = 0;
 };
@@ -258,9 +284,27 @@ public:
     int TabExpandedLength(int index) const;
     int LongestLineLength() const;
 
-    // Read and written directly by the document's owner; no event.
+    // The format the load detected and that added lines take (a mixed file reads as lefCrLf);
+    // setting it gives every line this break. Read and written by the document's owner; no event.
     TLineEndingFormat LineEndingFormat() const { return format_; }
-    void SetLineEndingFormat(TLineEndingFormat value) { format_ = value; }
+    void SetLineEndingFormat(TLineEndingFormat value);
+    // The break saved after the line (the last line's is never written); leFormat outside
+    // 0..Count-1. A set break equal to the format is kept as leFormat.
+    TTxLineEnd LineEnd(int index) const;
+    void SetLineEnd(int index, TTxLineEnd end);
+    // The bytes of that break.
+    std::string_view LineBreak(int index) const;
+    // Whether any line has a break of its own (a mixed file); else every line's is the format's.
+    bool HasLineEnds() const { return lines_.HasEnds(); }
+    // A line split in two: the first part's break is a new one, the second part keeps the
+    // line's own (the lines are index and index + 1).
+    void SplitLineEnd(int index);
+    // Lines index .. last joined into index: it takes the break of the last.
+    void JoinLineEnd(int index, int last);
+    // The break a text recorded for undo puts after a line: CR LF stands for the format's.
+    static TTxLineEnd LineEndOfBreak(std::string_view brk);
+    // The recorded form of the line's break: CR LF for the format's, else its own bytes.
+    std::string_view RecordedBreak(int index) const;
 
     void LoadFromFile(const std::string& fileName) override;
     void LoadFromFile(const std::string& fileName, const TTxFileDecoder& decode,
@@ -296,7 +340,8 @@ private:
     // True when a long loaded line may give its pages up at its first edit: the block is mapped
     // and held by nobody but the list.
     bool BlockPagesFree() const;
-    void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf);
+    // ownEnds: a mixed text keeps each line's break (a load; the text setter adds plain lines).
+    void ReadLines(TTxTextBlock block, std::size_t size, bool& sawCr, bool& sawLf, bool ownEnds);
     void LinesGone(int index, int count);
     void FollowLongestAfterChange(int index, int lengthBefore);
     std::string ExpandLine(int index) const;
@@ -343,8 +388,9 @@ class TTxEditFileWriter : public TTxEditFiler {
 public:
     using TTxEditFiler::TTxEditFiler;
     void Write(std::string_view s);
-    // s followed by the format's terminator.
+    // s followed by the format's terminator, or by the given one.
     void WriteLine(std::string_view s);
+    void WriteLine(std::string_view s, std::string_view terminator);
 
 private:
     void Reserve(std::size_t n);

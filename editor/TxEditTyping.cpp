@@ -8,7 +8,7 @@
 namespace {
 
 // Removes the text between two positions inside the text (from before to), joining lines;
-// answers the removed text with CR LF between lines.
+// answers the removed text with the lines' recorded breaks between them.
 std::string CutRange(TCustomTxEdit& edit, const TBufferCoord& from, const TBufferCoord& to)
 {
     TTxEditStringList& lines = *edit.Lines();
@@ -25,10 +25,14 @@ std::string CutRange(TCustomTxEdit& edit, const TBufferCoord& from, const TBuffe
         return removed;
     }
     removed = first.substr(static_cast<std::size_t>(a - 1));
-    for (int l = from.LineNo + 1; l < to.LineNo; ++l)
-        removed += "\r\n" + edit.LineText(l);
-    removed += "\r\n" + last.substr(0, static_cast<std::size_t>(b - 1));
+    for (int l = from.LineNo + 1; l < to.LineNo; ++l) {
+        removed += lines.RecordedBreak(l - 2);
+        removed += edit.LineText(l);
+    }
+    removed += lines.RecordedBreak(to.LineNo - 2);
+    removed += last.substr(0, static_cast<std::size_t>(b - 1));
     TTxLinesUpdate update(lines);
+    lines.JoinLineEnd(from.LineNo - 1, to.LineNo - 1);
     edit.SetLineText(from.LineNo - 1, first.substr(0, static_cast<std::size_t>(a - 1)) + last.substr(static_cast<std::size_t>(b - 1)));
     lines.RemoveLines(from.LineNo, to.LineNo - from.LineNo);
     edit.MarksLinesDeleted(from.LineNo, to.LineNo - from.LineNo);
@@ -52,16 +56,18 @@ void TCustomTxEdit::JoinNextLineRecorded(int line, int caretChar)
 {
     const std::string t = LineText(line);
     const int gap = std::max(0, caretChar - 1 - Len(t));
+    const std::string brk(lines_->RecordedBreak(line - 1));
     TTxUndoBlock block(*undoList_);
     {
         TTxLinesUpdate update(*lines_);
+        lines_->JoinLineEnd(line - 1, line);
         SetLineText(line - 1, t + std::string(static_cast<std::size_t>(gap), ' ') + LineText(line + 1));
         lines_->Delete(line);
         MarksLinesDeleted(line, 1);
     }
     // The join and the blanks that keep the caret in place are two changes, so undo restores
     // the line exactly.
-    undoList_->AddChange(urSilentDeleteAfterCaret, BufferCoord(Len(t) + 1, line), smNormal, "\r\n",
+    undoList_->AddChange(urSilentDeleteAfterCaret, BufferCoord(Len(t) + 1, line), smNormal, brk,
                          BufferCoord(1, line + 1));
     if (gap > 0)
         undoList_->AddChange(urInsert, BufferCoord(Len(t) + 1, line), smNormal, std::string(),
@@ -113,13 +119,14 @@ void TCustomTxEdit::DeleteLastChar()
         if (line == 1)
             return;
         const std::string prev = LineText(line - 1);
+        deleted = lines_->RecordedBreak(line - 2);
         {
             TTxLinesUpdate update(*lines_);
+            lines_->JoinLineEnd(line - 2, line - 1);
             SetLineText(line - 2, prev + std::string(t));
             lines_->Delete(line - 1);
             MarksLinesDeleted(line - 1, 1);
         }
-        deleted = "\r\n";
         to = BufferCoord(Len(prev) + 1, line - 1);
         PutCaret(to);
     } else {
@@ -246,9 +253,10 @@ void TCustomTxEdit::DeleteLine()
             undoList_->AddChange(urSilentDeleteAfterCaret, BufferCoord(1, line), smNormal, t,
                                  BufferCoord(Len(t) + 1, line));
         } else {
+            const std::string removed = t + std::string(lines_->RecordedBreak(line - 1));
             lines_->Delete(line - 1);
             MarksLinesDeleted(line, 1);
-            undoList_->AddChange(urSilentDeleteAfterCaret, BufferCoord(1, line), smNormal, t + "\r\n",
+            undoList_->AddChange(urSilentDeleteAfterCaret, BufferCoord(1, line), smNormal, removed,
                                  BufferCoord(1, line + 1));
         }
         MoveCaretTo(BufferCoord(1, line));
@@ -278,6 +286,7 @@ void TCustomTxEdit::InsertLineBreak(bool moveCaret)
             const std::string source = NearestNonEmptyAbove(*this, line);
             const int k = LeadingBlanks(source);
             lines_->Insert(line, moveCaret ? source.substr(0, static_cast<std::size_t>(k)) : std::string());
+            lines_->SplitLineEnd(line - 1);
             MarksLinesInserted(line + 1, 1);
             undoList_->AddChange(urLineBreak, caret, mode, std::string(), caret);
             if (moveCaret)
@@ -294,6 +303,7 @@ void TCustomTxEdit::InsertLineBreak(bool moveCaret)
             const std::string indent = IndentString(LeadingBlanksEx(left, true), true);
             SetLineText(line - 1, left);
             lines_->Insert(line, std::string());
+            lines_->SplitLineEnd(line - 1);
             SetLineText(line, indent + right);
             MarksLinesInserted(line + 1, 1);
             undoList_->AddChange(urLineBreak, caret, mode, right, caret);

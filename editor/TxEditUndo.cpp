@@ -184,6 +184,7 @@ void TCustomTxEdit::UndoItem()
                     TTxLinesUpdate update(*lines_);
                     SetLineText(line - 1, text + t);
                     if (line < lines_->Count()) {
+                        lines_->JoinLineEnd(line - 1, line);
                         lines_->Delete(line);
                         MarksLinesDeleted(line, 1);
                     }
@@ -245,6 +246,7 @@ void TCustomTxEdit::RedoItem()
                         lines_->Add(std::string());
                     SetLineText(line - 1, text.substr(0, static_cast<std::size_t>(split)));
                     lines_->Insert(line, std::string());
+                    lines_->SplitLineEnd(line - 1);
                     SetLineText(line, t + right);
                     MarksLinesInserted(s.CharPos == 1 ? line : line + 1, 1);
                 }

@@ -74,7 +74,8 @@ struct Script {
 };
 
 // Runs the first `steps` steps of the script for the seed; answers what went wrong, or ''.
-std::string RunScript(unsigned seed, int steps, std::string* log = nullptr)
+// mixed: the text is a file with every kind of break, compared as the bytes a save writes.
+std::string RunScript(unsigned seed, int steps, std::string* log = nullptr, bool mixed = false)
 {
     // Option sets: the defaults, tabs kept as tabs, no auto indent or smart tabs, tab indent.
     TTxEditorOptions options = TxDefaultEditorOptions();
@@ -89,22 +90,39 @@ std::string RunScript(unsigned seed, int steps, std::string* log = nullptr)
     edit.SetOptions(options);
     edit.SetTabWidth(seed % 2 ? 4 : 8);
     edit.SetMaxUndo(100000);
-    const std::string original = "first line\r\n\tindented text\r\n    four spaces\r\n\r\nlast (x) end";
-    edit.Lines()->SetText(original);
+    const std::string original = mixed ? "first line\n\tindented text\r    four spaces\r\n\n\rlast (x) end"
+                                       : "first line\r\n\tindented text\r\n    four spaces\r\n\r\nlast (x) end";
+    std::istringstream file(original);
+    if (mixed)
+        edit.Lines()->LoadFromStream(file);
+    else
+        edit.Lines()->SetText(original);
+    // The saved bytes, breaks shown as escapes.
+    auto bytes = [&] {
+        if (!mixed)
+            return edit.BufferText();
+        std::ostringstream out;
+        edit.Lines()->SaveToStream(out);
+        std::string shown;
+        for (char c : out.str())
+            shown += c == '\r' ? std::string("\\r") : c == '\n' ? std::string("\\n\n") : std::string(1, c);
+        return shown;
+    };
+    const std::string start = bytes();
     Script script{edit, std::mt19937(seed), {}};
     for (int i = 0; i < steps; ++i)
         script.Step();
     if (log)
         *log = script.log.str();
-    const std::string final = edit.BufferText();
+    const std::string final = bytes();
     for (int guard = 0; edit.UndoAvailable() && guard < 10000; ++guard)
         edit.UndoLastChange();
-    if (edit.BufferText() != original)
-        return "undo gave\n" + edit.BufferText();
+    if (bytes() != start)
+        return "undo gave\n" + bytes();
     for (int guard = 0; edit.RedoAvailable() && guard < 10000; ++guard)
         edit.RedoLastChange();
-    if (edit.BufferText() != final)
-        return "redo gave\n" + edit.BufferText() + "\ninstead of\n" + final;
+    if (bytes() != final)
+        return "redo gave\n" + bytes() + "\ninstead of\n" + final;
     return std::string();
 }
 
@@ -127,6 +145,22 @@ TEST_P(UndoProperty, UndoAllRestoresTheOriginalAndRedoAllTheFinalBytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, UndoProperty, ::testing::Range(0, 8), ::testing::PrintToStringParamName());
+
+// The same scripts on a file whose lines end in every kind of break: undo gives back each
+// line's own break, and redo the breaks the edits left.
+TEST(UndoPropertyMixedBreaks, UndoAllRestoresEveryLinesBreak)
+{
+    for (unsigned seed = 0; seed < 100; ++seed) {
+        if (RunScript(seed, 40, nullptr, true).empty())
+            continue;
+        for (int n = 1; n <= 40; ++n) {
+            std::string log;
+            const std::string fault = RunScript(seed, n, &log, true);
+            if (!fault.empty())
+                FAIL() << "seed " << seed << ", " << n << " steps: " << log << "\n" << fault;
+        }
+    }
+}
 
 struct Undo : ::testing::Test {
     TTxEdit edit;
