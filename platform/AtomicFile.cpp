@@ -4,10 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <functional>
+#include <string>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -69,7 +72,68 @@ std::string HiddenName(const std::string& folder, const std::string& base)
     return name;
 }
 
+// Copies every byte of from (from its start) over the start of to and cuts to there; answers
+// errno, 0 on success.
+int CopyContent(int from, int to)
+{
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = pread(from, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return w < 0 ? errno : ENOSPC;
+            done += w;
+        }
+        at += n;
+    }
+    if (ftruncate(to, at) != 0 || fsync(to) != 0)
+        return errno;
+    return 0;
+}
+
+// The extended attributes of the file from go onto to (the new file that replaces it); those
+// the process may not set (another user's, the system's) are left.
+void CopyAttributes(const char* from, int to)
+{
+    ssize_t size = listxattr(from, nullptr, 0);
+    if (size <= 0)
+        return;
+    std::string names(static_cast<std::size_t>(size), '\0');
+    size = listxattr(from, names.data(), names.size());
+    if (size <= 0)
+        return;
+    names.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = 0; at < names.size(); at += std::char_traits<char>::length(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        const ssize_t n = getxattr(from, name, nullptr, 0);
+        if (n < 0)
+            continue;
+        std::string value(static_cast<std::size_t>(n), '\0');
+        const ssize_t got = getxattr(from, name, value.data(), value.size());
+        if (got >= 0)
+            fsetxattr(to, name, value.data(), static_cast<std::size_t>(got), 0);
+    }
+}
+
+std::function<int()>& InPlaceHook()
+{
+    static std::function<int()> hook;
+    return hook;
+}
+
 } // namespace
+
+void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
 
 TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
 {
@@ -89,7 +153,8 @@ TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
         Fail("Datei \"%s\" kann nicht angelegt werden", errno);
     }
     folder_ = FolderOf(target_);
-    fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    // Readable too: a file with further hard links takes the content from it in place.
+    fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd_ >= 0) {
         unnamed_ = true;
         return;
@@ -136,6 +201,12 @@ void TAtomicFile::Commit()
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
     const bool exists = stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (exists && old.st_nlink > 1) {
+        CommitInPlace();
+        return;
+    }
+    if (exists)
+        CopyAttributes(target_.c_str(), fd_);
     // The owner first: changing it clears set-id bits that the mode then restores. Only a
     // privileged process can keep another user's file his; the text is safe either way.
     if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd_, old.st_uid, old.st_gid) != 0) {
@@ -170,6 +241,52 @@ void TAtomicFile::Commit()
         fsync(dir);
         ::close(dir);
     }
+}
+
+// A renamed new file would leave the other names of the file with the old text: the bytes go
+// into the file itself, its old content kept beside it until they are on disk, and put back
+// when the write fails.
+void TAtomicFile::CommitInPlace()
+{
+    const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
+    if (target < 0)
+        Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closeTarget{target};
+    std::string keep;
+    int keepFd = -1;
+    for (int attempt = 0; keepFd < 0; ++attempt) {
+        keep = HiddenName(folder_, BaseOf(target_));
+        keepFd = open(keep.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (keepFd < 0 && (errno != EEXIST || attempt > 100))
+            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", errno);
+    }
+    Closer closeKeep{keepFd};
+    if (const int error = CopyContent(target, keepFd)) {
+        unlink(keep.c_str());
+        Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
+    }
+    int error = CopyContent(fd_, target);
+    if (error == 0 && InPlaceHook())
+        error = InPlaceHook()();
+    if (error != 0) {
+        if (CopyContent(keepFd, target) == 0) {
+            unlink(keep.c_str());
+            throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei ist "
+                                          "wiederhergestellt.",
+                                          fileName_.c_str(), WriteErrorText(error).c_str()),
+                                   error);
+        }
+        throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei steht in "
+                                      "\"%s\".",
+                                      fileName_.c_str(), WriteErrorText(error).c_str(), keep.c_str()),
+                               error);
+    }
+    unlink(keep.c_str());
+    Discard();
+    committed_ = true;
 }
 
 void TAtomicFile::Discard()

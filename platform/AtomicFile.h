@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/Exception.h"
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,8 +34,11 @@ public:
     // Unbuffered; raises EFileError on any failure (full disk, size limit, I/O error).
     void Write(const char* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
-    // Syncs the content, gives it the old file's permission bits (and owner where allowed) and
-    // renames it over the target. Raises EFileError; the target is then unchanged.
+    // Syncs the content, gives it the old file's permission bits, extended attributes (and owner
+    // where allowed) and renames it over the target. A target with further hard links is written
+    // in place instead, so that every name keeps showing the same file: its old content is kept
+    // in a hidden file beside it until the new one is on disk, and put back when the write
+    // fails. Raises EFileError; the target then holds its old content.
     void Commit();
     // Throws the content away; the target stays as it was.
     void Discard();
@@ -45,8 +49,13 @@ public:
     // Whether the temporary file has no name (a kill leaves nothing behind).
     bool Unnamed() const { return unnamed_; }
 
+    // Called after the new content went into a file with hard links; an errno it answers
+    // stands for a write that failed there.
+    static void SetInPlaceHookForTest(std::function<int()> hook);
+
 private:
     [[noreturn]] void Fail(const char* pattern, int error) const;
+    void CommitInPlace();
 
     std::string fileName_;
     std::string target_;

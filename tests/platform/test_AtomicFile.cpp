@@ -3,11 +3,15 @@
 #include "platform/AtomicFile.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <set>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -164,4 +168,84 @@ TEST(AtomicFile, NameKeepsBytesThatAreNoUtf8)
     EXPECT_EQ(TempDir::Read(dir.File(name)), "bytes");
     // The folder's own cleanup goes through QString and cannot name it.
     unlink(dir.File(name).c_str());
+}
+
+// A file with a second hard link is written in place: both names show the new text, the link
+// stays, and a write that fails puts the old content back and says so. Nothing is left beside.
+TEST(AtomicFile, AFileWithHardLinksIsWrittenInPlace)
+{
+    TempDir dir;
+    const std::string h1 = dir.Write("h1.txt", "old text\n");
+    const std::string h2 = dir.File("h2.txt");
+    ASSERT_EQ(link(h1.c_str(), h2.c_str()), 0);
+    ASSERT_EQ(chmod(h1.c_str(), 0640), 0);
+    struct stat before;
+    ASSERT_EQ(stat(h1.c_str(), &before), 0);
+
+    Replace(h1, "new, longer text\n");
+    EXPECT_EQ(TempDir::Read(h2), "new, longer text\n");
+    struct stat after;
+    ASSERT_EQ(stat(h1.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    Replace(h2, "short");
+    EXPECT_EQ(TempDir::Read(h1), "short");
+    EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
+
+    // The write fails after the file was written over: the old content is back.
+    TAtomicFile::SetInPlaceHookForTest([] { return ENOSPC; });
+    try {
+        Replace(h1, "never seen");
+        ADD_FAILURE() << "the failed write was not reported";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("wiederhergestellt"), std::string::npos) << e.what();
+    }
+    TAtomicFile::SetInPlaceHookForTest(nullptr);
+    EXPECT_EQ(TempDir::Read(h2), "short");
+    EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
+}
+
+TEST(AtomicFile, ExtendedAttributesStay)
+{
+    TempDir dir;
+    const std::string f = dir.Write("doc.txt", "old");
+    if (setxattr(f.c_str(), "user.tessivo", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "no user attributes on this file system";
+    Replace(f, "new");
+    char value[16] = {};
+    ASSERT_EQ(getxattr(f.c_str(), "user.tessivo", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value, 4), "kept");
+}
+
+// A write into a file with hard links that the file system stops half-way (here the file-size
+// limit, as a full disk would): the file gets its old content back, whole.
+TEST(AtomicFile, AnInPlaceWriteStoppedHalfWayPutsTheOldContentBack)
+{
+    TempDir dir;
+    const std::string old(4096, 'o');
+    const std::string h1 = dir.Write("h1.txt", old);
+    ASSERT_EQ(link(h1.c_str(), dir.File("h2.txt").c_str()), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        IgnoreWriteSignals();
+        int code = 1;
+        try {
+            TAtomicFile f(h1);
+            f.Write(std::string(100000, 'n'));
+            rlimit limit{8192, 8192};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            f.Commit();
+        } catch (const EFileError& e) {
+            code = std::string(e.what()).find("wiederhergestellt") != std::string::npos ? 0 : 2;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::Read(dir.File("h2.txt")), old);
+    EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
 }

@@ -5,6 +5,7 @@
 #include "app/documents/vy_tabsLoad.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/ScopeGuard.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -599,6 +601,36 @@ TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
     Type(QString::fromUtf8("ä"));
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4\xD6l\n");
+}
+
+// A file with a second hard link keeps it through a save, with backups or without, and a
+// failing write leaves both names with the old text.
+TEST_F(EditorTabTest, SavingAFileWithASecondHardLinkKeepsTheLink)
+{
+    for (int backups : {0, 2}) {
+        SCOPED_TRACE(backups);
+        SetBackups(backups);
+        const std::string h1 = dir.Write("h1.txt", "one\n");
+        const std::string h2 = dir.File("h2.txt");
+        ::unlink(h2.c_str());
+        ASSERT_EQ(link(h1.c_str(), h2.c_str()), 0);
+        ASSERT_TRUE(tab->LoadFromFile(h1));
+        Type("x");
+        ASSERT_TRUE(tab->Save());
+        EXPECT_EQ(TempDir::Read(h2), "xone\n");
+        struct stat st;
+        ASSERT_EQ(stat(h1.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u);
+        if (backups == 2)
+            EXPECT_EQ(TempDir::Read(h1 + ".bak"), "one\n");
+
+        TAtomicFile::SetInPlaceHookForTest([] { return EIO; });
+        Type("y");
+        EXPECT_THROW(tab->Save(), EFileError);
+        TAtomicFile::SetInPlaceHookForTest(nullptr);
+        EXPECT_TRUE(tab->Modified());
+        EXPECT_EQ(TempDir::Read(h2), "xone\n");
+    }
 }
 
 // A download's bytes go in as a file's would and are written back in the form they came in;
