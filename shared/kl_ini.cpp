@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QTimer>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +43,21 @@ std::string FolderPart(const std::string& path)
 }
 
 bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
+
+// Creates the folder and each missing one above it with mode 0700; true when it is a folder.
+bool MakePrivateFolder(const std::string& path)
+{
+    if (IsDir(path))
+        return true;
+    for (std::size_t at = path.find(kPathDelim, 1);; at = path.find(kPathDelim, at + 1)) {
+        const std::string part = path.substr(0, at);
+        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (at == std::string::npos)
+            break;
+    }
+    return IsDir(path);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -79,10 +96,12 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
     if (!(flags & lfPerUser))
         return loc;
     std::string appData = UserConfigFolder();
-    if (!IsDir(appData))
-        return loc; // no per-user folder: beside the program, silently
+    if (appData.empty())
+        return loc; // no home to keep them in: beside the program, silently
     std::string folder = JoinPath(appData, "kelvra");
-    if (QDir().mkpath(QString::fromStdString(folder)) && IsDir(folder)) {
+    // A new account has no configuration folder yet: it is made private, as desktops make it,
+    // so that the settings never end up beside the program where every user would share them.
+    if (MakePrivateFolder(appData) && QDir().mkpath(QString::fromStdString(folder)) && IsDir(folder)) {
         loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
         return loc;
     }

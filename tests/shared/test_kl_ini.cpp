@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -65,11 +66,39 @@ TEST_F(KvIniFileTest, Location)
     EXPECT_EQ(TkvIniFile::Create(false)->FileName(), dir.File("bin/tessivo.ini"));
 }
 
-TEST_F(KvIniFileTest, MissingPerUserFolderMeansBesideTheProgram)
+// A new account: the configuration folder is made (private) and the settings live in it from
+// the first start on, never beside the program.
+TEST_F(KvIniFileTest, AMissingConfigurationFolderIsCreatedPrivate)
 {
-    ::setenv("XDG_CONFIG_HOME", dir.File("gone").c_str(), 1);
-    EXPECT_EQ(TkvIniFile::Create(true)->FileName(), dir.File("bin/tessivo.ini"));
-    EXPECT_FALSE(Exists(dir.File("gone")));
+    const char* oldHome = std::getenv("HOME");
+    const std::string home = oldHome ? oldHome : "";
+    struct Restore {
+        std::string home;
+        bool had;
+        ~Restore() { had ? (void)::setenv("HOME", home.c_str(), 1) : (void)::unsetenv("HOME"); }
+    } restore{home, oldHome != nullptr};
+    auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    QDir().mkpath(QString::fromStdString(dir.File("home")));
+    ::setenv("HOME", dir.File("home").c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    auto ini = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+    EXPECT_EQ(ini->FileName(), dir.File("home/.config/kelvra/tessivo.ini"));
+    EXPECT_EQ(ini->LocationMessage(), "");
+    EXPECT_EQ(mode(dir.File("home/.config")), 0700);
+    ini->WriteString("Options", "Theme", "Dark");
+    ini->UpdateFile();
+    ini.reset();
+    EXPECT_FALSE(Exists(dir.File("bin/tessivo.ini")));
+    // The second start reads what the first wrote.
+    EXPECT_EQ(TkvIniFile::CreateBySetting("Settings", "Userspecific", true)->ReadString("Options", "Theme", ""), "Dark");
+
+    // A configuration home named but not there yet is made too, parents included.
+    ::setenv("XDG_CONFIG_HOME", dir.File("new/config").c_str(), 1);
+    EXPECT_EQ(TkvIniFile::Create(true)->FileName(), dir.File("new/config/kelvra/tessivo.ini"));
+    EXPECT_EQ(mode(dir.File("new/config")), 0700);
 }
 
 TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
