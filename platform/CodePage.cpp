@@ -635,7 +635,9 @@ void TUtf8Decoder::Restore(unsigned char* base, std::size_t arrived)
 
 void TUtf8Decoder::Finish(unsigned char* base, std::size_t size)
 {
-    if (!stopped_ && (multiByte_ || result_.mark)) {
+    // ASCII alone is UTF-8 as well: such a text is written back as UTF-8, so that what is typed
+    // into it is UTF-8 too, as everywhere else on the desktop.
+    if (!stopped_) {
         result_.form = u8Decoded;
         result_.size = written_;
         return;

@@ -48,8 +48,8 @@ std::string QStringToOem(const QString& s);
 // UTF-8 files at the file seam. A file that is UTF-8 and holds only characters Windows-1252
 // has is edited as Windows-1252 and written back as UTF-8; anything else stays bytes.
 enum TUtf8Form : uint8_t {
-    u8None,    // not UTF-8, or ASCII alone without the mark: the bytes stay as they are
-    u8Decoded, // UTF-8 within Windows-1252: decoded to Windows-1252
+    u8None,    // not UTF-8 (a Windows-1252 text): the bytes stay as they are
+    u8Decoded, // UTF-8 within Windows-1252, ASCII alone included: decoded to Windows-1252
     u8Outside, // valid UTF-8 with characters Windows-1252 lacks: the bytes stay as they are
 };
 struct TUtf8Decoding {

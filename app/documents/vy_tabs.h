@@ -164,7 +164,8 @@ public:
     const TFileStamp& FileAge() const { return fileAge_; }
     // The file's form as the last text-view load found it: u8Decoded is edited as Windows-1252
     // and written back as UTF-8 (with the mark when it had one); everything else is bytes.
-    // A new document is u8None; Save As keeps the form.
+    // A new document is u8Decoded (UTF-8, as on the desktop), or u8None while it shows OEM
+    // text; Save As keeps the form.
     TUtf8Form FileUtf8Form() const { return utf8Form_; }
     bool FileUtf8Mark() const { return utf8Mark_; }
 
@@ -228,7 +229,7 @@ private:
     bool modified_ = false;
     bool hexMode_ = false;
     TFileStamp fileAge_;
-    TUtf8Form utf8Form_ = u8None;
+    TUtf8Form utf8Form_ = u8Decoded;
     bool utf8Mark_ = false;
     bool loading_ = false;
     bool cancelLoad_ = false;

@@ -262,6 +262,12 @@ TEditorTabSheet::~TEditorTabSheet()
 
 void TEditorTabSheet::SetFileName(const std::string& fileName)
 {
+    // Without a name the tab holds a new document again, which is written as UTF-8.
+    if (fileName.empty()) {
+        fileName_.clear();
+        utf8Form_ = Oem() ? u8None : u8Decoded;
+        utf8Mark_ = false;
+    }
     editor_->SetHighlighter(HighlighterForFile(fileName));
     fileName_ = fileName;
     UpdateStatus(uspFileName);
@@ -623,6 +629,9 @@ void TEditorTabSheet::SetHexMode(bool value)
     hexMode_ = value;
     const bool focus = MainHost && MainHost->MainWindowVisible();
     if (value) {
+        // A new document that shows bytes from the start ("Neu (Hex)") holds bytes, not text.
+        if (fileName_.empty() && editor_->Lines()->Count() == 0 && utf8Form_ == u8Decoded && !utf8Mark_)
+            utf8Form_ = u8None;
         hexEditor_->SetBytesPerColumn(1);
         std::stringstream buffer;
         editor_->Lines()->SaveToStream(buffer);
@@ -653,6 +662,10 @@ void TEditorTabSheet::SetOem(bool value)
     if (value == Oem())
         return;
     StoreOem(value);
+    // A document that came from no file takes the form of the text it shows: OEM text is
+    // written byte for byte.
+    if (fileName_.empty() && !utf8Mark_ && utf8Form_ != u8Outside)
+        utf8Form_ = value ? u8None : u8Decoded;
     TFont& font = editor_->Font();
     font.SetCharset(value ? OEM_CHARSET : ANSI_CHARSET);
     font.SetName(vy_settings::ReadSetting(ApplicationSettings(),

@@ -120,8 +120,8 @@ TEST(CodePageTest, Utf8DetectionAndDecoding)
     // Sixteen ASCII bytes first, so that the word-wise path moves text before the fault.
     const std::string lead = "0123456789abcdef";
     const std::vector<Utf8Case> cases = {
-        {"empty", "", u8None, false, ""},
-        {"ascii only", "plain\r\ntext\n", u8None, false, ""},
+        {"empty", "", u8Decoded, false, ""},
+        {"ascii only", "plain\r\ntext\n", u8Decoded, false, "plain\r\ntext\n"},
         {"windows-1252", "Gr\xFC\xDF" "e \x80", u8None, false, ""},
         {"in range", "Gr\xC3\xBC\xC3\x9F" "e", u8Decoded, false, "Gr\xFC\xDF" "e"},
         {"three-byte forms in range", "\xE2\x82\xAC \xE2\x80\x9E\xE2\x80\xA6\xE2\x80\x9C \xC5\xA0",

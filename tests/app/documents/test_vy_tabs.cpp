@@ -557,7 +557,7 @@ TEST_F(EditorTabTest, FilesLoadedAndSavedUnchangedKeepEveryByte)
         {"quotes.txt", "\xE2\x80\x9EZitat\xE2\x80\xA6\xE2\x80\x9C", u8Decoded, "\x84Zitat\x85\x93"},
         {"mark-ascii.txt", "\xEF\xBB\xBF" "ascii\n", u8Decoded, "ascii"},
         {"ansi.txt", "Gr\xFC\xDF" "e\r\n", u8None, "Gr\xFC\xDF" "e"},
-        {"ascii.txt", "plain\n", u8None, "plain"},
+        {"ascii.txt", "plain\n", u8Decoded, "plain"},
         {"arrow.txt", "\xC3\xA4 \xE2\x86\x92 b\n", u8Outside, "\xC3\xA4 \xE2\x86\x92 b"},
         {"umlaut.bat", "echo \xC3\xBC\r\n", u8None, "echo \xC3\xBC"}, // OEM tabs take bytes
     };
@@ -601,6 +601,40 @@ TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
     Type(QString::fromUtf8("ä"));
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4\xD6l\n");
+}
+
+// UTF-8 is the form of text that has no other: a file of ASCII alone and a new document take
+// umlauts as UTF-8; a Windows-1252 file stays in its code page.
+TEST_F(EditorTabTest, AsciiFilesAndNewDocumentsAreWrittenAsUtf8)
+{
+    const std::string ascii = dir.Write("stdio.h", "#define X 1\n");
+    ASSERT_TRUE(tab->LoadFromFile(ascii));
+    Type(QString::fromUtf8("Grüße "));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(ascii), "Gr\xC3\xBC\xC3\x9F" "e #define X 1\n");
+
+    TEditorTabSheet fresh;
+    fresh.SetStatusBar(&status);
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("Grüße"));
+    QApplication::sendEvent(fresh.Editor(), &press);
+    host.saveAs = dir.File("neu.txt");
+    ASSERT_TRUE(fresh.SaveAs());
+    EXPECT_EQ(TempDir::Read(host.saveAs), "Gr\xC3\xBC\xC3\x9F" "e");
+
+    // A new document in the hex view holds bytes.
+    TEditorTabSheet hex;
+    hex.SetHexMode(true);
+    hex.HexEditor()->SetDataSize(1);
+    hex.HexEditor()->SetData(0, 0xE4);
+    host.saveAs = dir.File("neu.bin");
+    ASSERT_TRUE(hex.SaveAs());
+    EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4");
+
+    const std::string ansi = dir.Write("ansi.txt", "Gr\xFC\xDF" "e\n");
+    ASSERT_TRUE(tab->LoadFromFile(ansi));
+    Type(QString::fromUtf8("ä"));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(ansi), "\xE4Gr\xFC\xDF" "e\n");
 }
 
 // A file with a second hard link keeps it through a save, with backups or without, and a
