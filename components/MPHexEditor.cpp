@@ -1,5 +1,6 @@
 // The hex editor's document operations and its view.
 #include "components/MPHexEditor.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/ScopeGuard.h"
@@ -22,31 +23,6 @@ namespace {
 
 constexpr int kMaxUndoSteps = 1000;
 constexpr int kGap = 12; // pixels between the panes
-
-// A link is written through to its target, so the link stays a link.
-std::string ResolvedTarget(const std::string& fileName)
-{
-    const QFileInfo info(QFile::decodeName(fileName.c_str()));
-    if (info.isSymLink()) {
-        const QString target = info.canonicalFilePath();
-        if (!target.isEmpty())
-            return QFile::encodeName(target).toStdString();
-    }
-    return fileName;
-}
-
-void WriteAll(int fd, const std::string& bytes, const std::string& fileName)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 char UpperByte(char c)
 {
@@ -105,38 +81,11 @@ void TMPHexEditor::LoadFromStream(std::istream& stream)
 
 void TMPHexEditor::SaveToFile(const std::string& fileName)
 {
-    const std::string target = ResolvedTarget(fileName);
-    struct stat old;
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string("./") : target.substr(0, slash + 1);
-    std::string temp = dir + "." + target.substr(slash == std::string::npos ? 0 : slash + 1) + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw EFileError(Format("Datei \"%s\" kann nicht angelegt werden", fileName.c_str()));
-    TScopeGuard removeTemp([&] {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temp.c_str());
-    });
-    mode_t mode = 0666;
-    if (exists) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
-        throw EFileError(Format("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", fileName.c_str()));
-    WriteAll(fd, data_, fileName);
-    const int closed = ::close(fd);
-    fd = -1;  // released even when closing fails, so it is never closed twice
-    if (closed != 0)
-        throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName.c_str()));
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
-    removeTemp.Dismiss();
+    // The writer every save shares: links followed, mode and attributes kept, a file with
+    // further hard links written in place, the old file whole until the new one is on disk.
+    TAtomicFile file(fileName);
+    file.Write(data_);
+    file.Commit();
     fileName_ = fileName;
 }
 

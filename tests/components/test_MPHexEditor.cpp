@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +136,17 @@ TEST(HexEditorTest, SavesEveryByteAndPaintsALargeFile)
     std::ostringstream out;
     hex.SaveToStream(out);
     EXPECT_EQ(out.str().size(), bytes.size());
+}
+
+TEST(HexEditorTest, SavingAFileWithASecondHardLinkKeepsTheLink)
+{
+    TempDir dir;
+    const std::string file = dir.Write("a.bin", "old");
+    ASSERT_EQ(link(file.c_str(), dir.File("b.bin").c_str()), 0);
+    TMPHexEditor hex;
+    LoadBytes(hex, "new bytes");
+    hex.SaveToFile(file);
+    EXPECT_EQ(TempDir::Read(dir.File("b.bin")), "new bytes");
 }
 
 } // namespace
