@@ -44,18 +44,12 @@ std::string FolderPart(const std::string& path)
 
 bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
 
-// Creates the folder and each missing one above it with mode 0700; true when it is a folder.
+// Creates the folder with mode 0700 when it is missing (not the folders above it: a home that
+// does not exist is no place to start one); true when it is a folder.
 bool MakePrivateFolder(const std::string& path)
 {
-    if (IsDir(path))
-        return true;
-    for (std::size_t at = path.find(kPathDelim, 1);; at = path.find(kPathDelim, at + 1)) {
-        const std::string part = path.substr(0, at);
-        if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (at == std::string::npos)
-            break;
-    }
+    if (!IsDir(path) && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
     return IsDir(path);
 }
 

@@ -95,10 +95,10 @@ TEST_F(KvIniFileTest, AMissingConfigurationFolderIsCreatedPrivate)
     // The second start reads what the first wrote.
     EXPECT_EQ(TkvIniFile::CreateBySetting("Settings", "Userspecific", true)->ReadString("Options", "Theme", ""), "Dark");
 
-    // A configuration home named but not there yet is made too, parents included.
-    ::setenv("XDG_CONFIG_HOME", dir.File("new/config").c_str(), 1);
-    EXPECT_EQ(TkvIniFile::Create(true)->FileName(), dir.File("new/config/kelvra/tessivo.ini"));
-    EXPECT_EQ(mode(dir.File("new/config")), 0700);
+    // A configuration home named but not there yet is made too.
+    ::setenv("XDG_CONFIG_HOME", dir.File("xdg").c_str(), 1);
+    EXPECT_EQ(TkvIniFile::Create(true)->FileName(), dir.File("xdg/kelvra/tessivo.ini"));
+    EXPECT_EQ(mode(dir.File("xdg")), 0700);
 }
 
 TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
