@@ -205,7 +205,10 @@ TCharmapPage::TCharmapPage(QWidget* parent) : QWidget(parent)
     layout_->addWidget(pnCharmapPreview);
     layout_->addWidget(sgCharmap, 1);
 
-    sgCharmap->OnCellClick = [this] { UpdatePreview(); };
+    sgCharmap->OnCellClick = [this] {
+        cellChosen_ = true;
+        UpdatePreview();
+    };
     sgCharmap->OnInsert = [this] { InsertCharmapChar(); };
     txCharmapPreview->OnDblClick = [this] { InsertCharmapChar(); };
     txCharmapAsc->OnDblClick = [this] { InsertCode(std::to_string(sgCharmap->CurrentCode())); };
@@ -262,7 +265,8 @@ void TCharmapPage::FollowEditorFont(const QFont& font, bool oem)
         txCharmapPreview->setMaximumHeight(m.height() + 4);
     }
     sgCharmap->SetOem(oem);
-    UpdatePreview();
+    if (cellChosen_)
+        UpdatePreview();
 }
 
 void TCharmapPage::UpdatePreview()

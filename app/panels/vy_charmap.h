@@ -91,4 +91,6 @@ private:
     void FollowEditorCodePage();
     QBoxLayout* layout_ = nullptr;
     QBoxLayout* previewLayout_ = nullptr;
+    // Until a cell is chosen the preview keeps its first texts ("A", "#32", "$20").
+    bool cellChosen_ = false;
 };

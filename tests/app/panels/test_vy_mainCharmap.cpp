@@ -71,3 +71,23 @@ TEST_F(MainWindowTest, CharmapFollowsTheActiveTabsFontAndCodePage)
     EXPECT_EQ(g->font().family(), w.ActiveHexEditor()->Font().ToQFont().family());
     EXPECT_EQ(w.frCharmap->txCharmapPreview->font().pointSize(), 48);
 }
+
+// Following the active tab's font does not pick a cell: the preview keeps its first texts until
+// the user chooses one, and then follows that one.
+TEST_F(MainWindowTest, CharmapPreviewShowsItsFirstTextsUntilACellIsChosen)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "x\r\n"), false);
+    w.UpdateActionStates();
+    TCharmapPage& page = *w.frCharmap;
+    auto texts = [&] {
+        return (page.txCharmapPreview->text() + "|" + page.txCharmapAsc->text() + "|" + page.txCharmapHex->text())
+            .toStdString();
+    };
+    EXPECT_EQ(texts(), "A|#32|$20");
+    TCharmapGrid* g = page.sgCharmap;
+    g->setCurrentIndex(g->model()->index(1, 2)); // code 66
+    EXPECT_EQ(texts(), "B|#66|$42");
+    w.UpdateActionStates();
+    EXPECT_EQ(texts(), "B|#66|$42");
+}
