@@ -82,8 +82,8 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
         }
     }
     const TIniFile& ini = own ? *own : *fSettings;
-    // A count from a damaged or hostile file must not keep the start busy: reading stops at
-    // the first entry without a name and never goes past the cap.
+    // A count from a damaged or hostile file must not keep the start busy: reading never goes
+    // past the cap. An entry without a name (a gap) is skipped and the ones after it still come.
     const int count = std::min(ReadSetting(ini, TabsCount), kMaxSessionTabs);
     const int active = ReadSetting(ini, TabsActive);
     bool closedAll = false;
@@ -98,7 +98,7 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
             open.insert(CanonicalName(sheet->FileName()));
     for (int i = 0; i < count; ++i) {
         if (!ini.ValueExists(secTabs, SessionKey(i, "Filename")))
-            break;
+            continue;
         const TSessionEntry entry = ReadSessionEntry(ini, i);
         if (entry.fileName.empty() || !IsFile(entry.fileName))
             continue;

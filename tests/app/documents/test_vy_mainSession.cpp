@@ -118,15 +118,20 @@ TEST_F(MainWindowTest, SessionInTheSettingsFileComesBackAfterTheCommandLineFiles
     EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
 }
 
-TEST_F(MainWindowTest, SessionReadingStopsAtTheFirstMissingEntryWhateverTheCount)
+TEST_F(MainWindowTest, SessionReadingGoesOnAfterAGapUpToTheCountAndTheCap)
 {
-    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n");
-    for (const char* count : {"2147483647", "3"}) {
-        // Entry 1 is gone: entry 2 after the gap is not looked for.
-        WriteSettings(std::string("[Tabs]\nCount=") + count + "\n0_Filename=" + a + "\n2_Filename=" + b + "\n");
+    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n"), c = dir.Write("c.txt", "3\n");
+    const struct {
+        const char* count;
+        const char* beyond; // an entry the count or the cap leaves out
+    } cases[] = {{"2147483647", "10000"}, {"3", "3"}};
+    for (const auto& k : cases) {
+        // Entry 1 is gone: entry 2 after the gap still comes back.
+        WriteSettings(std::string("[Tabs]\nCount=") + k.count + "\n0_Filename=" + a + "\n2_Filename=" + b + "\n" +
+                      k.beyond + "_Filename=" + c + "\n");
         TwTessivoMain& w = Open();
         w.OpenStartupFiles({});
-        EXPECT_EQ(Captions(w), QStringList{"a.txt"}) << count;
+        EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"})) << k.count;
         Close();
     }
 }
