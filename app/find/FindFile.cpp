@@ -646,12 +646,14 @@ void TFindFile::Abort()
     if (!worker)
         return;
     // The worker looks at the flag between entries and per chunk of a file, so the wait is short;
-    // the window keeps its timers and paints meanwhile. Input stays queued, so that no command
-    // starts while the search winds down. A destructor does not run the event loop.
+    // the window keeps its timers and paints meanwhile. Keys and clicks of the wait are dropped:
+    // run afterwards they would act on what the user saw before the search ended. A destructor
+    // does not run the event loop.
     if (!destroying_) {
         const QPointer<TFindFile> self(this);
+        const TInputBlocker dropInput;
         while (!worker->wait(QDeadlineTimer(10))) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            QCoreApplication::processEvents();
             if (!self || thread_ != worker)
                 return; // freed, or the termination handler ran meanwhile
         }

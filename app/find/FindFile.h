@@ -180,7 +180,7 @@ public:
 
     void Execute();
     // Returns after the worker has ended and the finish step has run; meanwhile timers, paints
-    // and posted events keep running (input waits until Abort has returned).
+    // and posted events keep running; keys and clicks that come meanwhile are dropped.
     void Abort();
     bool Busy() const { return busy_; }
     bool Aborted() const { return aborted_; }

@@ -3,10 +3,13 @@
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
@@ -422,9 +425,24 @@ TEST(FindFileContent, AnAbortFlagStopsTheScan)
     EXPECT_FALSE(FileContainsPhrase(file, c, &abort));
 }
 
+// Counts the keys and clicks it is given.
+class InputCounter : public QWidget {
+public:
+    int inputs = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress || e->type() == QEvent::MouseButtonPress)
+            ++inputs;
+        return QWidget::event(e);
+    }
+};
+
 // While Abort waits for the worker, the caller's thread keeps running its timers: here the
-// worker can only end once a timer of the caller's thread has fired.
-TEST(FindFileThreads, AbortKeepsTheCallersEventsRunningAndUsesThePriority)
+// worker can only end once a timer of the caller's thread has fired. Keys and clicks that come
+// meanwhile are dropped, neither run during the wait nor afterwards.
+TEST(FindFileThreads, AbortKeepsTheCallersTimersRunningDropsInputAndUsesThePriority)
 {
     TempDir dir;
     dir.Write("a.txt", "");
@@ -449,12 +467,20 @@ TEST(FindFileThreads, AbortKeepsTheCallersEventsRunningAndUsesThePriority)
     f.OnSearchFinish = [&](TFindFile*) { ++finished; };
     f.Execute();
     ASSERT_TRUE(entered.tryAcquire(1, 10000));
-    QTimer::singleShot(0, [&] { released = true; });
+    InputCounter target;
+    QTimer::singleShot(0, [&] {
+        QCoreApplication::postEvent(&target, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+        QCoreApplication::postEvent(&target, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                             Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    });
+    QTimer::singleShot(50, [&] { released = true; });
     f.Abort();
     EXPECT_TRUE(sawRelease) << "the timer did not run while Abort waited";
     EXPECT_FALSE(f.Busy());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(priority.load(), QThread::LowPriority);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.inputs, 0);
 }
 
 TEST(FindFileThreads, ExecuteWhileBusyDoesNothing)
