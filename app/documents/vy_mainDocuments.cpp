@@ -82,10 +82,16 @@ void AskIfChangedWhileLoading(TwTessivoMain& window, const TEditorTabSheet* shee
 
 } // namespace
 
-// Only such a tab may take a file in its place or be dropped after a session restore.
+// A file opened next takes the place of such a tab, named or not: nothing of the user's is in it.
+bool TwTessivoMain::IsEmptyAndUnmodified(const TEditorTabSheet* sheet)
+{
+    return sheet && !sheet->Modified() && IsEmptyText(sheet);
+}
+
+// Only such a tab may be dropped after a session restore.
 bool TwTessivoMain::IsUntitledPlaceholder(const TEditorTabSheet* sheet)
 {
-    return sheet && sheet->FileName().empty() && !sheet->Modified() && IsEmptyText(sheet);
+    return IsEmptyAndUnmodified(sheet) && sheet->FileName().empty();
 }
 
 // ---- the active document ---------------------------------------------------------------
@@ -201,7 +207,7 @@ void TwTessivoMain::InsertAfterActive(TjxTBXTabSheet* page)
 TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, bool hex)
 {
     TEditorTabSheet* sheet = ActiveEditorSheet();
-    if (!fileName.empty() && IsUntitledPlaceholder(sheet)) {
+    if (!fileName.empty() && IsEmptyAndUnmodified(sheet)) {
         sheet->LoadFromFile(fileName);
         AskIfChangedWhileLoading(*this, sheet);
         sheet->SetCaption(ToQtName(BaseName(fileName)));

@@ -107,7 +107,9 @@ public:
     TMPHexEditor* ActiveHexEditor() const;
     bool ActiveIsHex() const;
     TEditorTabSheet* EditorSheet(int pageIndex) const; // nullptr for other kinds
-    // An untitled, unmodified, empty editor tab: the only kind a file may take the place of.
+    // An unmodified, empty editor tab, named or not: the only kind a file may take the place of.
+    static bool IsEmptyAndUnmodified(const TEditorTabSheet* sheet);
+    // Such a tab without a name: what Close All and the start leave.
     static bool IsUntitledPlaceholder(const TEditorTabSheet* sheet);
 
     // ---- opening, closing, saving ------------------------------------------------------

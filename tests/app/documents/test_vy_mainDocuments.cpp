@@ -82,12 +82,30 @@ TEST_F(MainWindowTest, FilesGoIntoTheEmptyUntitledTabThenAfterTheActiveOne)
     EXPECT_EQ(w.MRUList().size(), 2u);
 }
 
-TEST_F(MainWindowTest, OnlyAnUntitledUnmodifiedEmptyTabIsReused)
+// An empty tab takes the next file, named or not, unless it is modified (an emptied text
+// keeps the user's change).
+TEST_F(MainWindowTest, OnlyAnUnmodifiedEmptyTabIsReusedNamedOrNot)
 {
-    TwTessivoMain& w = Open();
-    w.ActiveEditorSheet()->SetModified(true); // emptied text, still marked modified
-    w.OpenFile(dir.Write("a.txt", "x"), false);
-    EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 1", "a.txt"}));
+    const std::string a = dir.Write("a.txt", "x"), empty = dir.Write("empty.txt", "");
+    const struct {
+        bool named, modified;
+        QStringList after;
+    } cases[] = {
+        {false, true, {"Unbenannt 1", "a.txt"}},
+        {true, false, {"a.txt"}},
+        {true, true, {"empty.txt", "a.txt"}},
+    };
+    for (const auto& c : cases) {
+        TwTessivoMain& w = Open();
+        if (c.named)
+            w.OpenFile(empty, false);
+        ASSERT_EQ(w.pcEditor->PageCount(), 1);
+        w.ActiveEditorSheet()->SetModified(c.modified);
+        w.OpenFile(a, false);
+        EXPECT_EQ(Captions(w), c.after) << c.named << c.modified;
+        EXPECT_EQ(w.ActiveEditorSheet()->FileName(), a);
+        Close();
+    }
 }
 
 TEST_F(MainWindowTest, DbaseExtensionInAnyCaseTakesTheDbaseRoad)
