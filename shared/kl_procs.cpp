@@ -9,21 +9,25 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 #include <cmath>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
-// Swallows user input while a tool runs; Escape asks to cancel.
+// Swallows user input while a tool runs, except what goes to the passed window; Escape asks
+// to cancel.
 class InputBlocker : public QObject {
 public:
-    InputBlocker()
+    explicit InputBlocker(QWidget* passed) : passed_(passed)
     {
         if (QCoreApplication* app = QCoreApplication::instance())
             app->installEventFilter(this);
@@ -36,12 +40,14 @@ public:
     bool escape = false;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
+            escape = true;
+        if (passed_ && IsPassed(watched))
+            return false;
         switch (e->type()) {
         case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape)
-                escape = true;
             return true;
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
@@ -63,6 +69,16 @@ protected:
             return false;
         }
     }
+
+private:
+    // The passed window's widgets, and its window on the screen, which input reaches first.
+    bool IsPassed(QObject* watched) const
+    {
+        if (watched->isWidgetType())
+            return static_cast<QWidget*>(watched)->window() == passed_;
+        return watched == passed_->windowHandle();
+    }
+    QPointer<QWidget> passed_;
 };
 
 QStringList ArgumentsOf(const std::vector<std::string>& args, std::size_t from)
@@ -185,7 +201,7 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
     return args;
 }
 
-TInputBlocker::TInputBlocker() : filter_(std::make_unique<InputBlocker>()) {}
+TInputBlocker::TInputBlocker(QWidget* passed) : filter_(std::make_unique<InputBlocker>(passed)) {}
 TInputBlocker::~TInputBlocker() = default;
 bool TInputBlocker::EscapePressed() const { return static_cast<const InputBlocker*>(filter_.get())->escape; }
 

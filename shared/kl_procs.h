@@ -13,6 +13,7 @@ class QObject;
 class QPoint;
 class QProcess;
 class QRect;
+class QWidget;
 
 // Days since 30 December 1899; the time of day is the fraction.
 using TDateTime = double;
@@ -40,10 +41,11 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
 using TCancelQuery = std::function<bool()>;
 
 // While it exists, user input is swallowed (the windows still repaint when events are processed),
-// except that an Escape key press is noted.
+// except that an Escape key press is noted. Input to the window passed (the one that shows the
+// wait, with its buttons) still reaches it.
 class TInputBlocker {
 public:
-    TInputBlocker();
+    explicit TInputBlocker(QWidget* passed = nullptr);
     ~TInputBlocker();
     TInputBlocker(const TInputBlocker&) = delete;
     TInputBlocker& operator=(const TInputBlocker&) = delete;

@@ -8,11 +8,14 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,9 +28,47 @@ namespace {
 
 std::string Utf8(const QString& s) { return s.toUtf8().toStdString(); }
 
+QString Count(int64_t n) { return QLocale(QLocale::German).toString(static_cast<qlonglong>(n)); }
+
 } // namespace
 
-bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
+TwHttpProgress::TwHttpProgress(const QString& url, QWidget* owner) : TKelvraDialog(owner)
+{
+    setObjectName("wHttpProgress");
+    setWindowTitle("Öffnen von URL");
+    setWindowModality(Qt::ApplicationModal);
+    SetHeadline(QStringLiteral("%1 wird heruntergeladen.").arg(url));
+    txProgress = new QLabel(pnContent);
+    txProgress->setObjectName("txProgress");
+    txProgress->setMinimumWidth(360);
+    ContentLayout()->addWidget(txProgress);
+    pbProgress = new QProgressBar(pnContent);
+    pbProgress->setObjectName("pbProgress");
+    pbProgress->setTextVisible(false);
+    ContentLayout()->addWidget(pbProgress);
+    AddButton("Abbrechen", mrCancel, false, true);
+    connect(this, &QDialog::finished, this, [this] { cancelled_ = true; });
+    SetProgress(0, -1);
+    PlaceOverMainWindow();
+}
+
+void TwHttpProgress::SetProgress(int64_t received, int64_t total)
+{
+    if (received == shownReceived_ && total == shownTotal_)
+        return;
+    shownReceived_ = received;
+    shownTotal_ = total;
+    if (total < 0) {
+        txProgress->setText(QStringLiteral("%1 Bytes empfangen").arg(Count(received)));
+        pbProgress->setRange(0, 0); // moves without a goal
+        return;
+    }
+    txProgress->setText(QStringLiteral("%1 von %2 Bytes empfangen").arg(Count(received), Count(total)));
+    pbProgress->setRange(0, 1000);
+    pbProgress->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(received, total) * 1000 / total) : 1000);
+}
+
+bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits, QWidget* owner)
 {
     body.clear();
     QUrl u(url, QUrl::TolerantMode);
@@ -87,31 +128,46 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits)
             text.reserve(static_cast<size_t>(length));
         }
     });
+    qint64 expected = -1;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64 length) {
         idle.restart();
+        expected = length;
         if (!tooLarge && (received > limits.maxBytes || length > limits.maxBytes))
             refuse();
     });
-    bool timedOut = false, tooSlow = false;
-    bool done = WaitWithMessagesUntil([&] {
-        if (reply->isFinished())
-            return true;
+    // The windows repaint, and only the progress takes input; Escape anywhere cancels as well.
+    TwHttpProgress progress(url, owner);
+    const TInputBlocker blocker(&progress);
+    bool timedOut = false, tooSlow = false, done = true, shown = false;
+    while (!reply->isFinished()) {
         if (idle.elapsed() > limits.idleTimeoutMs) {
             timedOut = true;
-            return true;
+            break;
         }
         if (total.elapsed() > limits.totalTimeoutMs) {
             tooSlow = true;
-            return true;
+            break;
         }
-        // Sleeps in the event loop until something arrives, at most a few milliseconds.
-        QEventLoop loop;
-        QTimer::singleShot(30, &loop, &QEventLoop::quit);
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
-        loop.exec();
-        return reply->isFinished();
-    });
+        {
+            // Sleeps in the event loop until something arrives, at most a few milliseconds.
+            QEventLoop loop;
+            QTimer::singleShot(30, &loop, &QEventLoop::quit);
+            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+            QObject::connect(&progress, &QDialog::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (blocker.EscapePressed() || progress.Cancelled()) {
+            done = false;
+            break;
+        }
+        progress.SetProgress(taken + reply->bytesAvailable(), expected);
+        if (!shown && total.elapsed() >= kDownloadProgressDelayMs) {
+            shown = true;
+            progress.show();
+        }
+    }
+    progress.hide();
     if (!done || timedOut || tooSlow) {
         reply->disconnect();
         reply->abort();
@@ -169,5 +225,5 @@ bool TwHttpDownload::Execute(std::string& text)
     QString url = edUrl->text().trimmed();
     if (!url.contains("://"))
         url.prepend("http://");
-    return HttpGet(url, text, Limits);
+    return HttpGet(url, text, Limits, parentWidget());
 }

@@ -28,8 +28,12 @@
 #include <QStackedWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <sys/time.h>
 #include <utime.h>
@@ -540,6 +544,92 @@ TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
     w.acFileOpenFromUrl->Execute();
     EXPECT_EQ(w.pcEditor->PageCount(), 2);
     EXPECT_EQ(dialogsShown, 3);
+}
+
+namespace {
+
+// Sends a reply without a length, 11 bytes every 0.2 s, and ends it after at most 20 s.
+class TrickleServer : public QTcpServer {
+public:
+    TrickleServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                auto* tick = new QTimer(s);
+                auto* age = new QElapsedTimer;
+                age->start();
+                connect(s, &QTcpSocket::readyRead, s, [s, tick] {
+                    if (s->readAll().contains("\r\n\r\n") && !tick->isActive()) {
+                        s->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+                        tick->start(200);
+                    }
+                });
+                connect(tick, &QTimer::timeout, s, [s, age] {
+                    if (age->elapsed() > 20000)
+                        s->disconnectFromHost();
+                    else
+                        s->write("0123456789\n");
+                });
+                connect(s, &QTcpSocket::disconnected, s, [s, age] {
+                    delete age;
+                    s->deleteLater();
+                });
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString Address() const { return QString("127.0.0.1:%1/trickle").arg(serverPort()); }
+};
+
+TwHttpProgress* ShownProgress()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<TwHttpProgress*>(w); p && p->isVisible())
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+// A download that trickles shows what came so far; "Abbrechen" or Escape ends it at once and
+// nothing is opened.
+TEST_F(MainWindowTest, OpenFromUrlShowsTheProgressAndItsButtonOrEscapeCancels)
+{
+    TrickleServer server;
+    ASSERT_TRUE(server.isListening());
+    TwTessivoMain& w = Open();
+    for (const bool byEscape : {false, true}) {
+        Expect([&](QDialog& d) {
+            dynamic_cast<TwHttpDownload&>(d).edUrl->setText(server.Address());
+            return int(mrOk);
+        });
+        QString seen;
+        QElapsedTimer clock;
+        clock.start();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TwHttpProgress* p = ShownProgress();
+            if (clock.elapsed() > 15000 && p) {
+                p->CancelButton()->click(); // the test must end: the progress failed to do its part
+                return;
+            }
+            if (!p || !seen.isEmpty() || p->txProgress->text().startsWith("0 "))
+                return;
+            seen = p->txProgress->text();
+            if (byEscape)
+                QTest::keyClick(p, Qt::Key_Escape);
+            else
+                QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+        });
+        watch.start(50);
+        w.acFileOpenFromUrl->Execute();
+        watch.stop();
+        EXPECT_TRUE(QRegularExpression("^[1-9][0-9.]* Bytes empfangen$").match(seen).hasMatch())
+            << seen.toStdString();
+        EXPECT_LT(clock.elapsed(), 10000) << byEscape;
+        EXPECT_EQ(w.pcEditor->PageCount(), 1) << byEscape;
+        EXPECT_EQ(ShownProgress(), nullptr);
+    }
 }
 
 // Coming from an editor tab, a comparison tab offers what works on its two read-only views:

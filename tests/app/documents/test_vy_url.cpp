@@ -4,7 +4,12 @@
 #include "tests/app/ScopedModal.h"
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,4 +241,29 @@ TEST_F(DownloadTest, SizeCapAndTotalTimeEndTheTransfer)
     clock.restart();
     EXPECT_EQ(Failure(Url("/trickle"), limits), "Die Übertragung hat länger als 2 Sekunden gedauert.");
     EXPECT_LT(clock.elapsed(), 8000);
+}
+
+// With the length declared the progress names the total; cancelled, nothing comes back.
+TEST_F(DownloadTest, ProgressNamesTheDeclaredTotalAndItsButtonCancels)
+{
+    QString seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* p = qobject_cast<TwHttpProgress*>(w);
+            if (!p || !p->isVisible() || p->txProgress->text().startsWith("0 "))
+                continue;
+            seen = p->txProgress->text();
+            QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+        }
+    });
+    watch.start(50);
+    std::string body = "x";
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(HttpGet(Url("/trickle"), body));
+    EXPECT_EQ(body, "");
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(QRegularExpression("^[1-9][0-9]* von 1.000 Bytes empfangen$").match(seen).hasMatch())
+        << seen.toStdString();
 }
