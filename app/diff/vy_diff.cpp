@@ -477,8 +477,11 @@ void TfrTextDiff::SyncView(TKelvraTxEdit* from, TKelvraTxEdit* to)
 
 void TfrTextDiff::EditorStatusChange(TKelvraTxEdit* edit, TTxStatusChanges changes)
 {
-    if (!changes.Contains(stcCaretColumn) && !changes.Contains(stcCaretLine))
+    if (!changes.Contains(stcCaretColumn) && !changes.Contains(stcCaretLine)) {
+        if (changes.Contains(stcSelection))
+            RefreshStatus(uspActions); // "Kopieren" follows the side's selection
         return;
+    }
     RefreshStatus(uspCaret);
     if (syncScroll_)
         SyncView(edit, edit == leftEdit_ ? rightEdit_ : leftEdit_);

@@ -717,6 +717,8 @@ void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
 {
     if (changes.Contains(stcCaretColumn) || changes.Contains(stcCaretLine))
         UpdateStatus(uspCaret);
+    else if (changes.Contains(stcSelection))
+        UpdateStatus(uspActions); // a click at the caret removes the selection: "Kopieren" follows
     if (changes.Contains(stcInsertMode))
         UpdateStatus(uspInsertMode);
     if (changes.Contains(stcModified))

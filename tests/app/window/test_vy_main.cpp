@@ -5,14 +5,21 @@
 #include "shared/kl_about.h"
 #include "tests/app/test_vy_mainFixture.h"
 
+#include "app/documents/vy_tabs.h"
+#include "editor/TxEdit.h"
+#include "editor/TxEditTextBuffer.h"
+
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolBar>
 #include <set>
 
@@ -203,4 +210,63 @@ TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsVersionBesideTheWindow)
     EXPECT_NE(version, "Version 0.00");
     EXPECT_EQ(at, w.frameGeometry().topLeft() + QPoint(50, 50));
     EXPECT_TRUE(w.piTessivo->UpdateCheckUrl().contains("product=tsvo")) << w.piTessivo->UpdateCheckUrl().toStdString();
+}
+
+// The edit keys in a text field of the window act on the field, not on the active document.
+TEST_F(MainWindowTest, EditKeysInATextFieldActOnTheField)
+{
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("a.txt", "abc\n"), false);
+    w.resize(1400, 800); // the toolbar's field in the bar, not in its overflow
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    QLineEdit* field = w.eiEditGoto;
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClicks(field, "12");
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(field->selectedText(), "12");
+    QTest::keyClick(field, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "12");
+    QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "");
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "1212");
+    QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "12");
+    TCustomTxEdit* editor = w.ActiveEditorSheet()->Editor();
+    EXPECT_EQ(editor->Lines()->Get(0), "abc");
+    EXPECT_FALSE(editor->HasSelection());
+}
+
+// "Ausschneiden" and "Kopieren" follow the selection, also when a click at the caret removes
+// it and the caret stays where it was; on a comparison tab "Kopieren" follows the side's.
+TEST_F(MainWindowTest, CutAndCopyFollowTheSelection)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "abc def\n"), b = dir.Write("b.txt", "abc xyz\n");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    for (const bool comparison : {false, true}) {
+        if (comparison)
+            w.NewDiffTab(a, b);
+        else
+            w.OpenFile(a, false);
+        QApplication::processEvents();
+        TCustomTxEdit* edit = w.ActiveTxEdit();
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        edit->SetCaretAndSelection(TBufferCoord{4, 1}, TBufferCoord{1, 1}, TBufferCoord{4, 1});
+        EXPECT_TRUE(w.acEditCopy->Enabled()) << comparison;
+        EXPECT_EQ(w.acEditCut->Enabled(), !comparison);
+        const QPoint caret = edit->ViewCoordToPixels(edit->BufferToView(TBufferCoord{4, 1}));
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, caret + QPoint(1, 2));
+        ASSERT_FALSE(edit->HasSelection()) << comparison;
+        ASSERT_EQ(edit->CaretChar(), 4) << "the click left the caret where it was";
+        EXPECT_FALSE(w.acEditCopy->Enabled()) << comparison;
+        EXPECT_FALSE(w.acEditCut->Enabled()) << comparison;
+    }
 }
