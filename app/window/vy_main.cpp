@@ -568,6 +568,11 @@ bool TwTessivoMain::eventFilter(QObject* watched, QEvent* event)
             && (RunToolShortCut(vk, shift)
                 || (!KeyBelongsToTextInput(ShortCut(vk, shift)) && DispatchShortCut(ShortCut(vk, shift)))))
             return true;
+        // F10 opens the menu bar, as on the desktops.
+        if (vk == VK_F10 && shift.Empty() && mbMain->isVisible() && !mbMain->actions().isEmpty()) {
+            mbMain->setActiveAction(mbMain->actions().first());
+            return true;
+        }
     }
     if (watched == pcEditor && PcEditorDragEvent(event))
         return true;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QStackedWidget>
@@ -210,6 +211,23 @@ TEST_F(MainWindowTest, AboutBoxNamesTheProgramAndItsVersionBesideTheWindow)
     EXPECT_NE(version, "Version 0.00");
     EXPECT_EQ(at, w.frameGeometry().topLeft() + QPoint(50, 50));
     EXPECT_TRUE(w.piTessivo->UpdateCheckUrl().contains("product=tsvo")) << w.piTessivo->UpdateCheckUrl().toStdString();
+}
+
+// F10 opens the first menu of the menu bar, as the desktops do, wherever the focus is.
+TEST_F(MainWindowTest, F10OpensTheMenuBar)
+{
+    TwTessivoMain& w = Open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+    QTest::keyClick(w.ActiveEditorSheet()->Editor(), Qt::Key_F10);
+    ASSERT_FALSE(w.mbMain->actions().isEmpty());
+    QAction* first = w.mbMain->actions().first();
+    EXPECT_EQ(w.mbMain->activeAction(), first);
+    ASSERT_TRUE(first->menu());
+    EXPECT_TRUE(first->menu()->isVisible());
+    first->menu()->close();
+    EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Text(), "") << "the key reached the editor";
 }
 
 // The edit keys in a text field of the window act on the field, not on the active document.
