@@ -207,7 +207,7 @@ void TwTessivoMain::InsertAfterActive(TjxTBXTabSheet* page)
 TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, bool hex)
 {
     TEditorTabSheet* sheet = ActiveEditorSheet();
-    if (!fileName.empty() && IsEmptyAndUnmodified(sheet)) {
+    if (!fileName.empty() && IsEmptyAndUnmodified(sheet) && sheet != fKeptFromReuse) {
         sheet->LoadFromFile(fileName);
         AskIfChangedWhileLoading(*this, sheet);
         sheet->SetCaption(ToQtName(BaseName(fileName)));

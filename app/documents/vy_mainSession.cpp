@@ -107,6 +107,8 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
             continue;
         // A file that cannot be read is reported; the rest of the session still comes back.
         TEditorTabSheet* sheet = nullptr;
+        TEditorTabSheet* const before = ActiveEditorSheet();
+        const std::string beforeName = before ? before->FileName() : std::string();
         try {
             sheet = OpenInEditorTab(entry.fileName, entry.hex);
         } catch (const std::exception& e) {
@@ -114,6 +116,9 @@ void TwTessivoMain::LoadSession(const std::string& fileName, bool closeAll)
         }
         if (!sheet)
             continue;
+        // An empty file's tab that took this entry no longer shows that file.
+        if (sheet == before && !beforeName.empty())
+            open.erase(CanonicalName(beforeName));
         open.insert(CanonicalName(sheet->FileName()));
         ++restored;
         if (!entry.hex) {

@@ -355,6 +355,9 @@ private:
     bool fCloseTabPosted = false;
     bool fDestroyed = false;
     bool fStartupPending = false; // OpenStartupFiles has not finished
+    // A tab the command line opened: the session restored behind it does not take its place,
+    // even when its file is empty.
+    QPointer<TEditorTabSheet> fKeptFromReuse;
     QRect fNormalGeometry;
 
     // ---- other units' members go below, each in a block of its own ---------------------

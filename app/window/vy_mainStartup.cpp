@@ -1,8 +1,10 @@
 // Opening the names of the command line and of a second start.
 #include "app/window/tsvo.h"
 #include "app/window/vy_main.h"
+#include "app/documents/vy_tabs.h"
 #include "app/options/vy_settings.h"
 #include "platform/Exception.h"
+#include "platform/ScopeGuard.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
@@ -26,8 +28,11 @@ void TwTessivoMain::OpenStartupFiles(const std::vector<std::string>& args)
     TjxTBXTabSheet* named = names.empty() ? nullptr : pcEditor->ActivePage();
     if (TEditorTabSheet* sheet = ActiveEditorSheet(); named && sheet && IsUntitledPlaceholder(sheet))
         named = nullptr;
-    if (ReadSetting(*fSettings, options::SaveDesktop))
+    if (ReadSetting(*fSettings, options::SaveDesktop)) {
+        fKeptFromReuse = named ? ActiveEditorSheet() : nullptr;
+        TScopeGuard reusable([this] { fKeptFromReuse = nullptr; });
         LoadSession("", false);
+    }
     if (named && pcEditor->IndexOf(named) >= 0)
         pcEditor->SetActivePage(named);
     fStartupPending = false;

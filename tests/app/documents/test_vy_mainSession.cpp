@@ -102,20 +102,36 @@ TEST_F(MainWindowTest, SessionRestoreCases)
     }
 }
 
+// Also an empty file named on the command line keeps its tab: the session comes behind it.
 TEST_F(MainWindowTest, SessionInTheSettingsFileComesBackAfterTheCommandLineFiles)
 {
-    const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n");
-    {
+    const std::string a = dir.Write("a.txt", "1\n");
+    for (const char* named : {"2\n", ""}) {
+        const std::string b = dir.Write("b.txt", named);
+        {
+            TwTessivoMain& w = Open();
+            w.OpenFile(a, false);
+            Close();
+        }
         TwTessivoMain& w = Open();
-        w.OpenFile(a, false);
+        w.OpenStartupFiles({b});
+        EXPECT_EQ(Captions(w), (QStringList{"b.txt", "a.txt"})) << named;
+        // The file the user named is the one in front, so that what is typed goes into it.
+        ASSERT_TRUE(w.ActiveEditorSheet());
+        EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
         Close();
     }
+}
+
+// A restored file takes the place of an empty file's tab; that file, named later in the
+// session, comes back in a tab of its own.
+TEST_F(MainWindowTest, SessionRestoreReusingAnEmptyFilesTabStillRestoresThatFile)
+{
+    const std::string a = dir.Write("a.txt", "1\n"), empty = dir.Write("e.txt", "");
     TwTessivoMain& w = Open();
-    w.OpenStartupFiles({b});
-    EXPECT_EQ(Captions(w), (QStringList{"b.txt", "a.txt"}));
-    // The file the user named is the one in front, so that what is typed goes into it.
-    ASSERT_TRUE(w.ActiveEditorSheet());
-    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), b);
+    w.OpenFile(empty, false);
+    w.LoadSession(dir.Write("s.vyd", "[Tabs]\nCount=2\n0_Filename=" + a + "\n1_Filename=" + empty + "\n"), false);
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "e.txt"}));
 }
 
 TEST_F(MainWindowTest, SessionReadingGoesOnAfterAGapUpToTheCountAndTheCap)
