@@ -132,6 +132,8 @@ struct Stmt {
     std::vector<StmtP> other;   // case else, except else, finally part
     bool bareExcept = false;    // except part without "on" handlers
     bool textCase = false;      // case over a string: the branches hold texts
+    // "S := S + X + ...": the parts after S are appended to S where it lies.
+    bool append = false;
 };
 
 // Out is Var whose managed contents (strings, dynamic arrays) the call empties first.

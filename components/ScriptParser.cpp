@@ -1049,9 +1049,52 @@ private:
         if (!Coerce(v, to))
             Fail(at.line, at.col, Mismatch(to, v->type));
         s->kind = StmtKind::Assign;
+        s->append = AppendsTo(*target, *v);
         s->target = std::move(target);
         s->value = std::move(v);
         return s;
+    }
+
+    // "S := S + ...": a string joined onto the variable it is stored in.
+    static bool AppendsTo(const Expr& target, const Expr& value)
+    {
+        if (target.type->kind != TypeKind::String || !LiesInPlace(target) || value.kind != ExprKind::Binary ||
+            value.op != Op::AddS)
+            return false;
+        const Expr* left = &value;
+        while (left->kind == ExprKind::Binary && left->op == Op::AddS)
+            left = left->a.get();
+        return SameVariable(target, *left);
+    }
+
+    // Both name one variable, and naming it twice has no effect of its own (no calls in an index).
+    static bool SameVariable(const Expr& a, const Expr& b)
+    {
+        if (a.kind != b.kind || a.type != b.type || a.slot != b.slot || a.id != b.id)
+            return false;
+        switch (a.kind) {
+        case ExprKind::Local:
+        case ExprKind::Global:
+        case ExprKind::LocalRef:
+        case ExprKind::Outer:
+        case ExprKind::OuterRef: return true;
+        case ExprKind::Field: return SameVariable(*a.a, *b.a);
+        case ExprKind::Index: return SameVariable(*a.a, *b.a) && SameValue(*a.b, *b.b);
+        default: return false;
+        }
+    }
+
+    static bool SameValue(const Expr& a, const Expr& b)
+    {
+        if (a.kind != b.kind || a.type != b.type)
+            return false;
+        switch (a.kind) {
+        case ExprKind::Const: return a.value.i == b.value.i && a.value.s == b.value.s;
+        case ExprKind::Unary:
+        case ExprKind::Convert: return a.op == b.op && a.conv == b.conv && SameValue(*a.a, *b.a);
+        case ExprKind::Binary: return a.op == b.op && SameValue(*a.a, *b.a) && SameValue(*a.b, *b.b);
+        default: return SameVariable(a, b);
+        }
     }
 
     ExprP Condition()

@@ -285,9 +285,44 @@ void Interpreter::ExecAssign(const Stmt& s)
 {
     if (!s.target)
         return;
+    if (s.append)
+        return ExecAppend(s);
     Value v = Eval(*s.value);
     line_ = s.line;
     Assign(*s.target, std::move(v));
+}
+
+namespace {
+bool IsJoin(const Expr& e) { return e.kind == ExprKind::Binary && e.op == Op::AddS; }
+} // namespace
+
+// "S := S + A + B": A and B are evaluated first, in order, then joined onto S where it lies, so
+// that the string grows within its capacity instead of being copied for every append.
+void Interpreter::ExecAppend(const Stmt& s)
+{
+    const Expr& sum = *s.value;
+    Value tmp;
+    std::string tail;
+    const std::string* add = &tail;
+    if (IsJoin(*sum.a))
+        JoinParts(sum, tail);
+    else
+        add = &EvalRef(*sum.b, tmp).s; // one part: appended from where it lies
+    line_ = s.line;
+    Value* p = Ref(*s.target);
+    CheckLength(static_cast<uint64_t>(p->s.size()) + add->size());
+    p->s += *add;
+}
+
+// The right operand of sum after those of the sums on its left, down to the variable itself.
+void Interpreter::JoinParts(const Expr& sum, std::string& tail)
+{
+    if (IsJoin(*sum.a))
+        JoinParts(*sum.a, tail);
+    Value tmp;
+    const std::string& part = EvalRef(*sum.b, tmp).s;
+    CheckLength(static_cast<uint64_t>(tail.size()) + part.size());
+    tail += part;
 }
 
 void Interpreter::Discard(const Expr& e) { Eval(e); }

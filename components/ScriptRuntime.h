@@ -78,6 +78,8 @@ private:
     Flow ExecTryExcept(const Stmt& s);
     Flow ExecTryFinally(const Stmt& s);
     void ExecAssign(const Stmt& s);
+    void ExecAppend(const Stmt& s);
+    void JoinParts(const Expr& sum, std::string& tail);
     [[noreturn]] void ExecRaise(const Stmt& s);
     [[noreturn]] void RaisePlatformError();
     void Discard(const Expr& e);
