@@ -1968,10 +1968,23 @@ private:
             Fail(at.line, at.col, "'.Create' erwartet");
         Next();
         const Token& m = Peek();
-        if (Ident() != "create")
+        std::string method = Ident();
+        bool fmt = method == "createfmt" && cls->InheritsFrom(&kExceptionClass);
+        if (method != "create" && !fmt)
             Fail(m.line, m.col, "Unbekannte Klassenmethode '" + m.text + "'");
         auto e = Node(ExprKind::Create, ClassType(cls), at.line, at.col);
         e->args = Arguments();
+        if (fmt) { // CreateFmt(F, [...]) is Create(Format(F, [...]))
+            auto text = Node(ExprKind::Builtin, &kVoidType, m.line, m.col);
+            text->id = FindBuiltin("format");
+            text->args = std::move(e->args);
+            std::string error;
+            if (!CheckBuiltin(text->id, text->args, text->type, error))
+                FailAt(*text, "'" + m.text + "': " + error);
+            SetDepth(*text);
+            e->args.clear();
+            e->args.push_back(std::move(text));
+        }
         std::string error;
         if (!CheckCreate(cls, e->args, error))
             FailAt(*e, error);
