@@ -20,6 +20,8 @@
 namespace script {
 namespace {
 
+constexpr std::size_t kMaxDims = 16; // lengths SetLength takes after its variable
+
 enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
@@ -527,6 +529,32 @@ std::string FormatText(Interpreter& in, const std::string& fmt, const Expr& list
 
 // Copy(A, Index, Count) of a dynamic array: a negative index shortens the count, the rest is cut
 // to what the array holds.
+// SetLength of a dynamic array to dims[0], and of each of its elements to the lengths after it.
+void ResizeArray(Value& v, const Type* t, const int64_t* dims, std::size_t count)
+{
+    auto n = static_cast<std::size_t>(dims[0]);
+    if (!v.arr)
+        v.arr = std::make_shared<ArrayData>();
+    const Type* elem = t->elem;
+    if (v.arr.use_count() > 1) { // a shared array is copied before it changes size
+        auto copy = std::make_shared<ArrayData>();
+        copy->items.reserve(v.arr->items.size());
+        for (const Value& item : v.arr->items)
+            copy->items.push_back(CopyValue(elem, item));
+        v.arr = std::move(copy);
+    }
+    auto& items = v.arr->items;
+    if (n < items.size())
+        items.resize(n);
+    while (items.size() < n)
+        items.push_back(DefaultValue(elem));
+    if (count > 1)
+        for (Value& item : items)
+            ResizeArray(item, elem, dims + 1, count - 1);
+    if (n == 0)
+        v.arr.reset();
+}
+
 Value CopyArray(Interpreter& in, const Expr& e)
 {
     const auto& a = e.args;
@@ -1243,14 +1271,26 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
         return Count(a, 3, 3, error) && Want(a[0], &kStringType, error) && WantVar(a[1], error) &&
                (a[1]->type->kind == TypeKind::String || (error = Mismatch(&kStringType, a[1]->type), false)) &&
                WantInt(a[2], error);
-    case bSetLength:
-        if (!Count(a, 2, 2, error) || !WantVar(a[0], error) || !WantInt(a[1], error))
+    case bSetLength: {
+        if (!Count(a, 2, 1 + kMaxDims, error) || !WantVar(a[0], error))
             return false;
         if (a[0]->type->kind != TypeKind::String && a[0]->type->kind != TypeKind::DynArray) {
             error = "String oder dynamisches Array erwartet";
             return false;
         }
+        // One length for each level of nested dynamic arrays.
+        const Type* level = a[0]->type;
+        for (std::size_t k = 1; k < a.size(); ++k, level = level->elem) {
+            if (k > 1 && (!level || level->kind != TypeKind::DynArray)) {
+                error = "Nur " + std::to_string(k - 1) + " Dimension" + (k > 2 ? "en" : "") + " in '" +
+                        TypeName(a[0]->type) + "'";
+                return false;
+            }
+            if (!WantInt(a[k], error))
+                return false;
+        }
         return true;
+    }
     case bStringOfChar:
         if (!Count(a, 2, 2, error) || !Want(a[0], &kCharType, error) || !WantInt(a[1], error))
             return false;
@@ -1447,32 +1487,22 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         return Value();
     }
     case bSetLength: {
-        int64_t n = std::max<int64_t>(Int(in, *a[1]), 0);
+        int64_t dims[kMaxDims];
+        for (std::size_t k = 1; k < a.size(); ++k)
+            dims[k - 1] = std::max<int64_t>(Int(in, *a[k]), 0);
         Value* v = in.Ref(*a[0]);
         if (a[0]->type->kind == TypeKind::String) {
-            in.CheckLength(static_cast<uint64_t>(n));
-            v->s.resize(static_cast<std::size_t>(n), '\0');
+            in.CheckLength(static_cast<uint64_t>(dims[0]));
+            v->s.resize(static_cast<std::size_t>(dims[0]), '\0');
             return Value();
         }
-        if (static_cast<uint64_t>(n) > 0x7FFFFFFFu / sizeof(Value))
-            throw Fault{&kOutOfMemoryClass, A("Array zu groß")};
-        if (!v->arr)
-            v->arr = std::make_shared<ArrayData>();
-        const Type* elem = a[0]->type->elem;
-        if (v->arr.use_count() > 1) { // a shared array is copied before it changes size
-            auto copy = std::make_shared<ArrayData>();
-            copy->items.reserve(v->arr->items.size());
-            for (const Value& item : v->arr->items)
-                copy->items.push_back(CopyValue(elem, item));
-            v->arr = std::move(copy);
+        uint64_t total = 1; // the elements of every level together
+        for (std::size_t k = 0; k + 1 < a.size(); ++k) {
+            total *= static_cast<uint64_t>(std::max<int64_t>(dims[k], 1));
+            if (static_cast<uint64_t>(dims[k]) > 0x7FFFFFFFu / sizeof(Value) || total > 0x7FFFFFFFu / sizeof(Value))
+                throw Fault{&kOutOfMemoryClass, A("Array zu groß")};
         }
-        auto& items = v->arr->items;
-        if (static_cast<std::size_t>(n) < items.size())
-            items.resize(static_cast<std::size_t>(n));
-        while (items.size() < static_cast<std::size_t>(n))
-            items.push_back(DefaultValue(elem));
-        if (n == 0)
-            v->arr.reset();
+        ResizeArray(*v, a[0]->type, dims, a.size() - 1);
         return Value();
     }
     case bStringOfChar: {
