@@ -811,6 +811,8 @@ Value RunMore(Interpreter& in, const Expr& e)
     }
     case bBoolToStr: {
         bool b = I(0) != 0;
+        if (a.size() == 3) // the texts for true and false given
+            return Value::Str(b ? S(1) : S(2));
         bool words = a.size() > 1 && I(1) != 0;
         return Value::Str(words ? (b ? "True" : "False") : (b ? "-1" : "0"));
     }
@@ -1408,6 +1410,12 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
                 return false;
         result = &kStringType;
         return CheckType(a[3], LibraryTypes().FindType("treplaceflags"), error);
+    case bBoolToStr:
+        if (a.size() == 3) {
+            result = &kStringType;
+            return CheckParameters("bss", 0, a, error);
+        }
+        [[fallthrough]];
     default:
         if (const RoutineSignature* sig = SignatureOf(id)) {
             if (!CheckParameters(sig->params, sig->optional, a, error))
@@ -1560,7 +1568,7 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
     case bFloatToStrF: {
         double v = Dbl(in, *a[0]);
         int64_t f = Int(in, *a[1]); // a cast may bring any number
-        auto format = static_cast<TFloatFormat>(f >= ffGeneral && f <= ffCurrency ? f : ffGeneral);
+        auto format = static_cast<TFloatFormat>(f >= ffGeneral && f <= ffCurrency ? f : int64_t{ffGeneral});
         int64_t precision = Int(in, *a[2]), digits = Int(in, *a[3]);
         auto clamp = [](int64_t n) { return static_cast<int>(std::clamp<int64_t>(n, -1000, 1000)); };
         return Value::Str(script::FloatToStrF(v, format, clamp(precision), clamp(digits)));

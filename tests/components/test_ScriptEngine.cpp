@@ -95,6 +95,10 @@ const ValueCase kValueCases[] = {
     {"Dates", "", "DateToStr(EncodeDate(2024, 3, 5)) + ' ' + FormatDateTime('dddd, d. mmmm yyyy hh:nn', "
               "EncodeDate(2024, 3, 5) + 0.5) + ' ' + IntToStr(DayOfWeek(EncodeDate(2024, 3, 5)))",
      "05.03.2024 Dienstag, 5. M\xE4rz 2024 12:00 3"},
+    // An append joins the parts as the variable was before it.
+    {"AppendReadsTheVariableBeforeIt", "S := 'ab'; S := S + S + '|' + S + IntToStr(Length(S));", "S", "abab|ab2"},
+    {"BoolToStrWithTexts", "", "BoolToStr(True, 'ja', 'nein') + BoolToStr(1 > 2, 'ja', 'nein') + BoolToStr(True, True)",
+     "janeinTrue"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptValues, ::testing::ValuesIn(kValueCases), ByCaseName());
@@ -226,6 +230,12 @@ TEST_P(ScriptCompileErrors, GiveOneLineWithPositionAndRunNothing)
 }
 
 const ErrorCase kCompileErrors[] = {
+    {"SetLengthBeyondTheDimensions", "var A: array of array of Integer;\nbegin\n  SetLength(A, 1, 2, 3);\nend.",
+     "[Fehler] (3:3): 'SetLength': Nur 2 Dimensionen in 'array of array of Integer'"},
+    {"CreateFmtOnlyOnExceptions", "var L: TStringList;\nbegin\n  L := TStringList.CreateFmt('%d', [1]);\nend.",
+     "[Fehler] (3:20): Unbekannte Klassenmethode 'CreateFmt'"},
+    {"CreateFmtChecksItsFormat", "begin\n  raise Exception.CreateFmt('%d', 1);\nend.",
+     "[Fehler] (2:19): 'CreateFmt': Argumentliste '[...]' erwartet"},
     {"UnknownIdentifier", "begin\n  SetBuffer('x');\n  Foo := 1;\nend.", "[Fehler] (3:3): Unbekannter Bezeichner 'Foo'"},
     {"TypeMismatch", "var I: Integer;\nbegin\n  SetBuffer('x');\n  I := 'abc';\nend.",
      "[Fehler] (4:5): Typen nicht kompatibel: 'Integer' erwartet, aber 'String' gefunden"},
