@@ -37,6 +37,7 @@ enum class ExprKind : uint8_t {
     ArrayLit,  // [x, y, ...] passed as an open array: args are the elements
     IsClass,   // a is C: b is a placeholder whose type is the class C
     AsClass,   // a as C, and the cast C(a): the object when it is a C (or nil), else EInvalidCast
+    CallPtr,   // a call of the routine that the procedural value a names; routine: its type's header
 };
 
 enum class Intrinsic : uint8_t { Include, Exclude };
@@ -168,6 +169,7 @@ struct HostRoutine {
 
 struct Program {
     std::deque<Type> types; // types the script declared (arrays)
+    std::deque<Routine> headers; // the parameters and results of procedural types
     std::vector<std::unique_ptr<Routine>> routines;
     Routine main;           // the main block; its slotTypes are the globals
     const std::vector<HostRoutine>* hosts = nullptr;

@@ -26,7 +26,7 @@ enum Member {
     mMessage,
     // string lists
     mAdd, mAddObject, mAppend, mInsert, mInsertObject, mDelete, mClear, mIndexOf, mIndexOfName, mIndexOfObject,
-    mExchange, mMove, mSort, mFind, mAddStrings, mAssign, mLoadFromFile, mSaveToFile, mLoadFromStream,
+    mExchange, mMove, mSort, mCustomSort, mFind, mAddStrings, mAssign, mLoadFromFile, mSaveToFile, mLoadFromStream,
     mSaveToStream, mBeginUpdate, mEndUpdate, mSorted, mDuplicates, mCaseSensitive, mCount, mStrings, mObjects,
     mNames, mValues, mValueFromIndex, mNameValueSeparator, mText, mCommaText, mDelimitedText, mDelimiter,
     mQuoteChar, mStrictDelimiter,
@@ -39,7 +39,7 @@ enum Member {
 // Groups: o every object, e exceptions, l string lists, s streams, m memory streams, t string
 // streams, f file streams. Parameter and result codes as CheckArgument reads them, and: o an
 // object (or nil), L a string list, T a stream, u an untyped buffer variable, n an ordinal (a
-// TSeekOrigin too), p a TDuplicates.
+// TSeekOrigin too), p a TDuplicates, C a list's compare function (TStringListSortCompare).
 // Properties take their codes as index parameters; w marks those that may be assigned.
 struct MemberSignature {
     const char* name;
@@ -68,6 +68,7 @@ const MemberSignature kMembers[] = {
     {"exchange", mExchange, 'l', '-', "ii"},
     {"move", mMove, 'l', '-', "ii"},
     {"sort", mSort, 'l', '-', ""},
+    {"customsort", mCustomSort, 'l', '-', "C"},
     {"find", mFind, 'l', 'b', "sI"},
     {"addstrings", mAddStrings, 'l', '-', "L"},
     {"assign", mAssign, 'l', '-', "L"},
@@ -137,9 +138,32 @@ bool InGroup(const ClassInfo* cls, char group)
     return false;
 }
 
+// function(List: TStringList; Index1, Index2: Integer): Integer, which CustomSort calls.
+const Type* ListCompareType()
+{
+    static const Routine header = [] {
+        Routine r;
+        r.name = "TStringListSortCompare";
+        const Type* list = ClassType(&kStringListClass);
+        r.params = {{"list", list, ParamMode::Value}, {"index1", &kIntegerType, ParamMode::Value},
+                    {"index2", &kIntegerType, ParamMode::Value}};
+        r.result = &kIntegerType;
+        return r;
+    }();
+    static const Type type = [] {
+        Type t;
+        t.kind = TypeKind::Proc;
+        t.name = "TStringListSortCompare";
+        t.sig = &header;
+        return t;
+    }();
+    return &type;
+}
+
 const Type* TypeOfCode(char code)
 {
     switch (code) {
+    case 'C': return ListCompareType();
     case 'o': return ClassType(&kObjectClass);
     case 'L': return ClassType(&kStringsClass);
     case 'T': return ClassType(&kStreamClass);
@@ -182,6 +206,7 @@ bool CheckMemberArgument(char code, ExprP& a, std::string& error)
     case 'o':
     case 'L':
     case 'T':
+    case 'C':
         return CheckType(a, TypeOfCode(code), error);
     case 'u':
         return CheckBuffer(a, error);
@@ -858,6 +883,46 @@ int FindMember(const ClassInfo* cls, const std::string& n)
 
 int DefaultMember(const ClassInfo* cls) { return cls->isList ? mStrings : -1; }
 
+namespace {
+// Sorts the list by the script's function, which compares two positions of the list. The list
+// keeps its order while the function runs (a merge sort of the positions, applied at the end), so
+// every call sees the list as it was, and equal lines keep their order. A function that changes
+// the count of lines or frees the list ends the sort with an error.
+void CustomSort(Interpreter& in, const Value& self, const Routine& compare)
+{
+    ObjectData& obj = *self.obj;
+    const std::size_t count = static_cast<ScriptList&>(*obj.payload).items.size();
+    auto before = [&](int i, int j) {
+        int64_t r = in.CallWith(compare, {self, Value::Int(i), Value::Int(j)}).i;
+        if (obj.freed || static_cast<ScriptList&>(*obj.payload).items.size() != count)
+            ListError(A("Die Liste wurde beim Sortieren verändert"));
+        return static_cast<int32_t>(r) < 0;
+    };
+    std::vector<int> order(count), merged(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = static_cast<int>(k);
+    for (std::size_t width = 1; width < count; width *= 2) {
+        for (std::size_t lo = 0; lo < count; lo += 2 * width) {
+            std::size_t mid = std::min(lo + width, count), hi = std::min(lo + 2 * width, count);
+            std::size_t i = lo, j = mid, out = lo;
+            while (i < mid && j < hi)
+                merged[out++] = before(order[j], order[i]) ? order[j++] : order[i++];
+            while (i < mid)
+                merged[out++] = order[i++];
+            while (j < hi)
+                merged[out++] = order[j++];
+        }
+        order.swap(merged);
+    }
+    auto& items = static_cast<ScriptList&>(*obj.payload).items;
+    std::vector<ListItem> sorted;
+    sorted.reserve(count);
+    for (int k : order)
+        sorted.push_back(std::move(items[static_cast<std::size_t>(k)]));
+    items = std::move(sorted);
+}
+} // namespace
+
 bool CheckMember(int id, std::vector<ExprP>& a, const Type*& result, bool& settable, const Type*& valueType,
                  std::string& error)
 {
@@ -952,6 +1017,14 @@ Value RunMember(Interpreter& in, const Expr& e)
             return Value();
         }
         case mSort: list.Sort(); return Value();
+        case mCustomSort: {
+            const Routine* compare = RoutineOf(in.Eval(*a[0]));
+            if (!compare)
+                ListError(A("CustomSort ohne Vergleichsfunktion"));
+            if (!list.sorted && list.Count() > 1)
+                CustomSort(in, self, *compare);
+            return Value();
+        }
         case mFind: {
             if (!list.sorted)
                 ListError(A("Find ist nur in einer sortierten Liste möglich"));

@@ -173,6 +173,8 @@ private:
             if (n == '=') return two(Tok::Assign);
             t.kind = Tok::Colon;
             return true;
+        case '@': t.kind = Tok::At; return true;
+        case '^': t.kind = Tok::Caret; return true;
         case '.':
             if (n == '.') return two(Tok::DotDot);
             t.kind = Tok::Dot;
@@ -310,6 +312,8 @@ std::string TokenSpelling(Tok kind)
     case Tok::Assign: return "':='";
     case Tok::Dot: return "'.'";
     case Tok::DotDot: return "'..'";
+    case Tok::At: return "'@'";
+    case Tok::Caret: return "'^'";
     default: break;
     }
     for (const Keyword& k : kKeywords)

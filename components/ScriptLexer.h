@@ -11,7 +11,7 @@ namespace script {
 enum class Tok : uint8_t {
     Eof, Ident, IntLit, RealLit, StrLit,
     Plus, Minus, Star, Slash, Eq, Ne, Lt, Le, Gt, Ge,
-    LParen, RParen, LBrack, RBrack, Comma, Semi, Colon, Assign, Dot, DotDot,
+    LParen, RParen, LBrack, RBrack, Comma, Semi, Colon, Assign, Dot, DotDot, At, Caret,
     kAnd, kArray, kBegin, kCase, kConst, kDiv, kDo, kDownto, kElse, kEnd, kExcept, kFinally,
     kFor, kFunction, kIf, kIn, kMod, kNil, kNot, kOf, kOr, kProcedure, kProgram, kRaise,
     kRecord, kRepeat, kSet, kShl, kShr, kThen, kTo, kTry, kType, kUntil, kVar, kWhile, kXor,

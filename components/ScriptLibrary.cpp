@@ -1382,7 +1382,8 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
     case bAssigned:
         if (!Count(a, 1, 1, error))
             return false;
-        if (a[0]->type->kind != TypeKind::Class && a[0]->type->kind != TypeKind::DynArray) {
+        if (a[0]->type->kind != TypeKind::Class && a[0]->type->kind != TypeKind::DynArray &&
+            a[0]->type->kind != TypeKind::Proc) {
             error = "Objekt erwartet";
             return false;
         }
@@ -1661,6 +1662,8 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         return RunMore(in, e);
     case bAssigned: {
         Value v = in.Eval(*a[0]);
+        if (a[0]->type->kind == TypeKind::Proc)
+            return Value::Int(RoutineOf(v) != nullptr);
         return Value::Int(a[0]->type->kind == TypeKind::DynArray ? v.arr != nullptr : (v.obj && !v.obj->freed));
     }
     }

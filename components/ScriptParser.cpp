@@ -445,6 +445,26 @@ private:
 
     const Type* TypeSpec(bool openArray = false)
     {
+        if (Is(Tok::kFunction) || Is(Tok::kProcedure))
+            return ProcType();
+        if (Is(Tok::Caret))
+            FailHere("Zeigertypen ('^') werden nicht unterstützt");
+        if (Is(Tok::Ident) && !Lookup(Peek().lower)) {
+            static const std::unordered_map<std::string, const char*> refused = {
+                {"class", "Klassendeklarationen ('class') werden nicht unterstützt"},
+                {"object", "Objekttypen ('object') werden nicht unterstützt"},
+                {"interface", "Interfaces werden nicht unterstützt"},
+                {"pointer", "Zeigertypen ('Pointer') werden nicht unterstützt"},
+                {"file", "Dateitypen ('file') werden nicht unterstützt; TFileStream liest und schreibt Dateien"},
+                {"text", "Dateitypen ('Text') werden nicht unterstützt; TFileStream liest und schreibt Dateien"},
+            };
+            if (auto it = refused.find(Peek().lower); it != refused.end()) {
+                const Token& at = Next();
+                if (at.lower == "class" || at.lower == "object" || at.lower == "interface")
+                    SkipToEnd(); // the parse goes on after the declaration's "end"
+                Fail(at.line, at.col, it->second);
+            }
+        }
         if (Is(Tok::Ident) && Peek().lower == "packed" && (Peek(1).kind == Tok::kRecord || Peek(1).kind == Tok::kArray))
             Next();
         if (Accept(Tok::kArray)) {
@@ -622,6 +642,13 @@ private:
         r.name = Ident();
         r.line = nameTok.line;
         r.col = nameTok.col;
+        Signature(r, isFunction);
+        Expect(Tok::Semi);
+    }
+
+    // The parameters and the result of a routine header or a procedural type.
+    void Signature(Routine& r, bool isFunction)
+    {
         if (Accept(Tok::LParen)) {
             if (!Is(Tok::RParen)) {
                 do {
@@ -653,7 +680,73 @@ private:
             Expect(Tok::Colon);
             r.result = GuardedType();
         }
-        Expect(Tok::Semi);
+    }
+
+    // "function(N: Integer): Integer" or "procedure(...)" as a type.
+    const Type* ProcType()
+    {
+        bool isFunction = Is(Tok::kFunction);
+        Next();
+        Routine& header = prog_.headers.emplace_back();
+        header.name = isFunction ? "function" : "procedure";
+        Signature(header, isFunction);
+        if (Is(Tok::kOf))
+            FailHere("Methodenzeiger ('of object') werden nicht unterstützt");
+        Type& t = prog_.types.emplace_back();
+        t.kind = TypeKind::Proc;
+        t.sig = &header;
+        return &t;
+    }
+
+    // The procedural type of a routine's own header.
+    const Type* ProcTypeOf(const Routine& r)
+    {
+        const Type*& t = routineTypes_[&r];
+        if (!t) {
+            Type& own = prog_.types.emplace_back();
+            own.kind = TypeKind::Proc;
+            own.sig = &r;
+            t = &own;
+        }
+        return t;
+    }
+
+    // A routine of the script as a procedural value.
+    ExprP RoutineRef(const Symbol& s, const Token& at)
+    {
+        if (s.routine->level > 1)
+            Fail(at.line, at.col, "Lokale Routinen wie '" + at.text + "' können nicht als Wert verwendet werden");
+        return MakeConst(ProcTypeOf(*s.routine), RoutineValue(s.routine), at.line, at.col);
+    }
+
+    // "@Name" (after the "@"): a routine of the script; the address of anything else is refused.
+    ExprP AddressOf()
+    {
+        const Token& name = Peek();
+        const Symbol* s = Is(Tok::Ident) && !WithMember(name.lower) ? Lookup(name.lower) : nullptr;
+        if (s && s->kind == Symbol::Routine_) {
+            Next();
+            return RoutineRef(*s, name);
+        }
+        if (!Is(Tok::Ident))
+            FailHere("Routine nach '@' erwartet, aber " + Found() + " gefunden");
+        if (s && s->kind == Symbol::Host)
+            FailHere("Programmroutinen wie '" + name.text + "' können nicht als Wert verwendet werden");
+        if (!s && FindBuiltin(name.lower) >= 0)
+            FailHere("Bibliotheksroutinen wie '" + name.text + "' können nicht als Wert verwendet werden");
+        FailHere("Zeiger ('@' vor einer Variablen) werden nicht unterstützt");
+    }
+
+    // An expression where a value of type want goes: there the bare name of a routine stands for
+    // the routine itself when want is a procedural type it fits.
+    ExprP ValueFor(const Type* want)
+    {
+        if (want && want->kind == TypeKind::Proc && Is(Tok::Ident) && Peek(1).kind != Tok::LParen &&
+            Peek(1).kind != Tok::Dot && Peek(1).kind != Tok::LBrack && !WithMember(Peek().lower))
+            if (const Symbol* s = Lookup(Peek().lower);
+                s && s->kind == Symbol::Routine_ && SameType(ProcTypeOf(*s->routine), want))
+                return RoutineRef(*s, Next());
+        return Expression();
     }
 
     void RoutineDecl()
@@ -686,15 +779,6 @@ private:
         RoutineBody(*target);
     }
 
-    static bool SameHeader(const Routine& a, const Routine& b)
-    {
-        if (a.params.size() != b.params.size() || !SameType(a.result, b.result))
-            return false;
-        for (std::size_t i = 0; i < a.params.size(); ++i)
-            if (a.params[i].mode != b.params[i].mode || !SameType(a.params[i].type, b.params[i].type))
-                return false;
-        return true;
-    }
 
     void RoutineBody(Routine& r)
     {
@@ -825,6 +909,20 @@ private:
             default:
                 break;
             }
+        }
+    }
+
+    // To the "end" of a structured declaration being read (a class), when it has a body.
+    void SkipToEnd()
+    {
+        if (Is(Tok::Semi) || Is(Tok::kOf))
+            return;
+        for (int depth = 0; !Is(Tok::Eof) && !Is(Tok::kBegin); Next()) {
+            Tok k = Peek().kind;
+            if (k == Tok::kRecord || k == Tok::kCase)
+                ++depth;
+            else if (k == Tok::kEnd && depth-- == 0)
+                return;
         }
     }
 
@@ -1013,7 +1111,9 @@ private:
         ExprP d = Is(Tok::LParen) ? Factor() : Designator();
         if (Is(Tok::Assign))
             return Assignment(std::move(s), std::move(d));
-        if (d->kind != ExprKind::Call && d->kind != ExprKind::Builtin && d->kind != ExprKind::Host &&
+        if (d->type->kind == TypeKind::Proc && d->kind != ExprKind::Call && d->type->sig->params.empty())
+            d = CallThrough(std::move(d), false); // a procedure variable standing alone calls it
+        if (d->kind != ExprKind::Call && d->kind != ExprKind::CallPtr && d->kind != ExprKind::Builtin && d->kind != ExprKind::Host &&
             d->kind != ExprKind::Method && d->kind != ExprKind::Create && d->kind != ExprKind::Intrinsic)
             FailAt(*d, "Anweisung erwartet");
         if (d->kind == ExprKind::Method && !MemberIsCallable(*d))
@@ -1044,8 +1144,8 @@ private:
         Expect(Tok::Assign);
         if (!target->isVariable)
             FailAt(*target, "Der linken Seite kann nichts zugewiesen werden");
-        ExprP v = Expression();
         const Type* to = target->kind == ExprKind::Method ? target->b->type : target->type;
+        ExprP v = ValueFor(to);
         if (!Coerce(v, to))
             Fail(at.line, at.col, Mismatch(to, v->type));
         s->kind = StmtKind::Assign;
@@ -1668,6 +1768,9 @@ private:
             } else if (rel <= 1 && (ta->kind == TypeKind::Class || ta->kind == TypeKind::Nil) &&
                        (tb->kind == TypeKind::Class || tb->kind == TypeKind::Nil)) {
                 e->op = rel == 0 ? Op::EqO : Op::NeO;
+            } else if (rel <= 1 && (ta->kind == TypeKind::Proc || tb->kind == TypeKind::Proc) &&
+                       (ta->kind == TypeKind::Nil || tb->kind == TypeKind::Nil || SameType(ta, tb))) {
+                e->op = rel == 0 ? Op::EqI : Op::NeI; // the routines named, or nil
             } else {
                 FailAt(*e, mismatch());
             }
@@ -1738,19 +1841,23 @@ private:
             return e;
         }
         case Tok::Ident: return Designator();
+        case Tok::At: Next(); return AddressOf();
+        case Tok::Caret: FailHere("Zeiger ('^') werden nicht unterstützt");
         default:
             FailHere("Ausdruck erwartet, aber " + Found() + " gefunden");
         }
     }
 
-    std::vector<ExprP> Arguments()
+    // "(a, b)"; with the header of the routine called, each argument as a value of its parameter.
+    std::vector<ExprP> Arguments(const Routine* callee = nullptr)
     {
         std::vector<ExprP> args;
         if (Accept(Tok::LParen)) {
             if (!Is(Tok::RParen)) {
-                do
-                    args.push_back(Expression());
-                while (Accept(Tok::Comma));
+                do {
+                    std::size_t k = args.size();
+                    args.push_back(ValueFor(callee && k < callee->params.size() ? callee->params[k].type : nullptr));
+                } while (Accept(Tok::Comma));
             }
             Expect(Tok::RParen);
         }
@@ -1912,13 +2019,34 @@ private:
     {
         auto e = Node(ExprKind::Call, r.result, at.line, at.col);
         e->routine = &r;
-        e->args = Arguments();
-        if (e->args.size() != r.params.size())
-            FailAt(*e, "Falsche Anzahl von Parametern für '" + at.text + "': " + std::to_string(r.params.size()) +
-                           " erwartet, " + std::to_string(e->args.size()) + " angegeben");
+        e->args = Arguments(&r);
+        CheckArguments(*e, r, at.text);
+        return e;
+    }
+
+    // A call through the procedural value fn, its arguments next.
+    ExprP CallThrough(ExprP fn, bool withArguments)
+    {
+        const Routine& r = *fn->type->sig;
+        auto e = Node(ExprKind::CallPtr, r.result, fn->line, fn->col);
+        e->routine = &r;
+        if (withArguments)
+            e->args = Arguments(&r);
+        CheckArguments(*e, r, TypeName(fn->type));
+        e->a = std::move(fn);
+        SetDepth(*e);
+        return e;
+    }
+
+    // The arguments of a call of r checked against its parameters.
+    void CheckArguments(Expr& e, const Routine& r, const std::string& name)
+    {
+        if (e.args.size() != r.params.size())
+            FailAt(e, "Falsche Anzahl von Parametern für '" + name + "': " + std::to_string(r.params.size()) +
+                          " erwartet, " + std::to_string(e.args.size()) + " angegeben");
         for (std::size_t i = 0; i < r.params.size(); ++i) {
             const Param& p = r.params[i];
-            ExprP& arg = e->args[i];
+            ExprP& arg = e.args[i];
             if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
                 if (!arg->isVariable || arg->kind == ExprKind::StrIndex || arg->kind == ExprKind::Method)
                     FailAt(*arg, "Variable als Parameter '" + p.name + "' erwartet");
@@ -1931,8 +2059,7 @@ private:
                 FailAt(*arg, Mismatch(p.type, arg->type));
             }
         }
-        SetDepth(*e);
-        return e;
+        SetDepth(e);
     }
 
     ExprP Cast(const Type* t, const Token& at)
@@ -2009,6 +2136,10 @@ private:
                 const Token& m = Peek();
                 Ident();
                 e = Select(std::move(e), m);
+            } else if (Is(Tok::LParen) && e->type->kind == TypeKind::Proc) {
+                e = CallThrough(std::move(e), true);
+            } else if (Is(Tok::Caret)) {
+                FailHere("Zeiger ('^') werden nicht unterstützt");
             } else {
                 return e;
             }
@@ -2116,10 +2247,21 @@ private:
     int loops_ = 0;
     int handlerDepth_ = 0;
     std::unordered_map<const Type*, const Type*> inferredSets_; // set of each element type "[...]" took
+    std::unordered_map<const Routine*, const Type*> routineTypes_; // the type of each routine taken as a value
     std::vector<Diagnostic> errors_;
 };
 
 } // namespace
+
+bool SameHeader(const Routine& a, const Routine& b)
+{
+    if (a.params.size() != b.params.size() || !SameType(a.result, b.result))
+        return false;
+    for (std::size_t i = 0; i < a.params.size(); ++i)
+        if (a.params[i].mode != b.params[i].mode || !SameType(a.params[i].type, b.params[i].type))
+            return false;
+    return true;
+}
 
 bool SameType(const Type* a, const Type* b)
 {
@@ -2144,6 +2286,8 @@ bool SameType(const Type* a, const Type* b)
         return !a->elem || !b->elem || SameFamily(a->elem, b->elem);
     case TypeKind::Record:
         return false;
+    case TypeKind::Proc:
+        return SameHeader(*a->sig, *b->sig);
     default:
         return true;
     }
@@ -2248,6 +2392,7 @@ bool Coerce(ExprP& e, const Type* t)
     case TypeKind::Class:
         return s->kind == TypeKind::Nil || (s->kind == TypeKind::Class && s->cls->InheritsFrom(t->cls));
     case TypeKind::DynArray:
+    case TypeKind::Proc:
         return s->kind == TypeKind::Nil;
     case TypeKind::OpenArray:
         return IsArray(s) && SameType(t->elem, s->elem);

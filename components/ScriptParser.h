@@ -34,5 +34,7 @@ bool ParseRoutineDeclaration(std::string_view decl, Routine& r, Diagnostic& erro
 bool Coerce(ExprP& e, const Type* t);
 // Whether a value of type b may be stored where type a is expected without conversion.
 bool SameType(const Type* a, const Type* b);
+// The same parameters (names aside) with the same modes, and the same result.
+bool SameHeader(const Routine& a, const Routine& b);
 
 } // namespace script

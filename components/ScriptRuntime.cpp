@@ -584,6 +584,7 @@ Value Interpreter::Eval(const Expr& e)
         return Value::Int(v.obj && v.obj->cls->InheritsFrom(e.b->type->cls));
     }
     case ExprKind::AsClass: return EvalAsClass(e);
+    case ExprKind::CallPtr: return CallThrough(e);
     }
     return Value();
 }
@@ -777,15 +778,44 @@ struct FrameGuard {
 };
 } // namespace
 
-Value Interpreter::Call(const Expr& e)
+Value Interpreter::Call(const Expr& e) { return CallRoutine(*e.routine, e); }
+
+Value Interpreter::CallThrough(const Expr& e)
 {
-    const Routine& r = *e.routine;
+    const Routine* r = RoutineOf(Eval(*e.a));
+    if (!r)
+        Raise(&kExceptionClass, A("Aufruf über eine Routinenvariable, die nil ist"));
+    return CallRoutine(*r, e);
+}
+
+Value Interpreter::CallRoutine(const Routine& r, const Expr& e)
+{
+    CheckDepth(r);
+    std::vector<Value> frame(r.slotTypes.size());
+    std::vector<Value> temps; // const arguments that are no variables
+    BindArguments(r, e, frame, temps);
+    return Enter(r, frame);
+}
+
+Value Interpreter::CallWith(const Routine& r, std::vector<Value> args)
+{
+    CheckDepth(r);
+    std::vector<Value> frame(r.slotTypes.size());
+    for (std::size_t i = 0; i < r.params.size(); ++i)
+        frame[i] = CopyValue(r.params[i].type, args[i]);
+    InitLocals(r, frame);
+    return Enter(r, frame);
+}
+
+void Interpreter::CheckDepth(const Routine& r)
+{
     if (depth_ >= limits_.maxCallDepth ||
         (stackLimit_ && static_cast<const char*>(__builtin_frame_address(0)) < stackLimit_))
         RaiseOverflow(r);
-    std::vector<Value> frame(r.slotTypes.size());
-    std::vector<Value> temps; // const arguments that are no variables
-    BindArguments(e, frame, temps);
+}
+
+Value Interpreter::Enter(const Routine& r, std::vector<Value>& frame)
+{
     // The frame of the routine r is declared in: the caller's, or one around it.
     const Activation* up = act_;
     while (up->level >= r.level)
@@ -802,9 +832,8 @@ Value Interpreter::Call(const Expr& e)
     return std::move(frame[static_cast<std::size_t>(r.resultSlot)]);
 }
 
-void Interpreter::BindArguments(const Expr& e, std::vector<Value>& frame, std::vector<Value>& temps)
+void Interpreter::BindArguments(const Routine& r, const Expr& e, std::vector<Value>& frame, std::vector<Value>& temps)
 {
-    const Routine& r = *e.routine;
     temps.reserve(r.params.size());
     for (std::size_t i = 0; i < r.params.size(); ++i) {
         const Param& p = r.params[i];
@@ -821,6 +850,11 @@ void Interpreter::BindArguments(const Expr& e, std::vector<Value>& frame, std::v
             frame[i] = CopyValue(p.type, Eval(arg));
         }
     }
+    InitLocals(r, frame);
+}
+
+void Interpreter::InitLocals(const Routine& r, std::vector<Value>& frame)
+{
     for (std::size_t i = r.params.size(); i < frame.size(); ++i)
         if (IsValueAggregate(r.slotTypes[i]) || r.slotTypes[i]->kind == TypeKind::Enum || r.slotTypes[i]->subrange)
             frame[i] = DefaultValue(r.slotTypes[i]);

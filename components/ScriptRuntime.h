@@ -54,6 +54,8 @@ public:
     // The variable an expression names (Local, Global, LocalRef, Index).
     Value* Ref(const Expr& e);
     void Assign(const Expr& target, Value v);
+    // Calls a routine of the script whose parameters all take values, with those values.
+    Value CallWith(const Routine& r, std::vector<Value> args);
     // Raises a script exception at the current line.
     [[noreturn]] void Raise(const ClassInfo* cls, const std::string& message);
     // A string of n bytes may be made; raises otherwise.
@@ -97,7 +99,12 @@ private:
     Value EvalConvert(const Expr& e);
     Value EvalBuiltin(const Expr& e);
     Value Call(const Expr& e);
-    void BindArguments(const Expr& e, std::vector<Value>& frame, std::vector<Value>& temps);
+    Value CallThrough(const Expr& e);
+    Value CallRoutine(const Routine& r, const Expr& e);
+    void CheckDepth(const Routine& r);
+    Value Enter(const Routine& r, std::vector<Value>& frame);
+    void BindArguments(const Routine& r, const Expr& e, std::vector<Value>& frame, std::vector<Value>& temps);
+    void InitLocals(const Routine& r, std::vector<Value>& frame);
     [[noreturn]] void RaiseOverflow(const Routine& r);
     Value CallHost(const Expr& e);
     void BindVar(Value& slot, const Expr& arg);

@@ -1,5 +1,6 @@
 // The predefined script types and the value helpers.
 #include "components/ScriptTypes.h"
+#include "components/ScriptAst.h"
 #include "platform/Strings.h"
 #include <algorithm>
 
@@ -190,6 +191,22 @@ bool IsArray(const Type* t)
 }
 bool IsStringLike(const Type* t) { return t->kind == TypeKind::String || t->kind == TypeKind::Char; }
 
+namespace {
+// "function(Integer; var String): Integer", as a message shows a procedural type without a name.
+std::string ProcTypeName(const Routine& r)
+{
+    static const char* const modes[] = {"", "var ", "const ", "out "};
+    std::string text = r.result->kind == TypeKind::Void ? "procedure" : "function";
+    for (std::size_t i = 0; i < r.params.size(); ++i)
+        text += (i ? "; " : "(") + std::string(modes[static_cast<int>(r.params[i].mode)]) + TypeName(r.params[i].type);
+    if (!r.params.empty())
+        text += ")";
+    if (r.result->kind != TypeKind::Void)
+        text += ": " + TypeName(r.result);
+    return text;
+}
+} // namespace
+
 std::string TypeName(const Type* t)
 {
     switch (t->kind) {
@@ -207,6 +224,8 @@ std::string TypeName(const Type* t)
             return t->elem ? "set of " + TypeName(t->elem) : "[]";
         if (t->kind == TypeKind::Record)
             return "record";
+        if (t->kind == TypeKind::Proc)
+            return ProcTypeName(*t->sig);
         if (t->subrange) {
             if (t->kind == TypeKind::Enum)
                 return t->base->names[static_cast<std::size_t>(t->lo)] + ".." + t->base->names[static_cast<std::size_t>(t->hi)];

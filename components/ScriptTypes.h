@@ -28,6 +28,7 @@ enum class TypeKind : uint8_t {
     Class,     // TStringList, TStrings, Exception and its kin
     ClassRef,  // the class name itself: TStringList.Create
     Nil,
+    Proc,      // a procedural type: the routine a value names (nil or a routine of the script)
 };
 
 struct ClassInfo {
@@ -45,6 +46,7 @@ struct ClassInfo {
 };
 
 struct Type;
+struct Routine;
 
 struct Field {
     std::string name; // lower case
@@ -66,6 +68,7 @@ struct Type {
     bool subrange = false;  // lo..hi of an integer, character or enumeration type
     std::vector<std::string> names; // the enumerators as written (on the whole enumeration)
     std::vector<Field> fields;      // record
+    const Routine* sig = nullptr;   // procedural type: the parameters and result it calls with
 };
 
 // The predefined types and classes.
@@ -99,7 +102,8 @@ std::string TypeName(const Type* t);
 struct ArrayData;
 struct ObjectData;
 
-// One value. Integers, Int64, Boolean and Char live in i, Double in d. Strings copy on
+// One value. Integers, Int64, Boolean and Char live in i, Double in d, the routine of a procedural
+// value in i as well (see RoutineOf). Strings copy on
 // assignment; dynamic arrays and objects are shared, static arrays are copied where assigned.
 struct Value {
     int64_t i = 0;
@@ -130,6 +134,13 @@ struct Value {
         return r;
     }
 };
+
+// The routine a procedural value names; nullptr for nil.
+inline const Routine* RoutineOf(const Value& v) { return reinterpret_cast<const Routine*>(static_cast<intptr_t>(v.i)); }
+inline Value RoutineValue(const Routine* r)
+{
+    return Value::Int(static_cast<int64_t>(reinterpret_cast<intptr_t>(r)));
+}
 
 struct ArrayData {
     std::vector<Value> items;

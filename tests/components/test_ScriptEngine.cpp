@@ -186,6 +186,25 @@ end.)";
     EXPECT_EQ(r.buffer, "6765 21 4 10 111");
 }
 
+TEST(ScriptEngine, ProceduralValuesByNameAndCallsWithoutArguments)
+{
+    Runner r;
+    const char* text = R"(type TIntFunc = function(N: Integer): Integer; TProc = procedure;
+var F: TIntFunc; P: TProc; S: String;
+function Twice(N: Integer): Integer; begin Result := 2 * N; end;
+procedure Mark; begin S := S + '*'; end;
+function Apply(G: TIntFunc; N: Integer): Integer; begin Result := G(N); end;
+function Best: TIntFunc; begin Result := Twice; end;
+begin
+  F := Twice; P := Mark;
+  P; P; Mark;
+  S := S + IntToStr(F(4)) + ' ' + IntToStr(Apply(Twice, 5)) + ' ' + IntToStr(Best()(6));
+  SetBuffer(S);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, "***8 10 12");
+}
+
 TEST(ScriptEngine, ExceptionsRunHandlersAndFinallyInOrder)
 {
     Runner r;
@@ -230,6 +249,26 @@ TEST_P(ScriptCompileErrors, GiveOneLineWithPositionAndRunNothing)
 }
 
 const ErrorCase kCompileErrors[] = {
+    // What the language does not have names itself.
+    {"MethodPointers", "type TEvent = procedure(N: Integer) of object;\nbegin\nend.",
+     "[Fehler] (1:37): Methodenzeiger ('of object') werden nicht unterst\xC3\xBCtzt"},
+    {"AddressOfVariable", "var I: Integer;\nbegin\n  SetBuffer(IntToStr(Integer(@I)));\nend.",
+     "[Fehler] (3:31): Zeiger ('@' vor einer Variablen) werden nicht unterst\xC3\xBCtzt"},
+    {"PointerTypes", "var P: ^Integer;\nbegin\nend.", "[Fehler] (1:8): Zeigertypen ('^') werden nicht unterst\xC3\xBCtzt"},
+    {"ClassDeclarations", "type TFoo = class\n  X: Integer;\nend;\nbegin\nend.",
+     "[Fehler] (1:13): Klassendeklarationen ('class') werden nicht unterst\xC3\xBCtzt"},
+    {"AddressOfNestedRoutine",
+     "type TP = procedure;\nvar P: TP;\nprocedure Outer;\n  procedure Inner; begin end;\nbegin\n  P := @Inner;\nend;\n"
+     "begin\nend.",
+     "[Fehler] (6:9): Lokale Routinen wie 'Inner' k\xC3\xB6nnen nicht als Wert verwendet werden"},
+    {"ProceduralTypesMustMatch",
+     "type TF = function(N: Integer): Integer;\nvar F: TF;\nfunction G(const N: Integer): Integer; begin end;\n"
+     "begin\n  F := @G;\nend.",
+     "[Fehler] (5:5): Typen nicht kompatibel: 'TF' erwartet, aber 'function(const Integer): Integer' gefunden"},
+    {"CustomSortWantsTheListCompare",
+     "var L: TStringList;\nfunction C(I, J: Integer): Integer; begin end;\nbegin\n  L.CustomSort(@C);\nend.",
+     "[Fehler] (4:5): 'CustomSort': Typen nicht kompatibel: 'TStringListSortCompare' erwartet, aber "
+     "'function(Integer; Integer): Integer' gefunden"},
     {"SetLengthBeyondTheDimensions", "var A: array of array of Integer;\nbegin\n  SetLength(A, 1, 2, 3);\nend.",
      "[Fehler] (3:3): 'SetLength': Nur 2 Dimensionen in 'array of array of Integer'"},
     {"CreateFmtOnlyOnExceptions", "var L: TStringList;\nbegin\n  L := TStringList.CreateFmt('%d', [1]);\nend.",
@@ -331,6 +370,12 @@ TEST_P(ScriptRunErrors, NameTheLineAndKeepEarlierChanges)
 }
 
 const ErrorCase kRunErrors[] = {
+    {"CallThroughNil", "var F: function(N: Integer): Integer;\nbegin\n  SetBuffer('vorher');\n  F(1);\nend.",
+     "Aufruf \xC3\xBC" "ber eine Routinenvariable, die nil ist (Zeile 4)"},
+    {"CompareChangesTheList",
+     "var L: TStringList;\nfunction C(List: TStringList; I, J: Integer): Integer;\nbegin List.Delete(0); Result := 0; end;\n"
+     "begin\n  SetBuffer('vorher');\n  L := TStringList.Create;\n  L.Text := 'b'#10'a';\n  L.CustomSort(@C);\nend.",
+     "EStringListError: Die Liste wurde beim Sortieren ver\xC3\xA4ndert (Zeile 8)"},
     {"CastToAnotherClass", "var O: TObject;\nbegin\n  SetBuffer('vorher');\n  O := TMemoryStream.Create;\n"
      "  TStringList(O).Add('x');\nend.",
      "EInvalidCast: Ung\xC3\xBCltige Typumwandlung: 'TMemoryStream' ist kein 'TStringList' (Zeile 5)"},
