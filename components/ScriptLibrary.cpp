@@ -2,6 +2,7 @@
 #include "components/ScriptLibrary.h"
 #include "components/ScriptDates.h"
 #include "components/ScriptFloatText.h"
+#include "components/ScriptMemory.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "components/ScriptParser.h"
@@ -26,7 +27,7 @@ enum Builtin {
     bLength, bCopy, bPos, bDelete, bInsert, bSetLength, bStringOfChar, bUpperCase, bLowerCase, bAnsiUpperCase,
     bAnsiLowerCase, bTrim, bTrimLeft, bTrimRight, bCompareText, bCompareStr, bIntToStr, bIntToHex, bStrToInt,
     bStrToIntDef, bFloatToStr, bStrToFloat, bFormat, bChr, bOrd, bInc, bDec, bSucc, bPred, bAbs, bTrunc, bRound,
-    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace, bFloatToStrF,
+    bOdd, bHigh, bLow, bAssigned, bSqr, bSqrt, bUpCase, bMax, bMin, bStringReplace, bFloatToStrF, bFillChar, bMove,
     // checked by their signatures
     bQuotedStr, bAnsiQuotedStr, bAnsiDequotedStr, bBoolToStr, bStrToBool, bStrToBoolDef, bSameText, bSameStr,
     bAnsiCompareText, bAnsiCompareStr, bAnsiSameText, bAnsiSameStr, bAnsiPos, bPosEx, bLeftStr, bRightStr, bMidStr,
@@ -140,7 +141,7 @@ const std::unordered_map<std::string, int>& BuiltinNames()
         {"pred", bPred}, {"abs", bAbs}, {"trunc", bTrunc}, {"round", bRound}, {"odd", bOdd},
         {"high", bHigh}, {"low", bLow}, {"assigned", bAssigned}, {"sqr", bSqr},
         {"sqrt", bSqrt}, {"upcase", bUpCase}, {"max", bMax}, {"min", bMin},
-        {"stringreplace", bStringReplace}, {"floattostrf", bFloatToStrF},
+        {"stringreplace", bStringReplace}, {"floattostrf", bFloatToStrF}, {"fillchar", bFillChar}, {"move", bMove},
     };
     static const bool withSignatures = [] {
         for (const RoutineSignature& s : kSignatures)
@@ -1411,6 +1412,8 @@ bool CheckBuiltin(int id, std::vector<ExprP>& a, const Type*& result, std::strin
                 return false;
         result = &kStringType;
         return CheckType(a[3], LibraryTypes().FindType("treplaceflags"), error);
+    case bFillChar: return CheckFillChar(a, error);
+    case bMove: return CheckMove(a, error);
     case bBoolToStr:
         if (a.size() == 3) {
             result = &kStringType;
@@ -1658,6 +1661,8 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
         out.append(s, at, std::string::npos);
         return Value::Str(std::move(out));
     }
+    case bFillChar: return RunFillChar(in, e);
+    case bMove: return RunMove(in, e);
     default:
         return RunMore(in, e);
     case bAssigned: {

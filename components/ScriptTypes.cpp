@@ -161,6 +161,8 @@ int64_t AlignOf(const Type* t)
 }
 } // namespace
 
+int64_t AlignOfType(const Type* t) { return AlignOf(t); }
+
 int64_t SizeOfType(const Type* t)
 {
     switch (t->kind) {

@@ -97,6 +97,8 @@ int64_t OrdHigh(const Type* t);
 int FindField(const Type* record, const std::string& lowerName);
 // Bytes a value of the type takes in the compiled language (records with natural alignment).
 int64_t SizeOfType(const Type* t);
+// The alignment of a field of the type in a record (natural alignment, at most 8).
+int64_t AlignOfType(const Type* t);
 std::string TypeName(const Type* t);
 
 struct ArrayData;

@@ -265,6 +265,8 @@ const ErrorCase kCompileErrors[] = {
      "type TF = function(N: Integer): Integer;\nvar F: TF;\nfunction G(const N: Integer): Integer; begin end;\n"
      "begin\n  F := @G;\nend.",
      "[Fehler] (5:5): Typen nicht kompatibel: 'TF' erwartet, aber 'function(const Integer): Integer' gefunden"},
+    {"MoveBetweenOtherTypes", "var A: array[1..2] of Integer; D: array[1..2] of Double;\nbegin\n  Move(A, D, 8);\nend.",
+     "[Fehler] (3:3): 'Move': Quelle vom Typ 'Integer' und Ziel vom Typ 'Double' passen nicht zusammen"},
     {"CustomSortWantsTheListCompare",
      "var L: TStringList;\nfunction C(I, J: Integer): Integer; begin end;\nbegin\n  L.CustomSort(@C);\nend.",
      "[Fehler] (4:5): 'CustomSort': Typen nicht kompatibel: 'TStringListSortCompare' erwartet, aber "
@@ -370,6 +372,17 @@ TEST_P(ScriptRunErrors, NameTheLineAndKeepEarlierChanges)
 }
 
 const ErrorCase kRunErrors[] = {
+    // Bytes that would break a reference or land past the variable are refused before any change.
+    {"FillCharOverAString", "var R: record N: Integer; S: String; end;\nbegin\n  SetBuffer('vorher');\n  R.S := 'x';\n"
+     "  FillChar(R, SizeOf(R), 32);\n  SetBuffer(IntToStr(R.N));\nend.",
+     "ERangeError: FillChar f\xC3\xBCllt Zeichenketten, dynamische Arrays, Objekte und Routinenvariablen nur ganz und "
+     "nur mit 0 (Zeile 5)"},
+    {"FillCharPastTheEnd", "var A: array[1..4] of Byte;\nbegin\n  SetBuffer('vorher');\n  FillChar(A[3], 3, 0);\nend.",
+     "ERangeError: FillChar \xC3\xBC" "ber das Ende der Variablen hinaus: 3 Bytes, Platz f\xC3\xBCr 2 (Zeile 4)"},
+    {"MovePartOfAnElement", "var A, B: array[1..4] of Integer;\nbegin\n  SetBuffer('vorher');\n  Move(A, B, 6);\nend.",
+     "ERangeError: Move nur \xC3\xBC" "ber ganze Elemente: 6 Bytes bei Elementen von 4 (Zeile 4)"},
+    {"MovePastTheEnd", "var A: array[1..4] of Integer;\nbegin\n  SetBuffer('vorher');\n  Move(A[2], A[1], 16);\nend.",
+     "ERangeError: Move \xC3\xBC" "ber das Ende der Variablen hinaus (Zeile 4)"},
     {"CallThroughNil", "var F: function(N: Integer): Integer;\nbegin\n  SetBuffer('vorher');\n  F(1);\nend.",
      "Aufruf \xC3\xBC" "ber eine Routinenvariable, die nil ist (Zeile 4)"},
     {"CompareChangesTheList",
