@@ -90,28 +90,43 @@ Value UnaryOp(Op op, const Value& a)
     }
 }
 
-Value BinaryOp(Op op, const Value& a, const Value& b)
+bool IsIntOp(Op op) { return (op >= Op::AddI && op <= Op::Shr32) || (op >= Op::EqI && op <= Op::GeI); }
+
+int64_t IntOp(Op op, int64_t a, int64_t b)
 {
     switch (op) {
-    case Op::AddI: return Value::Int(WrapAdd(a.i, b.i));
-    case Op::SubI: return Value::Int(WrapSub(a.i, b.i));
-    case Op::MulI: return Value::Int(WrapMul(a.i, b.i));
+    case Op::AddI: return WrapAdd(a, b);
+    case Op::SubI: return WrapSub(a, b);
+    case Op::MulI: return WrapMul(a, b);
     case Op::DivI:
     case Op::ModI:
-        if (b.i == 0)
+        if (b == 0)
             throw Fault{&kDivByZeroClass, "Division durch Null"};
-        if (b.i == -1) // also the one quotient that does not fit
-            return Value::Int(op == Op::DivI ? WrapSub(0, a.i) : 0);
-        return Value::Int(op == Op::DivI ? a.i / b.i : a.i % b.i);
-    case Op::AndI: return Value::Int(a.i & b.i);
-    case Op::OrI: return Value::Int(a.i | b.i);
-    case Op::XorI: return Value::Int(a.i ^ b.i);
-    case Op::ShlI: return Value::Int(static_cast<int64_t>(static_cast<uint64_t>(a.i) << (b.i & 63)));
-    case Op::ShrI: return Value::Int(static_cast<int64_t>(static_cast<uint64_t>(a.i) >> (b.i & 63)));
-    case Op::Shl32:
-        return Value::Int(static_cast<int32_t>(static_cast<uint32_t>(a.i) << (b.i & 31)));
-    case Op::Shr32:
-        return Value::Int(static_cast<int64_t>(static_cast<uint32_t>(a.i) >> (b.i & 31)));
+        if (b == -1) // also the one quotient that does not fit
+            return op == Op::DivI ? WrapSub(0, a) : 0;
+        return op == Op::DivI ? a / b : a % b;
+    case Op::AndI: return a & b;
+    case Op::OrI: return a | b;
+    case Op::XorI: return a ^ b;
+    case Op::ShlI: return static_cast<int64_t>(static_cast<uint64_t>(a) << (b & 63));
+    case Op::ShrI: return static_cast<int64_t>(static_cast<uint64_t>(a) >> (b & 63));
+    case Op::Shl32: return static_cast<int32_t>(static_cast<uint32_t>(a) << (b & 31));
+    case Op::Shr32: return static_cast<int64_t>(static_cast<uint32_t>(a) >> (b & 31));
+    case Op::EqI: return a == b;
+    case Op::NeI: return a != b;
+    case Op::LtI: return a < b;
+    case Op::LeI: return a <= b;
+    case Op::GtI: return a > b;
+    case Op::GeI: return a >= b;
+    default: return 0;
+    }
+}
+
+Value BinaryOp(Op op, const Value& a, const Value& b)
+{
+    if (IsIntOp(op))
+        return Value::Int(IntOp(op, a.i, b.i));
+    switch (op) {
     case Op::AddD: return Value::Dbl(a.d + b.d);
     case Op::SubD: return Value::Dbl(a.d - b.d);
     case Op::MulD: return Value::Dbl(a.d * b.d);
@@ -121,12 +136,6 @@ Value BinaryOp(Op op, const Value& a, const Value& b)
         return Value::Dbl(a.d / b.d);
     case Op::XorB: return Bool((a.i != 0) != (b.i != 0));
     case Op::AddS: return Value::Str(a.s + b.s);
-    case Op::EqI: return Bool(a.i == b.i);
-    case Op::NeI: return Bool(a.i != b.i);
-    case Op::LtI: return Bool(a.i < b.i);
-    case Op::LeI: return Bool(a.i <= b.i);
-    case Op::GtI: return Bool(a.i > b.i);
-    case Op::GeI: return Bool(a.i >= b.i);
     case Op::EqD: return Bool(a.d == b.d);
     case Op::NeD: return Bool(a.d != b.d);
     case Op::LtD: return Bool(a.d < b.d);
@@ -287,6 +296,12 @@ void Interpreter::ExecAssign(const Stmt& s)
         return;
     if (s.append)
         return ExecAppend(s);
+    if (IsOrdinal(s.target->type) && LiesInPlace(*s.target)) { // an ordinal lives in i alone
+        int64_t v = EvalOrd(*s.value);
+        line_ = s.line;
+        Ref(*s.target)->i = v;
+        return;
+    }
     Value v = Eval(*s.value);
     line_ = s.line;
     Assign(*s.target, std::move(v));
@@ -327,7 +342,36 @@ void Interpreter::JoinParts(const Expr& sum, std::string& tail)
 
 void Interpreter::Discard(const Expr& e) { Eval(e); }
 
-bool Interpreter::Test(const Expr& e) { return Eval(e).i != 0; }
+bool Interpreter::Test(const Expr& e) { return EvalOrd(e) != 0; }
+
+// An ordinal (or Boolean) value, without making a whole Value where it lies or is simply computed.
+int64_t Interpreter::EvalOrd(const Expr& e)
+{
+    switch (e.kind) {
+    case ExprKind::Const: return e.value.i;
+    case ExprKind::Local: return (*frame_)[static_cast<std::size_t>(e.slot)].i;
+    case ExprKind::Global: return globals_[static_cast<std::size_t>(e.slot)].i;
+    case ExprKind::LocalRef:
+    case ExprKind::Outer:
+    case ExprKind::OuterRef: return Ref(e)->i;
+    case ExprKind::Binary:
+        if (IsIntOp(e.op)) {
+            int64_t l = EvalOrd(*e.a);
+            int64_t r = EvalOrd(*e.b);
+            try {
+                return IntOp(e.op, l, r);
+            } catch (const Fault& f) {
+                Rethrow(f);
+            }
+        }
+        return Eval(e).i;
+    case ExprKind::AndThen: return Test(*e.a) && Test(*e.b);
+    case ExprKind::OrElse: return Test(*e.a) || Test(*e.b);
+    case ExprKind::InSet: return EvalInSet(e).i;
+    case ExprKind::StrIndex: return CharAt(e);
+    default: return Eval(e).i;
+    }
+}
 
 void Interpreter::ExecRaise(const Stmt& s)
 {
@@ -655,13 +699,15 @@ Value Interpreter::EvalIndex(const Expr& e)
     return base.arr->items[at];
 }
 
-Value Interpreter::EvalStrIndex(const Expr& e)
+Value Interpreter::EvalStrIndex(const Expr& e) { return Value::Int(CharAt(e)); }
+
+int64_t Interpreter::CharAt(const Expr& e)
 {
-    int64_t idx = Eval(*e.b).i;
+    int64_t idx = EvalOrd(*e.b);
     Value tmp;
     const Value& s = EvalRef(*e.a, tmp);
     std::size_t at = CharIndex(s.s, idx);
-    return Value::Int(static_cast<unsigned char>(s.s[at]));
+    return static_cast<unsigned char>(s.s[at]);
 }
 
 Value Interpreter::EvalUnary(const Expr& e) { return UnaryOp(e.op, Eval(*e.a)); }
@@ -676,6 +722,8 @@ Value Interpreter::EvalBinary(const Expr& e)
         l.s += r.s;
         return l;
     }
+    if (IsIntOp(e.op))
+        return Value::Int(EvalOrd(e));
     Value l = Eval(*e.a);
     Value r = Eval(*e.b);
     try {
@@ -687,10 +735,10 @@ Value Interpreter::EvalBinary(const Expr& e)
 
 Value Interpreter::EvalInSet(const Expr& e)
 {
-    int64_t v = Eval(*e.a).i;
+    int64_t v = EvalOrd(*e.a);
     for (std::size_t k = 0; k + 1 < e.args.size(); k += 2) {
-        int64_t lo = Eval(*e.args[k]).i;
-        int64_t hi = e.args[k + 1] ? Eval(*e.args[k + 1]).i : lo;
+        int64_t lo = EvalOrd(*e.args[k]);
+        int64_t hi = e.args[k + 1] ? EvalOrd(*e.args[k + 1]) : lo;
         if (v >= lo && v <= hi)
             return Value::Int(1);
     }

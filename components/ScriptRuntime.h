@@ -86,8 +86,10 @@ private:
     [[noreturn]] void RaisePlatformError();
     void Discard(const Expr& e);
     bool Test(const Expr& e);
+    int64_t EvalOrd(const Expr& e);
     Value EvalIndex(const Expr& e);
     Value EvalStrIndex(const Expr& e);
+    int64_t CharAt(const Expr& e);
     Value EvalUnary(const Expr& e);
     Value EvalBinary(const Expr& e);
     Value EvalInSet(const Expr& e);
