@@ -305,6 +305,18 @@ private:
                 while (Is(Tok::Ident));
             } else if (Is(Tok::kProcedure) || Is(Tok::kFunction)) {
                 RoutineDecl();
+            } else if (Is(Tok::Ident) && Peek().lower == "resourcestring") {
+                Record({Peek().line, Peek().col, "'resourcestring' wird nicht unterstützt; 'const' nimmt Zeichenketten"});
+                Next();
+                do // read as constants, so that the rest is checked as usual
+                    Guarded([this] { ConstDecl(); });
+                while (Is(Tok::Ident));
+            } else if (Is(Tok::Ident) && (Peek().lower == "uses" || Peek().lower == "label")) {
+                bool uses = Peek().lower == "uses";
+                Guarded([&] {
+                    FailHere(uses ? "'uses' wird nicht gebraucht: die Bibliothek steht jedem Skript zur Verfügung"
+                                  : "Sprungmarken ('label') werden nicht unterstützt");
+                });
             } else {
                 return;
             }
@@ -455,6 +467,9 @@ private:
                 {"object", "Objekttypen ('object') werden nicht unterstützt"},
                 {"interface", "Interfaces werden nicht unterstützt"},
                 {"pointer", "Zeigertypen ('Pointer') werden nicht unterstützt"},
+                {"pchar", "Zeigertypen ('PChar') werden nicht unterstützt; 'String' nimmt den Text"},
+                {"shortstring", "Kurze Zeichenketten ('ShortString') werden nicht unterstützt; 'String' hat jede Länge"},
+                {"variant", "Varianten ('Variant') werden nicht unterstützt"},
                 {"file", "Dateitypen ('file') werden nicht unterstützt; TFileStream liest und schreibt Dateien"},
                 {"text", "Dateitypen ('Text') werden nicht unterstützt; TFileStream liest und schreibt Dateien"},
             };
@@ -499,6 +514,8 @@ private:
                 return elem;
             }
             Expect(Tok::kOf);
+            if (Is(Tok::kConst))
+                FailHere("'array of const' wird nicht unterstützt");
             const Type* elem = TypeSpec();
             Type& t = prog_.types.emplace_back();
             t.kind = openArray ? TypeKind::OpenArray : TypeKind::DynArray;
@@ -524,6 +541,8 @@ private:
         if (at.kind == Tok::Ident) {
             if (const Type* t = TypeByName(at.lower); t && Peek(1).kind != Tok::DotDot) {
                 Next();
+                if (t->kind == TypeKind::String && Is(Tok::LBrack))
+                    FailHere("Kurze Zeichenketten ('string[N]') werden nicht unterstützt; 'String' hat jede Länge");
                 return t;
             }
             if (!Lookup(at.lower) && !LibraryTypes().FindConst(at.lower) && at.lower != "true" &&
@@ -600,6 +619,8 @@ private:
         Type& t = prog_.types.emplace_back();
         t.kind = TypeKind::Record;
         while (!Is(Tok::kEnd)) {
+            if (Is(Tok::kCase))
+                FailHere("Variante Records ('case' in einem Record) werden nicht unterstützt");
             std::vector<Token> names;
             do
                 names.push_back(IdentToken());
@@ -1055,6 +1076,14 @@ private:
         case Tok::kFinally:
             return NewStmt(StmtKind::Empty);
         case Tok::Ident:
+            if (Peek().lower == "asm" && !Lookup("asm")) { // past its block, which holds no Pascal
+                const Token& at = Next();
+                while (!Is(Tok::kEnd) && !Is(Tok::Eof))
+                    Next();
+                Accept(Tok::kEnd);
+                Fail(at.line, at.col, RefusedStatement("asm"));
+            }
+            return SimpleStatement();
         case Tok::LParen: return SimpleStatement();
         default:
             FailHere("Anweisung erwartet, aber " + Found() + " gefunden");
@@ -1120,6 +1149,21 @@ private:
             FailAt(*d, "Anweisung erwartet");
         s->value = std::move(d);
         return s;
+    }
+
+    // What a statement may begin with that the language does not have, and the message naming it.
+    static const char* RefusedStatement(const std::string& name)
+    {
+        static const std::unordered_map<std::string, const char*> refused = {
+            {"goto", "Sprünge ('goto') werden nicht unterstützt"},
+            {"asm", "Assembler ('asm') wird nicht unterstützt"},
+            {"writeln", "Textausgabe ('WriteLn') gibt es in Skripten nicht; SetBuffer schreibt den Text"},
+            {"write", "Textausgabe ('Write') gibt es in Skripten nicht; SetBuffer schreibt den Text"},
+            {"readln", "Texteingabe ('ReadLn') gibt es in Skripten nicht; GetBuffer liest den Text"},
+            {"read", "Texteingabe ('Read') gibt es in Skripten nicht; GetBuffer liest den Text"},
+        };
+        auto it = refused.find(name);
+        return it != refused.end() ? it->second : nullptr;
     }
 
     // A name that stands for a constant of the script or the library.
@@ -1931,6 +1975,8 @@ private:
             if (!CheckBuiltin(id, e->args, e->type, error))
                 FailAt(*e, "'" + at.text + "': " + error);
             SetDepth(*e);
+        } else if (const char* refused = RefusedStatement(name)) {
+            Fail(at.line, at.col, refused);
         } else {
             Fail(at.line, at.col, "Unbekannter Bezeichner '" + at.text + "'");
         }

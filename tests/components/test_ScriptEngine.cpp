@@ -257,6 +257,13 @@ const ErrorCase kCompileErrors[] = {
     {"PointerTypes", "var P: ^Integer;\nbegin\nend.", "[Fehler] (1:8): Zeigertypen ('^') werden nicht unterst\xC3\xBCtzt"},
     {"ClassDeclarations", "type TFoo = class\n  X: Integer;\nend;\nbegin\nend.",
      "[Fehler] (1:13): Klassendeklarationen ('class') werden nicht unterst\xC3\xBCtzt"},
+    {"UsesClause", "uses SysUtils, Classes;\nbegin\nend.",
+     "[Fehler] (1:1): 'uses' wird nicht gebraucht: die Bibliothek steht jedem Skript zur Verf\xC3\xBCgung"},
+    {"TextOutput", "begin\n  WriteLn('x');\nend.",
+     "[Fehler] (2:3): Textausgabe ('WriteLn') gibt es in Skripten nicht; SetBuffer schreibt den Text"},
+    {"ShortStrings", "var S: string[20];\nbegin\nend.",
+     "[Fehler] (1:14): Kurze Zeichenketten ('string[N]') werden nicht unterst\xC3\xBCtzt; 'String' hat jede L\xC3\xA4nge"},
+    {"AsmBlock", "begin\n  asm mov eax, 1 end;\n  SetBuffer('x');\nend.", "[Fehler] (2:3): Assembler ('asm') wird nicht unterst\xC3\xBCtzt"},
     {"AddressOfNestedRoutine",
      "type TP = procedure;\nvar P: TP;\nprocedure Outer;\n  procedure Inner; begin end;\nbegin\n  P := @Inner;\nend;\n"
      "begin\nend.",
