@@ -186,6 +186,21 @@ end.)";
     EXPECT_EQ(r.buffer, "6765 21 4 10 111");
 }
 
+// The appended part may be the very string it is appended to, reached through var parameters.
+TEST(ScriptEngine, AppendOfAStringToItselfThroughVarParameters)
+{
+    Runner r;
+    const char* text = R"(var S: String; L: array of String;
+procedure Join(var A, B: String); begin A := A + B; A := A + '.' + B; end;
+begin
+  S := 'ab'; Join(S, S);
+  SetLength(L, 2); L[1] := 'x'; Join(L[1], L[1]);
+  SetBuffer(S + '|' + L[1]);
+end.)";
+    ASSERT_EQ(r.Run(text), "");
+    EXPECT_EQ(r.buffer, "abab.abab|xx.xx");
+}
+
 TEST(ScriptEngine, ProceduralValuesByNameAndCallsWithoutArguments)
 {
     Runner r;
