@@ -142,9 +142,12 @@ std::string TTxExporterHTML::StyleRule(const TTxCustomHighlighter& h, const TTxH
         rule += "font-weight: bold; ";
     if (s.Contains(fsItalic))
         rule += "font-style: italic; ";
-    if (s.Contains(fsUnderline))
+    // One declaration: a second text-decoration would replace the first, not add to it.
+    if (s.Contains(fsUnderline) && s.Contains(fsStrikeOut))
+        rule += "text-decoration: underline line-through; ";
+    else if (s.Contains(fsUnderline))
         rule += "text-decoration: underline; ";
-    if (s.Contains(fsStrikeOut))
+    else if (s.Contains(fsStrikeOut))
         rule += "text-decoration: line-through; ";
     return rule + "}\r\n";
 }

@@ -8,6 +8,8 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <random>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,58 @@ TEST_F(HtmlExport, BackgroundRulesOnlyForColoursOfTheirOwn)
     EXPECT_NE(doc.find(".word1-reservedword { background-color: #FFFF00; color: #0000FF; font-weight: bold; }"),
               std::string::npos);
     EXPECT_NE(doc.find(".word1-space { }"), std::string::npos);
+}
+
+// The declarations of the rule for selector in a page's style sheet, as a browser reads them:
+// each property with its values, in order; a later declaration of a property replaces it.
+std::vector<std::pair<std::string, std::vector<std::string>>> Declarations(const std::string& doc, const std::string& selector)
+{
+    std::vector<std::pair<std::string, std::vector<std::string>>> result;
+    const std::size_t at = doc.find(selector + " {");
+    if (at == std::string::npos)
+        return result;
+    const std::size_t open = doc.find('{', at), close = doc.find('}', open);
+    const QString block = QString::fromStdString(doc.substr(open + 1, close - open - 1));
+    for (const QString& declaration : block.split(';', Qt::SkipEmptyParts)) {
+        const qsizetype colon = declaration.indexOf(':');
+        if (colon < 0)
+            continue;
+        std::vector<std::string> values;
+        for (const QString& v : declaration.mid(colon + 1).split(' ', Qt::SkipEmptyParts))
+            values.push_back(v.toStdString());
+        result.emplace_back(declaration.left(colon).trimmed().toStdString(), values);
+    }
+    return result;
+}
+
+TEST_F(HtmlExport, UnderlineAndStrikeoutShareOneDecoration)
+{
+    using Values = std::vector<std::string>;
+    const struct {
+        TFontStyles style;
+        Values decoration; // empty: no text-decoration at all
+    } rows[] = {
+        {{fsUnderline, fsStrikeOut}, {"underline", "line-through"}},
+        {{fsBold, fsUnderline, fsStrikeOut}, {"underline", "line-through"}},
+        {{fsUnderline}, {"underline"}},
+        {{fsStrikeOut}, {"line-through"}},
+        {{fsItalic}, {}},
+    };
+    for (const auto& r : rows) {
+        hl.number->SetStyle(r.style);
+        const auto declarations = Declarations(Run({"1"}), ".word1-number");
+        ASSERT_FALSE(declarations.empty());
+        std::vector<Values> decorations;
+        for (const auto& [property, values] : declarations)
+            if (property == "text-decoration")
+                decorations.push_back(values);
+        if (r.decoration.empty()) {
+            EXPECT_TRUE(decorations.empty());
+        } else {
+            ASSERT_EQ(decorations.size(), 1u) << "a second declaration would hide the first";
+            EXPECT_EQ(decorations[0], r.decoration);
+        }
+    }
 }
 
 TEST_F(HtmlExport, ClipboardFormatOffsetsPointIntoTheData)
