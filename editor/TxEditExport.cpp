@@ -50,7 +50,8 @@ uint32_t TTxCustomExporter::ToRGB(TColor c, TColor fallback)
 {
     if (c == clNone || c == clDefault)
         c = fallback;
-    return ColorToRGB(c);
+    // A document is read on white, whatever the screen's theme.
+    return LightDesktopRGB(c);
 }
 
 void TTxCustomExporter::SetFont(const TFont* value)

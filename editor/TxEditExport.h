@@ -86,7 +86,7 @@ protected:
     // The colours of the last token, as plain RGB values ($00BBGGRR).
     uint32_t LastBackground() const { return lastBackground_; }
     uint32_t LastForeground() const { return lastForeground_; }
-    // Colour values as RGB: no colour of its own gives the fallback.
+    // Colour values as RGB on a light desktop: no colour of its own gives the fallback.
     static uint32_t ToRGB(TColor c, TColor fallback);
     uint32_t DocumentBackgroundRGB() const { return ToRGB(color_, clWindow); }
     uint32_t FontColorRGB() const { return ToRGB(font_.Color(), clWindowText); }

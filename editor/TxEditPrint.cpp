@@ -179,7 +179,8 @@ void TTxEditPrint::PrepareLayout(TCanvas& canvas)
 {
     canvas_ = &canvas;
     printerInfo_.ReadPrinterMetrics();
-    fontColor_ = font_.Color();
+    // Paper is white whatever the screen's theme: system colours print as on a light desktop.
+    fontColor_ = OnLightDesktop(font_.Color());
     // Fonts are sized for the printer whatever canvas measures them, so that a screen canvas
     // gives printer pixels.
     fontPixelsPerInch_ = printerInfo_.YPixPrInch();
@@ -338,7 +339,7 @@ void TTxEditPrint::PrintPage(int pageNumber)
     c.SetFont(StyledFont(font_.Style()));
     margins_.ComputePage(c, pageNumber, printerInfo_, lineNumbers_, lineNumbersInMargin_,
                          lines_.Count() + lineOffset_ - 1);
-    c.SetBrushColor(color_);
+    c.SetBrushColor(OnLightDesktop(color_));
     c.FillRect(TRect{margins_.TextLeft(), margins_.TextTop(), margins_.TextRight(), margins_.TextBottom()});
     header_.Print(c, pageNumber + pageOffset_);
 
@@ -389,7 +390,7 @@ void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
         const int saved = c.SaveState();
         c.SetFont(StyledFont({}));
         c.SetTextColor(clBlack);
-        c.SetBkColor(color_);
+        c.SetBkColor(OnLightDesktop(color_));
         c.SetBkMode(bkOpaque);
         const QString number = QString::number(line + 1 + lineOffset_) + QStringLiteral(": ");
         c.TextOut(left - c.TextWidth(number), y, number);
@@ -419,7 +420,7 @@ void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
     const int saved = c.SaveState();
     c.SetBkMode(bkOpaque);
     c.SetTextColor(fontColor_);
-    c.SetBkColor(color_);
+    c.SetBkColor(OnLightDesktop(color_));
     c.SetFont(StyledFont(font_.Style()));
     TTxCustomHighlighter* h = canHighlight_ ? Highlighter() : nullptr;
     if (!h) {
@@ -437,15 +438,15 @@ void TTxEditPrint::PrintLineRows(int line, int fromRow, int toRow, int& y)
             if (const TTxHighlighterAttributes* a = t.attr) {
                 c.SetFont(StyledFont(a->Style()));
                 if (colors_) {
-                    c.SetTextColor(a->Foreground() != clNone ? a->Foreground() : fontColor_);
-                    c.SetBkColor(a->Background() != clNone ? a->Background() : color_);
+                    c.SetTextColor(a->Foreground() != clNone ? OnLightDesktop(a->Foreground()) : fontColor_);
+                    c.SetBkColor(OnLightDesktop(a->Background() != clNone ? a->Background() : color_));
                 } else {
                     c.SetTextColor(fontColor_);
-                    c.SetBkColor(color_);
+                    c.SetBkColor(OnLightDesktop(color_));
                 }
             } else {
                 c.SetTextColor(fontColor_);
-                c.SetBkColor(color_);
+                c.SetBkColor(OnLightDesktop(color_));
             }
             write(t.start, static_cast<int>(t.text.size()));
         }

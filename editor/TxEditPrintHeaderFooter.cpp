@@ -164,8 +164,8 @@ void THeaderFooter::DrawFrame(TCanvas& canvas)
     if (frameTypes_.Empty() || !margins_)
         return;
     const TTxEditPrintMargins& m = *margins_;
-    canvas.SetPenColor(lineColor_);
-    canvas.SetBrushColor(shadedColor_);
+    canvas.SetPenColor(OnLightDesktop(lineColor_));
+    canvas.SetBrushColor(OnLightDesktop(shadedColor_));
     canvas.SetBrushClear(!frameTypes_.Contains(ftShaded));
     if (frameTypes_.Contains(ftBox) || frameTypes_.Contains(ftShaded)) {
         const int top = type_ == hftHeader ? m.HeaderEdge() - height_ : m.FooterEdge();
@@ -200,7 +200,7 @@ void THeaderFooter::Print(TCanvas& canvas, int pageNumber)
     for (const auto& item : items_) {
         const QFont font = FontAtResolution(item->Font, pixelsPerInch_);
         canvas.SetFont(font);
-        canvas.SetTextColor(item->Font.Color());
+        canvas.SetTextColor(OnLightDesktop(item->Font.Color()));
         if (item->LineNumber != current) {
             y += lines_[static_cast<size_t>(current - 1)].LineHeight;
             current = item->LineNumber;

@@ -30,21 +30,27 @@ bool PaletteRole(int index, QPalette::ColorRole& role)
     default: return false;
     }
 }
-} // namespace
 
-uint32_t ColorToRGB(TColor c, uint32_t fallbackRgb)
+uint32_t Resolve(TColor c, uint32_t fallbackRgb, bool themed)
 {
     if (c == clNone || c == clDefault)
         return fallbackRgb;
     if (IsSystemColor(c)) {
         int index = static_cast<int>(static_cast<uint32_t>(c) & 0xFF);
         QPalette::ColorRole role;
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) && PaletteRole(index, role))
+        if (themed && qobject_cast<QApplication*>(QCoreApplication::instance()) && PaletteRole(index, role))
             return FromQ(QApplication::palette().color(role));
         return index < 25 ? kSysDefaults[index] : fallbackRgb;
     }
     return static_cast<uint32_t>(c) & 0xFFFFFF;
 }
+} // namespace
+
+uint32_t ColorToRGB(TColor c, uint32_t fallbackRgb) { return Resolve(c, fallbackRgb, true); }
+
+uint32_t LightDesktopRGB(TColor c, uint32_t fallbackRgb) { return Resolve(c, fallbackRgb, false); }
+
+TColor OnLightDesktop(TColor c) { return IsSystemColor(c) ? static_cast<TColor>(LightDesktopRGB(c)) : c; }
 
 QColor ToQColor(TColor c)
 {

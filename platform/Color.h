@@ -59,5 +59,10 @@ inline bool IsSystemColor(TColor c) { return (static_cast<uint32_t>(c) & 0xFF000
 // The RGB value of a colour; system colours through the application palette (fixed defaults without one).
 // clNone and clDefault have no RGB value of their own: they give the fallback.
 uint32_t ColorToRGB(TColor c, uint32_t fallbackRgb = 0xFFFFFF);
+// The same as a light desktop shows it, whatever the screen's theme: system colours by their
+// fixed defaults. White paper and exported documents take their colours so.
+uint32_t LightDesktopRGB(TColor c, uint32_t fallbackRgb = 0xFFFFFF);
+// A colour to draw on paper: a system colour becomes its light-desktop value, any other stays.
+TColor OnLightDesktop(TColor c);
 QColor ToQColor(TColor c);
 TColor FromQColor(const QColor& q);

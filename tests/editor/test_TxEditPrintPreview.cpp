@@ -4,9 +4,13 @@
 #include "editor/TxEditPrint.h"
 #include "platform/Exception.h"
 #include "platform/Fonts.h"
+#include "platform/Themes.h"
+#include "tests/support/Contrast.h"
 #include "tests/editor/PrintFixture.h"
 #include "tests/support/TempDir.h"
 #include <QImage>
+#include <QApplication>
+#include <QPalette>
 #include <QPainter>
 #include <QCoreApplication>
 #include <QProcess>
@@ -144,6 +148,30 @@ TEST(TxEditPrintPreview, WithoutComponentOnlyThePlaceholderSheet)
     EXPECT_EQ(img.pixelColor(12, 12), QColor(Qt::black));
     EXPECT_EQ(img.pixelColor(100, 80), ToQColor(clGray));
     EXPECT_EQ(preview.CountPages(), 0);
+}
+
+TEST(TxEditPrintPreview, PaperKeepsTheDefaultColoursInADarkTheme)
+{
+    const QPalette screen = QApplication::palette();
+    ApplyTheme("Dark");
+    PreviewSetup s(40);
+    // The editor's text colour as the settings give it: the screen's, light in this theme.
+    TFont font = PrintTestFont();
+    font.SetColor(clWindowText);
+    s.print.SetFont(font);
+    s.preview.RefreshPreview();
+    QImage shot(s.preview.PageLeft() + s.preview.PageWidth() + 20, s.preview.PageTop() + s.preview.PageHeight() + 20,
+                QImage::Format_RGB32);
+    {
+        QPainter p(&shot);
+        s.preview.PaintTo(p, shot.rect());
+    }
+    QApplication::setPalette(screen);
+    const TInk ink = InkOn(shot, QRect(s.preview.PageLeft(), s.preview.PageTop(), s.preview.PageWidth(), s.preview.PageHeight())
+                                     .adjusted(2, 2, -2, -2));
+    EXPECT_EQ(ink.ground.name().toStdString(), "#ffffff");
+    EXPECT_GE(ink.contrast, 4.5) << ink.ink.name().toStdString();
+    EXPECT_LT(ink.ink.lightness(), 96) << ink.ink.name().toStdString();
 }
 
 TEST(TxEditPrintPreview, WheelScrollsByFullNotchesAndKeepsTheRest)

@@ -2,8 +2,11 @@
 #include "highlighters/TxHighlighterRegistry.h"
 #include "platform/CodePage.h"
 #include "platform/HtmlEntities.h"
+#include "platform/Themes.h"
 #include "tests/editor/ExportFixture.h"
 #include "tests/support/HighlighterHarness.h"
+#include <QApplication>
+#include <QPalette>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -177,6 +180,25 @@ TEST_F(HtmlExport, UnderlineAndStrikeoutShareOneDecoration)
             EXPECT_EQ(decorations[0], r.decoration);
         }
     }
+}
+
+TEST(HtmlExportTheme, DocumentColoursAreThoseOfALightDesktopInADarkTheme)
+{
+    const QPalette screen = QApplication::palette();
+    ApplyTheme("Dark");
+    TTxWordSyntax hl;
+    hl.key->SetForeground(clHighlight);
+    TTxExporterHTML html; // Color and font colour as created: the system's window colours
+    html.SetHighlighter(&hl);
+    html.SetUseTextOutput(true);
+    TStringList lines({"begin"});
+    const std::string doc = ExportAll(html, lines);
+    QApplication::setPalette(screen);
+    const auto body = Declarations(doc, "body");
+    EXPECT_EQ(body, (decltype(body){{"color", {"#000000"}}, {"background-color", {"#FFFFFF"}}})) << doc;
+    const auto key = Declarations(doc, ".word1-reservedword");
+    ASSERT_FALSE(key.empty());
+    EXPECT_EQ(key[0], (std::pair<std::string, std::vector<std::string>>{"color", {"#0078D7"}}));
 }
 
 TEST_F(HtmlExport, ClipboardFormatOffsetsPointIntoTheData)
