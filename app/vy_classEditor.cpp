@@ -184,12 +184,20 @@ void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
     TBracketAtCaret bracket;
     if (!BracketAtCaret(*this, bracket))
         return;
-    TColor color = kBracketColor;
-    if (type != ttpAfterPaint) {
-        color = bracket.attri->Foreground();
-        if (color == clNone)
-            color = Font().Color();
-    }
+    // Before a paint the brackets get back the ink the row painter gave them on their ground.
+    const TTxHighlighterAttributes& attri = *bracket.attri;
+    auto inkOn = [&](int line) {
+        if (type == ttpAfterPaint)
+            return kBracketColor;
+        TColor ground = attri.Background();
+        if (line == CaretLine() && ActiveLineColor() != clNone)
+            ground = ActiveLineColor();
+        else if (ground == clNone) {
+            const TTxHighlighterAttributes* space = Highlighter()->StandardAttribute(4);
+            ground = space && space->Background() != clNone ? space->Background() : Color();
+        }
+        return AttributeInk(attri, Font().Color(), ground);
+    };
     TheTextDrawer* drawer = TextDrawer();
     const int textLeft = GutterWidth() + 2;
     const int cw = std::max(CharWidth(), 1);
@@ -197,12 +205,12 @@ void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
     const TBkMode oldMode = canvas->BkMode();
     canvas->SetBkMode(bkTransparent);
     drawer->BeginDrawing(canvas);
-    drawer->SetStyle(bracket.attri->Style());
-    drawer->SetForeColor(color);
+    drawer->SetStyle(attri.Style());
     auto drawAt = [&](const TBufferCoord& p, char ch) {
         const QPoint at = ViewCoordToPixels(BufferToView(p));
         if (at.x() + cw <= textLeft)
             return;
+        drawer->SetForeColor(inkOn(p.LineNo));
         const TRect cell{std::max(at.x(), textLeft), at.y(), at.x() + cw, at.y() + lh};
         drawer->ExtTextOut(at.x(), at.y(), ETO_CLIPPED, &cell, std::string_view(&ch, 1));
     };

@@ -5,6 +5,7 @@
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "platform/TextCompare.h"
+#include "platform/Themes.h"
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -262,6 +263,13 @@ void TTxHighlighterAttributes::SnapshotDefaults()
     backgroundDefault_ = background_;
     foregroundDefault_ = foreground_;
     styleDefault_ = style_;
+}
+
+TColor AttributeInk(const TTxHighlighterAttributes& a, TColor fallback, TColor ground)
+{
+    if (a.Foreground() == clNone)
+        return fallback;
+    return a.ForegroundStored() ? a.Foreground() : ReadableInk(ground, a.Foreground());
 }
 
 int TTxHighlighterAttributes::StyleAsInteger() const

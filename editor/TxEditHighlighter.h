@@ -137,6 +137,11 @@ private:
     TFontStyles styleDefault_;
 };
 
+// The colour an attribute's text takes on ground: its foreground, or fallback when it has none.
+// A default foreground was chosen for one ground (most for white); on another it is moved just
+// far enough to read. A colour the user set (one that differs from the default) stays as set.
+TColor AttributeInk(const TTxHighlighterAttributes& a, TColor fallback, TColor ground);
+
 // ---------------------------------------------------------------------------------------------
 // Method chains. Handlers are std::function and cannot be compared, so each carries an identity:
 // the object it belongs to and a code tag naming which of its handlers it is.

@@ -524,11 +524,12 @@ private:
     {
         if (chars.empty())
             return;
-        TColor fg = attr ? attr->Foreground() : lineFg_;
         TColor bg = attr ? attr->Background() : lineBg_;
         const TFontStyles style = attr ? attr->Style() : view_.Font.Style();
         if (bg == clNone || (view_.ActiveLineColor != clNone && currentLine_))
             bg = lineBg_;
+        // A special line keeps its own ground under every token.
+        TColor fg = attr ? Ink(*attr, specialLine_ ? lineBg_ : bg) : lineFg_;
         if (fg == clNone)
             fg = view_.Font.Color();
         if (!runText_.empty()) {
@@ -550,6 +551,18 @@ private:
         runFg_ = fg;
         runBg_ = bg;
         runStyle_ = style;
+    }
+
+    // The inks of this paint's tokens: a few attributes on a few grounds.
+    TColor Ink(const TTxHighlighterAttributes& attr, TColor ground)
+    {
+        for (const TInk& i : inks_)
+            if (i.attr == &attr && i.ground == ground)
+                return i.ink;
+        const TColor ink = AttributeInk(attr, view_.Font.Color(), ground);
+        if (inks_.size() < 32)
+            inks_.push_back({&attr, ground, ink});
+        return ink;
     }
 
     void PaintRun(bool fill)
@@ -741,6 +754,11 @@ private:
 
     bool currentLine_ = false;
     bool specialLine_ = false;
+    struct TInk {
+        const TTxHighlighterAttributes* attr;
+        TColor ground, ink;
+    };
+    std::vector<TInk> inks_;
     TColor lineFg_ = clWindowText;
     TColor lineBg_ = clWindow;
     TColor selFg_ = clHighlightText;

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -26,14 +27,28 @@ const TTheme kThemes[] = {
 
 std::string current = "Default";
 
+// Painting asks for every coloured token, so the channels' linear values are looked up.
+const std::array<double, 256>& LinearChannels()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int v = 0; v < 256; ++v) {
+            const double s = v / 255.0;
+            t[static_cast<std::size_t>(v)] = s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        }
+        return t;
+    }();
+    return table;
+}
+
 double Luminance(const QColor& c)
 {
-    const auto linear = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+    const std::array<double, 256>& linear = LinearChannels();
+    return 0.2126 * linear[static_cast<std::size_t>(c.red())] + 0.7152 * linear[static_cast<std::size_t>(c.green())] +
+           0.0722 * linear[static_cast<std::size_t>(c.blue())];
 }
+
+constexpr double kReadable = 4.5;
 
 QColor Mix(QRgb a, QRgb b)
 {
@@ -107,7 +122,29 @@ double ContrastRatio(const QColor& a, const QColor& b)
 TColor ReadableOn(TColor background, TColor foreground)
 {
     const QColor bg = ToQColor(background);
-    if (ContrastRatio(ToQColor(foreground), bg) >= 4.5)
+    if (ContrastRatio(ToQColor(foreground), bg) >= kReadable)
         return foreground;
     return ContrastRatio(Qt::black, bg) >= ContrastRatio(Qt::white, bg) ? clBlack : clWhite;
+}
+
+TColor ReadableInk(TColor background, TColor foreground)
+{
+    const QColor bg = ToQColor(background);
+    const QColor fg = ToQColor(foreground);
+    if (ContrastRatio(fg, bg) >= kReadable)
+        return foreground;
+    // Towards white or black, whichever stands out more from the ground; the hue and saturation
+    // stay, so a blue string stays blue, only lighter or darker.
+    const double target = ContrastRatio(Qt::white, bg) >= ContrastRatio(Qt::black, bg) ? 1.0 : 0.0;
+    float h = 0, s = 0, l = 0;
+    fg.getHslF(&h, &s, &l);
+    h = std::max(h, 0.0f); // grey has no hue
+    const auto at = [&](double t) { return QColor::fromHslF(h, s, static_cast<float>(l + t * (target - l))); };
+    // Contrast grows with the step towards the target: the smallest step that reads.
+    double lo = 0, hi = 1;
+    for (int i = 0; i < 16; ++i) {
+        const double mid = (lo + hi) / 2;
+        (ContrastRatio(at(mid), bg) >= kReadable ? hi : lo) = mid;
+    }
+    return FromQColor(at(hi));
 }

@@ -24,3 +24,7 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // foreground where it reads well on background, else black or white, whichever reads better:
 // for text on a background that stays the same in every theme.
 TColor ReadableOn(TColor background, TColor foreground);
+// foreground where it reads well on background, else the nearest colour of its hue that does:
+// lighter on a dark ground, darker on a light one (at the most white or black). For colours made
+// for one ground and drawn on another.
+TColor ReadableInk(TColor background, TColor foreground);

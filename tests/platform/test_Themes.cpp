@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -69,6 +70,46 @@ TEST(Themes, DisabledControlsLookDisabledInEveryTheme)
         EXPECT_GT(Distance(enabled, disabled), 90) << name << " menu";
     }
     ApplyTheme("Default");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Themes, ReadableInkMovesOnlyTheLightnessAndOnlyAsFarAsNeeded)
+{
+    const struct {
+        TColor ground, colour;
+        bool kept;
+    } rows[] = {
+        {clWhite, clNavy, true},
+        {clWhite, clWindowText, true},   // a system colour that reads stays one
+        {0x252525, clWhite, true},
+        {0x252525, clNavy, false},       // lighter blue
+        {0x252525, clBlue, false},
+        {0x252525, clMaroon, false},     // lighter red
+        {clWhite, clLime, false},        // darker green
+        {clWhite, 0x808080, false},      // darker grey
+        {clSilver, 0x808080, false},
+        {0x777777, 0x787878, false},     // on mid grey only colours near black read
+    };
+    for (const auto& r : rows) {
+        const TColor ink = ReadableInk(r.ground, r.colour);
+        const QColor bg = ToQColor(r.ground), before = ToQColor(r.colour), after = ToQColor(ink);
+        SCOPED_TRACE(before.name().toStdString() + " on " + bg.name().toStdString() + " -> " + after.name().toStdString());
+        if (r.kept) {
+            EXPECT_EQ(ink, r.colour);
+            continue;
+        }
+        const double best = std::max(ContrastRatio(Qt::black, bg), ContrastRatio(Qt::white, bg));
+        EXPECT_GE(ContrastRatio(after, bg), std::min(4.5, best));
+        if (best > 4.6) {
+            EXPECT_LT(ContrastRatio(after, bg), 4.75) << "moved farther than it had to";
+        }
+        if (before.hslSaturation() > 0 && after.hslSaturation() > 0) {
+            EXPECT_NEAR(after.hslHue(), before.hslHue(), 3);
+        }
+    }
 }
 
 } // namespace
