@@ -1,5 +1,6 @@
 // A typed character and the repaint of the window, in a 100-line and a 1,000,000-line file,
-// and on a 100-byte and a 50 MB line: nothing on this path may grow with the file or the line.
+// and on a 100-byte and a 50 MB line: nothing on this path may grow with the file or the line;
+// a full repaint in the default theme and in "Dark".
 //   bench_typing [benchmark options]
 //   bench_typing --window [--rounds=N]   keys through the main window (below), one line a case
 #include "app/documents/vy_tabs.h"
@@ -11,7 +12,9 @@
 #include "editor/TxEditKeyConst.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterURI.h"
+#include "platform/Themes.h"
 #include <QAction>
 #include <QKeyEvent>
 #include <QApplication>
@@ -130,6 +133,32 @@ void LongLineKey(benchmark::State& state) { KeyOnOneLine(state, 50u << 20); }
 
 BENCHMARK(ShortLineKey)->Unit(benchmark::kMillisecond);
 BENCHMARK(LongLineKey)->Unit(benchmark::kMillisecond);
+
+// A full repaint of a window of Python in the default theme and in "Dark", where nearly every
+// coloured token has its default colour moved to read on the dark ground.
+void RepaintInTheme(benchmark::State& state)
+{
+    const char* const theme = state.range(0) ? "Dark" : "Default";
+    ApplyTheme(theme);
+    TTxPythonSyntax highlighter;
+    TBenchAppEdit edit;
+    edit.resize(900, 640);
+    edit.SetHighlighter(&highlighter);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "    if self.value_" + std::to_string(i) + " is not None and x < 0x1F: s = 'Text' + str(" +
+                std::to_string(i) + ", 1.5, True)  # comment\n";
+    edit.Lines()->SetText(text);
+    TImageCanvas canvas(edit.ClientWidth(), edit.ClientHeight());
+    const TRect all{0, 0, edit.ClientWidth(), edit.ClientHeight()};
+    edit.PaintTo(canvas, all); // the first paint measures the font and scans the ranges
+    for (auto _ : state)
+        edit.PaintTo(canvas, all);
+    state.SetLabel(theme);
+    ApplyTheme("Default");
+}
+
+BENCHMARK(RepaintInTheme)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // ---- keys through the main window ----------------------------------------------------------
 // The program as it runs: a file opened in a tab of the main window (its editor with the status
