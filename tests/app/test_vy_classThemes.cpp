@@ -173,6 +173,17 @@ TEST_P(EveryTheme, EveryAttributeReadsInTheComparisonTheFindersPreviewAndTheScri
 INSTANTIATE_TEST_SUITE_P(Themes, EveryTheme, ::testing::ValuesIn(ThemeNames()),
                          [](const auto& info) { return info.param; });
 
+TEST_F(ThemeTest, DefaultsReadOnTheEditorColoursTheUserSet)
+{
+    const std::unique_ptr<TTxCustomHighlighter> source = CreateHighlighter("Python");
+    TKelvraTxEdit edit;
+    edit.SetColor(clBlack);
+    edit.Font().SetColor(clWhite);
+    edit.resize(500, (source->AttributeCount() + 2) * edit.LineHeight());
+    edit.Lines()->SetText(SampleText(*source));
+    ExpectEveryAttributeReads(edit, *source);
+}
+
 TEST_F(ThemeTest, ColoursTheUserSetStayAsSetOnADarkGround)
 {
     ApplyTheme("Dark");
