@@ -171,7 +171,7 @@ void TKelvraTxEdit::InvalidateBrackets()
     };
     const TBufferCoord caret = CaretPosition();
     invalidateCell(caret);
-    const TBufferCoord match = MatchingBracketAt(caret);
+    const TBufferCoord match = MatchingBracketNear(caret);
     if (match.CharPos >= 1 && match.LineNo >= 1)
         invalidateCell(match);
 }
@@ -216,7 +216,7 @@ void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
     };
     const TBufferCoord caret = CaretPosition();
     drawAt(caret, bracket.token[0]);
-    const TBufferCoord match = MatchingBracketAt(caret);
+    const TBufferCoord match = MatchingBracketNear(caret);
     if (match.CharPos >= 1 && match.LineNo >= 1)
         drawAt(match, bracket.partner);
     drawer->EndDrawing();

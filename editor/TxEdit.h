@@ -999,7 +999,11 @@ public:
     virtual TBufferCoord PreviousWordStartFrom(const TBufferCoord& p);
     virtual void JumpToMatchingBracket();
     virtual TBufferCoord MatchingBracketAtCaret() { return MatchingBracketAt(CaretPosition()); }
+    // Searches to the text's start or end, however far.
     virtual TBufferCoord MatchingBracketAt(const TBufferCoord& p);
+    // The same within a few thousand lines and a megabyte, for what runs at every caret move
+    // (painting the pair): an unmatched bracket must not cost a scan of the whole text each time.
+    TBufferCoord MatchingBracketNear(const TBufferCoord& p);
     // Word characters minus word-break characters, from the highlighter or the default sets.
     bool IsWordChar(unsigned char c) const;
     bool TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri);
@@ -1010,6 +1014,8 @@ public:
 
 private:
     bool IsStringOrComment(const TBufferCoord& p);
+    // maxLines < 0: no bound.
+    TBufferCoord MatchingBracketWithin(const TBufferCoord& p, int maxLines, std::size_t maxBytes);
 };
 
 // The editor with its properties published.

@@ -27,8 +27,8 @@ const TTxCharSet& DefaultWordBreakChars()
 
 constexpr char kBrackets[] = "()[]{}<>";
 
-// How far a bracket search goes, in lines, before it gives up: the caret moves often and an
-// unmatched bracket must not cost a scan of the whole file each time.
+// How far the search of MatchingBracketNear goes, in lines, before it gives up: the caret moves
+// often and an unmatched bracket must not cost a scan of the whole file each time.
 constexpr int kBracketSearchLines = 4000;
 // The same in bytes: a bracket typed on a line of many megabytes must not cost a scan of the
 // whole line, with its token walk, at every key.
@@ -175,6 +175,16 @@ bool TCustomTxEdit::IsStringOrComment(const TBufferCoord& p)
 
 TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
 {
+    return MatchingBracketWithin(p, -1, static_cast<std::size_t>(-1));
+}
+
+TBufferCoord TCustomTxEdit::MatchingBracketNear(const TBufferCoord& p)
+{
+    return MatchingBracketWithin(p, kBracketSearchLines, kBracketSearchBytes);
+}
+
+TBufferCoord TCustomTxEdit::MatchingBracketWithin(const TBufferCoord& p, int maxLines, std::size_t maxBytes)
+{
     const TBufferCoord none = BufferCoord(0, 0);
     if (p.LineNo < 1 || p.LineNo > lines_->Count())
         return none;
@@ -225,9 +235,9 @@ TBufferCoord TCustomTxEdit::MatchingBracketAt(const TBufferCoord& p)
 
     int depth = 1;
     const int step = forward ? 1 : -1;
-    std::size_t budget = kBracketSearchBytes;
+    std::size_t budget = maxBytes;
     for (int line = p.LineNo, scanned = 0;
-         line >= 1 && line <= lines_->Count() && scanned <= kBracketSearchLines && budget > 0;
+         line >= 1 && line <= lines_->Count() && (maxLines < 0 || scanned <= maxLines) && budget > 0;
          line += step, ++scanned) {
         // Views stay valid: nothing changes the text during the search.
         const std::string_view s = lines_->View(line - 1);

@@ -146,19 +146,19 @@ TEST_F(Words, BracketsInStringsAndCommentsDoNotCount)
     edit.SetHighlighter(nullptr);
 }
 
-TEST_F(Words, AnUnmatchedBracketInALargeTextGivesUpInBoundedTime)
+TEST_F(Words, ThePaintedPairIsSearchedInBoundedTime)
 {
     std::string text = "(";
     for (int i = 0; i < 200000; ++i)
         text += "\r\nx";
     edit.Lines()->SetText(text);
-    EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(0, 0));
+    EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(1, 1)), BufferCoord(0, 0));
     // A partner within reach is still found.
     edit.Lines()->Put(1000, ")");
-    EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(1, 1001));
+    EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(1, 1)), BufferCoord(1, 1001));
 }
 
-TEST_F(Words, ABracketOnAVeryLongLineLooksOnlyAMegabyteFar)
+TEST_F(Words, ThePaintedPairIsSearchedOnlyAMegabyteFarOnAVeryLongLine)
 {
     // "((" x100 ")" then 2 MB and the outer partner: the inner pair is found both ways, the outer
     // one lies beyond what a search reads, with and without a highlighter.
@@ -169,10 +169,40 @@ TEST_F(Words, ABracketOnAVeryLongLineLooksOnlyAMegabyteFar)
                                              static_cast<TTxCustomHighlighter*>(&syntax)}) {
         edit.SetHighlighter(highlighter);
         edit.Lines()->SetText(text);
-        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(2, 1)), BufferCoord(103, 1));
-        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(103, 1)), BufferCoord(2, 1));
-        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(0, 0));
-        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(last, 1)), BufferCoord(0, 0));
+        EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(2, 1)), BufferCoord(103, 1));
+        EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(103, 1)), BufferCoord(2, 1));
+        EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(1, 1)), BufferCoord(0, 0));
+        EXPECT_EQ(edit.MatchingBracketNear(BufferCoord(last, 1)), BufferCoord(0, 0));
+    }
+    edit.SetHighlighter(nullptr);
+}
+
+TEST_F(Words, MatchBracketFindsThePartnerHoweverFar)
+{
+    // 5,001 lines apart, and 2 MB apart on one line, with and without a highlighter that skips
+    // brackets in strings on the way.
+    std::string lines = "{";
+    for (int i = 0; i < 5000; ++i)
+        lines += "\r\nx \"}\"";
+    lines += "\r\n}";
+    const std::string wide = "(" + std::string(std::size_t{2} << 20, 'y') + "\")\")";
+    TQuoteSyntax syntax;
+    for (TTxCustomHighlighter* highlighter : {static_cast<TTxCustomHighlighter*>(nullptr),
+                                             static_cast<TTxCustomHighlighter*>(&syntax)}) {
+        SCOPED_TRACE(highlighter ? "highlighter" : "none");
+        edit.SetHighlighter(highlighter);
+        edit.Lines()->SetText(lines);
+        const TBufferCoord close = highlighter ? BufferCoord(1, 5002) : BufferCoord(4, 2);
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), close);
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 5002)), highlighter ? BufferCoord(1, 1) : BufferCoord(0, 0));
+        edit.MoveCaretTo(BufferCoord(1, 1));
+        edit.ProcessCommand(ecMatchBracket);
+        EXPECT_EQ(edit.CaretPosition(), close);
+
+        edit.Lines()->SetText(wide);
+        const int last = static_cast<int>(wide.size());
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(1, 1)), BufferCoord(highlighter ? last : last - 2, 1));
+        EXPECT_EQ(edit.MatchingBracketAt(BufferCoord(last, 1)), highlighter ? BufferCoord(1, 1) : BufferCoord(0, 0));
     }
     edit.SetHighlighter(nullptr);
 }
