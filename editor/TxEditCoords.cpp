@@ -427,6 +427,11 @@ void TCustomTxEdit::SetActiveSelectionMode(TTxSelectionMode value)
         return;
     InvalidateSelection();
     activeSelectionMode_ = value;
+    // A line or column selection may reach past line ends; a normal one never does.
+    if (value == smNormal) {
+        selectionAnchor_ = ClampSelectionEnd(selectionAnchor_);
+        selectionFocus_ = ClampSelectionEnd(selectionFocus_);
+    }
     InvalidateSelection();
     StatusChanged({stcSelection});
 }
