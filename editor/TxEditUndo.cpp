@@ -196,9 +196,10 @@ void TCustomTxEdit::UndoItem()
                 ReplayLineTexts(*item, *redoList_);
             } else if (reason == urUnindent) {
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
-                MoveCaretTo(BufferCoord(column, s.LineNo));
-                SetSelTextEx(smColumn, t, false, false, nullptr, nullptr);
+                InsertBlock(BufferCoord(column, s.LineNo), BufferCoord(column, s.LineNo), false, t);
+                activeSelectionMode_ = m;
                 SetCaretAndSelection(s, s, e);
+                // By char on every line, where the blanks were taken, not by display column.
                 redoList_->AddChange(reason, s, m, t, e);
             }
         });
