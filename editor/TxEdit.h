@@ -685,11 +685,32 @@ private:
     // Before inserting at a caret past the line end: records the blanks the fill replaces
     // and answers where the recorded insertion starts, so undo takes the fill away too.
     TBufferCoord RecordFillBeforeInsert();
+    // Inserts text at the selection in mode and records it as reason, fill and overwritten lines
+    // included; a column block records its rows as they go in.
+    void InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason);
     // Records a line-mode insertion of the lines from firstLine up to the caret line.
     void RecordLineInsertion(TTxUndoReason reason, int firstLine);
     // Records lines that a line-mode insertion in overwrite mode replaced.
     void RecordOverwrittenLines(int firstLine, const std::string& text);
     bool replaying_ = false; // undo or redo replays: line insertions never overwrite
+    // Blanks that eoTrimTrailingSpaces took from a line's end during an edit; FlushTrims records
+    // them (urTrimBlanks) right after the change that made them, so undo gives back every byte.
+    struct TTrimmedBlanks {
+        int line;           // from 1
+        int charPos;        // where they stood: the trimmed line's length + 1
+        std::string blanks;
+    };
+    std::vector<TTrimmedBlanks> pendingTrims_;
+    // The line (0-based index) keeps `kept` bytes of a text whose end `dropped` was cut.
+    void NoteTrimmed(int index, std::size_t kept, std::string_view dropped);
+    // Records the noted trims, in the newest change when no undo block is open.
+    void FlushTrims();
+    // Records an item for a change still to come: trims of the change before go first.
+    void RecordChange(TTxUndoReason reason, const TBufferCoord& start, TTxSelectionMode mode, std::string text,
+                      const TBufferCoord& end);
+    // Replays of urTrimBlanks: puts the blanks back (undo) or takes them again (redo), recording
+    // the same item in target.
+    void ReplayTrimBlanks(const TTxEditUndoItem& item, bool putBack, TTxEditUndoList& target);
 
     // Keyboard input, the input method, the key handler chains (TxEditKeyInput.cpp).
 public:

@@ -304,8 +304,10 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
                     d = d.LineNo > e.LineNo ? BufferCoord(d.CharPos, d.LineNo - (e.LineNo - s.LineNo + 1))
                                             : BufferCoord(1, s.LineNo);
                 } else {
+                    // A normal selection ending on D's line leaves D's line starting with the
+                    // first line's head: the shift is signed. A column block loses its width.
                     if (d.LineNo == e.LineNo)
-                        d.CharPos -= std::abs(e.CharPos - s.CharPos);
+                        d.CharPos -= sourceMode == smNormal ? e.CharPos - s.CharPos : std::abs(e.CharPos - s.CharPos);
                     if (sourceMode == smNormal)
                         d.LineNo -= e.LineNo - s.LineNo;
                 }
@@ -315,15 +317,10 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
             TTxForcedOption<TTxEditorOptions, TTxEditorOption> pastEol(options_, eoScrollPastEol, true);
             PutCaret(d);
             CollapseSelectionOnCaret();
-            {
-                TTxUndoLock noRecord(*undoList_);
-                SetSelTextPrimitive(activeSelectionMode_, text, false);
-            }
-            const TTxUndoReason reason = same ? urDragDropInsert : urInsert;
-            if (activeSelectionMode_ == smLine)
-                RecordLineInsertion(reason, d.LineNo);
-            else
-                undoList_->AddChange(reason, d, activeSelectionMode_, std::string(), CaretPosition());
+            // Recorded as typing and pasting record: one item from D to the caret would not
+            // take back the fill before a D past the line end, lines a column block appended or
+            // lines overwritten.
+            InsertRecorded(activeSelectionMode_, text, same ? urDragDropInsert : urInsert);
         }
         // The dropped text becomes the selection; the command lets hooks and recorders see it.
         CollapseSelectionOnCaret();

@@ -77,10 +77,62 @@ void TCustomTxEdit::SetLineText(int index, const std::string& text)
     if (index < 0 || index > lines_->Count())
         return;
     // Not one conditional expression: that would copy the text even when it is stored as it is.
-    if (options_.Contains(eoTrimTrailingSpaces))
-        lines_->Put(index, TrimTrailingBlanks(text));
-    else
+    if (options_.Contains(eoTrimTrailingSpaces)) {
+        std::string trimmed = TrimTrailingBlanks(text);
+        NoteTrimmed(index, trimmed.size(), std::string_view(text).substr(trimmed.size()));
+        lines_->Put(index, trimmed);
+    } else {
         lines_->Put(index, text);
+    }
+}
+
+// ---- trimmed blanks in the undo list ----
+
+void TCustomTxEdit::NoteTrimmed(int index, std::size_t kept, std::string_view dropped)
+{
+    // Edits run inside a paint lock, whose end records what is still noted; replays never trim.
+    if (dropped.empty() || replaying_ || paintLock_ == 0)
+        return;
+    pendingTrims_.push_back({index + 1, static_cast<int>(kept) + 1, std::string(dropped)});
+}
+
+void TCustomTxEdit::FlushTrims()
+{
+    if (pendingTrims_.empty())
+        return;
+    std::vector<TTrimmedBlanks> trims;
+    trims.swap(pendingTrims_);
+    // Outside a block the trims belong to the change just recorded.
+    const uint32_t block = undoList_->BlockChangeNumber();
+    if (undoList_->BlockCount() == 0 && undoList_->CanUndo())
+        undoList_->SetBlockChangeNumber(undoList_->PeekItem()->ChangeNumber);
+    TScopeGuard restore([&] { undoList_->SetBlockChangeNumber(block); });
+    for (TTrimmedBlanks& t : trims) {
+        const int end = t.charPos + Len(t.blanks);
+        undoList_->AddChange(urTrimBlanks, BufferCoord(t.charPos, t.line), activeSelectionMode_, std::move(t.blanks),
+                             BufferCoord(end, t.line));
+    }
+}
+
+void TCustomTxEdit::RecordChange(TTxUndoReason reason, const TBufferCoord& start, TTxSelectionMode mode,
+                                 std::string text, const TBufferCoord& end)
+{
+    FlushTrims();
+    undoList_->AddChange(reason, start, mode, std::move(text), end);
+}
+
+void TCustomTxEdit::ReplayTrimBlanks(const TTxEditUndoItem& item, bool putBack, TTxEditUndoList& target)
+{
+    const int index = item.StartPos.LineNo - 1;
+    if (index < 0 || index >= lines_->Count())
+        return;
+    const std::size_t len = lines_->View(index).size();
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(item.StartPos.CharPos - 1, 0)), len);
+    if (putBack)
+        lines_->PutPart(index, at, 0, item.Text, 0);
+    else
+        lines_->PutPart(index, at, std::min(item.Text.size(), len - at), std::string_view(), 0);
+    target.AddChange(urTrimBlanks, item.StartPos, item.SelectionMode, item.Text, item.EndPos);
 }
 
 void TCustomTxEdit::SetCaretLineText(const std::string& text) { SetLineText(caretLine_ - 1, text); }
@@ -224,7 +276,7 @@ std::vector<TTxLineEnd> RecordedLineEnds(std::string_view text)
 void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
 {
     if (activeSelectionMode_ != smColumn) {
-        undoList_->AddChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
+        RecordChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
         return;
     }
     const TBufferCoord s = SelectionStart();
@@ -233,7 +285,7 @@ void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
     for (int l = s.LineNo; l <= e.LineNo && !tabs; ++l)
         tabs = LineText(l).find('\t') != std::string::npos;
     if (!tabs) {
-        undoList_->AddChange(reason, selectionAnchor_, smColumn, ColumnSelectionText(false), selectionFocus_);
+        RecordChange(reason, selectionAnchor_, smColumn, ColumnSelectionText(false), selectionFocus_);
         return;
     }
     // Tabs make the block's chars differ from line to line, which one column item cannot
@@ -247,9 +299,9 @@ void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
         const std::string t = LineText(l);
         last = std::min(last, Len(t) + 1);
         if (first < last)
-            undoList_->AddChange(reason, BufferCoord(first, l), smNormal,
-                                 t.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first)),
-                                 BufferCoord(last, l));
+            RecordChange(reason, BufferCoord(first, l), smNormal,
+                         t.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first)),
+                         BufferCoord(last, l));
     }
 }
 
@@ -267,8 +319,11 @@ void TCustomTxEdit::DeleteSelectionPrimitive()
         std::string joined(first.substr(0, static_cast<std::size_t>(std::min(s.CharPos - 1, Len(first)))));
         if (e.CharPos - 1 < Len(last))
             joined += last.substr(static_cast<std::size_t>(e.CharPos - 1));
-        if (options_.Contains(eoScrollPastEol) && options_.Contains(eoTrimTrailingSpaces))
-            joined = TrimTrailingBlanks(joined);
+        if (options_.Contains(eoScrollPastEol) && options_.Contains(eoTrimTrailingSpaces)) {
+            std::string trimmed = TrimTrailingBlanks(joined);
+            NoteTrimmed(s.LineNo - 1, trimmed.size(), std::string_view(joined).substr(trimmed.size()));
+            joined = std::move(trimmed);
+        }
         lines_->Put(s.LineNo - 1, joined);
         const int removed = std::min(e.LineNo, count) - s.LineNo;
         lines_->JoinLineEnd(s.LineNo - 1, s.LineNo - 1 + removed);
@@ -348,6 +403,20 @@ void TCustomTxEdit::SetLinePart(int index, int pos, int count, std::string_view 
         drop = TrailingBlanks(text, tail);
         if (drop == tail.size() + text.size())
             drop += TrailingBlanks(std::string_view(), s.substr(0, at));
+        if (drop > 0) {
+            // The dropped end of head + text + tail, copied before the line changes.
+            std::string dropped;
+            std::size_t rest = drop;
+            auto takeEnd = [&](std::string_view part) {
+                const std::size_t k = std::min(rest, part.size());
+                dropped.insert(0, part.substr(part.size() - k));
+                rest -= k;
+            };
+            takeEnd(tail);
+            takeEnd(text);
+            takeEnd(s.substr(0, at));
+            NoteTrimmed(index, at + text.size() + tail.size() - drop, dropped);
+        }
     }
     lines_->PutPart(index, at, n, text, drop);
 }
@@ -421,8 +490,11 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         block.back() += right;
         lastRaw = block.back();
         if (options_.Contains(eoTrimTrailingSpaces))
-            for (std::string& t : block)
-                t = TrimTrailingBlanks(t);
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                std::string trimmed = TrimTrailingBlanks(block[i]);
+                NoteTrimmed(line + static_cast<int>(i), trimmed.size(), std::string_view(block[i]).substr(trimmed.size()));
+                block[i] = std::move(trimmed);
+            }
         // The line's own break ends the last new line; the breaks put in are new ones, unless
         // undo or redo gives recorded ones back.
         const TTxLineEnd own = lines_->LineEnd(line - 1);
@@ -463,15 +535,17 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
         if (line > lines_->Count()) {
             if (record && line > 1) {
                 const int prevLen = Len(lines_->Get(line - 2));
-                undoList_->AddChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), smColumn,
-                                     std::string(), BufferCoord(prevLen + 1, line - 1));
+                RecordChange(urLineBreak, BufferCoord(prevLen + 1, line - 1), smColumn, std::string(),
+                             BufferCoord(prevLen + 1, line - 1));
             }
             at = charAt(std::string());
             SetLineText(lines_->Count(), Spaces(at - 1) + piece);
             ++appended;
-            if (record && width > 0)
+            if (record && width > 0) {
                 undoList_->AddChange(urPaste, BufferCoord(at, line), smColumn, std::string(),
                                      BufferCoord(at + width, line));
+                FlushTrims();
+            }
             continue;
         }
         std::string s = lines_->Get(line - 1);
@@ -484,9 +558,11 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
             s += Spaces(at - 1 - Len(s));
         s.insert(static_cast<std::size_t>(at - 1), piece);
         SetLineText(line - 1, s);
-        if (record)
+        if (record) {
             undoList_->AddChange(urPaste, BufferCoord(start, line), smColumn, std::string(),
                                  BufferCoord(at + width, line));
+            FlushTrims();
+        }
     }
     PutCaretForced(BufferCoord(at + Len(pieces.back()), line));
     return appended;
@@ -525,7 +601,13 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
             SetLineText(line - 1, pieces[i]);
             break;
         }
-        lines_->Insert(line - 1, options_.Contains(eoTrimTrailingSpaces) ? TrimTrailingBlanks(pieces[i]) : pieces[i]);
+        if (options_.Contains(eoTrimTrailingSpaces)) {
+            std::string trimmed = TrimTrailingBlanks(pieces[i]);
+            NoteTrimmed(line - 1, trimmed.size(), std::string_view(pieces[i]).substr(trimmed.size()));
+            lines_->Insert(line - 1, trimmed);
+        } else {
+            lines_->Insert(line - 1, pieces[i]);
+        }
         if (i < ends.size())
             lines_->SetLineEnd(line - 1, ends[i]);
         MarksLinesInserted(line, 1);
@@ -553,8 +635,11 @@ void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text,
     Locked([&] {
         TTxLinesUpdate update(*lines_);
         const bool hadSelection = HasSelection();
-        if (hadSelection)
+        if (hadSelection) {
             DeleteSelectionPrimitive();
+            // The deletion was recorded before it; what it trimmed follows it.
+            FlushTrims();
+        }
         if (insertStart) {
             if (mode == smNormal)
                 *insertStart = RecordFillBeforeInsert();
@@ -586,8 +671,7 @@ TBufferCoord TCustomTxEdit::RecordFillBeforeInsert()
     if (!options_.Contains(eoTabsToSpaces) && IsBlankText(s)) {
         // The fill replaces the blanks of a blank line by tabs and spaces.
         if (!s.empty())
-            undoList_->AddChange(urSilentDelete, BufferCoord(1, line), smNormal, std::string(s),
-                                 BufferCoord(Len(s) + 1, line));
+            RecordChange(urSilentDelete, BufferCoord(1, line), smNormal, std::string(s), BufferCoord(Len(s) + 1, line));
         return BufferCoord(1, line);
     }
     return BufferCoord(Len(s) + 1, line);
@@ -603,6 +687,7 @@ void TCustomTxEdit::RecordLineInsertion(TTxUndoReason reason, int firstLine)
     } else {
         undoList_->AddChange(reason, BufferCoord(1, firstLine), smNormal, std::string(), CaretPosition());
     }
+    FlushTrims();
 }
 
 void TCustomTxEdit::RecordOverwrittenLines(int firstLine, const std::string& text)
@@ -625,19 +710,24 @@ void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
         const TBufferCoord e = SelectionEnd();
         selectionAnchor_ = s;
         selectionFocus_ = e;
-        const TTxSelectionMode mode = activeSelectionMode_;
-        std::string overwritten;
-        TBufferCoord start;
-        SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
-        if (text.empty() || mode == smColumn)
-            return;
-        if (mode == smLine) {
-            RecordOverwrittenLines(start.LineNo, overwritten);
-            RecordLineInsertion(urInsert, start.LineNo);
-        } else {
-            undoList_->AddChange(urInsert, start, mode, std::string(), insertEnd_);
-        }
+        InsertRecorded(activeSelectionMode_, text, urInsert);
     });
+}
+
+void TCustomTxEdit::InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason)
+{
+    std::string overwritten;
+    TBufferCoord start;
+    SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
+    if (text.empty() || mode == smColumn)
+        return; // a column block records its rows as they go in
+    if (mode == smLine) {
+        RecordOverwrittenLines(start.LineNo, overwritten);
+        RecordLineInsertion(reason, start.LineNo);
+    } else {
+        undoList_->AddChange(reason, start, mode, std::string(), insertEnd_);
+        FlushTrims();
+    }
 }
 
 namespace {
@@ -756,9 +846,9 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
 {
     Locked([&] {
         TTxUndoBlock block(*undoList_);
-        undoList_->AddChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+        RecordChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
         TScopeGuard pasteEnd([this] {
-            undoList_->AddChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
+            RecordChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
         });
         if (HasSelection()) {
             RecordSelectionDeletion(urDelete);
@@ -769,17 +859,7 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
             selectionAnchor_ = s;
             selectionFocus_ = e;
         }
-        std::string overwritten;
-        TBufferCoord start;
-        SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
-        if (!text.empty()) {
-            if (mode == smNormal) {
-                undoList_->AddChange(urPaste, start, smNormal, std::string(), insertEnd_);
-            } else if (mode == smLine) {
-                RecordOverwrittenLines(start.LineNo, overwritten);
-                RecordLineInsertion(urPaste, start.LineNo);
-            }
-        }
+        InsertRecorded(mode, text, urPaste);
     });
 }
 
@@ -910,6 +990,7 @@ void TCustomTxEdit::RemoveTabBackwards()
             t.erase(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(to - i));
             SetCaretLineText(t);
             undoList_->AddChange(urSilentDelete, BufferCoord(i, caretLine_), smNormal, removed, old);
+            FlushTrims();
         }
         MoveCaretTo(BufferCoord(i, old.LineNo));
     });
@@ -942,9 +1023,9 @@ void TCustomTxEdit::BlockIndent()
         {
             TTxUndoBlock undo(*undoList_);
             // The selection before goes first, so that undo ends by restoring it.
-            undoList_->AddChange(urIndent, s, mode, std::string(), e);
+            RecordChange(urIndent, s, mode, std::string(), e);
             InsertBlock(BufferCoord(column, s.LineNo), BufferCoord(column, s.LineNo), true, block);
-            undoList_->AddChange(urIndent, newS, mode, std::string(), newE);
+            RecordChange(urIndent, newS, mode, std::string(), newE);
         }
         const TBufferCoord caret = BufferCoord(e.CharPos == 1 ? 1 : oldCaret.CharPos + stepLen, oldCaret.LineNo);
         activeSelectionMode_ = mode;
@@ -1002,6 +1083,7 @@ void TCustomTxEdit::BlockUnindent()
             }
         }
         undoList_->AddChange(urUnindent, s, mode, block, e);
+        FlushTrims();
         TBufferCoord caret = CaretPosition();
         TBufferCoord ns = s;
         TBufferCoord ne = e;
@@ -1068,9 +1150,9 @@ void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
         }
         {
             TTxUndoBlock block(*undoList_);
-            undoList_->AddChange(urSelection, hadSelection ? oldStart : oldCaret, activeSelectionMode_, std::string(),
-                                 hadSelection ? oldEnd : oldCaret);
-            undoList_->AddChange(urCaret, oldCaret, activeSelectionMode_, std::string(), oldCaret);
+            RecordChange(urSelection, hadSelection ? oldStart : oldCaret, activeSelectionMode_, std::string(),
+                         hadSelection ? oldEnd : oldCaret);
+            RecordChange(urCaret, oldCaret, activeSelectionMode_, std::string(), oldCaret);
             ReplaceSelectedText(text);
         }
         if (wordForm || hadSelection)

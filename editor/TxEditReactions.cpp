@@ -20,7 +20,11 @@ void TCustomTxEdit::DecPaintLock()
     assert(paintLock_ > 0 && "DecPaintLock without IncPaintLock");
     if (paintLock_ <= 0)
         return;
-    if (--paintLock_ > 0 || !handleAllocated_)
+    if (--paintLock_ > 0)
+        return;
+    // Trims no change of the edit recorded after them still belong to it.
+    FlushTrims();
+    if (!handleAllocated_)
         return;
     if (stateFlags_.Contains(esScrollBarsChanged))
         UpdateScrollBars();

@@ -416,6 +416,7 @@ enum TTxUndoReason : uint8_t {
     urNothing = 20,
     urGroupBreak = 21,
     urLineTexts = 22, // texts of whole lines replaced in place; Text holds the other side's texts
+    urTrimBlanks = 23, // blanks eoTrimTrailingSpaces took from a line's end; Text holds them
 };
 
 class TTxEditUndoItem : public TObject {

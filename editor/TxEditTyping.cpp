@@ -72,6 +72,7 @@ void TCustomTxEdit::JoinNextLineRecorded(int line, int caretChar)
     if (gap > 0)
         undoList_->AddChange(urInsert, BufferCoord(Len(t) + 1, line), smNormal, std::string(),
                              BufferCoord(Len(t) + 1 + gap, line));
+    FlushTrims();
     PutCaretForced(BufferCoord(caretChar, line));
 }
 
@@ -127,8 +128,9 @@ void TCustomTxEdit::DeleteLastChar()
             lines_->Delete(line - 1);
             MarksLinesDeleted(line - 1, 1);
         }
+        // Where the line ended before trimming, even past the scroll width: undo breaks it there.
         to = BufferCoord(Len(prev) + 1, line - 1);
-        PutCaret(to);
+        PutCaretForced(to);
     } else {
         const int indent = LeadingBlanks(t);
         const unsigned char before = static_cast<unsigned char>(t[static_cast<std::size_t>(caret - 2)]);
@@ -157,8 +159,10 @@ void TCustomTxEdit::DeleteLastChar()
         to = BufferCoord(from, line);
         PutCaret(to);
     }
-    if (CaretPosition() != old)
+    if (CaretPosition() != old) {
         undoList_->AddChange(urSilentDelete, CaretPosition(), smNormal, deleted, old);
+        FlushTrims();
+    }
     EnsureCaretVisible();
 }
 
@@ -179,6 +183,7 @@ void TCustomTxEdit::DeleteChar()
     SetLinePart(caret.LineNo - 1, caret.CharPos - 1, 1, std::string_view());
     undoList_->AddChange(urSilentDeleteAfterCaret, caret, smNormal, deleted,
                          BufferCoord(caret.CharPos + 1, caret.LineNo));
+    FlushTrims();
 }
 
 void TCustomTxEdit::DeleteWordOrEol(TTxEditorCommand command)
@@ -217,6 +222,7 @@ void TCustomTxEdit::DeleteWordOrEol(TTxEditorCommand command)
             const std::string removed = CutRange(*this, from, end);
             if (!removed.empty())
                 undoList_->AddChange(urSilentDeleteAfterCaret, from, smNormal, removed, end);
+            FlushTrims();
         }
         PutCaretForced(caret);
         CollapseSelectionOnCaret();
@@ -234,6 +240,7 @@ void TCustomTxEdit::DeleteLastWordOrBol(TTxEditorCommand command)
         if (start < to) {
             const std::string removed = CutRange(*this, start, to);
             undoList_->AddChange(urSilentDelete, start, smNormal, removed, to);
+            FlushTrims();
         }
         MoveCaretTo(start);
     });
@@ -307,6 +314,7 @@ void TCustomTxEdit::InsertLineBreak(bool moveCaret)
             SetLineText(line, indent + right);
             MarksLinesInserted(line + 1, 1);
             undoList_->AddChange(urLineBreak, caret, mode, right, caret);
+            FlushTrims();
             if (moveCaret)
                 PutCaretForced(BufferCoord(Len(indent) + 1, line + 1));
         }
@@ -350,8 +358,8 @@ void TCustomTxEdit::InsertImeString(const std::string& s)
             // What the string overwrites is a deletion of its own, so that redo overwrites again.
             const std::string over = t.substr(static_cast<std::size_t>(caret.CharPos - 1), s.size());
             if (!over.empty()) {
-                undoList_->AddChange(urDelete, caret, smNormal, over,
-                                     BufferCoord(caret.CharPos + Len(over), caret.LineNo));
+                RecordChange(urDelete, caret, smNormal, over,
+                             BufferCoord(caret.CharPos + Len(over), caret.LineNo));
                 t.erase(static_cast<std::size_t>(caret.CharPos - 1), over.size());
             }
         }
@@ -363,6 +371,7 @@ void TCustomTxEdit::InsertImeString(const std::string& s)
         PutCaretForced(after);
         CollapseSelectionOnCaret();
         undoList_->AddChange(urInsert, start, smNormal, std::string(), after);
+        FlushTrims();
         if (charsInWindow_ > 0 && CaretViewColumn() >= firstColumn_ + charsInWindow_)
             ScrollToColumn(firstColumn_ + std::min(25, charsInWindow_ - 1));
     });

@@ -117,7 +117,8 @@ void TCustomTxEdit::RedoLastChange()
 }
 
 // The frame both replays share: the item's mode is active (and used for selecting), positions
-// past line ends are reachable, and line insertions never overwrite.
+// past line ends are reachable, line insertions never overwrite, and nothing is trimmed: what
+// trimming took was recorded as items of its own, so replays put back exact bytes.
 template <typename F>
 static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEditorOptions& options, bool& replaying,
                    TTxSelectionMode mode, F&& f)
@@ -126,6 +127,7 @@ static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEdi
     active = mode;
     selection = mode;
     TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options, eoScrollPastEol, true);
+    TTxForcedOption<TTxEditorOptions, TTxEditorOption> noTrim(options, eoTrimTrailingSpaces, false);
     replaying = true;
     TScopeGuard restore([&] {
         replaying = false;
@@ -194,12 +196,14 @@ void TCustomTxEdit::UndoItem()
             } else if (ReplaySelectionItem(*this, *redoList_, reason, s, e, m)) {
             } else if (reason == urLineTexts) {
                 ReplayLineTexts(*item, *redoList_);
+            } else if (reason == urTrimBlanks) {
+                ReplayTrimBlanks(*item, true, *redoList_);
             } else if (reason == urUnindent) {
+                // By char on every line, where the blanks were taken, not by display column.
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
                 InsertBlock(BufferCoord(column, s.LineNo), BufferCoord(column, s.LineNo), false, t);
                 activeSelectionMode_ = m;
                 SetCaretAndSelection(s, s, e);
-                // By char on every line, where the blanks were taken, not by display column.
                 redoList_->AddChange(reason, s, m, t, e);
             }
         });
@@ -256,6 +260,8 @@ void TCustomTxEdit::RedoItem()
             } else if (ReplaySelectionItem(*this, *undoList_, reason, s, e, m)) {
             } else if (reason == urLineTexts) {
                 ReplayLineTexts(*item, *undoList_);
+            } else if (reason == urTrimBlanks) {
+                ReplayTrimBlanks(*item, false, *undoList_);
             } else if (reason == urUnindent) {
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
                 const std::vector<std::string> pieces = SplitAtLineBreaks(t);

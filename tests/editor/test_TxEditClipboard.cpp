@@ -5,6 +5,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
+#include "tests/support/DragFixture.h"
 #include "tests/support/EditorFixture.h"
 #include <QClipboard>
 #include <QCoreApplication>
@@ -248,24 +249,6 @@ TEST_F(Clipboard, AColumnCopyWithTrimmingPadsShortRowsAndLeavesCaretAndViewAlone
 
 // ---- drag and drop ----
 
-QPoint PixelOf(const TCustomTxEdit& e, TBufferCoord p)
-{
-    return e.ViewCoordToPixels(e.BufferToView(p)) + QPoint(0, e.LineHeight() / 2);
-}
-
-// Sends a drag that enters, moves and drops at p; answers whether the drop was accepted.
-bool DragAndDrop(TCustomTxEdit& target, QMimeData& data, QPoint p, Qt::KeyboardModifiers keys)
-{
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(p, actions, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(target.viewport(), &enter);
-    QDragMoveEvent move(p, actions, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(target.viewport(), &move);
-    QDropEvent drop(QPointF(p), actions, &data, Qt::LeftButton, keys);
-    QCoreApplication::sendEvent(target.viewport(), &drop);
-    return enter.isAccepted() && drop.isAccepted();
-}
-
 TEST_F(Clipboard, DroppedSelectionsMoveOrCopyAsTheKeysSay)
 {
     struct Case {
@@ -319,16 +302,31 @@ TEST_F(Clipboard, DroppedSelectionsMoveOrCopyAsTheKeysSay)
 
 TEST_F(Clipboard, AMoveOverLinesCorrectsTheDropPointForTheRemovedText)
 {
-    Load(a, "ab\r\ncdXef\r\ngh");
-    Select(a, smNormal, {2, 1}, {3, 2}); // "b\r\ncd"
-    TTxEditDragData data(&a);
-    // After the selection on its last line, between X and e.
-    EXPECT_TRUE(DragAndDrop(a, data, PixelOf(a, {4, 2}), Qt::NoModifier));
-    EXPECT_EQ(a.BufferText(), "aXb\r\ncdef\r\ngh");
-    EXPECT_EQ(a.CaretPosition(), BufferCoord(3, 1));
-    EXPECT_EQ(a.SelectedText(), "b\r\ncd");
-    a.UndoLastChange();
-    EXPECT_EQ(a.BufferText(), "ab\r\ncdXef\r\ngh");
+    struct Case {
+        const char* text;
+        TBufferCoord start, end, drop;
+        const char* moved;
+        TBufferCoord caret;
+        const char* selected;
+    };
+    const Case cases[] = {
+        // After the selection on its last line, between X and e.
+        {"ab\r\ncdXef\r\ngh", {2, 1}, {3, 2}, {4, 2}, "aXb\r\ncdef\r\ngh", {3, 1}, "b\r\ncd"},
+        // Ending left of where it starts: the last line's rest lands after the first line's head.
+        {"abcdefgh\r\nxy123456", {5, 1}, {2, 2}, {5, 2}, "abcdy12efgh\r\nx3456", {8, 1}, "efgh\r\nx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moved);
+        Load(a, c.text);
+        Select(a, smNormal, c.start, c.end);
+        TTxEditDragData data(&a);
+        EXPECT_TRUE(DragAndDrop(a, data, PixelOf(a, c.drop), Qt::NoModifier));
+        EXPECT_EQ(a.BufferText(), c.moved);
+        EXPECT_EQ(a.CaretPosition(), c.caret);
+        EXPECT_EQ(a.SelectedText(), c.selected);
+        a.UndoLastChange();
+        EXPECT_EQ(a.BufferText(), c.text);
+    }
 }
 
 TEST_F(Clipboard, ReadOnlyTargetsAndForeignDataAreRefused)

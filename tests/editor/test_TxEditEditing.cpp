@@ -113,15 +113,14 @@ TEST_F(Editing, ATypedCharacterChangesItsLineAsTheTableSays)
         char typed;
         const char* want;
         TBufferCoord wantCaret;
-        const char* undone = nullptr; // what undo gives, when not the text
     };
     const Case cases[] = {
         {"middle", {eoTrimTrailingSpaces}, {}, "ab  cd", {3, 1}, 'x', "abx  cd", {4, 1}},
-        // The trimmed blanks are not part of the change: undo takes back only the character.
+        // The trimmed blanks belong to the change: undo puts them back.
         {"start of a loaded line with trailing blanks", {eoTrimTrailingSpaces}, {}, "ab cd  \r\nz", {1, 1}, 'x',
-         "xab cd\r\nz", {2, 1}, "ab cd\r\nz"},
+         "xab cd\r\nz", {2, 1}},
         {"blank at the end is trimmed, the caret goes on", {eoTrimTrailingSpaces}, {}, "ab", {3, 1}, ' ', "ab", {4, 1}},
-        {"blank after trailing blanks and a tab", {eoTrimTrailingSpaces}, {}, "ab \t", {5, 1}, ' ', "ab", {6, 1}, "ab"},
+        {"blank after trailing blanks and a tab", {eoTrimTrailingSpaces}, {}, "ab \t", {5, 1}, ' ', "ab", {6, 1}},
         {"past the end fills with blanks", {eoTabsToSpaces}, {eoTrimTrailingSpaces}, "ab", {5, 1}, 'x', "ab  x", {6, 1}},
         {"blank past the end, trimmed", {eoTrimTrailingSpaces, eoTabsToSpaces}, {}, "ab", {5, 1}, ' ', "ab", {6, 1}},
         {"past the end of a blank line fills with a tab", {}, {eoTabsToSpaces, eoTrimTrailingSpaces}, "  ", {6, 1},
@@ -142,7 +141,7 @@ TEST_F(Editing, ATypedCharacterChangesItsLineAsTheTableSays)
         EXPECT_EQ(edit.BufferText(), c.want) << c.name;
         EXPECT_EQ(edit.CaretPosition(), c.wantCaret) << c.name;
         UndoAll();
-        EXPECT_EQ(edit.BufferText(), c.undone ? c.undone : c.text) << c.name << " (undo)";
+        EXPECT_EQ(edit.BufferText(), c.text) << c.name << " (undo)";
     }
     edit.SetOptions(TxDefaultEditorOptions());
 }
