@@ -4,6 +4,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -202,6 +203,9 @@ TBufferCoord TCustomTxEdit::MatchingBracketWithin(const TBufferCoord& p, int max
     // The brackets of a line's part [lo, hi) that count, in scan order: with a highlighter, those
     // outside strings and comments, found with one token walk from the line's start to hi.
     std::vector<int> found;
+    std::vector<int> kept;
+    // One walk for all lines: a search over millions of lines builds it once.
+    std::unique_ptr<TTxTokenWalk> walk = highlighter_ ? std::make_unique<TTxTokenWalk>(*highlighter_) : nullptr;
     auto bracketsOf = [&](int line, std::string_view s, std::size_t lo, std::size_t hi) {
         found.clear();
         for (std::size_t i = lo; i < hi; ++i) {
@@ -209,15 +213,14 @@ TBufferCoord TCustomTxEdit::MatchingBracketWithin(const TBufferCoord& p, int max
             if (ch == same || ch == partner)
                 found.push_back(static_cast<int>(i) + 1);
         }
-        if (highlighter_ && !found.empty()) {
-            TTxTokenWalk walk(*highlighter_);
-            BeginHighlightedLine(walk, line, s, hi, lo);
+        if (walk && !found.empty()) {
+            BeginHighlightedLine(*walk, line, s, hi, lo);
             TTxHighlighterAttributes* str = highlighter_->StandardAttribute(siString);
             TTxHighlighterAttributes* comment = highlighter_->StandardAttribute(siComment);
-            std::vector<int> kept;
+            kept.clear();
             std::size_t i = 0;
             TTxLineToken t;
-            while (i < found.size() && walk.Next(t)) {
+            while (i < found.size() && walk->Next(t)) {
                 const int start = t.start + 1;
                 const int end = start + static_cast<int>(t.text.size());
                 const bool skip = t.attr && (t.attr == str || t.attr == comment);
