@@ -1209,6 +1209,13 @@ std::unique_ptr<TTxEditUndoItem> TTxEditUndoList::PopItem()
 
 TTxEditUndoItem* TTxEditUndoList::PeekItem() const { return items_.empty() ? nullptr : items_.back().get(); }
 
+const TTxEditUndoItem* TTxEditUndoList::ItemBelowTop(int n) const
+{
+    if (n < 0 || static_cast<std::size_t>(n) >= items_.size())
+        return nullptr;
+    return items_[items_.size() - 1 - static_cast<std::size_t>(n)].get();
+}
+
 void TTxEditUndoList::EnsureMaxEntries()
 {
     while (static_cast<int>(items_.size()) > maxUndoActions_) {

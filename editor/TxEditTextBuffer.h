@@ -439,6 +439,8 @@ public:
     void PushItem(std::unique_ptr<TTxEditUndoItem> item);
     std::unique_ptr<TTxEditUndoItem> PopItem();
     TTxEditUndoItem* PeekItem() const;
+    // The item n places below the newest (0: the newest), nil past the oldest.
+    const TTxEditUndoItem* ItemBelowTop(int n) const;
     void EnsureMaxEntries();
     void Clear();
     void Lock();

@@ -13,12 +13,20 @@ bool IsDeleteReason(TTxUndoReason r)
 
 bool IsInsertReason(TTxUndoReason r) { return r == urInsert || r == urPaste || r == urDragDropInsert; }
 
-// Whether replay goes on with the next item: same change, or with grouping the same reason
-// (never for indent steps).
-bool ContinuesStep(const TTxEditUndoItem& next, uint32_t number, TTxUndoReason last, bool groupUndo)
+// Whether replay goes on with the newest item of list: same change, or with grouping the same
+// reason (never for indent steps). last is the reason of the last item replayed other than
+// trimmed blanks, which only follow a change: with grouping, blanks trimmed by a change go on
+// exactly when that change does.
+bool ContinuesStep(const TTxEditUndoList& list, uint32_t number, TTxUndoReason last, bool groupUndo)
 {
-    return next.ChangeNumber == number ||
-           (groupUndo && next.Reason == last && last != urIndent && last != urUnindent);
+    const TTxEditUndoItem* next = list.PeekItem();
+    if (next->ChangeNumber == number)
+        return true;
+    if (!groupUndo || last == urIndent || last == urUnindent)
+        return false;
+    for (int n = 1; next && next->Reason == urTrimBlanks; ++n)
+        next = list.ItemBelowTop(n);
+    return next && next->Reason == last;
 }
 
 // The items that only move the caret or the selection replay alike in both directions;
@@ -68,14 +76,16 @@ void TCustomTxEdit::UndoLastChange()
         MarkModifiedFromUndo();
     });
     Locked([&] {
+        TTxUndoReason last = first->Reason;
         for (;;) {
-            const TTxUndoReason last = undoList_->PeekItem()->Reason;
+            if (undoList_->PeekItem()->Reason != urTrimBlanks)
+                last = undoList_->PeekItem()->Reason;
             UndoItem();
             const TTxEditUndoItem* next = undoList_->PeekItem();
             if (!next)
                 break;
             if (pasteEnd ? next->Reason == urPasteBegin
-                         : !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
+                         : !ContinuesStep(*undoList_, number, last, options_.Contains(eoGroupUndo)))
                 break;
         }
         if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)
@@ -100,11 +110,13 @@ void TCustomTxEdit::RedoLastChange()
             MarkModifiedFromUndo();
         });
         Locked([&] {
+            TTxUndoReason last = first->Reason;
             for (;;) {
-                const TTxUndoReason last = redoList_->PeekItem()->Reason;
+                if (redoList_->PeekItem()->Reason != urTrimBlanks)
+                    last = redoList_->PeekItem()->Reason;
                 RedoItem();
                 const TTxEditUndoItem* next = redoList_->PeekItem();
-                if (!next || !ContinuesStep(*next, number, last, options_.Contains(eoGroupUndo)))
+                if (!next || !ContinuesStep(*redoList_, number, last, options_.Contains(eoGroupUndo)))
                     break;
             }
         });

@@ -345,6 +345,32 @@ TEST_F(Undo, GroupUndoJoinsTypingUntilTheCaretMoves)
     }
 }
 
+TEST_F(Undo, GroupUndoJoinsTypingAcrossTrimmedBlanks)
+{
+    TTxEditorOptions o = TxDefaultEditorOptions();
+    o.Include(eoTrimTrailingSpaces);
+    edit.SetOptions(o);
+    edit.Lines()->SetText("abc");
+    edit.MoveCaretTo(BufferCoord(4, 1));
+    Type("a b ");
+    EXPECT_EQ(edit.BufferText(), "abca b");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "abc");
+    EXPECT_FALSE(edit.UndoAvailable());
+    edit.RedoLastChange();
+    EXPECT_EQ(edit.BufferText(), "abca b");
+    // A deletion before typed text is a step of its own, with the blanks it trimmed.
+    edit.Lines()->SetText("ab\r\n  ");
+    edit.MoveCaretTo(BufferCoord(1, 2));
+    edit.ProcessCommand(ecDeleteLastChar);
+    Type("y");
+    EXPECT_EQ(edit.BufferText(), "aby");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "ab");
+    edit.UndoLastChange();
+    EXPECT_EQ(edit.BufferText(), "ab\r\n  ");
+}
+
 TEST_F(Undo, TheSavedStateFollowsUndoAndRedo)
 {
     edit.Lines()->SetText("x");
