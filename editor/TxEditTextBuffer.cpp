@@ -1192,6 +1192,8 @@ void TTxEditUndoList::PushItem(std::unique_ptr<TTxEditUndoItem> item)
     if (!item)
         return;
     const bool notify = item->Reason != urGroupBreak;
+    if (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber)
+        ++stepCount_;
     items_.push_back(std::move(item));
     EnsureMaxEntries();
     if (notify && OnAddedUndo)
@@ -1204,6 +1206,8 @@ std::unique_ptr<TTxEditUndoItem> TTxEditUndoList::PopItem()
         return nullptr;
     auto item = std::move(items_.back());
     items_.pop_back();
+    if (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber)
+        --stepCount_;
     return item;
 }
 
@@ -1218,15 +1222,13 @@ const TTxEditUndoItem* TTxEditUndoList::ItemBelowTop(int n) const
 
 void TTxEditUndoList::EnsureMaxEntries()
 {
-    while (static_cast<int>(items_.size()) > maxUndoActions_) {
+    // Whole steps go, oldest first: undo never rebuilds a text that half a step would leave.
+    while (stepCount_ > maxUndoActions_) {
         const uint32_t dropped = items_.front()->ChangeNumber;
-        items_.pop_front();
-        // The state below the oldest item is the dropped change's state, unless part of
-        // that change is still on the list: such a half state has no number of its own.
-        if (!items_.empty() && items_.front()->ChangeNumber == dropped)
-            bottomState_ = nextSplitState_++;
-        else
-            bottomState_ = dropped;
+        while (!items_.empty() && items_.front()->ChangeNumber == dropped)
+            items_.pop_front();
+        --stepCount_;
+        bottomState_ = dropped;
     }
 }
 
@@ -1242,6 +1244,7 @@ void TTxEditUndoList::SetMaxUndoActions(int value)
 void TTxEditUndoList::Clear()
 {
     items_.clear();
+    stepCount_ = 0;
     bottomState_ = 0;
 }
 

@@ -447,6 +447,8 @@ public:
     void Unlock();
     bool CanUndo() const { return !items_.empty(); }
     int ItemCount() const { return static_cast<int>(items_.size()); }
+    // User-visible steps kept: runs of items with one change number.
+    int StepCount() const { return stepCount_; }
     TTxUndoReason LastChangeReason() const;
     void AddGroupBreak();
     void SetSavedPoint(bool atSavedPoint);
@@ -466,7 +468,7 @@ public:
 
 private:
     // Identity of the current text state: the newest item's change number, or for an empty
-    // list the state below the oldest item (ids above 32 bits mark states no number names).
+    // list the state below the oldest item (the newest dropped step's number).
     uint64_t CurrentState() const;
     void AdvanceChangeNumber();
 
@@ -474,10 +476,10 @@ private:
     int blockCount_ = 0;
     std::deque<std::unique_ptr<TTxEditUndoItem>> items_;
     int lockCount_ = 0;
-    int maxUndoActions_ = 1024;
+    int maxUndoActions_ = 1024; // counts steps, so that no step is ever kept in part
+    int stepCount_ = 0;
     uint32_t nextChangeNumber_ = 1;
     uint64_t savedPoint_ = 0;
     uint64_t bottomState_ = 0;
-    uint64_t nextSplitState_ = uint64_t(1) << 32;
     bool insideRedo_ = false;
 };

@@ -180,7 +180,7 @@ TEST(TxEditUndoList, SavedPointSurvivesDroppedItems)
     }
     EXPECT_FALSE(two.IsAtSavedPoint());
 
-    // Half of a change dropped: undoing the other half is not the state before it.
+    // A step larger than the limit is kept whole; the one dropped for it leaves its state below.
     TTxEditUndoList one;
     Recorder r1(one);
     one.SetMaxUndoActions(1);
@@ -190,9 +190,37 @@ TEST(TxEditUndoList, SavedPointSurvivesDroppedItems)
     r1.Change();
     r1.Change();
     one.EndBlock();
-    one.SetSavedPoint(true);
-    auto half = one.PopItem();
+    EXPECT_EQ(one.ItemCount(), 2);
     EXPECT_FALSE(one.IsAtSavedPoint());
-    one.PushItem(std::move(half));
+    one.PopItem();
+    one.PopItem();
     EXPECT_TRUE(one.IsAtSavedPoint());
+}
+
+// The limit counts steps: a block of many items is one, kept or dropped whole.
+TEST(TxEditUndoList, TheLimitKeepsWholeSteps)
+{
+    TTxEditUndoList l;
+    Recorder rec(l);
+    l.SetMaxUndoActions(2);
+    for (int step = 0; step < 4; ++step) {
+        l.BeginBlock();
+        for (int i = 0; i < 3; ++i)
+            rec.Change();
+        l.EndBlock();
+    }
+    EXPECT_EQ(Numbers(l), (std::vector<uint32_t>{3, 3, 3, 4, 4, 4}));
+    EXPECT_EQ(l.StepCount(), 2);
+    l.SetMaxUndoActions(1);
+    EXPECT_EQ(Numbers(l), (std::vector<uint32_t>{4, 4, 4}));
+    l.PopItem();
+    EXPECT_EQ(l.StepCount(), 1); // two items of the step are left
+    l.PopItem();
+    l.PopItem();
+    EXPECT_EQ(l.StepCount(), 0);
+    rec.Change();
+    rec.Change();
+    EXPECT_EQ(l.ItemCount(), 1);
+    l.Clear();
+    EXPECT_EQ(l.StepCount(), 0);
 }
