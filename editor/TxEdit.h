@@ -979,6 +979,9 @@ private:
     // Selects the match on the line (chars from 1) with the line centred; the caret goes to its
     // end, or to its start when searching backwards.
     void SelectSearchMatch(int line, int charPos, int length, bool backwards);
+    // Puts back the line pieces of an urReplacedLines item and records what they replaced in
+    // target; undo and redo alike.
+    void ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target);
 
     // Typing: characters, line breaks, deletions by key (TxEditTyping.cpp).
 private:

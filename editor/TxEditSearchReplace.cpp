@@ -6,6 +6,8 @@
 #include "platform/ScopeGuard.h"
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -81,6 +83,91 @@ TSearchScope ScopeOf(const TCustomTxEdit& edit, TTxSearchReplaceOptions options)
     }
     return scope;
 }
+// The pieces of lines a run replaced in place, as one undo item: each piece is the bytes it
+// replaced followed by a header (line, char from 0, length now, length of those bytes), so that
+// replay reads them from the end, newest first, without splitting the text.
+class TReplacedLines {
+public:
+    bool Empty() const { return data_.empty(); }
+    const TBufferCoord& First() const { return first_; }
+    const TBufferCoord& Last() const { return last_; }
+    void Add(int line, int pos, int lengthNow, std::string_view replaced)
+    {
+        if (data_.empty())
+            first_ = BufferCoord(pos + 1, line);
+        last_ = BufferCoord(pos + 1, line);
+        data_.append(replaced);
+        const THeader h{line, pos, lengthNow, Len(replaced)};
+        data_.append(reinterpret_cast<const char*>(&h), sizeof h);
+    }
+    std::string Take()
+    {
+        std::string out = std::move(data_);
+        data_.clear();
+        return out;
+    }
+    // Calls f(line, pos, lengthNow, replaced) for each piece of data, newest first.
+    template <typename F>
+    static void Walk(const std::string& data, F&& f)
+    {
+        std::size_t end = data.size();
+        while (end >= sizeof(THeader)) {
+            THeader h;
+            std::memcpy(&h, data.data() + end - sizeof h, sizeof h);
+            end -= sizeof h;
+            if (h.replaced < 0 || static_cast<std::size_t>(h.replaced) > end)
+                return;
+            end -= static_cast<std::size_t>(h.replaced);
+            f(h.line, h.pos, h.lengthNow, std::string_view(data).substr(end, static_cast<std::size_t>(h.replaced)));
+        }
+    }
+
+private:
+    struct THeader {
+        int line;
+        int pos;
+        int lengthNow;
+        int replaced;
+    };
+    std::string data_;
+    TBufferCoord first_;
+    TBufferCoord last_;
+};
+
+// Matches of one line waiting to be replaced in one edit: a long line with many matches costs
+// one pass over it, not a copy of the line per match. Chars are the line's as searched.
+struct TLineSpan {
+    struct TMatch {
+        int pos;
+        int length;
+        std::string replacement;
+    };
+    std::vector<TMatch> matches; // in the order taken: ascending forwards, descending backwards
+    bool Empty() const { return matches.empty(); }
+};
+
+} // namespace
+
+void TCustomTxEdit::ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target)
+{
+    TReplacedLines reverse;
+    {
+        TTxLinesUpdate update(*lines_);
+        TReplacedLines::Walk(item.Text, [&](int line, int pos, int lengthNow, std::string_view replaced) {
+            if (line < 1 || line > lines_->Count())
+                return;
+            const std::string_view now = lines_->View(line - 1);
+            const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), now.size());
+            const std::size_t n = std::min(static_cast<std::size_t>(std::max(lengthNow, 0)), now.size() - at);
+            reverse.Add(line, static_cast<int>(at), Len(replaced), now.substr(at, n));
+            lines_->PutPart(line - 1, at, n, replaced);
+        });
+    }
+    target.AddChange(urReplacedLines, item.StartPos, smNormal, reverse.Take(), item.EndPos);
+    MoveCaretTo(item.StartPos);
+}
+
+namespace {
 } // namespace
 
 void TCustomTxEdit::SelectSearchMatch(int line, int charPos, int length, bool backwards)
@@ -124,12 +211,22 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     engine.ChangePattern(search);
     NotifyPaintTransient(ttpBeforePaint);
 
-    bool locked = false;
+    // While all is replaced without asking, nothing follows each match: the lines change in one
+    // line-list update (repainted once at its end), every changed piece goes into one undo item,
+    // and caret and selection are placed once, where the last replacement leaves them.
+    bool batch = false;
     bool blockOpen = false;
+    std::optional<TTxLinesUpdate> update;
+    TReplacedLines replaced;
+    auto flush = [&] {
+        update.reset();
+        if (!replaced.Empty())
+            undoList_->AddChange(urReplacedLines, replaced.First(), smNormal, replaced.Take(), replaced.Last());
+    };
     auto startBatch = [&] {
-        if (!locked) {
+        if (!batch) {
             IncPaintLock();
-            locked = true;
+            batch = true;
         }
         if (!blockOpen) {
             undoList_->BeginBlock();
@@ -137,14 +234,19 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         }
     };
     TScopeGuard finish([&] {
+        flush();
         if (blockOpen)
             undoList_->EndBlock();
-        if (locked)
+        if (batch)
             DecPaintLock();
         NotifyPaintTransient(ttpAfterPaint);
     });
 
     int found = 0;
+    bool anyReplaced = false;
+    TBufferCoord finalCaret;
+    bool extendToScopeEnd = false;
+    TBufferCoord scopeEndNow;
     {
         if (replaceAll && !prompt)
             startBatch();
@@ -158,52 +260,44 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         for (int original = first; !stop && original * step <= last * step; original += step) {
             int line = original + added;
             // Searched once, before any replacement on it: inserted text is never searched. The
-            // view is read only until the line's first replacement.
+            // view holds only until the line's first change; later reads take the line anew.
             const std::string_view text = lines_->View(line - 1);
             const int textLength = Len(text);
             const int n = engine.FindAllIn(text);
             int lo = 1;
             int hi = INT_MAX;
             scope.Bounds(original, lo, hi);
-            // Forwards, a char of the original text now stands at char + shift on line.
+            // Forwards, a char of the original text now stands at char + shift on line, and
+            // lead more once the waiting span is in.
             int shift = 0;
-            if (replaceAll && !prompt && !backwards && n > 1) {
-                // Every match of the line in one edit, so that a long line with many matches
-                // costs one pass and not one copy of the line per match.
+            int lead = 0;
+            TLineSpan span;
+            // Replaces the span's matches in one edit of the line.
+            auto commitSpan = [&] {
+                if (span.Empty())
+                    return;
+                if (backwards)
+                    std::reverse(span.matches.begin(), span.matches.end());
+                const int from = span.matches.front().pos;
+                const int to = span.matches.back().pos + span.matches.back().length;
+                const int pos = from + shift - 1;
+                const std::string_view now = lines_->View(line - 1).substr(static_cast<std::size_t>(pos));
                 std::string middle;
-                middle.reserve(text.size());
-                int from = 0;
-                int to = 0;
-                int count = 0;
-                for (int i = 0; i < n; ++i) {
-                    const int pos = engine.MatchPosition(i);
-                    const int length = engine.PatternLength(i);
-                    if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi ||
-                        (count > 0 && pos < to))
-                        continue;
-                    if (count == 0)
-                        from = to = pos;
-                    middle.append(text, static_cast<std::size_t>(to - 1), static_cast<std::size_t>(pos - to));
-                    middle += engine.ReplacementFor(std::string(text.substr(static_cast<std::size_t>(pos - 1),
-                                                                            static_cast<std::size_t>(length))),
-                                                    replace);
-                    to = pos + length;
-                    ++count;
+                if (span.matches.size() > 1)
+                    middle.reserve(static_cast<std::size_t>(to - from) + 64);
+                int at = from;
+                for (const TLineSpan::TMatch& m : span.matches) {
+                    middle.append(now.substr(static_cast<std::size_t>(at - from), static_cast<std::size_t>(m.pos - at)));
+                    middle += m.replacement;
+                    at = m.pos + m.length;
                 }
-                if (count > 0) {
-                    found += count;
-                    SelectSearchMatch(line, from, to - from, false);
-                    ReplaceSelectedText(middle);
-                    const TInsertedExtent e = ExtentOf(middle);
-                    shift = e.Breaks == 0 ? Len(middle) - (to - from) : e.LastLength + 1 - to;
-                    line += e.Breaks;
-                    added += e.Breaks;
-                    MoveCaretTo(BufferCoord(to + shift, line));
-                    if (original == scope.End.LineNo && !scope.Columns && (shift != 0 || e.Breaks > 0))
-                        ExtendSelectionTo(BufferCoord(scope.End.CharPos + shift, line));
-                }
-                continue;
-            }
+                span.matches.clear();
+                replaced.Add(line, pos, Len(middle), now.substr(0, static_cast<std::size_t>(to - from)));
+                lines_->PutPart(line - 1, static_cast<std::size_t>(pos), static_cast<std::size_t>(to - from), middle);
+                shift += lead;
+                lead = 0;
+                anyReplaced = true;
+            };
             const int lastIndex = backwards && n > 0 ? engine.MatchCount() - 1 : n - 1;
             for (int k = 0; k <= lastIndex; ++k) {
                 const int i = backwards ? lastIndex - k : k;
@@ -211,52 +305,100 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 const int length = engine.PatternLength(i);
                 if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi)
                     continue;
+                // A match that overlaps one waiting on the line is not used.
+                if (!span.Empty() && (backwards ? pos + length > span.matches.back().pos
+                                                : pos < span.matches.back().pos + span.matches.back().length))
+                    continue;
                 ++found;
-                const int at = pos + shift;
-                SelectSearchMatch(line, at, length, backwards);
-                if (!replacing) {
-                    stop = true;
-                    break;
+                const int at = pos + shift + lead;
+                if (!batch) {
+                    SelectSearchMatch(line, at, length, backwards);
+                    if (!replacing) {
+                        stop = true;
+                        break;
+                    }
                 }
                 TTxReplaceAction action = rpaReplace;
-                if (prompt && OnReplaceText)
+                if (!batch && prompt && OnReplaceText)
                     action = NotifyReplaceText(search, replace, line, at);
                 if (action == rpaCancel) {
                     stop = true;
                     break;
                 }
-                if (action != rpaSkip) {
-                    if (action == rpaReplaceAll) {
-                        replaceAll = true;
-                        prompt = false;
-                        startBatch();
+                if (action == rpaSkip) {
+                    if (!replaceAll) {
+                        stop = true;
+                        break;
                     }
-                    const std::string inserted = engine.ReplacementFor(SelectedText(), replace);
+                    continue;
+                }
+                if (action == rpaReplaceAll) {
+                    replaceAll = true;
+                    prompt = false;
+                    startBatch();
+                }
+                // The line holds what is committed: a waiting span is not in it yet.
+                std::string inserted = engine.ReplacementFor(
+                    std::string(lines_->View(line - 1).substr(static_cast<std::size_t>(pos + shift - 1),
+                                                               static_cast<std::size_t>(length))),
+                    replace);
+                const TInsertedExtent e = ExtentOf(inserted);
+                const int before = shift + lead;
+                if (e.Breaks == 0) {
+                    if (!backwards)
+                        lead += Len(inserted) - length;
+                    span.matches.push_back({pos, length, std::move(inserted)});
+                    if (batch) {
+                        if (!update)
+                            update.emplace(*lines_);
+                    } else {
+                        commitSpan();
+                        flush();
+                    }
+                    finalCaret = backwards ? BufferCoord(at, line) : BufferCoord(pos + length + shift + lead, line);
+                } else {
+                    // A replacement that breaks the line goes in as typed text; what waits goes
+                    // first, so that undo takes the pieces back in order.
+                    commitSpan();
+                    flush();
+                    const int atNow = pos + shift;
+                    SelectSearchMatch(line, atNow, length, backwards);
                     ReplaceSelectedText(inserted);
-                    const TInsertedExtent e = ExtentOf(inserted);
+                    anyReplaced = true;
                     if (backwards) {
-                        // Before the replacement, so that searching on backwards does not meet it.
-                        MoveCaretTo(BufferCoord(at, line));
+                        finalCaret = BufferCoord(atNow, line);
                     } else {
                         // The rest of the original line follows the inserted text.
-                        const int oldShift = shift;
-                        if (e.Breaks == 0)
-                            shift += Len(inserted) - length;
-                        else
-                            shift = e.LastLength + 1 - (pos + length);
+                        shift = e.LastLength + 1 - (pos + length);
                         line += e.Breaks;
                         added += e.Breaks;
-                        MoveCaretTo(BufferCoord(pos + length + shift, line));
-                        if (original == scope.End.LineNo && !scope.Columns && (shift != oldShift || e.Breaks > 0))
-                            ExtendSelectionTo(BufferCoord(scope.End.CharPos + shift, line));
+                        finalCaret = BufferCoord(pos + length + shift, line);
                     }
+                }
+                // On the scope's last line the selection runs on to the scope end where it moved.
+                extendToScopeEnd = !backwards && original == scope.End.LineNo && !scope.Columns &&
+                                   (shift + lead != before || e.Breaks > 0);
+                scopeEndNow = BufferCoord(scope.End.CharPos + shift + lead, line);
+                if (!batch) {
+                    MoveCaretTo(finalCaret);
+                    if (extendToScopeEnd)
+                        ExtendSelectionTo(scopeEndNow);
                 }
                 if (!replaceAll) {
                     stop = true;
                     break;
                 }
             }
+            commitSpan();
         }
+    }
+    if (batch && anyReplaced) {
+        flush();
+        PutCaretEx(false, BufferCoord(1, finalCaret.LineNo));
+        EnsureCaretVisibleEx(true);
+        MoveCaretTo(finalCaret);
+        if (extendToScopeEnd)
+            ExtendSelectionTo(scopeEndNow);
     }
     return found;
 }

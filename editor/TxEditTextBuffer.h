@@ -417,6 +417,7 @@ enum TTxUndoReason : uint8_t {
     urGroupBreak = 21,
     urLineTexts = 22, // texts of whole lines replaced in place; Text holds the other side's texts
     urTrimBlanks = 23, // blanks eoTrimTrailingSpaces took from a line's end; Text holds them
+    urReplacedLines = 24, // pieces of lines a replace-all changed in place; Text holds the other side's pieces
 };
 
 class TTxEditUndoItem : public TObject {

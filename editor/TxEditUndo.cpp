@@ -14,15 +14,15 @@ bool IsDeleteReason(TTxUndoReason r)
 bool IsInsertReason(TTxUndoReason r) { return r == urInsert || r == urPaste || r == urDragDropInsert; }
 
 // Whether replay goes on with the newest item of list: same change, or with grouping the same
-// reason (never for indent steps). last is the reason of the last item replayed other than
-// trimmed blanks, which only follow a change: with grouping, blanks trimmed by a change go on
-// exactly when that change does.
+// reason (never for indent steps, nor for a replace-all, each a step of its own). last is the
+// reason of the last item replayed other than trimmed blanks, which only follow a change: with
+// grouping, blanks trimmed by a change go on exactly when that change does.
 bool ContinuesStep(const TTxEditUndoList& list, uint32_t number, TTxUndoReason last, bool groupUndo)
 {
     const TTxEditUndoItem* next = list.PeekItem();
     if (next->ChangeNumber == number)
         return true;
-    if (!groupUndo || last == urIndent || last == urUnindent)
+    if (!groupUndo || last == urIndent || last == urUnindent || last == urReplacedLines)
         return false;
     for (int n = 1; next && next->Reason == urTrimBlanks; ++n)
         next = list.ItemBelowTop(n);
@@ -210,6 +210,8 @@ void TCustomTxEdit::UndoItem()
                 ReplayLineTexts(*item, *redoList_);
             } else if (reason == urTrimBlanks) {
                 ReplayTrimBlanks(*item, true, *redoList_);
+            } else if (reason == urReplacedLines) {
+                ReplayReplacedLines(*item, *redoList_);
             } else if (reason == urUnindent) {
                 // By char on every line, where the blanks were taken, not by display column.
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
@@ -274,6 +276,8 @@ void TCustomTxEdit::RedoItem()
                 ReplayLineTexts(*item, *undoList_);
             } else if (reason == urTrimBlanks) {
                 ReplayTrimBlanks(*item, false, *undoList_);
+            } else if (reason == urReplacedLines) {
+                ReplayReplacedLines(*item, *undoList_);
             } else if (reason == urUnindent) {
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
                 const std::vector<std::string> pieces = SplitAtLineBreaks(t);

@@ -6,6 +6,8 @@
 #include "platform/Exception.h"
 #include "tests/support/EditorFixture.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -398,6 +400,93 @@ TEST_F(SearchReplace, AllMatchesAreTheOnesRepeatedFindingVisits)
     EXPECT_EQ(edit.SelectedText(), "a\r\na");
     Select(smLine, {2, 2}, {2, 2});
     EXPECT_EQ(edit.FindAllMatches("a", {sroSelectedOnly}).size(), 2u);
+}
+
+// Equal texts, or where the first difference lies (texts of thousands of lines are not printed).
+::testing::AssertionResult Same(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return ::testing::AssertionSuccess();
+    const auto d = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const std::size_t at = static_cast<std::size_t>(d.first - a.begin());
+    return ::testing::AssertionFailure() << "texts differ from byte " << at << ": \""
+                                         << a.substr(at, 40) << "\" against \"" << b.substr(at, 40) << "\"";
+}
+
+// More replacements than the undo list keeps steps: one undo gives back the text as it was,
+// one redo the replaced text, and the steps before stay whole.
+TEST_F(SearchReplace, ReplaceAllBeyondTheUndoLimitIsOneWholeStep)
+{
+    TTxEditorOptions options = edit.Options();
+    edit.SetOptions(options.Include(eoGroupUndo));
+    edit.SetMaxUndo(3);
+    std::string original;
+    for (int i = 0; i < 1500; ++i)
+        original += "\tconst a; const b; x const\r\n";
+    original += "end";
+    Load(original);
+    edit.SetModified(false);
+    edit.MoveCaretTo(BufferCoord(1, 1501));
+    edit.ProcessCommand(ecChar, 'Z'); // a step before the run
+    const std::string typed = Text();
+    ASSERT_NE(typed, original);
+    EXPECT_EQ(edit.SearchAndReplace("const", "CONST", {sroReplace, sroReplaceAll, sroEntireScope}), 4500);
+    const std::string replaced = Text();
+    EXPECT_EQ(replaced.find("const"), std::string::npos);
+    EXPECT_EQ(edit.SearchAndReplace("CONST", "const", {sroReplace, sroReplaceAll, sroEntireScope}), 4500);
+    EXPECT_TRUE(Same(Text(), typed));
+    EXPECT_LE(edit.UndoList()->StepCount(), 3);
+
+    edit.UndoLastChange();
+    EXPECT_TRUE(Same(Text(), replaced)); // two runs in a row are two steps, grouping or not
+    edit.UndoLastChange();
+    EXPECT_TRUE(Same(Text(), typed));
+    EXPECT_TRUE(edit.Modified());
+    edit.RedoLastChange();
+    EXPECT_TRUE(Same(Text(), replaced));
+    edit.UndoLastChange();
+    edit.UndoLastChange();
+    EXPECT_TRUE(Same(Text(), original));
+    EXPECT_FALSE(edit.Modified());
+    EXPECT_FALSE(edit.UndoAvailable());
+    edit.RedoLastChange();
+    edit.RedoLastChange();
+    EXPECT_TRUE(Same(Text(), replaced));
+    edit.RedoLastChange();
+    EXPECT_TRUE(Same(Text(), typed));
+    EXPECT_FALSE(edit.RedoAvailable());
+}
+
+// Only the matched bytes change: tabs before them and blanks after them stay, under the
+// application's options that trim blanks and turn typed tabs into spaces.
+TEST_F(SearchReplace, ReplaceAllKeepsTheRestOfEachLine)
+{
+    edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoDragDropEditing, eoGroupUndo, eoScrollPastEol, eoShowScrollHint,
+                                     eoTabsToSpaces, eoTrimTrailingSpaces});
+    struct Case {
+        const char* text;
+        Opts options;
+        const char* want;
+    };
+    const Opts all{sroReplace, sroReplaceAll, sroEntireScope};
+    const Case cases[] = {
+        {"\t\tconst a; const b;", all, "\t\tCONST a; CONST b;"},
+        {"\t\t const _Tp& v) const", all, "\t\t CONST _Tp& v) CONST"},
+        {"\tconst", all, "\tCONST"},
+        {"\t x const  ", all, "\t x CONST  "},
+        {"\t\tconst a; const", {sroReplace, sroReplaceAll, sroBackwards, sroEntireScope}, "\t\tCONST a; CONST"},
+        {"\t\tconst", {sroReplace, sroEntireScope}, "\t\tCONST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        Load(c.text, c.options.Contains(sroBackwards) ? BufferCoord(static_cast<int>(std::strlen(c.text)) + 1, 1) : BufferCoord(1, 1));
+        EXPECT_GT(edit.SearchAndReplace("const", "CONST", c.options), 0);
+        EXPECT_EQ(Text(), c.want);
+        edit.UndoLastChange();
+        EXPECT_EQ(Text(), c.text);
+        edit.RedoLastChange();
+        EXPECT_EQ(Text(), c.want);
+    }
 }
 
 } // namespace
