@@ -46,6 +46,7 @@
 #include <vector>
 
 class QTimer;
+class QElapsedTimer;
 class QMenu;
 class QLabel;
 class QPainter;
@@ -319,6 +320,9 @@ public:
 
     TNotifyEvent OnChange;
     TReplaceTextEvent OnReplaceText;
+    // Fired about every 100 ms while a replace-all, or the undo or redo of one, runs (locked, its
+    // lines in one update), so that the owner can let the windows repaint; it must not edit.
+    TNotifyEvent OnProgress;
     TGutterClickEvent OnGutterClick;
     TSpecialLineColorsEvent OnSpecialLineColors;
 
@@ -982,6 +986,8 @@ private:
     // Puts back the line pieces of an urReplacedLines item and records what they replaced in
     // target; undo and redo alike.
     void ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target);
+    // Fires OnProgress when its interval has passed since the clock started or last fired.
+    void ReportProgress(QElapsedTimer& clock);
 
     // Typing: characters, line breaks, deletions by key (TxEditTyping.cpp).
 private:

@@ -4,6 +4,7 @@
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/ScopeGuard.h"
+#include <QElapsedTimer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -148,12 +149,26 @@ struct TLineSpan {
 
 } // namespace
 
+void TCustomTxEdit::ReportProgress(QElapsedTimer& clock)
+{
+    constexpr qint64 kProgressMs = 100;
+    if (!OnProgress || !clock.hasExpired(kProgressMs))
+        return;
+    OnProgress(this);
+    clock.start();
+}
+
 void TCustomTxEdit::ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target)
 {
     TReplacedLines reverse;
     {
         TTxLinesUpdate update(*lines_);
+        QElapsedTimer clock;
+        clock.start();
+        int pieces = 0;
         TReplacedLines::Walk(item.Text, [&](int line, int pos, int lengthNow, std::string_view replaced) {
+            if (++pieces % 1024 == 0)
+                ReportProgress(clock);
             if (line < 1 || line > lines_->Count())
                 return;
             const std::string_view now = lines_->View(line - 1);
@@ -242,6 +257,8 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         NotifyPaintTransient(ttpAfterPaint);
     });
 
+    QElapsedTimer clock;
+    clock.start();
     int found = 0;
     bool anyReplaced = false;
     TBufferCoord finalCaret;
@@ -390,6 +407,8 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 }
             }
             commitSpan();
+            if (batch && original % 1024 == 0)
+                ReportProgress(clock);
         }
     }
     if (batch && anyReplaced) {

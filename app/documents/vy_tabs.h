@@ -208,6 +208,7 @@ public:
     void EditorKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void EditorKeyPress(TObject* sender, char& key);
     void EditorChange(TObject* sender);
+    void EditorProgress(TObject* sender);
     void EditorStatusChange(TObject* sender, TTxStatusChanges changes);
     void EditorHighlighterChanged(TObject* sender);
     void EditorReplaceText(TObject* sender, const std::string& search, const std::string& replace, int line,

@@ -238,6 +238,7 @@ TEditorTabSheet::TEditorTabSheet(QWidget* owner) : TkvEditorSheet(owner)
     hexEditor_->Font().SetSize(10);
 
     editor_->OnChange = [this](TObject* s) { EditorChange(s); };
+    editor_->OnProgress = [this](TObject* s) { EditorProgress(s); };
     editor_->OnStatusChange = [this](TObject* s, TTxStatusChanges c) { EditorStatusChange(s, c); };
     editor_->OnChangeHighlighter = [this](TObject* s) { EditorHighlighterChanged(s); };
     editor_->OnReplaceText = [this](TObject* s, const std::string& a, const std::string& b, int line, int column,
@@ -711,6 +712,22 @@ void TEditorTabSheet::UpdateStatus(int part)
 void TEditorTabSheet::EditorChange(TObject*)
 {
     SetModified(true);
+}
+
+// A replace-all (or its undo) over many lines lets the windows repaint now and then. Meanwhile the
+// tab counts as loading in steps, so that nothing loads into it, saves or closes it (a close
+// comes again later) while the edit is on the stack; user input waits for its end.
+void TEditorTabSheet::EditorProgress(TObject*)
+{
+    if (gSteppedLoad || loading_)
+        return;
+    loading_ = true;
+    gSteppedLoad = this;
+    TScopeGuard done([this] {
+        loading_ = false;
+        gSteppedLoad = nullptr;
+    });
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
