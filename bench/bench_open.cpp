@@ -4,6 +4,7 @@
 //   bench_open [--file=PATH] [benchmark options]   PATH defaults to /tmp/bench-open.h, made on
 //                                                  first use from the headers under /usr/include
 #include "app/vy_class.h"
+#include "bench/BenchSupport.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
@@ -11,8 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,34 +19,7 @@ namespace {
 
 std::string gFile = "/tmp/bench-open.h";
 
-// The headers under /usr/include, concatenated again and again up to 200 MB.
-void MakeFileOnce()
-{
-    if (std::ifstream(gFile).good())
-        return;
-    std::fprintf(stderr, "writing %s ...\n", gFile.c_str());
-    std::ofstream out(gFile, std::ios::binary);
-    const std::uintmax_t want = 200u << 20;
-    std::uintmax_t written = 0;
-    std::string bytes;
-    while (written < want) {
-        const std::uintmax_t before = written;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(
-                 "/usr/include", std::filesystem::directory_options::skip_permission_denied)) {
-            if (!e.is_regular_file() || e.path().extension() != ".h")
-                continue;
-            std::ifstream in(e.path(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), {});
-            const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(bytes.size(), want - written));
-            out.write(bytes.data(), static_cast<std::streamsize>(n));
-            written += n;
-            if (written >= want)
-                break;
-        }
-        if (written == before)
-            break;  // no headers at all
-    }
-}
+void MakeFileOnce() { WriteHeaderFile(gFile, 200u << 20); }
 
 class TBenchAppEdit : public TKelvraTxEdit {
 public:
