@@ -363,6 +363,9 @@ private:
     std::unique_ptr<TTxEditKeyStrokes> keystrokes_;
     std::unique_ptr<TTxEditMarkList> marks_;
     std::unique_ptr<TTxWordWrapIntf> wordWrapper_;
+    // While above 0, lines put in place wait in wrapPending_ to be rewrapped (see BeginWrapDeferral).
+    int wrapDeferred_ = 0;
+    std::vector<int> wrapPending_;
     std::vector<THookedCommandHandlerEntry> commandHooks_;
     TTxEditKbdHandler kbdHandler_;
     TTxKeyChord keyChord_;
@@ -986,6 +989,10 @@ private:
     // Puts back the line pieces of an urReplacedLines item and records what they replaced in
     // target; undo and redo alike.
     void ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target);
+    // Between the two, lines put in place are rewrapped only at the end: a row count that changes
+    // moves the rows of every line below, so a run over many lines rebuilds the rows once.
+    void BeginWrapDeferral();
+    void EndWrapDeferral();
     // Fires OnProgress when its interval has passed since the clock started or last fired.
     void ReportProgress(QElapsedTimer& clock);
 

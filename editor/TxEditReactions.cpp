@@ -245,7 +245,10 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     for (int i = index; i < index + count; ++i)
         scanMarks_.Changed(i, lines_->ChangedFrom(i));
     bool rowsChanged = false;
-    if (wordWrapper_) {
+    if (wordWrapper_ && wrapDeferred_ > 0) {
+        for (int i = index; i < index + count; ++i)
+            wrapPending_.push_back(i);
+    } else if (wordWrapper_) {
         rowsChanged = wordWrapper_->LinesPutted(index, count) != 0;
         InvalidateGutterLines(index + 1, rowsChanged ? INT_MAX : index + 1);
     }
@@ -254,7 +257,7 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     // A part put on a wrapped line without tabs changes its rows only from the last one that can
     // reach the change on: a key on a line that fills the window repaints what it changed.
     const std::size_t from = count == 1 ? lines_->ChangedFrom(index) : 0;
-    if (wordWrapper_ && !rowsChanged && from > 0 && handleAllocated_ && lineHeight_ > 0 &&
+    if (wordWrapper_ && wrapDeferred_ == 0 && !rowsChanged && from > 0 && handleAllocated_ && lineHeight_ > 0 &&
         lines_->TabExpandedLength(index) == static_cast<int>(lines_->View(index).size())) {
         const int c0 = std::max(1, static_cast<int>(std::min<std::size_t>(from, INT_MAX)) - CharsInWindow());
         const int firstRow = std::max(wordWrapper_->BufferToDisplayPos(BufferCoord(c0, index + 1)).ViewRow, topRow_);
@@ -268,6 +271,35 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     }
     if (options_.Contains(eoAutoSizeMaxScrollWidth))
         UpdateMaxScrollWidthFor(index);
+}
+
+void TCustomTxEdit::BeginWrapDeferral() { ++wrapDeferred_; }
+
+void TCustomTxEdit::EndWrapDeferral()
+{
+    // Rewrapping line by line costs the rows below each line whose row count changes; beyond a
+    // few lines one rebuild is cheaper.
+    constexpr std::size_t kRewrapOneByOne = 64;
+    if (wrapDeferred_ <= 0 || --wrapDeferred_ > 0)
+        return;
+    std::vector<int> pending = std::move(wrapPending_);
+    wrapPending_.clear();
+    if (!wordWrapper_ || pending.empty())
+        return;
+    bool rowsChanged = false;
+    if (pending.size() > kRewrapOneByOne) {
+        wordWrapper_->Reset();
+        rowsChanged = true;
+    } else {
+        for (int i : pending)
+            if (i < lines_->Count() && wordWrapper_->LinesPutted(i, 1) != 0)
+                rowsChanged = true;
+    }
+    if (rowsChanged) {
+        InvalidateLines(-1, -1);
+        InvalidateGutter();
+        SetState(esScrollBarsChanged, true);
+    }
 }
 
 void TCustomTxEdit::UpdateMaxScrollWidthFor(int index)

@@ -163,6 +163,8 @@ void TCustomTxEdit::ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndo
     TReplacedLines reverse;
     {
         TTxLinesUpdate update(*lines_);
+        BeginWrapDeferral();
+        TScopeGuard rewrap([this] { EndWrapDeferral(); });
         QElapsedTimer clock;
         clock.start();
         int pieces = 0;
@@ -233,8 +235,17 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     bool blockOpen = false;
     std::optional<TTxLinesUpdate> update;
     TReplacedLines replaced;
+    auto openUpdate = [&] {
+        if (update)
+            return;
+        update.emplace(*lines_);
+        BeginWrapDeferral();
+    };
     auto flush = [&] {
-        update.reset();
+        if (update) {
+            TScopeGuard close([&] { update.reset(); });
+            EndWrapDeferral();
+        }
         if (!replaced.Empty())
             undoList_->AddChange(urReplacedLines, replaced.First(), smNormal, replaced.Take(), replaced.Last());
     };
@@ -366,8 +377,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                         lead += Len(inserted) - length;
                     span.matches.push_back({pos, length, std::move(inserted)});
                     if (batch) {
-                        if (!update)
-                            update.emplace(*lines_);
+                        openUpdate();
                     } else {
                         commitSpan();
                         flush();

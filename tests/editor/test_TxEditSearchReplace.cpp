@@ -489,4 +489,36 @@ TEST_F(SearchReplace, ReplaceAllKeepsTheRestOfEachLine)
     }
 }
 
+// Under word wrap the rows follow a replace-all that changes how many rows its lines take, for
+// a few lines and for many, and its undo and redo: as if wrapped anew.
+TEST_F(SearchReplace, WrappedRowsFollowReplaceAllAndItsUndo)
+{
+    edit.SetWordWrap(true);
+    ASSERT_GT(edit.CharsInWindow(), 10);
+    const std::string longer(static_cast<std::size_t>(edit.CharsInWindow()) * 2, 'w');
+    auto rowsAnew = [&] {
+        edit.SetWordWrap(false);
+        edit.SetWordWrap(true);
+        return edit.RowCount();
+    };
+    for (int lines : {3, 300}) {
+        SCOPED_TRACE(lines);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += "x const y\r\n";
+        Load(text + "end");
+        const int before = edit.RowCount();
+        EXPECT_EQ(edit.SearchAndReplace("const", longer, {sroReplaceAll, sroEntireScope}), lines);
+        const int after = edit.RowCount();
+        EXPECT_GT(after, before);
+        EXPECT_EQ(rowsAnew(), after);
+        edit.UndoLastChange();
+        EXPECT_EQ(edit.RowCount(), before);
+        edit.RedoLastChange();
+        EXPECT_EQ(edit.RowCount(), after);
+        EXPECT_EQ(rowsAnew(), after);
+    }
+    edit.SetWordWrap(false);
+}
+
 } // namespace
