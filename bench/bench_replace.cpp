@@ -1,11 +1,14 @@
 // Replace all in the main window as it runs: a C header file of 20 MB and one of 200 MB (the
 // headers under /usr/include again and again) opened in a tab, Ctrl+End and ten Page Down, then
 // "const" replaced by "CONST" ignoring case, the replace-all undone, word wrap turned on and the
-// replace-all redone and undone again under it. Each step costs the process's CPU time from its
+// replace-all redone and undone again under it; last, under word wrap, "const" replaced by a longer
+// text, and undone. Each step costs the process's CPU time from its
 // start until the window is idle again; "longest_ms" is the longest the event loop waited for a
 // turn during the step (how long the window stood frozen), "call_cpu_ms" the CPU time of the step
 // before the event loop runs again, "rss_mb" the resident memory after it.
-//   bench_replace [--files=A,B]   the files default to /tmp/bench-replace-{20,200}.h, made on first use
+//   bench_replace [--files=A,B] [--quick]   the files default to /tmp/bench-replace-{20,200}.h, made
+//   on first use; --quick goes on to the next step as soon as a step returns, as a user who does
+//   not wait for the idle scans (then cpu_ms is the step's own and what the loop did at once).
 #include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
@@ -32,6 +35,8 @@
 #include <vector>
 
 namespace {
+
+bool gQuick = false;
 
 double ProcessCpuMs()
 {
@@ -123,7 +128,10 @@ void Step(TStallWatch& watch, const char* file, const char* step, const std::fun
     const std::string extra = run();
     const double callMs = static_cast<double>(wall.nsecsElapsed()) / 1e6;
     const double callCpu = ProcessCpuMs() - cpu;
-    Settle();
+    if (gQuick)
+        QApplication::processEvents();
+    else
+        Settle();
     std::printf("file=%s step=%s call_cpu_ms=%.0f cpu_ms=%.0f call_ms=%.0f longest_ms=%.0f rss_mb=%.0f%s\n", file,
                 step, callCpu, ProcessCpuMs() - cpu, callMs, watch.LongestMs(), ResidentMb(), extra.c_str());
     std::fflush(stdout);
@@ -187,6 +195,15 @@ int Run(const std::vector<std::string>& files)
             Key(edit, Qt::Key_Z, Qt::ControlModifier);
             return std::string(" modified=") + (edit->Modified() ? "1" : "0");
         });
+        // Under word wrap a longer text makes lines take more rows.
+        Step(watch, file, "replace_longer_wrapped", [&] {
+            const int n = edit->SearchAndReplace("const", "constant_expression", {sroReplace, sroReplaceAll, sroEntireScope});
+            return " replaced=" + std::to_string(n) + " rows=" + std::to_string(edit->RowCount());
+        });
+        Step(watch, file, "undo_longer_wrapped", [&] {
+            Key(edit, Qt::Key_Z, Qt::ControlModifier);
+            return " rows=" + std::to_string(edit->RowCount());
+        });
         if (wrap && edit->WordWrap())
             wrap->trigger();
         edit->SetModified(false);
@@ -205,8 +222,12 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quick") == 0) {
+            gQuick = true;
+            continue;
+        }
         if (std::strncmp(argv[i], "--files=", 8) != 0) {
-            std::fprintf(stderr, "usage: bench_replace [--files=A,B]\n");
+            std::fprintf(stderr, "usage: bench_replace [--files=A,B] [--quick]\n");
             return 2;
         }
         std::string list = argv[i] + 8;
