@@ -255,6 +255,33 @@ TEST_F(EditorTabTest, ACancelledLoadChangesNothing)
     EXPECT_EQ(tab->FileName(), big);
 }
 
+// While a long replace-all lets the windows repaint, what runs meanwhile finds the tab locked as
+// during a load in steps: no load, no save, and a close comes again later.
+TEST_F(EditorTabTest, AReplaceAllThatLetsTheWindowsRepaintKeepsTheTabLocked)
+{
+    const std::string old = dir.Write("old.txt", "const a;");
+    ASSERT_TRUE(tab->LoadFromFile(old));
+    const std::string other = dir.Write("other.txt", "other");
+    ASSERT_TRUE(tab->Editor()->OnProgress);
+    bool ran = false;
+    bool locked = false;
+    bool closeLater = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        locked = tab->Loading() && !tab->LoadFromFile(other) && !tab->Save();
+        closeLater = TEditorTabSheet::CancelSteppedLoad();
+    });
+    for (int turn = 0; turn < 20 && !ran; ++turn)
+        tab->Editor()->OnProgress(tab->Editor());
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(closeLater);
+    EXPECT_FALSE(tab->Loading());
+    EXPECT_FALSE(TEditorTabSheet::CancelSteppedLoad());
+    EXPECT_EQ(tab->FileName(), old);
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "const a;");
+}
+
 // What the worker raises reaches the tab's caller as a load in one go raises it, and the tab
 // stays as it was.
 TEST_F(EditorTabTest, AnErrorOfTheWorkerArrivesAsInALoadInOneGo)
