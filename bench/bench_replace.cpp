@@ -174,7 +174,19 @@ int Run(const std::vector<std::string>& files)
         int replaced = 0;
         Step(watch, file, "replace_all", [&] {
             replaced = edit->SearchAndReplace("const", "CONST", {sroReplace, sroReplaceAll, sroEntireScope});
-            return " replaced=" + std::to_string(replaced);
+            // What undo keeps of the step: the texts of its items.
+            std::size_t undoBytes = 0;
+            std::vector<std::unique_ptr<TTxEditUndoItem>> items;
+            const TTxEditUndoItem* top = edit->UndoList()->PeekItem();
+            const uint32_t step = top ? top->ChangeNumber : 0;
+            while (edit->UndoList()->PeekItem() && edit->UndoList()->PeekItem()->ChangeNumber == step) {
+                items.push_back(edit->UndoList()->PopItem());
+                undoBytes += items.back()->Text.size();
+            }
+            for (auto it = items.rbegin(); it != items.rend(); ++it)
+                edit->UndoList()->PushItem(std::move(*it));
+            return " replaced=" + std::to_string(replaced) + " undo_items=" + std::to_string(items.size()) +
+                   " undo_text_mb=" + std::to_string(undoBytes >> 20);
         });
         Step(watch, file, "undo", [&] {
             Key(edit, Qt::Key_Z, Qt::ControlModifier);
