@@ -127,8 +127,9 @@ TEST(TxEditStringList, DecodedLoadInPiecesEqualsOneGo)
         EXPECT_TRUE(LinesOf(l) == LinesOf(expected));
         EXPECT_EQ(l.Count(), expected.Count());
         EXPECT_EQ(l.LineEndingFormat(), lefCrLf);
-        if (!c.decodes)
+        if (!c.decodes) {
             EXPECT_TRUE(whole == c.bytes);
+        }
     }
 }
 
@@ -701,8 +702,9 @@ TEST(TxEditStringList, AFirstEditOfALongLoadedLineLeavesEverythingElseAsItWas)
         for (int i = 0; i < 4; ++i)
             EXPECT_TRUE(l.View(i) == model[static_cast<std::size_t>(i)]) << "line " << i;
         EXPECT_EQ(l.LineRange(c.line), 5);
-        if (c.hold)
+        if (c.hold) {
             EXPECT_TRUE(heldView == base[static_cast<std::size_t>(c.line)]);
+        }
         l.Clear();
         EXPECT_EQ(l.Count(), 0);
     }

@@ -177,8 +177,9 @@ TEST(OpenDialog, TypedNamesThatDoNotExistPassOnlyWithoutTheExistenceCheck)
         });
         const bool accepted = dlg.Execute();
         EXPECT_EQ(accepted, !c.files.empty());
-        if (accepted)
+        if (accepted) {
             EXPECT_EQ(dlg.Files().ToVector(), c.files);
+        }
     }
 }
 

@@ -682,8 +682,9 @@ TEST_F(EditorTabTest, SavingAFileWithASecondHardLinkKeepsTheLink)
         struct stat st;
         ASSERT_EQ(stat(h1.c_str(), &st), 0);
         EXPECT_EQ(st.st_nlink, 2u);
-        if (backups == 2)
+        if (backups == 2) {
             EXPECT_EQ(TempDir::Read(h1 + ".bak"), "one\n");
+        }
 
         TAtomicFile::SetInPlaceHookForTest([] { return EIO; });
         Type("y");
