@@ -208,6 +208,7 @@ public:
     void EditorKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void EditorKeyPress(TObject* sender, char& key);
     void EditorChange(TObject* sender);
+    void FollowEditorModified();
     void EditorProgress(TObject* sender);
     void EditorStatusChange(TObject* sender, TTxStatusChanges changes);
     void EditorHighlighterChanged(TObject* sender);

@@ -709,9 +709,23 @@ void TEditorTabSheet::UpdateStatus(int part)
     FinishStatus(part);
 }
 
-void TEditorTabSheet::EditorChange(TObject*)
+void TEditorTabSheet::EditorChange(TObject* sender)
 {
-    SetModified(true);
+    if (sender == editor_)
+        FollowEditorModified();
+    else
+        SetModified(true);
+}
+
+// Every change of the text editor goes through its undo list, which knows whether undo or redo
+// has come back to the saved text; marking the editor modified here would lose that point.
+void TEditorTabSheet::FollowEditorModified()
+{
+    const bool value = editor_->Modified();
+    if (value != modified_ && PageControl())
+        PageControl()->update();
+    modified_ = value;
+    UpdateStatus(uspModified);
 }
 
 // A replace-all (or its undo) over many lines lets the windows repaint now and then. Meanwhile the
@@ -738,7 +752,9 @@ void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
         UpdateStatus(uspActions); // a click at the caret removes the selection: "Kopieren" follows
     if (changes.Contains(stcInsertMode))
         UpdateStatus(uspInsertMode);
-    if (changes.Contains(stcModified))
+    if (changes.Contains(stcModified) && !hexMode_)
+        FollowEditorModified();
+    else if (changes.Contains(stcModified))
         UpdateStatus(uspModified);
 }
 

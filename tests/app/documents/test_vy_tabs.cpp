@@ -947,3 +947,30 @@ TEST(KilledWriters, LeaveTheOldOrTheCompleteFileAndNothingElse)
         }
     }
 }
+
+// Undo back to the loaded or saved text leaves the tab unmodified; redo, or an edit after the
+// save, makes it modified again, in the tab and on the status bar.
+TEST_F(EditorTabTest, UndoBackToTheSavedTextLeavesTheTabUnmodified)
+{
+    const std::string file = dir.Write("a.txt", "abc   \nx\ty\t\n");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    TCustomTxEdit* edit = tab->Editor();
+    auto shown = [&] { return status.PanelText(1) == QString::fromUtf8("Geändert"); };
+    Type("Q");
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_TRUE(shown());
+    edit->UndoLastChange();
+    EXPECT_FALSE(tab->Modified());
+    EXPECT_FALSE(shown());
+    edit->RedoLastChange();
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_TRUE(shown());
+    ASSERT_TRUE(tab->Save());
+    EXPECT_FALSE(tab->Modified());
+    edit->UndoLastChange();
+    EXPECT_TRUE(tab->Modified()) << "the text differs from the saved one";
+    EXPECT_TRUE(shown());
+    edit->RedoLastChange();
+    EXPECT_FALSE(tab->Modified());
+    EXPECT_EQ(TempDir::Read(file), "Qabc\nx\ty\t\n"); // trimmed where the user typed
+}
