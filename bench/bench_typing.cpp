@@ -2,7 +2,7 @@
 // and on a 100-byte and a 50 MB line: nothing on this path may grow with the file or the line;
 // a full repaint in the default theme and in "Dark".
 //   bench_typing [benchmark options]
-//   bench_typing --window [--rounds=N]   keys through the main window (below), one line a case
+//   bench_typing --window [--rounds=N] [--case=NAME]   keys through the main window (below), one line a case
 #include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -164,9 +165,10 @@ BENCHMARK(RepaintInTheme)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The program as it runs: a file opened in a tab of the main window (its editor with the status
 // bar, the panels and the action states), its load and scan through; each key is sent to the
 // tab's editor and the events it posts (the repaint among them) are processed. A key costs the
-// process's CPU time from its press until the window is idle again. Three kinds of 50 MB line
-// (short C tokens; one C string; one run of a letter in a .txt file) each against a 100-byte
-// line of the same kind, with word wrap off and on; the figure is the largest ratio.
+// process's CPU time from its press until the window is idle again. Five kinds of 50 MB line
+// (short C tokens; one C string; one run of a letter in a .txt file; C headers joined by blanks;
+// the same inside one block comment) each against a 100-byte line of the same kind, with word
+// wrap off and on; the figure is the largest ratio.
 
 double CpuMs()
 {
@@ -194,10 +196,57 @@ std::string StringLine(std::size_t length)
 
 std::string LetterRun(std::size_t length) { return std::string(length, 'a'); }
 
+// The C headers under /usr/include, in name order, each with its line breaks made blanks and
+// joined by a blank, repeated up to length: real code whose first "//" makes the rest one comment.
+std::string JoinedHeaders(std::size_t length)
+{
+    static std::string joined;
+    if (joined.empty()) {
+        std::vector<std::string> names;
+        if (FILE* p = popen("find /usr/include -name '*.h' -type f | LC_ALL=C sort", "r")) {
+            char name[4096];
+            while (std::fgets(name, sizeof name, p)) {
+                names.emplace_back(name);
+                names.back().pop_back();
+            }
+            pclose(p);
+        }
+        for (const std::string& name : names) {
+            std::ifstream in(name, std::ios::binary);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (char& c : text)
+                if (c == '\r' || c == '\n' || c == 0)
+                    c = ' ';
+            joined += text;
+            joined += ' ';
+            if (joined.size() >= (50u << 20))
+                break;
+        }
+        if (joined.empty())
+            joined = LongCLine(1 << 20);
+    }
+    std::string text;
+    text.reserve(length);
+    while (text.size() < length)
+        text.append(joined, 0, std::min(joined.size(), length - text.size()));
+    return text;
+}
+
+// The same opened by "/*" with no "*/" left: all of it one block comment.
+std::string JoinedHeadersInComment(std::size_t length)
+{
+    std::string text = "/* " + JoinedHeaders(length - 3);
+    for (std::size_t at = 0; (at = text.find("*/", at)) != std::string::npos;)
+        text[at + 1] = ' ';
+    return text;
+}
+
 const TLineKind kLineKinds[] = {
     {"c_tokens", ".c", LongCLine},
     {"c_string", ".c", StringLine},
     {"txt_letters", ".txt", LetterRun},
+    {"c_headers", ".c", JoinedHeaders},
+    {"c_headers_comment", ".c", JoinedHeadersInComment},
 };
 
 void Idle()
@@ -263,7 +312,7 @@ TEditorTabSheet* OpenAndSettle(TwTessivoMain& window, const std::string& name)
     return sheet;
 }
 
-int RunWindowCases(int rounds)
+int RunWindowCases(int rounds, const std::string& only)
 {
     char dir[] = "/tmp/bench_typing.XXXXXX";
     if (!mkdtemp(dir)) {
@@ -280,6 +329,8 @@ int RunWindowCases(int rounds)
     double worst = 0;
     std::string worstCase;
     for (const TLineKind& kind : kLineKinds) {
+        if (!only.empty() && only != kind.name)
+            continue;
         TEditorTabSheet* sheets[2] = {};
         const std::size_t lengths[2] = {100, 50u << 20};
         for (int i = 0; i < 2; ++i) {
@@ -360,10 +411,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--window") == 0) {
         int rounds = 7;
-        for (int i = 2; i < argc; ++i)
+        std::string only;
+        for (int i = 2; i < argc; ++i) {
             if (std::strncmp(argv[i], "--rounds=", 9) == 0)
                 rounds = std::max(1, std::atoi(argv[i] + 9));
-        return RunWindowCases(rounds);
+            else if (std::strncmp(argv[i], "--case=", 7) == 0)
+                only = argv[i] + 7;
+        }
+        return RunWindowCases(rounds, only);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
