@@ -59,16 +59,14 @@ void TTxBatSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == ':') {
         if (Peek(1) == ':') {
-            SkipToLineBreak();
-            tokenKind_ = tkComment;
+            TakeToLineBreak(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkIdentifier;
         }
     } else if ((c == 'R' || c == 'r') && (Peek(1) == 'E' || Peek(1) == 'e') && (Peek(2) == 'M' || Peek(2) == 'm') &&
                Peek(3) < '!') {
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
     } else if (IsAsciiLetter(c) || c == '_') {
         tokenKind_ = ScanKeywordWord(Keywords(), StdWordChars(), tkIdentifier);
     } else {

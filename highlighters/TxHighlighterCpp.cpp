@@ -182,8 +182,7 @@ void TTxCppSyntax::Dispatch()
         return;
     case '\'':
         ++pos_;
-        SkipString('\'', seBackslash);
-        tokenKind_ = tkChar;
+        ScanCharBody();
         return;
     case '#':
         ScanHash();
@@ -251,15 +250,15 @@ void TTxCppSyntax::ScanWord()
 void TTxCppSyntax::ScanSlash()
 {
     if (Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
         return;
     }
     if (Peek(1) == '*') {
         const int context = InfoOf(range_).context;
         pos_ += 2;
-        range_ = SkipPast("*/") ? kOuter[context] : kCommentIn[context];
         tokenKind_ = tkComment;
+        if (SkipPast("*/", kCommentIn[context]))
+            range_ = kOuter[context];
         return;
     }
     ScanSymbol();
@@ -272,7 +271,7 @@ void TTxCppSyntax::ScanComment()
     tokenKind_ = tkComment;
     if (pos_ == directiveCommentAt_)
         pos_ += 2;  // the opener the directive stopped before: "/*/" does not close
-    if (!SkipPast("*/"))
+    if (!SkipPast("*/", range_))
         return;
     const TRangeInfo info = InfoOf(range_);
     if (info.construct == cxDirectiveComment && Cur() != 0)
@@ -301,7 +300,10 @@ void TTxCppSyntax::ScanDirectiveBody(TCppRange outer)
     const int context = InfoOf(outer).context;
     tokenKind_ = tkDirective;
     range_ = outer;
+    int markFrom = RunMarkFrom(kResumeDirective);
     for (unsigned char c; (c = Cur()) != 0; ++pos_) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeDirective, markFrom);
         if (c == '/' && Peek(1) == '/')
             return;
         if (c == '/' && Peek(1) == '*') {
@@ -310,6 +312,7 @@ void TTxCppSyntax::ScanDirectiveBody(TCppRange outer)
             return;
         }
     }
+    NoteRunEnd(kResumeDirective);
     if (pos_ > tokenStart_ && line_.At(pos_ - 1) == '\\')
         range_ = kDirectiveIn[context];
 }
@@ -340,9 +343,27 @@ void TTxCppSyntax::ScanStringBody()
     tokenKind_ = tkString;
 }
 
-void TTxCppSyntax::ResumeToken(int)
+void TTxCppSyntax::ScanCharBody()
 {
-    ScanStringBody();
+    SkipString('\'', seBackslash, kResumeChar);
+    tokenKind_ = tkChar;
+}
+
+void TTxCppSyntax::ResumeToken(int resume)
+{
+    switch (resume) {
+    case kResumeString:
+        ScanStringBody();
+        break;
+    case kResumeChar:
+        ScanCharBody();
+        break;
+    case kResumeDirective:
+        ScanDirectiveBody(static_cast<TCppRange>(range_));
+        break;
+    default:
+        break;
+    }
 }
 
 void TTxCppSyntax::ScanNumber()

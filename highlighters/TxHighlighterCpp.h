@@ -79,7 +79,10 @@ private:
     void ScanDirectiveContinued();
     void ScanStringContinued();
     void ScanStringBody();
+    void ScanCharBody();
     static constexpr int kResumeString = 1;
+    static constexpr int kResumeChar = 2;
+    static constexpr int kResumeDirective = 3;
     void ScanSlash();
     void ScanHash();
     void ScanWord();

@@ -407,8 +407,29 @@ void TTxFamilyHighlighter::StartFrom(const TTxScanState& state)
     ClearTokenFlags();
     tokenStart_ = state.tokenStart;
     cutRun_ = false;
-    ResumeToken(state.resume);
+    GoOnInToken(state.resume);
     CheckPartEnd();
+}
+
+void TTxFamilyHighlighter::GoOnInToken(int resume)
+{
+    switch (resume) {
+    case kResumeToLineEnd:
+    case kResumeToLineBreak:
+        SkipToEndMarked(resume);  // the kind is the one saved
+        break;
+    case kResumeInRange:
+        Scan();
+        break;
+    default:
+        if (resume <= kResumeString) {
+            const int folded = kResumeString - resume;
+            SkipString(static_cast<char>(folded & 255), static_cast<TTxStringEscape>(folded >> 8), resume);
+        } else {
+            ResumeToken(resume);
+        }
+        break;
+    }
 }
 
 void TTxFamilyHighlighter::TakeWholeLine()
@@ -460,6 +481,12 @@ void TTxFamilyHighlighter::TakeMark(int resume)
 
 void TTxFamilyHighlighter::MarkInRun(int resume, int& markFrom)
 {
+    // A construct's scanner goes on from a byte of its body only: at a blank or a break it may
+    // take a token of its own.
+    if (resume == kResumeInRange && Cur() <= 32) {
+        markFrom = pos_ + 1;
+        return;
+    }
     TakeMark(resume);
     markFrom = RunMarkFrom(resume);
 }
@@ -578,6 +605,44 @@ void TTxFamilyHighlighter::SkipToLineBreak()
         ++pos_;
 }
 
+void TTxFamilyHighlighter::TakeToLineEnd(int kind)
+{
+    tokenKind_ = kind;
+    SkipToEndMarked(kResumeToLineEnd);
+}
+
+void TTxFamilyHighlighter::TakeToLineBreak(int kind)
+{
+    tokenKind_ = kind;
+    SkipToEndMarked(kResumeToLineBreak);
+}
+
+void TTxFamilyHighlighter::SkipToEndMarked(int resume)
+{
+    int markFrom = RunMarkFrom(resume);
+    for (;;) {
+        // Searched a stretch at a time, so a mark is taken where one is due.
+        const int stop = std::max(pos_, std::min(LineLength(), markFrom));
+        const std::size_t n = static_cast<std::size_t>(stop - pos_);
+        const void* end = resume == kResumeToLineEnd ? std::memchr(Here(), 0, n) : nullptr;
+        if (resume == kResumeToLineBreak)
+            for (const char* p = Here(); p < Here() + n; ++p)
+                if (*p == 0 || *p == '\r' || *p == '\n') {
+                    end = p;
+                    break;
+                }
+        if (end) {
+            pos_ = static_cast<int>(static_cast<const char*>(end) - line_.Data());
+            break;
+        }
+        pos_ = stop;
+        if (stop >= LineLength())
+            break;
+        MarkInRun(resume, markFrom);
+    }
+    NoteRunEnd(resume);
+}
+
 void TTxFamilyHighlighter::SkipLineBreak()
 {
     if (Cur() == '\r') {
@@ -640,6 +705,33 @@ bool TTxFamilyHighlighter::SkipPast(const char* close)
     }
     pos_ = static_cast<int>(found - line_.Data()) + static_cast<int>(n);
     return true;
+}
+
+bool TTxFamilyHighlighter::SkipPast(const char* close, std::uintptr_t openRange)
+{
+    range_ = openRange;
+    int markFrom = RunMarkFrom(kResumeInRange);
+    const char first = close[0];
+    const std::size_t n = std::strlen(close);
+    for (;;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
+        if (pos_ >= LineLength() || Cur() == 0) {
+            NoteRunEnd(kResumeInRange);
+            return false;
+        }
+        if (*Here() == first && std::strncmp(Here(), close, n) == 0) {
+            pos_ += static_cast<int>(n);
+            return true;
+        }
+        ++pos_;
+    }
+}
+
+TTxStringEnd TTxFamilyHighlighter::TakeString(char quote, TTxStringEscape escape, int kind)
+{
+    tokenKind_ = kind;
+    return SkipString(quote, escape, kResumeString - (static_cast<unsigned char>(quote) + 256 * static_cast<int>(escape)));
 }
 
 TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape, int resume)

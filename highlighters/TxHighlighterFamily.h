@@ -274,6 +274,25 @@ protected:
     // Goes on with a token from inside its run, taken with this resume code (SkipWhile,
     // SkipString); tokenStart_ and the state are set, pos_ is inside the run.
     virtual void ResumeToken(int resume) { static_cast<void>(resume); }
+    // Resume codes the frame goes on with itself; a language's own codes are positive.
+    // The token runs to the line's end (TakeToLineEnd) or to its first break (TakeToLineBreak).
+    static constexpr int kResumeToLineEnd = -1;
+    static constexpr int kResumeToLineBreak = -2;
+    // range_ names the open construct the token is the body of, and Scan() for that range takes
+    // the rest of the body from any byte of it that is no blank, line break or NUL, ending as the
+    // scan from the construct's opener ends.
+    static constexpr int kResumeInRange = -3;
+    // Codes from here down: a string body of TakeString, its quote and escape folded in.
+    static constexpr int kResumeString = -16;
+    // For a language's own loop over a resumable run: the byte from which a mark is due, and the
+    // mark itself (which moves markFrom on, to the next byte where it took none), then NoteRunEnd
+    // once the loop ends at the line's end.
+    int RunMarkFrom(int resume) const
+    {
+        return resume && marks_ ? std::max(markAt_, tokenStart_ + kLongRun) : std::numeric_limits<int>::max();
+    }
+    void MarkInRun(int resume, int& markFrom);
+    void NoteRunEnd(int resume);
 
     // Bytes around the scan position; 0 outside the line.
     unsigned char Cur() const { return line_.At(pos_); }
@@ -296,11 +315,20 @@ protected:
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
     void SkipToLineBreak();    // up to that NUL or the first CR or LF
+    // The same as a token of kind that is marked inside; nothing after it in the token.
+    void TakeToLineEnd(int kind);
+    void TakeToLineBreak(int kind);
     // Up to and past close; to the line's end when it does not occur (answers false).
     bool SkipPast(const char* close);
+    // SkipPast for the body of a construct that openRange continues: range_ is openRange from
+    // here on (the caller closes it when close was found), and the body is marked inside, so
+    // Scan() for that range must go on with it (kResumeInRange).
+    bool SkipPast(const char* close, std::uintptr_t openRange);
     // The body of a string whose opening quote is already consumed. resume: as for SkipWhile;
     // the string is marked only between whole characters and escapes.
     TTxStringEnd SkipString(char quote, TTxStringEscape escape, int resume = 0);
+    // SkipString as a token of kind that is marked inside; nothing after it in the token.
+    TTxStringEnd TakeString(char quote, TTxStringEscape escape, int kind);
     // Consumes an opening quote at the position. Where two more of the same quote follow, the first
     // two are passed over and the third opens the string: it never closes the string itself, so
     // three quotes leave it open and a fourth closes it. Every member with this rule uses this.
@@ -333,13 +361,8 @@ private:
     void StartFrom(const TTxScanState& state);
     void CheckPartEnd();
     void TakeMark(int resume);
-    // The byte of a resumable run from which a mark is due (none while nothing wants marks).
-    int RunMarkFrom(int resume) const
-    {
-        return resume && marks_ ? std::max(markAt_, tokenStart_ + kLongRun) : std::numeric_limits<int>::max();
-    }
-    void MarkInRun(int resume, int& markFrom);
-    void NoteRunEnd(int resume);
+    void GoOnInToken(int resume);
+    void SkipToEndMarked(int resume);
     void ResetMarking();
     // The cursor holds a part of the line: take all of it and scan again up to the current token.
     void TakeWholeLine();

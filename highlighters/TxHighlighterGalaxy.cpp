@@ -72,8 +72,7 @@ void TTxGalaxySyntax::Dispatch()
     if (c == '#' || IsAsciiLetter(c) || c == '_') {
         ScanWord();
     } else if (c == ';') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '@' && pos_ == 0) {
         ++pos_;
         range_ = rsMessage;
@@ -106,7 +105,7 @@ void TTxGalaxySyntax::ContinueMessage()
         range_ = rsNone;
         return;
     }
-    SkipToLineEnd();
+    TakeToLineEnd(tkMessage);
 }
 
 bool TTxGalaxySyntax::ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath)

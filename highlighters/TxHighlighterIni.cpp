@@ -71,8 +71,7 @@ void TTxIniSyntax::Scan()
             tokenKind_ = tkText;
         }
     } else if (c == ';' && firstColumn) {
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
     } else if (c == '[' && firstColumn) {
         SkipToLineBreak();
         for (int i = tokenStart_; i < pos_; ++i)

@@ -125,7 +125,7 @@ void TTxJScriptSyntax::Scan()
             tokenKind_ = tkLineEnd;
         } else {
             tokenKind_ = tkComment;
-            if (SkipPast("*/"))
+            if (SkipPast("*/", rsComment))
                 range_ = rsNone;
         }
         return;
@@ -143,15 +143,14 @@ void TTxJScriptSyntax::Scan()
         if (Cur() == c && Peek(1) == c)
             ++pos_;  // the scan starts at the third of three quotes
         // A backslash takes the next byte, so a quote after an odd run of them is escaped.
-        SkipString(static_cast<char>(c), seBackslash);
-        tokenKind_ = tkString;
+        TakeString(static_cast<char>(c), seBackslash, tkString);
     } else if (c == '/' && Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '/' && Peek(1) == '*') {
         pos_ += 2;
         tokenKind_ = tkComment;
-        range_ = SkipPast("*/") ? rsNone : rsComment;
+        if (SkipPast("*/", rsComment))
+            range_ = rsNone;
     } else {
         if (!ScanOperator(Operators(), tkSymbol)) {
             SkipUnknown();

@@ -148,20 +148,19 @@ void TTxJavaSyntax::ScanQuoted(char quote)
     ++pos_;
     if (quote == '"' && Cur() == '"' && Peek(1) == '"')
         ++pos_;  // the scan starts at the third of three quotes
-    SkipString(quote, seBackslash);
-    tokenKind_ = tkString;
+    TakeString(quote, seBackslash, tkString);
 }
 
 void TTxJavaSyntax::ScanSlash()
 {
     if (Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (Peek(1) == '*') {
         const bool doc = Peek(2) == '*' && Peek(3) != '/';
         pos_ += doc ? 3 : 2;
         tokenKind_ = doc ? tkDocument : tkComment;
-        range_ = SkipPast("*/") ? rsNone : (doc ? rsDocument : rsComment);
+        if (SkipPast("*/", doc ? rsDocument : rsComment))
+            range_ = rsNone;
     } else {
         ScanOperator(Operators(), tkSymbol);
     }
@@ -173,6 +172,6 @@ void TTxJavaSyntax::ScanComment()
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = kind;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }

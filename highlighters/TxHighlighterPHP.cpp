@@ -129,8 +129,7 @@ void TTxPHPSyntax::ScanByte()
         ++pos_;
         ScanString();
     } else if (c == '#' || (c == '/' && Peek(1) == '/')) {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '/' && Peek(1) == '*') {
         pos_ += 2;
         range_ = rsComment;
@@ -147,7 +146,7 @@ void TTxPHPSyntax::ScanByte()
 void TTxPHPSyntax::ScanBlockComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }
 
@@ -170,7 +169,10 @@ void TTxPHPSyntax::ScanString()
     const bool doubled = range_ == rsDoubleQuoted;
     const unsigned char quote = doubled ? '"' : '\'';
     tokenKind_ = tkString;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c; (c = Cur()) != 0;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         if (c == quote && !IsEscaped(pos_)) {
             ++pos_;
             range_ = rsNone;
@@ -188,6 +190,7 @@ void TTxPHPSyntax::ScanString()
         // A double-byte character stays whole: its trail byte is neither a quote nor a '$'.
         pos_ += IsLeadByte(c) && Peek(1) != 0 ? 2 : 1;
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxPHPSyntax::ScanInterpolation()

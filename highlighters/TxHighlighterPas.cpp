@@ -170,8 +170,7 @@ void TTxPasSyntax::Scan()
         return;
     case '\'':
         ++pos_;
-        SkipString('\'', seDoubled);
-        tokenKind_ = tkString;
+        TakeString('\'', seDoubled, tkString);
         return;
     case '(':
         if (Peek(1) == '*') {
@@ -195,8 +194,7 @@ void TTxPasSyntax::Scan()
         return;
     case '/':
         if (Peek(1) == '/' && version_ >= dvDelphi2) {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
             return;
         }
         ++pos_;
@@ -259,7 +257,7 @@ void TTxPasSyntax::ScanAnsiComment()
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkComment;
-    if (SkipPast("*)"))
+    if (SkipPast("*)", range_))
         range_ = ContextAfter(range_);
 }
 
@@ -270,7 +268,7 @@ void TTxPasSyntax::ScanBraceComment()
     const bool directive = range_ == rsDirective || range_ == rsDirectiveAsm || range_ == rsDirectiveProperty ||
                            range_ == rsDirectiveExports;
     tokenKind_ = directive ? tkDirective : tkComment;
-    if (SkipPast("}"))
+    if (SkipPast("}", range_))
         range_ = ContextAfter(range_);
 }
 

@@ -156,16 +156,13 @@ void TTxPerlSyntax::Scan()
     } else if ((c >= '0' && c <= '9') || c == '.') {
         ScanNumberOrDot();
     } else if (c == '#') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '"') {
         SkipTripledOpening('"');
-        SkipString('"', seBackslash);
-        tokenKind_ = tkString;
+        TakeString('"', seBackslash, tkString);
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seNone);
-        tokenKind_ = tkString;
+        TakeString('\'', seNone, tkString);
     } else if (c == '`' || c >= 127) {
         SkipUnknown();
         tokenKind_ = tkUnknown;

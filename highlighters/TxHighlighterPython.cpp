@@ -139,8 +139,7 @@ void TTxPythonSyntax::Scan()
         tokenKind_ = tkSpace;
         return;
     case '#':
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
         return;
     case '\'':
     case '"':
@@ -207,10 +206,13 @@ bool TTxPythonSyntax::EscapedQuoteHere(char quote) const
     return run % 2 == 0;
 }
 
-bool TTxPythonSyntax::SkipQuotedBody(char quote, bool triple)
+bool TTxPythonSyntax::SkipQuotedBody(char quote, bool triple, int resume)
 {
     const auto q = static_cast<unsigned char>(quote);
+    int markFrom = RunMarkFrom(resume);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(resume, markFrom);
         if (EscapedQuoteHere(quote)) {
             pos_ += 2;
         } else if (c != q) {
@@ -225,6 +227,7 @@ bool TTxPythonSyntax::SkipQuotedBody(char quote, bool triple)
             ++pos_;
         }
     }
+    NoteRunEnd(resume);
     return false;
 }
 
@@ -237,8 +240,13 @@ void TTxPythonSyntax::ScanQuote(char quote)
         return ScanTripleBody(quote);
     }
     ++pos_;
+    ScanQuotedString(quote, quote == '\'' ? kResumeSingle : kResumeDouble);
+}
+
+void TTxPythonSyntax::ScanQuotedString(char quote, int resume)
+{
     tokenKind_ = tkString;
-    if (!SkipQuotedBody(quote, false) && line_.At(pos_ - 1) == '\\')
+    if (!SkipQuotedBody(quote, false, resume) && line_.At(pos_ - 1) == '\\')
         range_ = quote == '\'' ? rsContinuedString : rsContinuedStringDouble;
 }
 
@@ -247,7 +255,7 @@ void TTxPythonSyntax::ScanTripleBody(char quote)
     if (pos_ == tokenStart_ && ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkDocString;
-    if (SkipQuotedBody(quote, true))
+    if (SkipQuotedBody(quote, true, kResumeInRange))
         range_ = rsNone;
 }
 
@@ -256,7 +264,7 @@ void TTxPythonSyntax::ScanContinuedBody(char quote)
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkString;
-    if (SkipQuotedBody(quote, false) || line_.At(pos_ - 1) != '\\')
+    if (SkipQuotedBody(quote, false, kResumeInRange) || line_.At(pos_ - 1) != '\\')
         range_ = rsNone;
 }
 

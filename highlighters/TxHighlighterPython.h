@@ -60,6 +60,7 @@ public:
     TTxHighlighterAttributes* ErrorAttri() const { return TableAttribute(atError); }
 
 protected:
+    void ResumeToken(int resume) override { ScanQuotedString(resume == kResumeSingle ? '\'' : '"', resume); }
     void Scan() override;
 
 private:
@@ -69,7 +70,11 @@ private:
     void ScanNumber();
     bool EscapedQuoteHere(char quote) const;
     // Up to and past the closing quote (three of them when triple); false at the line's end.
-    bool SkipQuotedBody(char quote, bool triple);
+    // resume: the code a long body is marked with (the range's, or one of the two below).
+    bool SkipQuotedBody(char quote, bool triple, int resume);
+    void ScanQuotedString(char quote, int resume);
+    static constexpr int kResumeSingle = 1;
+    static constexpr int kResumeDouble = 2;
 
     // Rows of the attribute table.
     enum TAttributeRow {

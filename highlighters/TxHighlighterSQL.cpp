@@ -236,14 +236,12 @@ void TTxSQLSyntax::Scan()
         return;
     case '"':
         ++pos_;
-        SkipString('"', seDoubled);
-        tokenKind_ = tkDelimitedIdentifier;
+        TakeString('"', seDoubled, tkDelimitedIdentifier);
         return;
     case '`':
         ++pos_;
         if (dialect_ == sqlMySQL) {
-            SkipString('`', seDoubled);
-            tokenKind_ = tkDelimitedIdentifier;
+            TakeString('`', seDoubled, tkDelimitedIdentifier);
         } else {
             tokenKind_ = tkUnknown;
         }
@@ -251,16 +249,14 @@ void TTxSQLSyntax::Scan()
     case '[':
         ++pos_;
         if (IsMSSQL(dialect_)) {
-            SkipString(']', seDoubled);
-            tokenKind_ = tkDelimitedIdentifier;
+            TakeString(']', seDoubled, tkDelimitedIdentifier);
         } else {
             tokenKind_ = tkSymbol;
         }
         return;
     case '#':
         if (dialect_ == sqlMySQL) {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkUnknown;
@@ -282,8 +278,7 @@ void TTxSQLSyntax::Scan()
         return;
     case '-':
         if (Peek(1) == '-') {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ScanJoined("");
         }
@@ -385,21 +380,25 @@ void TTxSQLSyntax::ScanString()
     // From the byte after the opening quote, or from the line start when continued. In MySQL a
     // quote right after a backslash is escaped, whatever stands before that backslash.
     tokenKind_ = tkString;
+    range_ = rsString;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
         if (c == '\'' && !(dialect_ == sqlMySQL && Peek(-2) == '\\')) {
             range_ = rsNone;
             return;
         }
     }
-    range_ = rsString;
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxSQLSyntax::ScanBlockComment(int searchFrom)
 {
     tokenKind_ = range_ == rsConditionalComment ? tkConditionalComment : tkComment;
     pos_ = searchFrom;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }
 

@@ -291,8 +291,13 @@ void TTxXMLSyntax::ScanComment()
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkComment;
-    while (Cur() != 0 && std::strncmp(Here(), "-->", 3) != 0)
+    int markFrom = RunMarkFrom(kResumeInRange);
+    while (Cur() != 0 && std::strncmp(Here(), "-->", 3) != 0) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
+    }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxXMLSyntax::ScanUntilClose(int kind, unsigned char closer)
@@ -301,13 +306,17 @@ void TTxXMLSyntax::ScanUntilClose(int kind, unsigned char closer)
         return;
     tokenKind_ = kind;
     // The byte before a '>' is read through the cursor, which answers 0 before the line's start.
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c; (c = Cur()) != 0;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
         if (c == '>' && line_.At(pos_ - 2) == closer) {
             range_ = rsText;
             return;
         }
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxXMLSyntax::ScanDocType()

@@ -5,7 +5,17 @@
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterFamily.h"
+#include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterGalaxy.h"
+#include "highlighters/TxHighlighterIni.h"
+#include "highlighters/TxHighlighterJScript.h"
+#include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterPHP.h"
+#include "highlighters/TxHighlighterPas.h"
+#include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterPython.h"
+#include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterXML.h"
 #include "highlighters/TxHighlighterRegistry.h"
 #include <gtest/gtest.h>
 #include <filesystem>
@@ -61,8 +71,9 @@ Walked Walk(TTxTokenWalk& walk, std::size_t need, bool toEnd)
 }
 
 // For each state marked on the line: the resumed walk, whole and up to a byte after the state,
-// gives what the walk from the start gives from the token in progress there on.
-void ExpectResumesMatch(TTxCustomHighlighter& h, std::string_view line, std::uintptr_t range, int step,
+// gives what the walk from the start gives from the token in progress there on. Answers how many
+// of the states lay inside a token.
+int ExpectResumesMatch(TTxCustomHighlighter& h, std::string_view line, std::uintptr_t range, int step,
                         std::size_t needAfter)
 {
     EveryStep marks(step);
@@ -70,13 +81,18 @@ void ExpectResumesMatch(TTxCustomHighlighter& h, std::string_view line, std::uin
     walk.SetScanMarks(&marks);
     walk.BeginLine(line, 3, range);
     const Walked whole = Walk(walk, TTxTokenWalk::kWholeLine, true);
+    int inside = 0;
     for (const TTxScanState& s : marks.states) {
+        inside += s.resume != 0;
         SCOPED_TRACE(testing::Message() << "state at " << s.pos << " in token from " << s.tokenStart);
         std::vector<Tok> want;
         for (const Tok& t : whole.tokens)
             if (t.start + t.length > s.pos)
                 want.push_back(t);
-        ASSERT_TRUE(want.empty() || want.front().start == std::min(s.tokenStart, s.pos));
+        if (!want.empty() && want.front().start != std::min(s.tokenStart, s.pos)) {
+            ADD_FAILURE() << "the state is not where a token of the scan from the start is";
+            continue;
+        }
         TTxTokenWalk resumed(h);
         resumed.ResumeLine(line, 3, s);
         const Walked got = Walk(resumed, TTxTokenWalk::kWholeLine, true);
@@ -96,6 +112,7 @@ void ExpectResumesMatch(TTxCustomHighlighter& h, std::string_view line, std::uin
             EXPECT_EQ(got, want) << "need " << need;
         }
     }
+    return inside;
 }
 
 std::string NameOf(const TTxHighlighterClass& c)
@@ -187,6 +204,70 @@ const LongCase kLongCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumedLongLine, ::testing::ValuesIn(kLongCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The long tokens of every kind that carries text far: comments, directives, strings, quoted
+// names, CDATA and the like, opened on the line or by the line before, closed or left open. The
+// body holds blanks, stars and slashes but none of the closers.
+const std::string kBody = Repeated("ab * c / d ", "", 3 * TTxFamilyHighlighter::kLongRun);
+
+template <class H>
+std::function<TTxCustomHighlighter*()> Make()
+{
+    return [] { return new H(nullptr); };
+}
+
+const LongCase kLongTokenCases[] = {
+    {"CppLineComment", Make<TTxCppSyntax>(), "x = 1; //" + kBody, ""},
+    {"CppBlockComment", Make<TTxCppSyntax>(), "x /*" + kBody + "*/ y = 2;", ""},
+    {"CppBlockCommentOpen", Make<TTxCppSyntax>(), "x /*" + kBody, ""},
+    {"CppBlockCommentGoingOn", Make<TTxCppSyntax>(), kBody + "*/ y", "/* a"},
+    {"CppDirective", Make<TTxCppSyntax>(), "#define X " + kBody + " /* c */ y", ""},
+    {"CppDirectiveComment", Make<TTxCppSyntax>(), "#define X /*" + kBody + "*/ y", ""},
+    {"CppDirectiveGoingOn", Make<TTxCppSyntax>(), kBody + "\\", "#define X \\"},
+    {"CppChar", Make<TTxCppSyntax>(), "c = '" + kBody + "' + 1", ""},
+    {"PasBraceComment", Make<TTxPasSyntax>(), "x := {" + kBody + "} y", ""},
+    {"PasAnsiComment", Make<TTxPasSyntax>(), "x := (*" + kBody + "*) y", ""},
+    {"PasAnsiCommentGoingOn", Make<TTxPasSyntax>(), kBody + "*) y", "(* a"},
+    {"PasLineComment", Make<TTxPasSyntax>(), "x := 1; //" + kBody, ""},
+    {"PasString", Make<TTxPasSyntax>(), "s := '" + kBody + "''" + kBody + "'; y", ""},
+    {"JavaDocComment", Make<TTxJavaSyntax>(), "x /**" + kBody + "*/ y", ""},
+    {"JavaString", Make<TTxJavaSyntax>(), "s = \"" + kBody + "\"; y", ""},
+    {"JavaLineComment", Make<TTxJavaSyntax>(), "x; //" + kBody, ""},
+    {"JScriptComment", Make<TTxJScriptSyntax>(), "x /*" + kBody + "*/ y", ""},
+    {"JScriptString", Make<TTxJScriptSyntax>(), "s = '" + kBody + "'; y", ""},
+    {"PHPDoubleQuoted", Make<TTxPHPSyntax>(), "$s = \"" + kBody + "\"; $y", "<?php"},
+    {"PHPComment", Make<TTxPHPSyntax>(), "x /*" + kBody + "*/ y", "<?php"},
+    {"PerlString", Make<TTxPerlSyntax>(), "$s = \"" + kBody + "\"; # " + kBody, ""},
+    {"PythonTriple", Make<TTxPythonSyntax>(), "s = '''" + kBody + "''' + x", ""},
+    {"PythonString", Make<TTxPythonSyntax>(), "s = \"" + kBody + "\" # " + kBody, ""},
+    {"PythonContinued", Make<TTxPythonSyntax>(), kBody + "' + x", "s = 'a\\"},
+    {"SQLString", Make<TTxSQLSyntax>(), "select '" + kBody + "' from t -- " + kBody, ""},
+    {"SQLComment", Make<TTxSQLSyntax>(), "select /*" + kBody + "*/ x", ""},
+    {"SQLQuotedName", Make<TTxSQLSyntax>(), "select \"" + kBody + "\" from t", ""},
+    {"XMLComment", Make<TTxXMLSyntax>(), "<a><!--" + kBody + "--> b</a>", ""},
+    {"XMLCData", Make<TTxXMLSyntax>(), "<a><![CDATA[" + kBody + "]]> b</a>", ""},
+    {"XMLInstruction", Make<TTxXMLSyntax>(), "<?xml " + kBody + "?><a/>", ""},
+    {"IniComment", Make<TTxIniSyntax>(), ";" + kBody, ""},
+    {"BatRemark", Make<TTxBatSyntax>(), "rem " + kBody, ""},
+    {"GalaxyComment", Make<TTxGalaxySyntax>(), "x ;" + kBody, ""},
+};
+
+class ResumedLongToken : public ::testing::TestWithParam<LongCase> {};
+
+TEST_P(ResumedLongToken, GoesOnFromStatesInsideTheToken)
+{
+    const LongCase& c = GetParam();
+    std::unique_ptr<TTxCustomHighlighter> h(c.make());
+    ASSERT_TRUE(h->CanResumeScan());
+    h->ClearRange();
+    TTxTokenWalk open(*h);
+    open.BeginLine(c.opener, 0);
+    open.ScanToLineEnd();
+    EXPECT_GE(ExpectResumesMatch(*h, c.line, open.RangeState(), 40 * 1024, 1000), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResumedLongToken, ::testing::ValuesIn(kLongTokenCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
