@@ -289,6 +289,10 @@ public:
     // hands the states it passes to the marks of the walk while it scans, and begins a line from
     // such a state. Others are always scanned from a line's start.
     virtual bool CanResumeScan() const { return false; }
+    // How far past a state the scan that reached it may have read: an edit that far after a
+    // marked state or further leaves it right.
+    virtual int ScanReach() const { return kDefaultScanReach; }
+    static constexpr int kDefaultScanReach = 8 * 1024;
     // marks may be nil: no states wanted. The walk sets it for each line.
     virtual void SetScanMarks(TTxScanMarks* marks) { static_cast<void>(marks); }
     // The line from a state marked on the same text with the same start range; the current token

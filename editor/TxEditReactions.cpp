@@ -242,8 +242,9 @@ void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
 {
     rangeMarks_.Changed(index, count);
+    const int reach = highlighter_ ? highlighter_->ScanReach() : TTxCustomHighlighter::kDefaultScanReach;
     for (int i = index; i < index + count; ++i)
-        scanMarks_.Changed(i, lines_->ChangedFrom(i));
+        scanMarks_.Changed(i, lines_->ChangedFrom(i), reach);
     bool rowsChanged = false;
     if (wordWrapper_ && wrapDeferred_ > 0) {
         for (int i = index; i < index + count; ++i)

@@ -61,12 +61,12 @@ void TTxScanMarkCache::TRecorder::Mark(const TTxScanState& state)
     marks->insert(it, state);
 }
 
-void TTxScanMarkCache::Changed(int line, std::size_t from)
+void TTxScanMarkCache::Changed(int line, std::size_t from, int reach)
 {
     TLineMarks* l = Find(line);
     if (!l)
         return;
-    const long keepBelow = static_cast<long>(std::min<std::size_t>(from, static_cast<std::size_t>(std::numeric_limits<int>::max()))) - kReach;
+    const long keepBelow = static_cast<long>(std::min<std::size_t>(from, static_cast<std::size_t>(std::numeric_limits<int>::max()))) - reach;
     auto it = std::find_if(l->marks.begin(), l->marks.end(), [&](const TTxScanState& s) { return s.pos > keepBelow; });
     l->marks.erase(it, l->marks.end());
 }

@@ -11,11 +11,8 @@ class TTxScanMarkCache {
 public:
     // Lines shorter than this are scanned from their start: that costs less than the bookkeeping.
     static constexpr std::size_t kLongLine = 256 * 1024;
-    // Bytes between two marks of a line.
-    static constexpr int kStep = 8 * 1024;
-    // How far after a state the scan before it may have looked: an edit drops the marks this
-    // close before it, and all after it.
-    static constexpr int kReach = 8 * 1024;
+    // Bytes between two marks of a line: a reader walks about this much before what it needs.
+    static constexpr int kStep = 1024;
     // Long lines whose marks are kept, the one read longest ago going first.
     static constexpr int kLines = 4;
 
@@ -29,8 +26,9 @@ public:
     const TTxScanState* Before(int line, std::uintptr_t startRange, std::size_t from);
     TTxScanMarks* Recorder() { return &recorder_; }
 
-    // The line's bytes from byte from on changed (0: the whole line).
-    void Changed(int line, std::size_t from);
+    // The line's bytes from byte from on changed (0: the whole line). reach: the highlighter's
+    // ScanReach; the marks this close before the change are dropped with all after it.
+    void Changed(int line, std::size_t from, int reach);
     void Inserted(int index, int count);
     void Deleted(int index, int count);
     void Clear();

@@ -71,12 +71,15 @@ bool Holds(const char* from, const char* to, char upper)
     return false;
 }
 
+// The scanners read at most three bytes past where they stop (an operator, "0x", "*/").
+constexpr int kScanReach = 16;
+
 const char* const kFilter = "C/C++ Files (*.c;*.cpp;*.h;*.hpp)|*.c;*.cpp;*.h;*.hpp";
 
 }  // namespace
 
 TTxCppSyntax::TTxCppSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"C/C++", kFilter, tkLineEnd, rsNone, kRangeCount, true, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"C/C++", kFilter, tkLineEnd, rsNone, kRangeCount, true, true, kScanReach})
 {
     AddAttributes({
         {atAsm, "Assembler", {tkAsm}},

@@ -195,6 +195,8 @@ struct TTxLanguageInfo {
     // token kind and SaveLineState say all that decides the tokens after it, and no scanner reads
     // more than kLookBehind bytes back.
     bool resumable = false;
+    // How far past the byte it stops at a scanner may read (ScanReach).
+    int scanReach = TTxCustomHighlighter::kDefaultScanReach;
 };
 
 class TTxFamilyHighlighter : public TTxCustomHighlighter {
@@ -225,6 +227,7 @@ public:
     // this beyond what its reader needs.
     static constexpr int kPartMargin = 64 * 1024;
     bool CanResumeScan() const override { return info_.resumable; }
+    int ScanReach() const override { return info_.scanReach; }
     void SetScanMarks(TTxScanMarks* marks) override { marks_ = info_.resumable ? marks : nullptr; }
     // Copies the line from a little before the state on, up to a margin past need.
     void ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state, std::size_t need) override;
