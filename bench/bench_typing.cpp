@@ -165,9 +165,9 @@ BENCHMARK(RepaintInTheme)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The program as it runs: a file opened in a tab of the main window (its editor with the status
 // bar, the panels and the action states), its load and scan through; each key is sent to the
 // tab's editor and the events it posts (the repaint among them) are processed. A key costs the
-// process's CPU time from its press until the window is idle again. Five kinds of 50 MB line
+// process's CPU time from its press until the window is idle again. Six kinds of 50 MB line
 // (short C tokens; one C string; one run of a letter in a .txt file; C headers joined by blanks;
-// the same inside one block comment) each against a 100-byte line of the same kind, with word
+// the same inside one block comment; the headers with their tabs made blanks) each against a 100-byte line of the same kind, with word
 // wrap off and on; the figure is the largest ratio.
 
 double CpuMs()
@@ -241,12 +241,22 @@ std::string JoinedHeadersInComment(std::size_t length)
     return text;
 }
 
+// The joined headers with their tabs made blanks: the highlighter's share without the columns
+// of a line of tabs.
+std::string JoinedHeadersWithoutTabs(std::size_t length)
+{
+    std::string text = JoinedHeaders(length);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
 const TLineKind kLineKinds[] = {
     {"c_tokens", ".c", LongCLine},
     {"c_string", ".c", StringLine},
     {"txt_letters", ".txt", LetterRun},
     {"c_headers", ".c", JoinedHeaders},
     {"c_headers_comment", ".c", JoinedHeadersInComment},
+    {"c_headers_blanks", ".c", JoinedHeadersWithoutTabs},
 };
 
 void Idle()
