@@ -51,7 +51,7 @@ const TTxCharSet& NumberChars()
 }  // namespace
 
 TTxADSP21xxSyntax::TTxADSP21xxSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"ADSP21xx", kFilter, tkLineEnd, rsNone, rsBinaryNumber + 1})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"ADSP21xx", kFilter, tkLineEnd, rsNone, rsBinaryNumber + 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x808000, {fsItalic}},

@@ -38,7 +38,7 @@ const TTxCharSet& Letters()
 }  // namespace
 
 TTxAWKSyntax::TTxAWKSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"AWK", kFilter, tkLineEnd, 0, 1, false})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"AWK", kFilter, tkLineEnd, 0, 1, false, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0xFF0000},

@@ -64,7 +64,7 @@ const char* const kMnemonics =
 }  // namespace
 
 TTxAsmSyntax::TTxAsmSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"x86 Assembly", kFilter, tkLineEnd})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"x86 Assembly", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

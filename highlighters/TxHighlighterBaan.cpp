@@ -50,7 +50,7 @@ const char* const kFilter = "Baan 4GL Files (*.cln)|*.cln";
 }  // namespace
 
 TTxBaanSyntax::TTxBaanSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Baan 4GL", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Baan 4GL", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

@@ -31,7 +31,7 @@ const char* const kFilter = "CA-Clipper Files (*.prg;*.ch;*.inc)|*.prg;*.ch;*.in
 }  // namespace
 
 TTxCACSyntax::TTxCACSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CA-Clipper", kFilter, tkLineEnd, rsNone, 3, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CA-Clipper", kFilter, tkLineEnd, rsNone, 3, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

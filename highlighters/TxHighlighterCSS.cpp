@@ -55,7 +55,7 @@ const char* const kFilter = "Cascading Stylesheets (*.css)|*.css";
 }  // namespace
 
 TTxCssSyntax::TTxCssSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cascading Style Sheet", kFilter, tkLineEnd, rsSelector, 0, false}),
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cascading Style Sheet", kFilter, tkLineEnd, rsSelector, 0, false, true}),
       keywords_(std::make_unique<TTxHashEntryList>())
 {
     AddAttributes({

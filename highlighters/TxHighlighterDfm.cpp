@@ -39,7 +39,7 @@ const TTxCharSet& NumberChars()
 }  // namespace
 
 TTxDfmSyntax::TTxDfmSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Borland Forms", kFilter, tkLineEnd, rsNone, 3, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Borland Forms", kFilter, tkLineEnd, rsNone, 3, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

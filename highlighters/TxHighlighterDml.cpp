@@ -79,7 +79,7 @@ const char* const kFilter = "GEMBASE Files (*.dml;*.gem)|*.dml;*.gem";
 }  // namespace
 
 TTxDmlSyntax::TTxDmlSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Gembase", kFilter, tkLineEnd, rsNone, 4, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Gembase", kFilter, tkLineEnd, rsNone, 4, true, true})
 {
     AddAttributes({
         {atForm, "Form", {tkForm}, siNone, 0xFF0000, {fsBold}},

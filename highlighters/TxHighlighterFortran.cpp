@@ -46,7 +46,7 @@ const char* const kDotOperators[] = {".GE.", ".GT.", ".LE.", ".LT.", ".NE.", ".E
 }  // namespace
 
 TTxFortranSyntax::TTxFortranSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Fortran", kFilter, tkLineEnd})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Fortran", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

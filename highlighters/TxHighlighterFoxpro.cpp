@@ -42,7 +42,7 @@ const char* const kFilter = "Foxpro Files (*.prg)|*.prg";
 }  // namespace
 
 TTxFoxproSyntax::TTxFoxproSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Foxpro", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Foxpro", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment},

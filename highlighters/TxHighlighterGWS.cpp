@@ -27,7 +27,7 @@ const char* const kFilter = "GW-TEL Scripts (*.gws)|*.gws";
 }  // namespace
 
 TTxGWScriptSyntax::TTxGWScriptSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"GW-TEL", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"GW-TEL", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

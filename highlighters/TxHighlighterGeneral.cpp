@@ -27,7 +27,7 @@ const char* Closer(std::uintptr_t range)
 }  // namespace
 
 TTxGeneralSyntax::TTxGeneralSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"General", "", tkLineEnd, rsNone, 5, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"General", "", tkLineEnd, rsNone, 5, true, true})
 {
     keyWords_.SetSorted(true);
     keyWords_.Duplicates = dupIgnore;

@@ -44,7 +44,7 @@ const char* const kFilter = "CORBA IDL Files (*.idl)|*.idl";
 }  // namespace
 
 TTxIdlSyntax::TTxIdlSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CORBA IDL", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"CORBA IDL", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},

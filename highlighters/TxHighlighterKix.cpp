@@ -51,7 +51,7 @@ const TTxCharSet& NumberChars()
 }  // namespace
 
 TTxKixSyntax::TTxKixSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"KiXtart", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"KiXtart", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

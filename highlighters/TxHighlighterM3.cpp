@@ -62,7 +62,7 @@ const char* const kFilter = "Modula-3 Files (*.m3)|*.m3";
 }  // namespace
 
 TTxM3Syntax::TTxM3Syntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Modula 3", kFilter, tkLineEnd, rsNone, 0, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Modula 3", kFilter, tkLineEnd, rsNone, 0, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

@@ -46,7 +46,7 @@ const char* const kFilter = "Modelica Files (*.mo)|*.mo";
 }  // namespace
 
 TTxModelicaSyntax::TTxModelicaSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Modelica", kFilter, tkLineEnd, rsNone, 4, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Modelica", kFilter, tkLineEnd, rsNone, 4, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},

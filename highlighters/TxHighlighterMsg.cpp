@@ -43,7 +43,7 @@ const char* const kSample =
 }  // namespace
 
 TTxMsgSyntax::TTxMsgSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"TxGen Msg", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"TxGen Msg", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNavy, {fsItalic}},

@@ -50,7 +50,7 @@ const char* const kSample =
 }  // namespace
 
 TTxSDDSyntax::TTxSDDSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Semanta Data Dictionary", kFilter, tkLineEnd, rsNone, 2, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Semanta Data Dictionary", kFilter, tkLineEnd, rsNone, 2, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNavy, {fsItalic}},

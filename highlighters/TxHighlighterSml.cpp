@@ -73,7 +73,7 @@ const char* const kSample =
 }  // namespace
 
 TTxSMLSyntax::TTxSMLSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Standard ML", kFilter, tkLineEnd, rsNone, 3, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Standard ML", kFilter, tkLineEnd, rsNone, 3, true, true})
 {
     AddAttributes({
         {atCharacter, "Character", {tkChar}, siNone, clBlue},

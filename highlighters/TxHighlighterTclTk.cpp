@@ -64,7 +64,7 @@ const TTxCharSet& NumberChars()
 }  // namespace
 
 TTxTclTkSyntax::TTxTclTkSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Tcl/Tk", kFilter, tkLineEnd, 0, 1, true}),
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Tcl/Tk", kFilter, tkLineEnd, 0, 1, true, true}),
       keyWords_(NewWordList()), secondKeyWords_(NewWordList())
 {
     AddAttributes({

@@ -118,7 +118,7 @@ void TTxBasicSyntax::ScanDelimited(char delimiter, bool tripled)
 
 TTxVBSyntax::TTxVBSyntax(QObject* owner)
     : TTxBasicSyntax(owner,
-                     TTxLanguageInfo{"Visual Basic", "Visual Basic Files (*.bas)|*.bas", tkLineEnd, 0, 1, true},
+                     TTxLanguageInfo{"Visual Basic", "Visual Basic Files (*.bas)|*.bas", tkLineEnd, 0, 1, true, true},
                      Words(), tkUnknown)
 {
 }

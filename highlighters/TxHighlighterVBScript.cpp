@@ -20,7 +20,7 @@ const TTxKeywordTable& Words()
 
 TTxVBScriptSyntax::TTxVBScriptSyntax(QObject* owner)
     : TTxBasicSyntax(owner,
-                     TTxLanguageInfo{"MS VBScript", "VBScript Files (*.vbs)|*.vbs", tkLineEnd, 0, 1, true},
+                     TTxLanguageInfo{"MS VBScript", "VBScript Files (*.vbs)|*.vbs", tkLineEnd, 0, 1, true, true},
                      Words(), tkIdentifier)
 {
 }
