@@ -19,6 +19,7 @@
 //   word wrap                                              TxEditWordWrap.cpp
 //   words, brackets, tokens                                TxEditWords.cpp
 #pragma once
+#include "editor/TxEditColumnMarks.h"
 #include "editor/TxEditKbdHandler.h"
 #include "editor/TxEditKeyCmds.h"
 #include "editor/TxEditMiscClasses.h"
@@ -380,6 +381,8 @@ private:
     TTxRangeMarks rangeMarks_;
     // States inside long lines that walks go on from (BeginHighlightedLine).
     TTxScanMarkCache scanMarks_;
+    // Display columns inside long lines with tabs that conversions go on from (BufferToView).
+    mutable TTxColumnMarks columnMarks_;
     // What is left of kRangeScanNowBytes in the current update of the lines.
     long rangeScanNow_ = 0;
     std::array<TTxEditMark*, 10> bookmarks_{};
@@ -905,6 +908,7 @@ public:
                               std::size_t need = static_cast<std::size_t>(-1), std::size_t from = 0);
     // The states kept inside long lines (tests).
     const TTxScanMarkCache& ScanMarks() const { return scanMarks_; }
+    const TTxColumnMarks& ColumnMarks() const { return columnMarks_; }
     // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
     // rest waits for idle steps of about kRangeStepMs each.
     static constexpr long kRangeScanNowBytes = 64 * 1024;

@@ -31,6 +31,9 @@ bool IsTrailByteAt(std::string_view text, int pos)
 // A line without tabs has a column per char (the list keeps that known): a long one is not searched.
 bool LineWithoutTabs(const TTxEditStringList& lines, int index)
 {
+    // After an edit of a long line with tabs its length is unknown: that needs no expansion here.
+    if (lines.TabWidth() > 1)
+        return !lines.LineHasTabs(index);
     return lines.TabExpandedLength(index) == static_cast<int>(lines.View(index).size());
 }
 
@@ -41,8 +44,12 @@ bool LineWithoutTabs(const TTxEditStringList& lines, int index)
 TViewCoord TCustomTxEdit::BufferToView(const TBufferCoord& p) const
 {
     TViewCoord v = ViewCoord(p.CharPos, p.LineNo);
-    if (p.LineNo >= 1 && p.LineNo <= lines_->Count() && !LineWithoutTabs(*lines_, p.LineNo - 1))
-        v.ViewColumn = CharIndexToColumn(p.CharPos, tabWidth_, lines_->View(p.LineNo - 1));
+    if (p.LineNo >= 1 && p.LineNo <= lines_->Count() && !LineWithoutTabs(*lines_, p.LineNo - 1)) {
+        const std::string_view s = lines_->View(p.LineNo - 1);
+        v.ViewColumn = s.size() >= TTxColumnMarks::kLongLine
+            ? columnMarks_.CharToColumn(p.LineNo - 1, s, tabWidth_, p.CharPos)
+            : CharIndexToColumn(p.CharPos, tabWidth_, s);
+    }
     if (wordWrapper_)
         v = wordWrapper_->BufferToDisplayPos(BufferCoord(v.ViewColumn, v.ViewRow));
     return v;
@@ -60,8 +67,12 @@ TBufferCoord TCustomTxEdit::ViewToBuffer(const TViewCoord& v) const
     const int column = b.CharPos;
     int width = 0;
     int index = 0;
-    if (LineWithoutTabs(*lines_, b.LineNo - 1))
+    if (LineWithoutTabs(*lines_, b.LineNo - 1)) {
         width = index = column;
+    } else if (s.size() >= TTxColumnMarks::kLongLine) {
+        index = columnMarks_.ColumnToChars(b.LineNo - 1, s, tabWidth_, column);
+        width = column;
+    }
     while (width < column) {
         if (index < len && s[static_cast<std::size_t>(index)] == '\t')
             width += tabWidth_ - (width % tabWidth_);

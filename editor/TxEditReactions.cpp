@@ -192,6 +192,7 @@ void TCustomTxEdit::LinesCleared(TObject*)
 {
     rangeMarks_.Reset();
     scanMarks_.Clear();
+    columnMarks_.Clear();
     if (wordWrapper_)
         wordWrapper_->Reset();
     undoList_->Clear();
@@ -219,6 +220,7 @@ void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
 {
     rangeMarks_.Deleted(index, count);
     scanMarks_.Deleted(index, count);
+    columnMarks_.Deleted(index, count);
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesDeleted(index, count);
@@ -230,6 +232,7 @@ void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 {
     rangeMarks_.Inserted(index, count);
     scanMarks_.Inserted(index, count);
+    columnMarks_.Inserted(index, count);
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesInserted(index, count);
@@ -243,8 +246,10 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
 {
     rangeMarks_.Changed(index, count);
     const int reach = highlighter_ ? highlighter_->ScanReach() : TTxCustomHighlighter::kDefaultScanReach;
-    for (int i = index; i < index + count; ++i)
+    for (int i = index; i < index + count; ++i) {
         scanMarks_.Changed(i, lines_->ChangedFrom(i), reach);
+        columnMarks_.Changed(i, lines_->ChangedFrom(i));
+    }
     bool rowsChanged = false;
     if (wordWrapper_ && wrapDeferred_ > 0) {
         for (int i = index; i < index + count; ++i)

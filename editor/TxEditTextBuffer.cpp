@@ -826,6 +826,20 @@ int TTxEditStringList::TabExpandedLength(int index) const
     return rec.ExpandedLength();
 }
 
+bool TTxEditStringList::LineHasTabs(int index) const
+{
+    if (index < 0 || index >= lines_.Size())
+        return false;
+    const TLineInfoFlags flags = lines_[index].Flags();
+    if (!flags.Contains(lifLengthUnknown))
+        return flags.Contains(lifHasTabs);
+    int before;
+    if (FindFirstTab(TextOf(index), before))
+        return true;
+    TabExpandedLength(index); // keeps it known that there is none
+    return false;
+}
+
 void TTxEditStringList::FollowLongestAfterChange(int index, int lengthBefore)
 {
     // The longest line stays known where that needs no pass over every line: the scroll range

@@ -282,6 +282,8 @@ public:
     // The same without a copy when the line has no tabs; else the expansion, kept in scratch.
     std::string_view TabExpandedView(int index, std::string& scratch) const;
     int TabExpandedLength(int index) const;
+    // Whether the line holds a tab: known, or found up to the first one without expanding it.
+    bool LineHasTabs(int index) const;
     int LongestLineLength() const;
 
     // The format the load detected and that added lines take (a mixed file reads as lefCrLf);
