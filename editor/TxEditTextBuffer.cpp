@@ -821,7 +821,10 @@ int TTxEditStringList::TabExpandedLength(int index) const
             rec.SetCache(static_cast<int>(text.size()), TLineInfoFlags{lifHasNoTabs});
             return static_cast<int>(text.size());
         }
-        return static_cast<int>(ExpandLine(index).size());
+        // Counted, not expanded: an edit of a long line with tabs asks this once per key.
+        const int length = ExpandedLength(text, tabWidth_);
+        rec.SetCache(length, TLineInfoFlags{before < static_cast<int>(text.size()) ? lifHasTabs : lifHasNoTabs});
+        return length;
     }
     return rec.ExpandedLength();
 }

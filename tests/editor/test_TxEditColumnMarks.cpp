@@ -62,6 +62,7 @@ struct ColumnMarks : ::testing::Test {
         const int tw = edit.TabWidth();
         const int len = static_cast<int>(s.size());
         const std::vector<long long> w = PrefixWidths(s, tw);
+        ASSERT_EQ(edit.Lines()->TabExpandedLength(line - 1), w[static_cast<std::size_t>(len)]);
         // Past the end each char is one column.
         auto widthOf = [&](int chars) { return chars <= len ? w[chars] : w[len] + (chars - len); };
         auto charOf = [&](int column) {
