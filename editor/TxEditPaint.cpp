@@ -208,6 +208,65 @@ public:
     {
         ed_.BeginHighlightedLine(walk, line, text, need, from);
     }
+    // For a long line with tabs: the expansion of only the chars that show columns first..last and
+    // a few after, and the tokens there read from the highlighter's nearest state mark, so that a
+    // paint neither expands nor scans the line from its start. base: the display column (from 0)
+    // the window starts at. False: the whole line is painted.
+    bool ExpandedWindow(int line, int first, int last, std::string& window, std::vector<TTxLineToken>& tokens,
+                        int& base) const
+    {
+        const int index = line - 1;
+        const std::string_view raw = ed_.lines_->View(index);
+        const int tw = TabWidth;
+        if (raw.size() < TTxScanMarkCache::kLongLine || tw <= 1 || Highlighter != ed_.highlighter_ ||
+            !Highlighter->CanResumeScan() || !ed_.lines_->LineHasTabs(index))
+            return false;
+        TTxColumnMarks& marks = ed_.columnMarks_;
+        const int len = static_cast<int>(raw.size());
+        // The first char that shows in column first, or the tab whose run reaches into it.
+        int rs = std::min(marks.ColumnToChars(index, raw, tw, first - 1), len);
+        if (rs > 0 && marks.CharToColumn(index, raw, tw, rs + 1) - 1 > first - 1)
+            --rs;
+        base = marks.CharToColumn(index, raw, tw, rs + 1) - 1;
+        const int re = std::min(marks.ColumnToChars(index, raw, tw, last + 64), len);
+        window.clear();
+        long long col = base;
+        std::vector<long long> colAt;  // column of each char of the window, and of its end
+        colAt.reserve(static_cast<std::size_t>(re - rs + 1));
+        for (int i = rs; i < re; ++i) {
+            colAt.push_back(col);
+            if (raw[static_cast<std::size_t>(i)] == '\t') {
+                const long long n = tw - col % tw;
+                window.append(static_cast<std::size_t>(n), '\t');
+                col += n;
+            } else {
+                window += raw[static_cast<std::size_t>(i)];
+                ++col;
+            }
+        }
+        colAt.push_back(col);
+        tokens.clear();
+        TTxTokenWalk walk(*Highlighter);
+        ed_.BeginHighlightedLine(walk, line, raw, static_cast<std::size_t>(re), static_cast<std::size_t>(rs));
+        TTxLineToken t;
+        while (walk.Next(t) && !t.rest) {
+            const int s = std::max(t.start, rs);
+            const int e = std::min(t.start + static_cast<int>(t.text.size()), re);
+            if (t.start >= re)
+                break;
+            if (e <= s)
+                continue;
+            const long long cs = colAt[static_cast<std::size_t>(s - rs)] - base;
+            const long long ce = colAt[static_cast<std::size_t>(e - rs)] - base;
+            TTxLineToken w = t;
+            w.start = static_cast<int>(cs);
+            w.text = std::string_view(window).substr(static_cast<std::size_t>(cs), static_cast<std::size_t>(ce - cs));
+            tokens.push_back(w);
+        }
+        if (walk.Stuck())
+            ReportHighlighterLoop();
+        return true;
+    }
     bool SpecialLineColors(int line, TColor& foreground, TColor& background) const
     {
         return ed_.NotifySpecialLineColors(line, foreground, background);
@@ -307,6 +366,22 @@ public:
         TTxCustomHighlighter* h = view_.Highlighter;
         const bool highlighted = h && h->Enabled();
         for (int line = firstLine; line <= lastLine; ++line) {
+            int base = 0;
+            if (highlighted && !view_.WordWrapper && !dbcs_ &&
+                view_.ExpandedWindow(line, firstCol_, lastCol_, expanded_, windowTokens_, base)) {
+                BeginLine(line);
+                const int row = view_.LineToRow(line);
+                if (row < firstRow || row > lastRow)
+                    continue;
+                // The window's columns count from base: the row starts that far before it.
+                PrepareRow(row, line, expanded_, 1 - base);
+                carried_.clear();
+                walkEnd_ = 0;
+                TTokenList list{&windowTokens_};
+                PaintHighlightedRow(list, expanded_, 1 - base, static_cast<int>(expanded_.size()), true);
+                PaintRightEdge(row);
+                continue;
+            }
             const std::string_view text = view_.Lines.TabExpandedView(line - 1, expanded_);
             BeginLine(line);
             const int lineFirstRow = view_.LineToRow(line);
@@ -340,17 +415,36 @@ public:
                     PaintHighlightedRow(*walk, text, rowStart, rowLen, lastRowOfLine);
                 else
                     PaintPlainRow(text, rowStart, rowLen, lastRowOfLine);
-                if (rightEdge_) {
-                    const int y = RowY(row);
-                    canvas_.SetPenColor(view_.RightEdgeColor);
-                    canvas_.MoveTo(rightEdgeX_, y);
-                    canvas_.LineTo(rightEdgeX_, y + lh_ + 1);
-                }
+                PaintRightEdge(row);
             }
         }
     }
 
 private:
+    // Tokens read ahead, handed out as a walk hands them.
+    struct TTokenList {
+        const std::vector<TTxLineToken>* tokens;
+        std::size_t next = 0;
+        bool Next(TTxLineToken& t)
+        {
+            if (next >= tokens->size())
+                return false;
+            t = (*tokens)[next++];
+            return true;
+        }
+        bool Stuck() const { return false; }
+    };
+
+    void PaintRightEdge(int row)
+    {
+        if (!rightEdge_)
+            return;
+        const int y = RowY(row);
+        canvas_.SetPenColor(view_.RightEdgeColor);
+        canvas_.MoveTo(rightEdgeX_, y);
+        canvas_.LineTo(rightEdgeX_, y + lh_ + 1);
+    }
+
     int X(int column) const { return view_.TextOffset + (column - 1) * cw_; }
     int RowY(int row) const { return view_.RowY(row); }
 
@@ -428,7 +522,8 @@ private:
         runBefore_ = 0;
     }
 
-    void PaintHighlightedRow(TTxTokenWalk& walk, std::string_view text, int rowStart, int rowLen, bool lastRowOfLine)
+    template <typename Walk>
+    void PaintHighlightedRow(Walk& walk, std::string_view text, int rowStart, int rowLen, bool lastRowOfLine)
     {
         // F and L (exclusive) are the chars of the line that the painted columns show.
         const int shift = rowStart - 1;
@@ -778,6 +873,7 @@ private:
     // The line's walk across its rows: tokens that reach past the row painted last, and where
     // the last token the walk handed out ended.
     std::vector<TTxLineToken> carried_;
+    std::vector<TTxLineToken> windowTokens_;
     int walkEnd_ = 0;
     std::string runText_;
     int runBefore_ = 0;
