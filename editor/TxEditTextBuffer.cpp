@@ -312,6 +312,43 @@ TTxEditStringRec Owned(std::string_view s)
     r.SetText(s);
     return r;
 }
+
+// The display width of text from display column col on.
+long long WidthFrom(std::string_view text, long long col, int tabWidth)
+{
+    const long long start = col;
+    for (const char c : text)
+        col += c == '\t' ? tabWidth - col % tabWidth : 1;
+    return col - start;
+}
+
+// The display length of a line with tabs after count bytes at pos became text, from its length
+// before; -1 when that cannot be told without measuring. Only the stretch from the last tab before
+// the edit to the first after it is read: past a tab every column moves by the same multiple of
+// the tab width, so a key on a long line with tabs is not a count of all its columns.
+long long LengthAfterSplice(std::string_view old, long long oldLength, int tabWidth, std::size_t pos,
+                            std::size_t count, std::string_view text)
+{
+    if (tabWidth < 1 || oldLength < 0 || pos + count > old.size() ||
+        old.substr(pos, count).find('\t') != std::string_view::npos)
+        return -1;
+    const std::string_view after = old.substr(pos + count);
+    const std::size_t nextTab = after.find('\t');
+    // Without a tab after it or in it, an edit moves the rest by its own size: typing at the end
+    // of a long line is not a search back through it.
+    if (nextTab == std::string_view::npos && text.find('\t') == std::string_view::npos)
+        return oldLength + static_cast<long long>(text.size()) - static_cast<long long>(count);
+    // A tab ends on a multiple of the width: the columns from there are known modulo it.
+    const void* lastTab = pos > 0 ? memrchr(old.data(), '\t', pos) : nullptr;
+    const long long col = static_cast<long long>(
+        lastTab ? pos - static_cast<std::size_t>(static_cast<const char*>(lastTab) - old.data()) - 1 : pos);
+    const long long plain = static_cast<long long>(nextTab == std::string_view::npos ? after.size() : nextTab);
+    const long long before = col + static_cast<long long>(count) + plain;
+    const long long now = col + WidthFrom(text, col, tabWidth) + plain;
+    if (nextTab == std::string_view::npos)
+        return oldLength + now - before;
+    return oldLength + (now / tabWidth - before / tabWidth) * tabWidth;
+}
 } // namespace
 
 // ---- TTxLineArray ----
@@ -510,10 +547,16 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
         const TLineInfoFlags flags = rec.Flags();
         const bool noTabs = flags.Contains(lifHasNoTabs) && !flags.Contains(lifLengthUnknown) &&
                             text.find('\t') == std::string_view::npos && tabWidth_ > 0;
+        // One with tabs keeps them when none goes; its length follows from the edit's stretch.
+        const long long tabbed = flags.Contains(lifHasTabs) && before >= 0 && dropAtEnd == 0
+            ? LengthAfterSplice(TextOf(index), before, tabWidth_, pos, count, text)
+            : -1;
         rec.Splice(pos, count, text, dropAtEnd, block_.get(), BlockPagesFree());
         const std::size_t size = TextOf(index).size();
         if (noTabs && size <= static_cast<std::size_t>(INT_MAX))
             rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
+        else if (tabbed >= 0 && tabbed <= INT_MAX)
+            rec.SetCache(static_cast<int>(tabbed), TLineInfoFlags{lifHasTabs});
         else
             rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         FollowLongestAfterChange(index, before);

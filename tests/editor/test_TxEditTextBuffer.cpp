@@ -710,6 +710,45 @@ TEST(TxEditStringList, AFirstEditOfALongLoadedLineLeavesEverythingElseAsItWas)
     }
 }
 
+// A line with tabs keeps its display length through edits in place without being measured
+// again; each length must be that of the same text measured from scratch.
+TEST(TxEditStringList, EditsOfATabbedLineKeepItsDisplayLengthRight)
+{
+    struct Edit { std::size_t pos, count; const char* text; };
+    const Edit edits[] = {
+        {1, 0, "y"},            // within a tab's run: the tab absorbs it
+        {1, 0, "yyyyyyy"},      // past the next stop: everything after the tab moves
+        {0, 3, ""},             // shrinking before the first tab
+        {6, 0, "\t"},          // a tab comes in
+        {40, 0, "after"},       // after the last tab
+        {9, 0, "a\tb\tc"},    // text with tabs of its own
+        {3, 1, "Z"},            // replacing a char
+        {2, 4, ""},             // a deletion that may take a tab: measured again
+        {0, 0, "\t\t"},       // before everything
+    };
+    for (const int width : {1, 3, 4, 8}) {
+        SCOPED_TRACE(width);
+        TTxEditStringList l;
+        l.SetTabWidth(width);
+        std::string model = "ab\tcd\t\tefghij\tklm nop\tq r s t u v w\tend";
+        l.Add(model);
+        ASSERT_GT(l.TabExpandedLength(0), static_cast<int>(model.size()) - 8);
+        for (const Edit& e : edits) {
+            SCOPED_TRACE(e.text);
+            const std::size_t pos = std::min(e.pos, model.size());
+            model.replace(pos, std::min(e.count, model.size() - pos), e.text);
+            l.PutPart(0, e.pos, e.count, e.text);
+            ASSERT_EQ(l.View(0), model);
+            TTxEditStringList fresh;
+            fresh.SetTabWidth(width);
+            fresh.Add(model);
+            EXPECT_EQ(l.TabExpandedLength(0), fresh.TabExpandedLength(0));
+            EXPECT_EQ(l.LineHasTabs(0), fresh.LineHasTabs(0));
+            EXPECT_EQ(l.LongestLineLength(), fresh.TabExpandedLength(0));
+        }
+    }
+}
+
 TEST(TxEditStringList, EditsInPlaceGiveWhatPutGives)
 {
     TObject tag;
