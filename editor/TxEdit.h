@@ -909,6 +909,11 @@ public:
     // The states kept inside long lines (tests).
     const TTxScanMarkCache& ScanMarks() const { return scanMarks_; }
     const TTxColumnMarks& ColumnMarks() const { return columnMarks_; }
+    // Columns of one line with its tabs expanded, before word wrap cuts it into rows: the column
+    // (from 1) of a char (from 1), and the count of chars whose width first reaches a column.
+    // Long lines go on from kept columns.
+    int CharToLineColumn(const TBufferCoord& p) const;
+    int LineColumnToChars(int line, int column) const;
     // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
     // rest waits for idle steps of about kRangeStepMs each.
     static constexpr long kRangeScanNowBytes = 64 * 1024;

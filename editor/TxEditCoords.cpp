@@ -41,15 +41,31 @@ bool LineWithoutTabs(const TTxEditStringList& lines, int index)
 
 // ---- conversions ----
 
+int TCustomTxEdit::CharToLineColumn(const TBufferCoord& p) const
+{
+    if (p.LineNo < 1 || p.LineNo > lines_->Count() || LineWithoutTabs(*lines_, p.LineNo - 1))
+        return p.CharPos;
+    const std::string_view s = lines_->View(p.LineNo - 1);
+    return s.size() >= TTxColumnMarks::kLongLine ? columnMarks_.CharToColumn(p.LineNo - 1, s, tabWidth_, p.CharPos)
+                                                 : CharIndexToColumn(p.CharPos, tabWidth_, s);
+}
+
+int TCustomTxEdit::LineColumnToChars(int line, int column) const
+{
+    if (line < 1 || line > lines_->Count() || LineWithoutTabs(*lines_, line - 1))
+        return column;
+    const std::string_view s = lines_->View(line - 1);
+    if (s.size() >= TTxColumnMarks::kLongLine)
+        return columnMarks_.ColumnToChars(line - 1, s, tabWidth_, column);
+    int width = 0, index = 0;
+    for (; width < column && index < static_cast<int>(s.size()); ++index)
+        width += s[static_cast<std::size_t>(index)] == '\t' ? tabWidth_ - width % tabWidth_ : 1;
+    return index + (column - std::min(width, column));
+}
+
 TViewCoord TCustomTxEdit::BufferToView(const TBufferCoord& p) const
 {
-    TViewCoord v = ViewCoord(p.CharPos, p.LineNo);
-    if (p.LineNo >= 1 && p.LineNo <= lines_->Count() && !LineWithoutTabs(*lines_, p.LineNo - 1)) {
-        const std::string_view s = lines_->View(p.LineNo - 1);
-        v.ViewColumn = s.size() >= TTxColumnMarks::kLongLine
-            ? columnMarks_.CharToColumn(p.LineNo - 1, s, tabWidth_, p.CharPos)
-            : CharIndexToColumn(p.CharPos, tabWidth_, s);
-    }
+    TViewCoord v = ViewCoord(CharToLineColumn(p), p.LineNo);
     if (wordWrapper_)
         v = wordWrapper_->BufferToDisplayPos(BufferCoord(v.ViewColumn, v.ViewRow));
     return v;

@@ -209,17 +209,17 @@ public:
         ed_.BeginHighlightedLine(walk, line, text, need, from);
     }
     // For a long line with tabs: the expansion of only the chars that show columns first..last and
-    // a few after, and the tokens there read from the highlighter's nearest state mark, so that a
-    // paint neither expands nor scans the line from its start. base: the display column (from 0)
-    // the window starts at. False: the whole line is painted.
-    bool ExpandedWindow(int line, int first, int last, std::string& window, std::vector<TTxLineToken>& tokens,
-                        int& base) const
+    // a few after, and with highlighted the tokens there read from the highlighter's nearest state
+    // mark, so that a paint neither expands nor scans the line from its start. base: the display
+    // column (from 0) the window starts at. False: the whole line is painted.
+    bool ExpandedWindow(int line, int first, int last, bool highlighted, std::string& window,
+                        std::vector<TTxLineToken>& tokens, int& base) const
     {
         const int index = line - 1;
         const std::string_view raw = ed_.lines_->View(index);
         const int tw = TabWidth;
-        if (raw.size() < TTxScanMarkCache::kLongLine || tw <= 1 || Highlighter != ed_.highlighter_ ||
-            !Highlighter->CanResumeScan() || !ed_.lines_->LineHasTabs(index))
+        if (raw.size() < TTxScanMarkCache::kLongLine || tw <= 1 || !ed_.lines_->LineHasTabs(index) ||
+            (highlighted && (Highlighter != ed_.highlighter_ || !Highlighter->CanResumeScan())))
             return false;
         TTxColumnMarks& marks = ed_.columnMarks_;
         const int len = static_cast<int>(raw.size());
@@ -246,6 +246,8 @@ public:
         }
         colAt.push_back(col);
         tokens.clear();
+        if (!highlighted)
+            return true;
         TTxTokenWalk walk(*Highlighter);
         ed_.BeginHighlightedLine(walk, line, raw, static_cast<std::size_t>(re), static_cast<std::size_t>(rs));
         TTxLineToken t;
@@ -366,24 +368,6 @@ public:
         TTxCustomHighlighter* h = view_.Highlighter;
         const bool highlighted = h && h->Enabled();
         for (int line = firstLine; line <= lastLine; ++line) {
-            int base = 0;
-            if (highlighted && !view_.WordWrapper && !dbcs_ &&
-                view_.ExpandedWindow(line, firstCol_, lastCol_, expanded_, windowTokens_, base)) {
-                BeginLine(line);
-                const int row = view_.LineToRow(line);
-                if (row < firstRow || row > lastRow)
-                    continue;
-                // The window's columns count from base: the row starts that far before it.
-                PrepareRow(row, line, expanded_, 1 - base);
-                carried_.clear();
-                walkEnd_ = 0;
-                TTokenList list{&windowTokens_};
-                PaintHighlightedRow(list, expanded_, 1 - base, static_cast<int>(expanded_.size()), true);
-                PaintRightEdge(row);
-                continue;
-            }
-            const std::string_view text = view_.Lines.TabExpandedView(line - 1, expanded_);
-            BeginLine(line);
             const int lineFirstRow = view_.LineToRow(line);
             const int lineLastRow = view_.WordWrapper ? view_.LineToRow(line + 1) - 1 : lineFirstRow;
             const int paintedFirst = std::max(lineFirstRow, firstRow);
@@ -393,25 +377,38 @@ public:
                     ? view_.WordWrapper->DisplayToBufferPos(ViewCoord(1, row)).CharPos
                     : 1;
             };
+            // A long line with tabs is expanded only over the columns its painted rows show; the
+            // window's columns count from base, so each row starts that far before it.
+            int base = 0;
+            const bool windowed = !dbcs_ && paintedFirst <= paintedLast &&
+                                  view_.ExpandedWindow(line, rowStartOf(paintedFirst) - 1 + firstCol_,
+                                                       rowStartOf(paintedLast) - 1 + lastCol_, highlighted, expanded_,
+                                                       windowTokens_, base);
+            const std::string_view text = windowed ? std::string_view(expanded_)
+                                                   : view_.Lines.TabExpandedView(line - 1, expanded_);
+            BeginLine(line);
             // One walk serves every painted row of the line, read up to the last one's columns:
             // a wrapped long line is scanned once per paint, not once per row.
             std::optional<TTxTokenWalk> walk;
-            if (highlighted && paintedFirst <= paintedLast) {
+            if (highlighted && !windowed && paintedFirst <= paintedLast) {
                 walk.emplace(*h);
                 view_.BeginHighlightedLine(*walk, line, text,
                                            static_cast<std::size_t>(std::max(rowStartOf(paintedLast) - 1 + lastCol_, 0)),
                                            static_cast<std::size_t>(std::max(rowStartOf(paintedFirst) - 2 + firstCol_, 0)));
-                carried_.clear();
-                walkEnd_ = 0;
             }
+            carried_.clear();
+            walkEnd_ = 0;
+            TTokenList list{&windowTokens_};
             for (int row = paintedFirst; row <= paintedLast; ++row) {
-                const int rowStart = rowStartOf(row);
-                int rowLen = static_cast<int>(text.size());
+                const int rowStart = rowStartOf(row) - base;
+                int rowLen = windowed ? view_.Lines.TabExpandedLength(line - 1) : static_cast<int>(text.size());
                 if (view_.WordWrapper && row <= view_.WordWrapper->RowCount())
                     rowLen = view_.WordWrapper->GetRowLength(row);
                 const bool lastRowOfLine = row == lineLastRow;
                 PrepareRow(row, line, text, rowStart);
-                if (highlighted)
+                if (highlighted && windowed)
+                    PaintHighlightedRow(list, text, rowStart, rowLen, lastRowOfLine);
+                else if (highlighted)
                     PaintHighlightedRow(*walk, text, rowStart, rowLen, lastRowOfLine);
                 else
                     PaintPlainRow(text, rowStart, rowLen, lastRowOfLine);
@@ -584,15 +581,18 @@ private:
         PaintRun(true);
     }
 
+    // rowStart: where the row's first column lies in text, from 1; at or below 0 when text is a
+    // window that begins inside the row.
     void PaintPlainRow(std::string_view text, int rowStart, int rowLen, bool lastRowOfLine)
     {
-        const std::string_view row = std::string_view(text).substr(
-            std::min(text.size(), static_cast<std::size_t>(rowStart - 1)), static_cast<std::size_t>(rowLen));
         const int from = firstCol_ - 1;
         std::string token;
-        if (from < rowLen)
-            token = row.substr(static_cast<std::size_t>(from),
-                               static_cast<std::size_t>(std::min(rowLen, lastCol_ - 1) - from));
+        if (from < rowLen) {
+            const long long size = static_cast<long long>(text.size());
+            const long long s = std::clamp<long long>(rowStart - 1LL + from, 0, size);
+            const long long e = std::clamp<long long>(rowStart - 1LL + std::min(rowLen, lastCol_ - 1), s, size);
+            token = text.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
+        }
         if (special_ && lastRowOfLine && from <= rowLen && rowLen + 1 < lastCol_)
             token += pilcrow_;
         const int b = firstCol_ - 1;

@@ -1,5 +1,6 @@
 // A long line with tabs is painted from its shown columns on, read from the highlighter's marks:
-// its rows show the texts and looks that a paint of the whole line from its start shows.
+// its rows show the texts and looks that a paint of the whole line from its start shows, wrapped
+// or not, highlighted or not.
 #include "editor/TxEdit.h"
 #include "editor/TxEditScanMarks.h"
 #include "editor/TxEditTextBuffer.h"
@@ -34,18 +35,20 @@ std::string TabbedC(std::size_t length)
     return s;
 }
 
-// What row 1 shows: each text with its place and look.
-std::string RowOne(TPaintEdit& edit)
+// What the first rows show: each text with its place and look.
+std::string Shown(TPaintEdit& edit, int rows = 1)
 {
     TRecordingCanvas canvas(edit.ClientWidth(), edit.ClientHeight());
-    edit.PaintTo(canvas, TRect{0, 0, edit.ClientWidth(), edit.LineHeight()});
+    edit.PaintTo(canvas, TRect{0, 0, edit.ClientWidth(), rows * edit.LineHeight()});
     std::string r;
     for (const TDrawOp& op : canvas.OpsOf(TDrawOp::ExtText))
-        if (op.Y == 0 && op.X >= edit.GutterWidth())
-            r += std::to_string(op.X) + ":" + std::to_string(op.TextColor) + (op.Bold ? "b" : "") +
-                 (op.Italic ? "i" : "") + "[" + op.String.toStdString() + "]";
+        if (op.Y < rows * edit.LineHeight() && op.X >= edit.GutterWidth())
+            r += std::to_string(op.Y) + "/" + std::to_string(op.X) + ":" + std::to_string(op.TextColor) +
+                 (op.Bold ? "b" : "") + (op.Italic ? "i" : "") + "[" + op.String.toStdString() + "]";
     return r;
 }
+
+std::string RowOne(TPaintEdit& edit) { return Shown(edit); }
 
 TEST(EditorTabbedPaint, ShownColumnsOfALongTabbedLineAsAPaintFromItsStart)
 {
@@ -69,6 +72,50 @@ TEST(EditorTabbedPaint, ShownColumnsOfALongTabbedLineAsAPaintFromItsStart)
         const std::string shown = RowOne(shortEdit);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(RowOne(longEdit), shown);
+    }
+}
+
+// Wrapped, and without a highlighter: the rows of the long line show what those of the same
+// bytes cut short of a long line show, where both have them.
+TEST(EditorTabbedPaint, WrappedAndPlainRowsOfALongTabbedLineAsAPaintFromItsStart)
+{
+    const std::string line = TabbedC(TTxScanMarkCache::kLongLine + 40000);
+    const std::string cut = line.substr(0, TTxScanMarkCache::kLongLine - 1);
+    for (const bool highlighted : {true, false}) {
+        for (const bool wrapped : {true, false}) {
+            SCOPED_TRACE(std::string(highlighted ? "highlighted" : "plain") + (wrapped ? ", wrapped" : ""));
+            TTxCppSyntax h1, h2;
+            TPaintEdit longEdit, shortEdit;
+            for (TPaintEdit* e : {&longEdit, &shortEdit})
+                ShowWithTestFont(*e, 400, 200);
+            if (highlighted) {
+                longEdit.SetHighlighter(&h1);
+                shortEdit.SetHighlighter(&h2);
+            }
+            longEdit.Lines()->SetText(line);
+            shortEdit.Lines()->SetText(cut);
+            longEdit.SetWordWrap(wrapped);
+            shortEdit.SetWordWrap(wrapped);
+            const int rows = longEdit.LinesInWindow();
+            const int lastRow = wrapped ? shortEdit.WordWrapper()->RowCount() - rows - 2 : 1;
+            const int lastColumn = wrapped ? 1 : shortEdit.Lines()->TabExpandedLength(0) - 300;
+            for (const int at : {1, 2, 7, 300, 4097, lastRow, lastColumn}) {
+                SCOPED_TRACE(at);
+                if (wrapped && at > lastRow)
+                    continue;
+                for (TPaintEdit* e : {&longEdit, &shortEdit}) {
+                    if (wrapped)
+                        e->SetTopRow(at);
+                    else if (at <= lastColumn)
+                        e->ScrollToColumn(at);
+                }
+                ASSERT_EQ(longEdit.TopRow(), shortEdit.TopRow());
+                ASSERT_EQ(longEdit.LeftChar(), shortEdit.LeftChar());
+                const std::string shown = Shown(shortEdit, rows);
+                ASSERT_FALSE(shown.empty());
+                EXPECT_EQ(Shown(longEdit, rows), shown);
+            }
+        }
     }
 }
 
