@@ -260,12 +260,13 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     }
     // The rescan repaints the lines after it whose start range changed.
     RescanRanges();
-    // A part put on a wrapped line without tabs changes its rows only from the last one that can
-    // reach the change on: a key on a line that fills the window repaints what it changed.
+    // A part put on a wrapped line changes its rows only from the last one that can reach the
+    // change on: a key on a line that fills the window repaints what it changed.
     const std::size_t from = count == 1 ? lines_->ChangedFrom(index) : 0;
-    if (wordWrapper_ && wrapDeferred_ == 0 && !rowsChanged && from > 0 && handleAllocated_ && lineHeight_ > 0 &&
-        lines_->TabExpandedLength(index) == static_cast<int>(lines_->View(index).size())) {
-        const int c0 = std::max(1, static_cast<int>(std::min<std::size_t>(from, INT_MAX)) - CharsInWindow());
+    if (wordWrapper_ && wrapDeferred_ == 0 && !rowsChanged && from > 0 && from <= INT_MAX - 1 && handleAllocated_ &&
+        lineHeight_ > 0) {
+        const int column = CharToLineColumn(BufferCoord(static_cast<int>(from) + 1, index + 1)) - 1;
+        const int c0 = std::max(1, column - CharsInWindow());
         const int firstRow = std::max(wordWrapper_->BufferToDisplayPos(BufferCoord(c0, index + 1)).ViewRow, topRow_);
         const int lastRow = std::min(LineToRow(index + 2) - 1, topRow_ + linesInWindow_);
         if (lastRow >= firstRow)

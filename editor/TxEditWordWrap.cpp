@@ -1,5 +1,6 @@
 // Word wrap: row lengths per line and running row totals, updated incrementally.
 #include "editor/TxEditWordWrap.h"
+#include "editor/TxEditColumnMarks.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
@@ -19,6 +20,23 @@ bool IsTrailFrom(std::string_view t, int s, int q)
     return i > q;
 }
 
+// Appends the expansion of raw's chars from at on, the first of which stands at display column
+// col, until col reaches until or the text ends; at and col follow.
+void ExpandStretch(std::string_view raw, int tabWidth, std::size_t& at, long long& col, long long until,
+                   std::string& out)
+{
+    for (; at < raw.size() && col < until; ++at) {
+        if (raw[at] == '\t') {
+            const int n = tabWidth - static_cast<int>(col % tabWidth);
+            out.append(static_cast<std::size_t>(n), '\t');
+            col += n;
+        } else {
+            out += raw[at];
+            ++col;
+        }
+    }
+}
+
 } // namespace
 
 std::unique_ptr<TTxWordWrapIntf> TCustomTxEdit::MakeWordWrapper() { return std::make_unique<TTxWordWrapPlugin>(this); }
@@ -32,7 +50,7 @@ TTxWordWrapPlugin::TTxWordWrapPlugin(TCustomTxEdit* editor) : editor_(editor)
 
 template <class Stop>
 int TTxWordWrapPlugin::WrapFrom(std::string_view t, int s, int minLen, int maxLen, const std::bitset<256>& breakChars,
-                                std::vector<int>& rows, Stop stop)
+                                std::vector<int>& rows, Stop stop, bool whole)
 {
     const int len = static_cast<int>(t.size());
     while (s + maxLen < len) {
@@ -52,6 +70,8 @@ int TTxWordWrapPlugin::WrapFrom(std::string_view t, int s, int minLen, int maxLe
         if (stop(s))
             return s;
     }
+    if (!whole)
+        return s;
     rows.push_back(len - s);
     return len;
 }
@@ -61,6 +81,32 @@ void TTxWordWrapPlugin::WrapText(std::string_view t, int minLen, int maxLen, con
 {
     rows.clear();
     WrapFrom(t, 0, minLen, maxLen, breakChars, rows, [](int) { return false; });
+}
+
+void TTxWordWrapPlugin::WrapLine(int index, std::vector<int>& rows)
+{
+    const TTxEditStringList* lines = editor_->Lines();
+    const std::string_view raw = lines->View(index);
+    const int tabWidth = editor_->TabWidth();
+    expanded_.clear();
+    if (raw.size() < TTxColumnMarks::kLongLine || tabWidth <= 1 || !lines->LineHasTabs(index)) {
+        WrapText(lines->TabExpandedView(index, expanded_), minRowLength_, maxRowLength_, breakChars_, rows);
+        return;
+    }
+    // A long line with tabs is expanded a piece at a time, not copied whole to be cut.
+    rows.clear();
+    std::size_t at = 0;
+    long long col = 0;
+    int s = 0;
+    while (true) {
+        ExpandStretch(raw, tabWidth, at, col, col + 64 * 1024, expanded_);
+        const bool whole = at >= raw.size();
+        s = WrapFrom(expanded_, s, minRowLength_, maxRowLength_, breakChars_, rows, [](int) { return false; }, whole);
+        if (whole)
+            break;
+        expanded_.erase(0, static_cast<std::size_t>(s));
+        s = 0;
+    }
 }
 
 void TTxWordWrapPlugin::Reset()
@@ -84,7 +130,7 @@ void TTxWordWrapPlugin::Reset()
     }
     lineOffsets_.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        WrapText(lines->TabExpandedView(i, expanded_), minRowLength_, maxRowLength_, breakChars_, scratch_);
+        WrapLine(i, scratch_);
         rowLengths_.insert(rowLengths_.end(), scratch_.begin(), scratch_.end());
         lineOffsets_.push_back(static_cast<int>(rowLengths_.size()));
     }
@@ -109,14 +155,34 @@ int TTxWordWrapPlugin::GetRowLength(int row)
 int TTxWordWrapPlugin::RewrapLine(int index)
 {
     const TTxEditStringList* lines = editor_->Lines();
+    const std::string_view raw = lines->View(index);
+    const int tabWidth = editor_->TabWidth();
+    // A part put on a long line with tabs is cut again from an expansion of only the stretch from
+    // the row before the change to where the rows meet the old ones again, as a line without tabs
+    // is cut from its own bytes: a key on such a line costs a few rows, not an expansion of it all.
+    const bool stretch = raw.size() >= TTxColumnMarks::kLongLine && tabWidth > 1 && lines->LineHasTabs(index);
     expanded_.clear();
-    const std::string_view t = lines->TabExpandedView(index, expanded_);
+    std::string_view t;
+    int from = 0, to = 0, length = 0;
+    if (stretch) {
+        const int line = index + 1;
+        const std::size_t changedTo = lines->ChangedTo(index);
+        from = editor_->CharToLineColumn(BufferCoord(static_cast<int>(lines->ChangedFrom(index)) + 1, line)) - 1;
+        // Up to the first tab after the change its columns move by another amount than the rest.
+        const std::size_t tab = raw.find('\t', changedTo);
+        const std::size_t end = tab == std::string_view::npos ? changedTo : tab + 1;
+        to = editor_->CharToLineColumn(BufferCoord(static_cast<int>(end) + 1, line)) - 1;
+        length = lines->TabExpandedLength(index);
+    } else {
+        t = lines->TabExpandedView(index, expanded_);
+        // Columns are bytes only without tabs; with them the line is cut again whole.
+        const bool plain = expanded_.empty();
+        from = plain ? static_cast<int>(lines->ChangedFrom(index)) : 0;
+        to = plain ? static_cast<int>(lines->ChangedTo(index)) : static_cast<int>(t.size());
+        length = static_cast<int>(t.size());
+    }
     const int first = FirstRowIndex(index);
     const int oldRows = lineOffsets_[static_cast<std::size_t>(index)] - first;
-    // Columns are bytes only without tabs; with them the line is cut again whole.
-    const bool plain = expanded_.empty();
-    const int from = plain ? static_cast<int>(lines->ChangedFrom(index)) : 0;
-    const int to = plain ? static_cast<int>(lines->ChangedTo(index)) : static_cast<int>(t.size());
     // A line of many rows is measured and entered through its block sums: a key on it costs
     // what the rows around the change cost, not a pass over all of them.
     const bool blocked = oldRows > kBlock;
@@ -142,12 +208,15 @@ int TTxWordWrapPlugin::RewrapLine(int index)
     }
     // Past the change, a row that starts where an old one started (moved by the change's size)
     // is followed by the old rows again.
-    const int delta = static_cast<int>(t.size()) - oldLen;
+    const int delta = length - oldLen;
     int resync = oldRows;
     int oldStart = start;
     int oldRow = kept;
     scratch_.clear();
-    WrapFrom(t, start, minRowLength_, maxRowLength_, breakChars_, scratch_, [&](int s) {
+    // base: the column the text t starts at (a stretch begins at the char that shows column start).
+    int base = 0;
+    auto stop = [&](int s) {
+        s += base;
         if (s < to)
             return false;
         while (oldRow < oldRows && oldStart < s - delta)
@@ -157,7 +226,27 @@ int TTxWordWrapPlugin::RewrapLine(int index)
             return true;
         }
         return false;
-    });
+    };
+    if (!stretch) {
+        WrapFrom(t, start, minRowLength_, maxRowLength_, breakChars_, scratch_, stop);
+    } else {
+        const int line = index + 1;
+        std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(editor_->LineColumnToChars(line, start)), raw.size());
+        if (at > 0 && editor_->CharToLineColumn(BufferCoord(static_cast<int>(at) + 1, line)) - 1 > start)
+            --at;
+        base = editor_->CharToLineColumn(BufferCoord(static_cast<int>(at) + 1, line)) - 1;
+        long long col = base;
+        long long until = std::max(to, from) + 4LL * maxRowLength_ + 256;
+        int s = start - base;
+        while (true) {
+            ExpandStretch(raw, tabWidth, at, col, until, expanded_);
+            const bool whole = at >= raw.size();
+            s = WrapFrom(expanded_, s, minRowLength_, maxRowLength_, breakChars_, scratch_, stop, whole);
+            if (whole || resync != oldRows)
+                break;
+            until = col + std::max<long long>(col - base, 64 * 1024);
+        }
+    }
     const int replaced = resync - kept;
     const int d = static_cast<int>(scratch_.size()) - replaced;
     const auto at = rowLengths_.begin() + first + kept;
@@ -201,8 +290,7 @@ int TTxWordWrapPlugin::LinesInserted(int index, int count)
     std::vector<int> rows;
     std::vector<int> offsets(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
-        WrapText(editor_->Lines()->TabExpandedView(index + i, expanded_), minRowLength_, maxRowLength_, breakChars_,
-                 scratch_);
+        WrapLine(index + i, scratch_);
         rows.insert(rows.end(), scratch_.begin(), scratch_.end());
         offsets[static_cast<std::size_t>(i)] = before + static_cast<int>(rows.size());
     }

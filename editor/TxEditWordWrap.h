@@ -33,15 +33,18 @@ public:
                          std::vector<int>& rows);
 
 private:
+    // The rows of the 0-based line, into rows.
+    void WrapLine(int index, std::vector<int>& rows);
     int FirstRowIndex(int line) const { return line > 0 ? lineOffsets_[static_cast<std::size_t>(line - 1)] : 0; }
     // Wraps the 0-based line again in place; answers the change in rows. Only the rows around the
     // part that changed are cut again, so a key on a line of megabytes costs a few rows.
     int RewrapLine(int index);
     // The rows of text from byte s on, appended to rows, until stop(boundary) takes a row start
-    // (answered) or the text ends (its length answered, the last row appended).
+    // (answered) or the text ends (its length answered, the last row appended). Not whole: text
+    // is only the start of what follows, and the row start where it runs short is answered.
     template <class Stop>
     static int WrapFrom(std::string_view text, int s, int minLen, int maxLen, const std::bitset<256>& breakChars,
-                        std::vector<int>& rows, Stop stop);
+                        std::vector<int>& rows, Stop stop, bool whole = true);
 
     // Chars on the rows of the 0-based line before its row r (0-based in the whole text).
     int CharsBefore(int line, int r) const;

@@ -9,6 +9,7 @@
 #include "highlighters/TxHighlighterFamily.h"
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/WrapCheck.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
@@ -152,28 +153,11 @@ TEST(EditorScanMarks, WrappedRowsOfALongLineAfterEdits)
     edit.SetHighlighter(&h);
     edit.Lines()->SetText("short\r\n" + LongCLine().substr(0, 1u << 20) + "\r\nlast line");
     edit.SetWordWrap(true);
-    auto* wrap = static_cast<TTxWordWrapPlugin*>(edit.WordWrapper());
-    auto expectRowsOfAFullWrap = [&] {
-        TTxWordWrapPlugin full(&edit);
-        ASSERT_EQ(wrap->RowCount(), full.RowCount());
-        for (int r = 1; r <= full.RowCount(); ++r)
-            ASSERT_EQ(wrap->GetRowLength(r), full.GetRowLength(r)) << "row " << r;
-        for (const int c : {1, 77, 5000, 500000, 1000000})
-            ASSERT_EQ(wrap->BufferToDisplayPos(BufferCoord(c, 2)), full.BufferToDisplayPos(BufferCoord(c, 2)));
-        for (const int row : {2, 300, full.RowCount() - 1})
-            ASSERT_EQ(wrap->DisplayToBufferPos(ViewCoord(5, row)), full.DisplayToBufferPos(ViewCoord(5, row)));
-    };
+    auto expectRowsOfAFullWrap = [&] { ExpectRowsOfAFreshWrap(edit, 2, {1, 77, 5000, 500000, 1000000}); };
     const int len = static_cast<int>(edit.Lines()->View(1).size());
-    for (const auto& [at, text] : std::vector<std::pair<int, std::string>>{
-             {len + 1, "tail"}, {len / 2, "x"}, {len / 2, std::string(500, 'w')}, {3, " "}, {40000, "\t"}}) {
-        SCOPED_TRACE(at);
-        edit.SetCaretPosition(BufferCoord(at, 2));
-        for (char ch : text)
-            edit.ProcessCommand(ecChar, ch);
-        expectRowsOfAFullWrap();
-        edit.ProcessCommand(ecDeleteLastChar);
-        expectRowsOfAFullWrap();
-    }
+    TypeAndTakeBack(edit, 2,
+                    {{len + 1, "tail"}, {len / 2, "x"}, {len / 2, std::string(500, 'w')}, {3, " "}, {40000, "\t"}},
+                    expectRowsOfAFullWrap);
 }
 
 } // namespace

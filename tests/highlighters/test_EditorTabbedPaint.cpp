@@ -1,12 +1,16 @@
 // A long line with tabs is painted from its shown columns on, read from the highlighter's marks:
 // its rows show the texts and looks that a paint of the whole line from its start shows, wrapped
-// or not, highlighted or not.
+// or not, highlighted or not; and edits of it under word wrap leave the rows a fresh wrap gives.
 #include "editor/TxEdit.h"
+#include "editor/TxEditColumnMarks.h"
+#include "editor/TxEditKeyConst.h"
 #include "editor/TxEditScanMarks.h"
 #include "editor/TxEditTextBuffer.h"
+#include "editor/TxEditWordWrap.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/RecordingCanvas.h"
+#include "tests/support/WrapCheck.h"
 #include <gtest/gtest.h>
 #include <string>
 
@@ -116,6 +120,60 @@ TEST(EditorTabbedPaint, WrappedAndPlainRowsOfALongTabbedLineAsAPaintFromItsStart
                 EXPECT_EQ(Shown(longEdit, rows), shown);
             }
         }
+    }
+}
+
+// Keys on a wrapped long line with tabs: at its end, in its middle, in a tab's run, a tab typed
+// and taken away, at its start. Each leaves the rows, and both conversions, of a fresh wrap.
+TEST(EditorTabbedPaint, WrappedRowsOfALongTabbedLineAfterEdits)
+{
+    TTxCppSyntax h;
+    TPaintEdit edit;
+    ShowWithTestFont(edit, 600, 300);
+    edit.SetHighlighter(&h);
+    edit.SetTabWidth(4);
+    const std::string line = TabbedC(TTxColumnMarks::kLongLine + 50000);
+    edit.Lines()->SetText("short\r\n" + line + "\r\nlast line");
+    edit.SetWordWrap(true);
+    auto expectRowsOfAFullWrap = [&] {
+        ASSERT_NO_FATAL_FAILURE(ExpectRowsOfAFreshWrap(edit, 2, {1, 77, 5000, 70000, 100000}));
+        // A fresh wrap expands the long line a piece at a time: its rows are those of the whole.
+        TTxWordWrapPlugin full(&edit);
+        std::string expanded;
+        std::vector<int> rows;
+        TTxWordWrapPlugin::WrapText(edit.Lines()->TabExpandedView(1, expanded), full.MinRowLength(),
+                                    full.MaxRowLength(), ~h.IdentifierCharSet(), rows);
+        const int first = full.BufferToDisplayPos(BufferCoord(1, 2)).ViewRow;
+        ASSERT_EQ(full.BufferToDisplayPos(BufferCoord(1, 3)).ViewRow - first, static_cast<int>(rows.size()));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            ASSERT_EQ(full.GetRowLength(first + static_cast<int>(r)), rows[r]) << "row " << r;
+    };
+    const int len = static_cast<int>(line.size());
+    const int tab = static_cast<int>(line.find('\t', len / 3)) + 1;  // the tab's char index
+    TypeAndTakeBack(edit, 2,
+                    {{len + 1, "tail"}, {len / 2, "x"}, {tab, "y"}, {tab, "yyyyyyy"}, {tab + 1, "\t"},
+                     {len / 2, std::string(300, 'w') + "\t "}, {1, "a"}, {40000, "\t"}},
+                    expectRowsOfAFullWrap);
+    // The tab before the caret goes: its run's columns move everything after it.
+    edit.SetCaretPosition(BufferCoord(tab + 1, 2));
+    edit.ProcessCommand(ecDeleteLastChar);
+    expectRowsOfAFullWrap();
+    // In a narrow window rows begin between most edits and the next tab, where the columns move
+    // by another amount than past it.
+    edit.resize(edit.GutterWidth() + 2 + 13 * edit.CharWidth() + edit.width() - edit.ClientWidth(), 300);
+    unsigned seed = 11;
+    for (int step = 0; step < 40; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const int at = 30000 + static_cast<int>((seed >> 8) % 2000);
+        SCOPED_TRACE(at);
+        edit.SetCaretPosition(BufferCoord(at, 2));
+        if (seed & 1) {
+            edit.ProcessCommand(ecDeleteLastChar);
+        } else {
+            for (int n = 1 + static_cast<int>((seed >> 4) % 3); n > 0; --n)
+                edit.ProcessCommand(ecChar, (seed & 2) ? 'q' : ' ');
+        }
+        expectRowsOfAFullWrap();
     }
 }
 
