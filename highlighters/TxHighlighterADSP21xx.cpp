@@ -72,7 +72,7 @@ TTxADSP21xxSyntax::TTxADSP21xxSyntax(QObject* owner)
 void TTxADSP21xxSyntax::ScanCommentBody()
 {
     tokenKind_ = tkComment;
-    if (SkipPast(range_ == rsBraceComment ? "}" : "*/"))
+    if (SkipPast(range_ == rsBraceComment ? "}" : "*/", range_))
         range_ = rsNone;
 }
 
@@ -116,16 +116,14 @@ void TTxADSP21xxSyntax::Dispatch()
         return;
     const unsigned char c = Cur();
     if (c == '!') {
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
     } else if (c == '$') {
         ++pos_;
         SkipWhile(HexDigits());
         tokenKind_ = tkNumber;
     } else if (c == '\'') {
         SkipTripledOpening('\'');
-        SkipQuotedToBreak('\'');
-        tokenKind_ = tkString;
+        TakeQuotedToBreak('\'', false, tkString);
     } else if (c == '/' && Peek(1) == '*') {
         pos_ += 2;
         range_ = rsCComment;

@@ -74,8 +74,7 @@ void TTxAWKSyntax::Scan()
     } else if (c == '"' || c == '\'') {
         ScanString();
     } else if (c == '#') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '$') {
         const bool field = IsAsciiDigit(Peek(1)) && !IsAsciiDigit(Peek(2)) && !IsAsciiLetter(Peek(2));
         pos_ += field ? 2 : 1;
@@ -143,9 +142,18 @@ void TTxAWKSyntax::ScanWord()
 
 void TTxAWKSyntax::ScanString()
 {
-    // Either quote opens a string, and only an unescaped double quote closes it.
     ++pos_;
+    ScanStringBody();
+}
+
+// Either quote opens a string, and only an unescaped double quote closes it. An unclosed one is no
+// string: its kind rests on its end, so a long one is marked but never handed out cut.
+void TTxAWKSyntax::ScanStringBody()
+{
+    int markFrom = RunMarkFrom(kResumeStringBody);
     for (unsigned char c = Cur(); c >= 32; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeStringBody, markFrom);
         ++pos_;
         if (c == '"' && line_.At(pos_ - 2) != '\\') {
             tokenKind_ = tkString;

@@ -34,10 +34,13 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int) override { ScanStringBody(); }
 
 private:
     void ScanWord();
     void ScanString();
+    void ScanStringBody();
+    static constexpr int kResumeStringBody = 1;
     void ScanOperator(unsigned char c);
 
     // Rows of the attribute table.

@@ -93,8 +93,7 @@ int TTxAsmSyntax::KeywordKind(int& len) const
 void TTxAsmSyntax::ScanString(char quote)
 {
     SkipTripledOpening(quote);
-    SkipQuotedToBreak(quote);
-    tokenKind_ = tkString;
+    TakeQuotedToBreak(quote, false, tkString);
 }
 
 void TTxAsmSyntax::Scan()
@@ -103,8 +102,7 @@ void TTxAsmSyntax::Scan()
         return;
     const unsigned char c = Cur();
     if (c == '#' || c == ';' || (c == '/' && Peek(1) == '/')) {
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
     } else if (c == '"' || c == '\'') {
         ScanString(static_cast<char>(c));
     } else if (IsAsciiDigit(c)) {

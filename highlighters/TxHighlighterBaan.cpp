@@ -84,15 +84,12 @@ void TTxBaanSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         SkipTripledOpening('"');
-        SkipString('"', seNone);
-        tokenKind_ = tkString;
+        TakeString('"', seNone, tkString);
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seNone);
-        tokenKind_ = tkString;
+        TakeString('\'', seNone, tkString);
     } else if (c == '#' || c == '|') {
-        SkipToLineEnd();
-        tokenKind_ = c == '#' ? tkDirective : tkComment;
+        TakeToLineEnd(c == '#' ? tkDirective : tkComment);
     } else if (!ScanOperator(Operators(), tkSymbol)) {
         SkipUnknown();
         tokenKind_ = tkUnknown;

@@ -49,8 +49,20 @@ TTxCACSyntax::TTxCACSyntax(QObject* owner)
 void TTxCACSyntax::ScanBlockComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
+}
+
+// Up to a quote or a "//".
+void TTxCACSyntax::ScanDirective()
+{
+    int markFrom = RunMarkFrom(kResumeDirective);
+    for (unsigned char d = Cur(); d != 0 && d != '\'' && d != '"' && !(d == '/' && Peek(1) == '/'); d = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeDirective, markFrom);
+        ++pos_;
+    }
+    NoteRunEnd(kResumeDirective);
 }
 
 void TTxCACSyntax::Scan()
@@ -73,16 +85,13 @@ void TTxCACSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '\'' || c == '"') {
         SkipTripledOpening(static_cast<char>(c));
-        SkipString(static_cast<char>(c), seNone);
-        tokenKind_ = tkString;
+        TakeString(static_cast<char>(c), seNone, tkString);
     } else if (c == '#') {
-        for (unsigned char d = Cur(); d != 0 && d != '\'' && d != '"' && !(d == '/' && Peek(1) == '/'); d = Cur())
-            ++pos_;
         tokenKind_ = tkDirective;
+        ScanDirective();
     } else if (c == '*') {
         if (pos_ == 0) {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkOperator;
@@ -93,8 +102,7 @@ void TTxCACSyntax::Scan()
             range_ = rsCComment;
             ScanBlockComment();
         } else if (Peek(1) == '/') {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkOperator;

@@ -33,9 +33,12 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int) override { ScanDirective(); }
 
 private:
     void ScanBlockComment();
+    void ScanDirective();
+    static constexpr int kResumeDirective = 1;
 
     // Rows of the attribute table.
     enum TAttributeRow { atComment, atIdentifier, atKey, atNumber, atSpace, atString, atOperator, atDirec };

@@ -52,6 +52,17 @@ unsigned WordHash(const char* p, int& len)
 
 const char* const kFilter = "Cascading Stylesheets (*.css)|*.css";
 
+// The bytes that end a selector, a value and a property name.
+const TTxCharSet& RunEnds(int run)
+{
+    static const TTxCharSet ends[] = {
+        CharRange(0, 31) | CharSetOf("/{"),
+        CharRange(0, 0) | CharSetOf("\n\r,;}"),
+        CharRange(0, 32) | CharSetOf("\":;}"),
+    };
+    return ends[run - 1];
+}
+
 }  // namespace
 
 TTxCssSyntax::TTxCssSyntax(QObject* owner)
@@ -129,8 +140,7 @@ void TTxCssSyntax::ScanByte()
     switch (c) {
     case '"':
         ++pos_;
-        SkipString('"', seNone);
-        tokenKind_ = tkString;
+        TakeString('"', seNone, tkString);
         break;
     case '#':
         ++pos_;
@@ -179,20 +189,30 @@ void TTxCssSyntax::ScanByte()
 
 void TTxCssSyntax::ScanSelector()
 {
-    auto ends = [](unsigned char c) { return c < 32 || c == '/' || c == '{'; };
-    if (ends(Cur())) {
+    if (RunEnds(ruSelector)[Cur()]) {
         ScanByte();
         return;
     }
     tokenKind_ = tkKeyword;
-    while (!ends(Cur()))
+    ScanRun(ruSelector);
+}
+
+void TTxCssSyntax::ScanRun(int run)
+{
+    const TTxCharSet& ends = RunEnds(run);
+    int markFrom = RunMarkFrom(run);
+    for (unsigned char c = Cur(); !ends[c]; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(run, markFrom);
         ++pos_;
+    }
+    NoteRunEnd(run);
 }
 
 void TTxCssSyntax::ScanCommentBody()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*/")) {
+    if (SkipPast("*/", range_)) {
         const std::uintptr_t before = range_ >> 8;
         range_ = IsBlockRange(before) ? before : std::uintptr_t{rsSelector};
     }
@@ -205,14 +225,12 @@ void TTxCssSyntax::ScanWord()
         range_ = rsDeclaration;
         tokenKind_ = tkValue;
         ++pos_;
-        for (unsigned char c = Cur(); c != 0 && c != '\n' && c != '\r' && c != ',' && c != ';' && c != '}'; c = Cur())
-            ++pos_;
+        ScanRun(ruValue);
         return;
     }
     int len = 0;
     const unsigned hash = WordHash(Here(), len);
     tokenKind_ = len > 0 && FindHashEntry(*keywords_, hash, Here(), len, true) ? tkProperty : tkUndefProperty;
     ++pos_;
-    for (unsigned char c = Cur(); c > 32 && c != '"' && c != ':' && c != ';' && c != '}'; c = Cur())
-        ++pos_;
+    ScanRun(ruProperty);
 }

@@ -45,12 +45,17 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int resume) override { ScanRun(resume); }
 
 private:
     void ScanByte();
     void ScanSelector();
     void ScanCommentBody();
     void ScanWord();
+    // The rest of a selector, a value or a property name, each up to a byte of its own; the run's
+    // resume code names it.
+    enum TRun { ruSelector = 1, ruValue, ruProperty };
+    void ScanRun(int run);
 
     std::unique_ptr<TTxHashEntryList> keywords_;
     // Rows of the attribute table.

@@ -100,8 +100,7 @@ void TTxDfmSyntax::Dispatch()
         tokenKind_ = tkNumber;
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seDoubled);
-        tokenKind_ = tkString;
+        TakeString('\'', seDoubled, tkString);
     } else if (c == '{') {
         ++pos_;
         range_ = rsBinaryData;
@@ -138,6 +137,6 @@ void TTxDfmSyntax::ScanWord()
 void TTxDfmSyntax::ContinueBlock()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("}"))
+    if (SkipPast("}", range_))
         range_ = rsNone;
 }

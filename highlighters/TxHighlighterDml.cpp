@@ -168,8 +168,7 @@ void TTxDmlSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         SkipTripledOpening('"');
-        SkipString('"', seNone);
-        tokenKind_ = tkString;
+        TakeString('"', seNone, tkString);
     } else if (c == '#') {
         ++pos_;
         SkipWhile(wordTail);
@@ -179,8 +178,7 @@ void TTxDmlSyntax::Scan()
         for (int i = 0; i < pos_ && leading; ++i)
             leading = line_.At(i) == ' ' || line_.At(i) == '\t';
         if (leading) {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
         }

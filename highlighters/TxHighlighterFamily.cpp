@@ -422,7 +422,10 @@ void TTxFamilyHighlighter::GoOnInToken(int resume)
         Scan();
         break;
     default:
-        if (resume <= kResumeString) {
+        if (resume <= kResumeQuotedToBreak) {
+            const int folded = kResumeQuotedToBreak - resume;
+            SkipQuotedToBreak(static_cast<char>(folded & 255), (folded >> 8) != 0, resume);
+        } else if (resume <= kResumeString) {
             const int folded = kResumeString - resume;
             SkipString(static_cast<char>(folded & 255), static_cast<TTxStringEscape>(folded >> 8), resume);
         } else {
@@ -770,9 +773,19 @@ void TTxFamilyHighlighter::SkipTripledOpening(char quote)
     pos_ += (Peek(1) == q && Peek(2) == q) ? 3 : 1;
 }
 
-void TTxFamilyHighlighter::SkipQuotedToBreak(char quote, bool backslashTakesLf)
+void TTxFamilyHighlighter::TakeQuotedToBreak(char quote, bool backslashTakesLf, int kind)
 {
+    tokenKind_ = kind;
+    SkipQuotedToBreak(quote, backslashTakesLf,
+                      kResumeQuotedToBreak - (static_cast<unsigned char>(quote) + 256 * static_cast<int>(backslashTakesLf)));
+}
+
+void TTxFamilyHighlighter::SkipQuotedToBreak(char quote, bool backslashTakesLf, int resume)
+{
+    int markFrom = RunMarkFrom(resume);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(resume, markFrom);
         if (backslashTakesLf && c == '\\' && Peek(1) == '\n') {
             pos_ += 2;
             continue;
@@ -781,6 +794,7 @@ void TTxFamilyHighlighter::SkipQuotedToBreak(char quote, bool backslashTakesLf)
         if (c == static_cast<unsigned char>(quote) || c == '\r' || c == '\n')
             return;
     }
+    NoteRunEnd(resume);
 }
 
 bool TTxFamilyHighlighter::ScanLineEnd(int breakKind)

@@ -287,6 +287,9 @@ protected:
     static constexpr int kResumeInRange = -3;
     // Codes from here down: a string body of TakeString, its quote and escape folded in.
     static constexpr int kResumeString = -16;
+    // Codes from here down: a body of TakeQuotedToBreak, its quote and backslash rule folded in
+    // (below every code of kResumeString).
+    static constexpr int kResumeQuotedToBreak = kResumeString - 1024;
     // For a language's own loop over a resumable run: the byte from which a mark is due, and the
     // mark itself (which moves markFrom on, to the next byte where it took none), then NoteRunEnd
     // once the loop ends at the line's end.
@@ -339,7 +342,10 @@ protected:
     // The body of a string that ends with its line: past the next quote; a CR or LF stops it and
     // belongs to the token; the line's end leaves it unclosed. backslashTakesLf: a backslash right
     // before an LF takes the LF into the string and goes on.
-    void SkipQuotedToBreak(char quote, bool backslashTakesLf = false);
+    // resume: as for SkipWhile.
+    void SkipQuotedToBreak(char quote, bool backslashTakesLf = false, int resume = 0);
+    // SkipQuotedToBreak as a token of kind that is marked inside; nothing after it in the token.
+    void TakeQuotedToBreak(char quote, bool backslashTakesLf, int kind);
     // A zero byte ends the line and a CR or LF is a line break of breakKind; answers whether the
     // current byte was one of them. Range-carrying constructs call this first so they stay open.
     bool ScanLineEnd(int breakKind);

@@ -79,15 +79,13 @@ void TTxFortranSyntax::Scan()
         return;
     const unsigned char c = Cur();
     if (c == '!' || (pos_ == 0 && (c == '*' || c == 'C' || c == 'c'))) {
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
     } else if (c == '"' || c == '\'') {
         if (c == '"')
             SkipTripledOpening('"');
         else
             ++pos_;
-        SkipQuotedToBreak(static_cast<char>(c), c == '"');
-        tokenKind_ = tkString;
+        TakeQuotedToBreak(static_cast<char>(c), c == '"', tkString);
     } else if (c == '.') {
         ScanDot();
     } else if (IsAsciiDigit(c)) {

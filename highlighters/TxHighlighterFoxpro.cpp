@@ -87,28 +87,23 @@ void TTxFoxproSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seNone);
-        tokenKind_ = tkString;
+        TakeString('\'', seNone, tkString);
     } else if (c == '"') {
         SkipTripledOpening('"');
-        SkipString('"', seNone);
-        tokenKind_ = tkString;
+        TakeString('"', seNone, tkString);
     } else if (c == '{') {
         ++pos_;
-        SkipString('}', seNone);
-        tokenKind_ = tkString;
+        TakeString('}', seNone, tkString);
     } else if (c == '&') {
         if (Peek(1) == '&') {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkSymbol;
         }
     } else if (c == '*') {
         if (pos_ == 0) {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         } else {
             ++pos_;
             tokenKind_ = tkSymbol;

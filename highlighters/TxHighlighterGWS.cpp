@@ -73,11 +73,9 @@ void TTxGWScriptSyntax::Dispatch()
         ScanString();
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seBackslash);
-        tokenKind_ = tkString;
+        TakeString('\'', seBackslash, tkString);
     } else if (c == '/' && Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '/' && Peek(1) == '*') {
         pos_ += 2;
         range_ = rsComment;
@@ -91,25 +89,17 @@ void TTxGWScriptSyntax::Dispatch()
     }
 }
 
-// A backslash escapes a double quote or a backslash; an unclosed string ends with its line.
+// A backslash escapes a double quote or a backslash (taking any other byte along changes nothing);
+// an unclosed string ends with its line.
 void TTxGWScriptSyntax::ScanString()
 {
-    tokenKind_ = tkString;
     SkipTripledOpening('"');
-    for (unsigned char c; (c = Cur()) != 0;) {
-        if (c == '\\' && (Peek(1) == '"' || Peek(1) == '\\')) {
-            pos_ += 2;
-            continue;
-        }
-        ++pos_;
-        if (c == '"')
-            return;
-    }
+    TakeString('"', seBackslash, tkString);
 }
 
 void TTxGWScriptSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }

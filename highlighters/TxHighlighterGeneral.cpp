@@ -131,8 +131,7 @@ void TTxGeneralSyntax::Dispatch()
     } else if (c == '#') {
         ++pos_;
         if (detectPreprocessor_) {
-            SkipToLineBreak();
-            tokenKind_ = tkDirective;
+            TakeToLineBreak(tkDirective);
         } else {
             SkipWhile(CharRange('0', '9'));
             tokenKind_ = tkString;
@@ -144,13 +143,11 @@ void TTxGeneralSyntax::Dispatch()
     } else if (c == '/' && comments_.Contains(csCStyle) && Peek(1) == '*') {
         OpenComment(2, rsCComment);
     } else if (c == '/' && comments_.Contains(csCPPStyle) && Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '{' && comments_.Contains(csPasStyle)) {
         OpenComment(1, rsBraceComment);
     } else if (c == ';' && (comments_.Contains(csAsmStyle) || comments_.Contains(csBasStyle))) {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '(' || c == '/' || c == '{' || c == ';') {
         ++pos_;
     } else {
@@ -175,13 +172,8 @@ void TTxGeneralSyntax::ScanNumber()
 // Up to the next delimiter; a line-break byte ends the string and belongs to it.
 void TTxGeneralSyntax::ScanString()
 {
-    tokenKind_ = tkString;
     SkipTripledOpening(stringDelim_);
-    for (unsigned char c; (c = Cur()) != 0;) {
-        ++pos_;
-        if (c == static_cast<unsigned char>(stringDelim_) || c == '\r' || c == '\n')
-            return;
-    }
+    TakeQuotedToBreak(stringDelim_, false, tkString);
 }
 
 // The closer is looked for after the opener, so "(*)" opens a comment and does not close it.
@@ -195,7 +187,7 @@ void TTxGeneralSyntax::OpenComment(int openerLength, TGeneralRange range)
 void TTxGeneralSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast(Closer(range_)))
+    if (SkipPast(Closer(range_), range_))
         range_ = rsNone;
 }
 

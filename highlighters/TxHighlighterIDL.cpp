@@ -106,17 +106,14 @@ void TTxIdlSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         ++pos_;
-        SkipString('"', seBackslash);
-        tokenKind_ = tkString;
+        TakeString('"', seBackslash, tkString);
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seNone);
-        tokenKind_ = tkString;
+        TakeString('\'', seNone, tkString);
     } else if (c == '#') {
         ScanPreprocessor();
     } else if (c == '/' && Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '/' && Peek(1) == '*') {
         ++pos_;  // the comment scanner starts at the '*', so "/*/" is a whole comment
         range_ = rsComment;
@@ -135,7 +132,7 @@ void TTxIdlSyntax::ScanComment()
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkComment;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }
 

@@ -107,11 +107,9 @@ void TTxKixSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '"' || c == '\'') {
         ++pos_;
-        SkipString(static_cast<char>(c), seNone);
-        tokenKind_ = tkString;
+        TakeString(static_cast<char>(c), seNone, tkString);
     } else if (c == ';') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else {
         SkipUnknown();
         tokenKind_ = tkUnknown;

@@ -155,7 +155,12 @@ void TTxM3Syntax::ContinueNested(char opener, char closer)
     tokenKind_ = (range_ & 0xFFFF) == rsComment ? tkComment : tkPragma;
     const unsigned kind = static_cast<unsigned>(range_ & 0xFFFF);
     unsigned depth = Depth();
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c; (c = Cur()) != 0 && c != '\r' && c != '\n';) {
+        if (pos_ >= markFrom) [[unlikely]] {
+            SetRange(kind, depth);  // the state holds the depth reached
+            MarkInRun(kResumeInRange, markFrom);
+        }
         if (c == static_cast<unsigned char>(opener) && Peek(1) == '*') {
             pos_ += 2;
             if (depth < kMaxDepth)
@@ -172,6 +177,7 @@ void TTxM3Syntax::ContinueNested(char opener, char closer)
             ++pos_;
         }
     }
+    NoteRunEnd(kResumeInRange);
     SetRange(kind, depth);
 }
 
@@ -179,10 +185,19 @@ void TTxM3Syntax::ContinueNested(char opener, char closer)
 // quote or another backslash, and in character literals a doubled quote stands for one.
 void TTxM3Syntax::ScanQuoted(char quote)
 {
-    const auto q = static_cast<unsigned char>(quote);
     tokenKind_ = tkString;
     ++pos_;
+    ScanQuotedBody(quote);
+}
+
+void TTxM3Syntax::ScanQuotedBody(char quote)
+{
+    const auto q = static_cast<unsigned char>(quote);
+    const int resume = quote == '\'' ? kResumeChar : kResumeText;
+    int markFrom = RunMarkFrom(resume);
     for (unsigned char c; (c = Cur()) != 0;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(resume, markFrom);
         if (c == '\\' && (Peek(1) == q || Peek(1) == '\\')) {
             pos_ += 2;
         } else if (c == q) {
@@ -195,6 +210,7 @@ void TTxM3Syntax::ScanQuoted(char quote)
             ++pos_;
         }
     }
+    NoteRunEnd(resume);
 }
 
 void TTxM3Syntax::ScanNumber()

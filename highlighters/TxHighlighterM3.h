@@ -42,11 +42,15 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int resume) override { ScanQuotedBody(resume == kResumeChar ? '\'' : '"'); }
 
 private:
     void Dispatch();
     void ScanNumber();
     void ScanQuoted(char quote);
+    void ScanQuotedBody(char quote);
+    static constexpr int kResumeText = 1;
+    static constexpr int kResumeChar = 2;
     // Bytes of an open comment or pragma up to its outermost closer or the line's end.
     void ContinueNested(char opener, char closer);
     unsigned Depth() const { return static_cast<unsigned>(range_ >> 16); }

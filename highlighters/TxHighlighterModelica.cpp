@@ -118,11 +118,9 @@ void TTxModelicaSyntax::Dispatch()
         tokenKind_ = tkString;
         ContinueQuotedName();
     } else if (c == '#') {
-        SkipToLineEnd();
-        tokenKind_ = tkDirective;
+        TakeToLineEnd(tkDirective);
     } else if (c == '/' && Peek(1) == '/') {
-        SkipToLineEnd();
-        tokenKind_ = tkComment;
+        TakeToLineEnd(tkComment);
     } else if (c == '/' && Peek(1) == '*') {
         pos_ += 2;
         range_ = rsComment;
@@ -141,7 +139,10 @@ void TTxModelicaSyntax::Dispatch()
 void TTxModelicaSyntax::ContinueString()
 {
     tokenKind_ = tkString;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c; (c = Cur()) != 0;) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
         if (c == '\\' && Cur() == '"') {
             ++pos_;
@@ -150,18 +151,19 @@ void TTxModelicaSyntax::ContinueString()
             return;
         }
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxModelicaSyntax::ContinueQuotedName()
 {
     tokenKind_ = tkString;
-    if (SkipPast("'"))
+    if (SkipPast("'", range_))
         range_ = rsNone;
 }
 
 void TTxModelicaSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*/"))
+    if (SkipPast("*/", range_))
         range_ = rsNone;
 }

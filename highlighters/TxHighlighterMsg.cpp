@@ -98,8 +98,7 @@ void TTxMsgSyntax::Dispatch()
             ContinueComment();
     } else if (c == '\'') {
         ++pos_;
-        SkipString('\'', seNone);
-        tokenKind_ = tkString;
+        TakeString('\'', seNone, tkString);
     } else if (c == '|' && Peek(1) == '>' && Peek(2) == '<' && Peek(3) == '|') {
         pos_ += 4;
         tokenKind_ = tkTerminator;
@@ -115,6 +114,6 @@ void TTxMsgSyntax::Dispatch()
 void TTxMsgSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("}"))
+    if (SkipPast("}", range_))
         range_ = rsNone;
 }

@@ -116,6 +116,6 @@ void TTxSDDSyntax::Dispatch()
 void TTxSDDSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("}"))
+    if (SkipPast("}", range_))
         range_ = rsNone;
 }

@@ -165,7 +165,10 @@ void TTxSMLSyntax::Dispatch()
 
 void TTxSMLSyntax::ContinueString()
 {
+    int markFrom = RunMarkFrom(kResumeStringBody);
     for (unsigned char c; !IsLineBreakOrEnd(c = Cur());) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeStringBody, markFrom);
         if (c == '\\') {
             if (Peek(1) == 0) {
                 ++pos_;
@@ -181,6 +184,7 @@ void TTxSMLSyntax::ContinueString()
         if (c == '"')
             return;
     }
+    NoteRunEnd(kResumeStringBody);
 }
 
 // The body is judged from the opening quote on, so nothing before the line is read; a backslash
@@ -202,6 +206,6 @@ void TTxSMLSyntax::ScanCharLiteral()
 void TTxSMLSyntax::ContinueComment()
 {
     tokenKind_ = tkComment;
-    if (SkipPast("*)"))
+    if (SkipPast("*)", range_))
         range_ = rsNone;
 }

@@ -44,10 +44,12 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int) override { ContinueString(); }
 
 private:
     void Dispatch();
     void ScanCharLiteral();
+    static constexpr int kResumeStringBody = 1;
     // The string's bytes from the position up to its closing quote, the line's end or a final
     // backslash, which carries it to the next line.
     void ContinueString();

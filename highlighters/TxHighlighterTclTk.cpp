@@ -180,8 +180,7 @@ void TTxTclTkSyntax::Scan()
             ++pos_;
             tokenKind_ = tkSymbol;
         } else {
-            SkipToLineEnd();
-            tokenKind_ = tkComment;
+            TakeToLineEnd(tkComment);
         }
     } else if (c == '(' || c == ';' || c == '{') {
         ++pos_;
@@ -211,10 +210,19 @@ void TTxTclTkSyntax::ScanString()
 {
     SkipTripledOpening('"');
     tokenKind_ = tkString;
+    ScanStringBody();
+}
+
+void TTxTclTkSyntax::ScanStringBody()
+{
     // Only the byte right before a quote counts: a backslash there escapes it, even a doubled one.
+    int markFrom = RunMarkFrom(kResumeStringBody);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeStringBody, markFrom);
         ++pos_;
         if (c == '"' && line_.At(pos_ - 2) != '\\')
             return;
     }
+    NoteRunEnd(kResumeStringBody);
 }

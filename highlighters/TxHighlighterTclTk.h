@@ -51,10 +51,13 @@ public:
 
 protected:
     void Scan() override;
+    void ResumeToken(int) override { ScanStringBody(); }
 
 private:
     void ScanWord();
     void ScanString();
+    void ScanStringBody();
+    static constexpr int kResumeStringBody = 1;
     static void AssignUpperCased(TStringList& target, const TStrings& value);
 
     std::unique_ptr<TStringList> keyWords_;

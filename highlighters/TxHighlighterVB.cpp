@@ -74,8 +74,7 @@ void TTxBasicSyntax::Scan()
         ++pos_;
         return;
     case '\'':
-        SkipToLineBreak();
-        tokenKind_ = tkComment;
+        TakeToLineBreak(tkComment);
         return;
     case '<':
         pos_ += (Peek(1) == '=' || Peek(1) == '>') ? 2 : 1;
@@ -94,7 +93,7 @@ void TTxBasicSyntax::Scan()
         tokenKind_ = ScanKeywordWord(words_, StdWordChars(), tkIdentifier);
         // The comment word comments out the rest of the line, itself included.
         if (tokenKind_ == tkComment)
-            SkipToLineBreak();
+            TakeToLineBreak(tkComment);
     } else {
         SkipUnknown();
         tokenKind_ = unknownKind_;
@@ -107,13 +106,8 @@ void TTxBasicSyntax::ScanDelimited(char delimiter, bool tripled)
         SkipTripledOpening(delimiter);
     else
         ++pos_;
-    tokenKind_ = tkString;
-    for (unsigned char c = Cur(); c != 0; c = Cur()) {
-        ++pos_;
-        // A line break byte ends the literal and belongs to it.
-        if (c == static_cast<unsigned char>(delimiter) || c == '\r' || c == '\n')
-            return;
-    }
+    // A line break byte ends the literal and belongs to it.
+    TakeQuotedToBreak(delimiter, false, tkString);
 }
 
 TTxVBSyntax::TTxVBSyntax(QObject* owner)

@@ -5,16 +5,37 @@
 #include "editor/TxEditTextBuffer.h"
 #include "highlighters/TxHighlighterCpp.h"
 #include "highlighters/TxHighlighterFamily.h"
+#include "highlighters/TxHighlighterADSP21xx.h"
+#include "highlighters/TxHighlighterAWK.h"
+#include "highlighters/TxHighlighterAsm.h"
+#include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
+#include "highlighters/TxHighlighterCAC.h"
+#include "highlighters/TxHighlighterCSS.h"
+#include "highlighters/TxHighlighterDfm.h"
+#include "highlighters/TxHighlighterDml.h"
+#include "highlighters/TxHighlighterFortran.h"
+#include "highlighters/TxHighlighterFoxpro.h"
+#include "highlighters/TxHighlighterGWS.h"
 #include "highlighters/TxHighlighterGalaxy.h"
+#include "highlighters/TxHighlighterGeneral.h"
+#include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
 #include "highlighters/TxHighlighterJava.h"
+#include "highlighters/TxHighlighterKix.h"
+#include "highlighters/TxHighlighterM3.h"
+#include "highlighters/TxHighlighterModelica.h"
+#include "highlighters/TxHighlighterMsg.h"
 #include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
 #include "highlighters/TxHighlighterPython.h"
+#include "highlighters/TxHighlighterSDD.h"
 #include "highlighters/TxHighlighterSQL.h"
+#include "highlighters/TxHighlighterSml.h"
+#include "highlighters/TxHighlighterTclTk.h"
+#include "highlighters/TxHighlighterVB.h"
 #include "highlighters/TxHighlighterXML.h"
 #include "highlighters/TxHighlighterRegistry.h"
 #include <gtest/gtest.h>
@@ -217,6 +238,13 @@ std::function<TTxCustomHighlighter*()> Make()
     return [] { return new H(nullptr); };
 }
 
+TTxCustomHighlighter* GeneralWithComments()
+{
+    auto* h = new TTxGeneralSyntax(nullptr);
+    h->SetComments({csAnsiStyle, csCPPStyle});
+    return h;
+}
+
 const LongCase kLongTokenCases[] = {
     {"CppLineComment", Make<TTxCppSyntax>(), "x = 1; //" + kBody, ""},
     {"CppBlockComment", Make<TTxCppSyntax>(), "x /*" + kBody + "*/ y = 2;", ""},
@@ -251,6 +279,63 @@ const LongCase kLongTokenCases[] = {
     {"IniComment", Make<TTxIniSyntax>(), ";" + kBody, ""},
     {"BatRemark", Make<TTxBatSyntax>(), "rem " + kBody, ""},
     {"GalaxyComment", Make<TTxGalaxySyntax>(), "x ;" + kBody, ""},
+    {"ADSP21xxLineComment", Make<TTxADSP21xxSyntax>(), "x !" + kBody, ""},
+    {"ADSP21xxBraceComment", Make<TTxADSP21xxSyntax>(), "x {" + kBody + "} y", ""},
+    {"ADSP21xxString", Make<TTxADSP21xxSyntax>(), "x '" + kBody + "' y", ""},
+    {"AWKComment", Make<TTxAWKSyntax>(), "x #" + kBody, ""},
+    {"AWKString", Make<TTxAWKSyntax>(), "x \"" + kBody + "\" y", ""},
+    {"AWKUnclosedString", Make<TTxAWKSyntax>(), "x '" + kBody, ""},
+    {"AsmComment", Make<TTxAsmSyntax>(), "mov ax, 1 ;" + kBody, ""},
+    {"AsmString", Make<TTxAsmSyntax>(), "db '" + kBody + "', 0", ""},
+    {"BaanDirective", Make<TTxBaanSyntax>(), "#define x " + kBody, ""},
+    {"BaanString", Make<TTxBaanSyntax>(), "s = \"" + kBody + "\" y", ""},
+    {"CACBlockComment", Make<TTxCACSyntax>(), "x /*" + kBody + "*/ y", ""},
+    {"CACLineComment", Make<TTxCACSyntax>(), "x //" + kBody, ""},
+    {"CACDirective", Make<TTxCACSyntax>(), "#define X " + kBody + "// c", ""},
+    {"CACString", Make<TTxCACSyntax>(), "s := '" + kBody + "' y", ""},
+    {"CssComment", Make<TTxCssSyntax>(), "a { /*" + kBody + "*/ b: c }", ""},
+    {"CssCommentGoingOn", Make<TTxCssSyntax>(), kBody + "*/ b: c }", "a { /* x"},
+    {"CssString", Make<TTxCssSyntax>(), "a { b: \"" + kBody + "\" }", ""},
+    {"CssValue", Make<TTxCssSyntax>(), "a { b: " + kBody + "; c: d }", ""},
+    {"CssSelector", Make<TTxCssSyntax>(), kRun + " { b: c }", ""},
+    {"CssProperty", Make<TTxCssSyntax>(), "a { " + kRun + ": c }", ""},
+    {"DfmBinaryData", Make<TTxDfmSyntax>(), "Data = {" + kBody + "} x", ""},
+    {"DfmString", Make<TTxDfmSyntax>(), "Caption = '" + kBody + "''" + kBody + "' x", ""},
+    {"DmlComment", Make<TTxDmlSyntax>(), "  !" + kBody, ""},
+    {"DmlString", Make<TTxDmlSyntax>(), "x = \"" + kBody + "\" y", ""},
+    {"FortranComment", Make<TTxFortranSyntax>(), "x = 1 !" + kBody, ""},
+    {"FortranString", Make<TTxFortranSyntax>(), "s = \"" + kBody + "\" // y", ""},
+    {"FoxproComment", Make<TTxFoxproSyntax>(), "x = 1 &&" + kBody, ""},
+    {"FoxproString", Make<TTxFoxproSyntax>(), "s = {" + kBody + "} + y", ""},
+    {"GWScriptBlockComment", Make<TTxGWScriptSyntax>(), "x /*" + kBody + "*/ y", ""},
+    {"GWScriptLineComment", Make<TTxGWScriptSyntax>(), "x //" + kBody, ""},
+    {"GWScriptString", Make<TTxGWScriptSyntax>(), "s = \"" + kBody + "\\\"" + kBody + "\" y", ""},
+    {"GeneralAnsiComment", GeneralWithComments, "x (*" + kBody + "*) y", ""},
+    {"GeneralLineComment", GeneralWithComments, "x //" + kBody, ""},
+    {"GeneralString", GeneralWithComments, "s = '" + kBody + "' y", ""},
+    {"IdlBlockComment", Make<TTxIdlSyntax>(), "x /*" + kBody + "*/ y", ""},
+    {"IdlLineComment", Make<TTxIdlSyntax>(), "x //" + kBody, ""},
+    {"IdlString", Make<TTxIdlSyntax>(), "s = \"" + kBody + "\" y", ""},
+    {"KixComment", Make<TTxKixSyntax>(), "x = 1 ;" + kBody, ""},
+    {"KixString", Make<TTxKixSyntax>(), "s = '" + kBody + "' y", ""},
+    {"M3NestedComment", Make<TTxM3Syntax>(), "x (* a (*" + kBody + "*) b *) y", ""},
+    {"M3NestedCommentGoingOn", Make<TTxM3Syntax>(), kBody + "*) b *) y", "(* a (* b"},
+    {"M3String", Make<TTxM3Syntax>(), "s := \"" + kBody + "\" y", ""},
+    {"M3Char", Make<TTxM3Syntax>(), "c := '" + kBody + "''" + kBody + "' y", ""},
+    {"ModelicaBlockComment", Make<TTxModelicaSyntax>(), "x /*" + kBody + "*/ y", ""},
+    {"ModelicaLineComment", Make<TTxModelicaSyntax>(), "x //" + kBody, ""},
+    {"ModelicaString", Make<TTxModelicaSyntax>(), "s = \"" + kBody + "\\\"" + kBody + "\" y", ""},
+    {"ModelicaQuotedName", Make<TTxModelicaSyntax>(), "x = '" + kBody + "' y", ""},
+    {"MsgComment", Make<TTxMsgSyntax>(), "x {" + kBody + "} y", ""},
+    {"MsgString", Make<TTxMsgSyntax>(), "x '" + kBody + "' y", ""},
+    {"SDDComment", Make<TTxSDDSyntax>(), "x {" + kBody + "} y", ""},
+    {"SMLComment", Make<TTxSMLSyntax>(), "x (*" + kBody + "*) y", ""},
+    {"SMLString", Make<TTxSMLSyntax>(), "s = \"" + kBody + "\\\"" + kBody + "\" y", ""},
+    {"TclTkComment", Make<TTxTclTkSyntax>(), "set x 1 #" + kBody, ""},
+    {"TclTkString", Make<TTxTclTkSyntax>(), "set s \"" + kBody + "\\\"" + kBody + "\" y", ""},
+    {"VBComment", Make<TTxVBSyntax>(), "x = 1 '" + kBody, ""},
+    {"VBRem", Make<TTxVBSyntax>(), "x = 1 rem " + kBody, ""},
+    {"VBString", Make<TTxVBSyntax>(), "s = \"" + kBody + "\" y", ""},
 };
 
 class ResumedLongToken : public ::testing::TestWithParam<LongCase> {};
