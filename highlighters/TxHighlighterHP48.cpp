@@ -118,7 +118,7 @@ std::string TSpeedStringList::Text() const
 // ---------------------------------------------------------------------------------------------
 
 TTxHP48Syntax::TTxHP48Syntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"HP48", kFilter, tkLineEnd, rsRpl, 0, false})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"HP48", kFilter, tkLineEnd, rsRpl, 0, false, true})
 {
     static const char* const kNames[kAttributeCount] = {"Null", "Asm Key", "Asm", "Asm Comment", "SASM Key",
                                                         "SASM", "SASM Comment", "Rpl Key", "Rpl", "Rpl Comment"};
@@ -240,15 +240,13 @@ void TTxHP48Syntax::ScanBytes()
         tokenKind_ = tkAsmComment;
         range_ = c == '(' ? rsComAsm1 : rsComAsm2;
     } else if (asmMode && (c == '%' || (c == '/' && Peek(1) == '/'))) {
-        SkipToLineEnd();
-        tokenKind_ = tkAsmComment;
+        TakeToLineEnd(tkAsmComment);
     } else if (!asmMode && c == '(' && BlankAt(pos_ - 1) && EndOrBlankAt(pos_ + 1)) {
         ++pos_;
         tokenKind_ = tkRplComment;
         range_ = rsComRpl;
     } else if (!asmMode && c == '*' && pos_ == 0) {
-        SkipToLineEnd();
-        tokenKind_ = tkRplComment;
+        TakeToLineEnd(tkRplComment);
     } else {
         ScanWord();
     }
@@ -257,14 +255,17 @@ void TTxHP48Syntax::ScanBytes()
 void TTxHP48Syntax::ScanAsmCommentBody(char close)
 {
     tokenKind_ = tkAsmComment;
-    for (int i = pos_; line_.At(i) != 0; ++i)
-        if (line_.At(i) == '*' && line_.At(i + 1) == static_cast<unsigned char>(close) && BlankAt(i - 1) &&
-            EndOrBlankAt(i + 2)) {
-            pos_ = i + 2;
+    int markFrom = RunMarkFrom(kResumeInRange);
+    for (; Cur() != 0; ++pos_) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
+        if (Cur() == '*' && Peek(1) == static_cast<unsigned char>(close) && BlankAt(pos_ - 1) && EndOrBlankAt(pos_ + 2)) {
+            pos_ += 2;
             range_ = rsAsm;
             return;
         }
-    SkipToLineEnd();
+    }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxHP48Syntax::ScanSasmLabel()
@@ -323,7 +324,7 @@ void TTxHP48Syntax::Scan()
     switch (range_) {
     case rsComRpl:
         tokenKind_ = tkRplComment;
-        if (SkipPast(")"))
+        if (SkipPast(")", range_))
             range_ = rsRpl;
         break;
     case rssasm1:
@@ -332,14 +333,18 @@ void TTxHP48Syntax::Scan()
     case rssasm2:
         ScanSasmOpcode();
         break;
-    case rssasm3:
+    case rssasm3: {
         tokenKind_ = tkSAsmComment;
-        while (Cur() != 0 && Cur() != '\n')
-            ++pos_;
+        int markFrom = RunMarkFrom(kResumeInRange);
+        for (; Cur() != 0 && Cur() != '\n'; ++pos_)
+            if (pos_ >= markFrom) [[unlikely]]
+                MarkInRun(kResumeInRange, markFrom);
+        NoteRunEnd(kResumeInRange);
         if (Cur() == '\n')
             ++pos_;
         range_ = rssasm1;
         break;
+    }
     case rsComAsm1:
     case rsComAsm2:
         ScanAsmCommentBody(range_ == rsComAsm1 ? ')' : '/');

@@ -35,7 +35,9 @@ public:
     int AttributeCount() const override { return kAttributeCount; }
     TTxHighlighterAttributes* AttributeByIndex(int index) const override;
     TTxHighlighterAttributes* StandardAttribute(int) const override { return nullptr; }
-    bool AtLineEnd() const override { return atLineEnd_; }
+    // A blank run of a range the scanner does not know has the line end's kind too; an empty token
+    // of that kind ends the line, as the frame's end after a run cut at the end of a part does.
+    bool AtLineEnd() const override { return atLineEnd_ || (tokenKind_ == tkLineEnd && pos_ == tokenStart_); }
     void ClearRange() override { range_ = baseRange_; }
     void Assign(const TObject* source) override;
     bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath) override;

@@ -19,6 +19,7 @@
 #include "highlighters/TxHighlighterGWS.h"
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "highlighters/TxHighlighterGeneral.h"
+#include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
@@ -336,6 +337,11 @@ const LongCase kLongTokenCases[] = {
     {"VBComment", Make<TTxVBSyntax>(), "x = 1 '" + kBody, ""},
     {"VBRem", Make<TTxVBSyntax>(), "x = 1 rem " + kBody, ""},
     {"VBString", Make<TTxVBSyntax>(), "s = \"" + kBody + "\" y", ""},
+    {"HP48RplComment", Make<TTxHP48Syntax>(), "x ( " + kBody + " ) y", ""},
+    {"HP48LineComment", Make<TTxHP48Syntax>(), "* " + kBody, ""},
+    {"HP48AsmComment", Make<TTxHP48Syntax>(), "x (* " + kBody + " *) y", "CODEM"},
+    {"HP48AsmLineComment", Make<TTxHP48Syntax>(), "x % " + kBody, "CODEM"},
+    {"HP48SasmComment", Make<TTxHP48Syntax>(), "LABEL OPC ARG " + kBody, "CODE"},
 };
 
 class ResumedLongToken : public ::testing::TestWithParam<LongCase> {};
