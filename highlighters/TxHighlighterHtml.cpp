@@ -110,7 +110,7 @@ const char* const kFilter = "HTML Documents (*.htm;*.html)|*.htm;*.html";
 }  // namespace
 
 TTxHTMLSyntax::TTxHTMLSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"HTML", kFilter, tkLineEnd, rsText, 9, false})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"HTML", kFilter, tkLineEnd, rsText, 9, false, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment},
@@ -241,13 +241,17 @@ void TTxHTMLSyntax::ScanComment()
     tokenKind_ = tkComment;
     // The closing '>' needs two dashes before it on this line; the cursor answers 0 before the
     // line's start, so a '>' at the start of a continuation line never closes.
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char b; (b = Cur()) != 0; ++pos_) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         if (b == '>' && line_.At(pos_ - 1) == '-' && line_.At(pos_ - 2) == '-') {
             ++pos_;
             range_ = rsText;
             return;
         }
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 bool TTxHTMLSyntax::SkipNumericReference()
@@ -272,10 +276,15 @@ void TTxHTMLSyntax::ScanText()
         return;
     }
     tokenKind_ = tkText;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (;;) {
         const unsigned char c = Cur();
-        if (c < 32 || c == '<')
+        if (c < 32 || c == '<') {
+            NoteRunEnd(kResumeInRange);
             return;
+        }
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         if (c != '&') {
             ++pos_;
         } else if (Peek(1) == '#') {
@@ -365,6 +374,6 @@ void TTxHTMLSyntax::ScanValue()
         return;
     }
     tokenKind_ = tkValue;
-    if (SkipString(quote, seNone) == sxClosed)
+    if (SkipString(quote, seNone, kResumeInRange) == sxClosed)
         range_ = rsInTag;
 }

@@ -47,6 +47,8 @@ public:
 protected:
     void Scan() override;
     void ResetLineState() override { entityLen_ = 0; }
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = entityLen_; }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { entityLen_ = static_cast<int>(extra[0]); }
 
 private:
     void ScanByte();

@@ -20,6 +20,7 @@
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "highlighters/TxHighlighterGeneral.h"
 #include "highlighters/TxHighlighterHP48.h"
+#include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
 #include "highlighters/TxHighlighterIni.h"
 #include "highlighters/TxHighlighterJScript.h"
@@ -342,6 +343,10 @@ const LongCase kLongTokenCases[] = {
     {"HP48AsmComment", Make<TTxHP48Syntax>(), "x (* " + kBody + " *) y", "CODEM"},
     {"HP48AsmLineComment", Make<TTxHP48Syntax>(), "x % " + kBody, "CODEM"},
     {"HP48SasmComment", Make<TTxHP48Syntax>(), "LABEL OPC ARG " + kBody, "CODE"},
+    {"HTMLComment", Make<TTxHTMLSyntax>(), "<!--" + kBody + "--> x", ""},
+    {"HTMLCommentGoingOn", Make<TTxHTMLSyntax>(), kBody + "--> x", "<!-- a"},
+    {"HTMLText", Make<TTxHTMLSyntax>(), "<p>" + kBody + "&amp;" + kBody + "</p>", ""},
+    {"HTMLValue", Make<TTxHTMLSyntax>(), "<a href=\"" + kBody + "\">x</a>", ""},
 };
 
 class ResumedLongToken : public ::testing::TestWithParam<LongCase> {};
