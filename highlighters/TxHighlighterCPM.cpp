@@ -44,7 +44,7 @@ const char* const kFilter = "CPM Reports (*.rdf;*.rif;*.rmf;*.rxf)|*.rdf;*.rif;*
 
 TTxCPMSyntax::TTxCPMSyntax(QObject* owner)
     : TTxFamilyHighlighter(owner,
-                           TTxLanguageInfo{"COAS Product Manager Report", kFilter, tkLineEnd, rsNone, 0, true})
+                           TTxLanguageInfo{"COAS Product Manager Report", kFilter, tkLineEnd, rsNone, 0, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, 0x800000, {fsItalic}},
@@ -93,7 +93,10 @@ void TTxCPMSyntax::ScanBraceComment()
     if (ScanLineEnd(tkSpace))
         return;
     tokenKind_ = tkComment;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
         if (c == '{') {
             ++braceDepth_;
@@ -103,6 +106,14 @@ void TTxCPMSyntax::ScanBraceComment()
             return;
         }
     }
+    NoteRunEnd(kResumeInRange);
+}
+
+// A quote right after the closing one belongs to the string.
+void TTxCPMSyntax::ScanStringBody()
+{
+    if (SkipString('"', seNone, kResumeStringBody) == sxClosed && Cur() == '"')
+        ++pos_;
 }
 
 void TTxCPMSyntax::Scan()
@@ -133,9 +144,8 @@ void TTxCPMSyntax::Scan()
         tokenKind_ = tkNumber;
     } else if (c == '"') {
         ++pos_;
-        if (SkipString('"', seNone) == sxClosed && Cur() == '"')
-            ++pos_;
         tokenKind_ = tkString;
+        ScanStringBody();
     } else if (c == '{') {
         range_ = rsBraceComment;
         ScanBraceComment();

@@ -46,9 +46,14 @@ public:
 
 protected:
     void Scan() override;
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = braceDepth_; }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { braceDepth_ = static_cast<int>(extra[0]); }
+    void ResumeToken(int) override { ScanStringBody(); }
 
 private:
     void ScanBraceComment();
+    void ScanStringBody();
+    static constexpr int kResumeStringBody = 1;
 
     int braceDepth_ = 0;
 

@@ -11,6 +11,7 @@
 #include "highlighters/TxHighlighterBaan.h"
 #include "highlighters/TxHighlighterBat.h"
 #include "highlighters/TxHighlighterCAC.h"
+#include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCSS.h"
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterDml.h"
@@ -338,6 +339,9 @@ const LongCase kLongTokenCases[] = {
     {"VBComment", Make<TTxVBSyntax>(), "x = 1 '" + kBody, ""},
     {"VBRem", Make<TTxVBSyntax>(), "x = 1 rem " + kBody, ""},
     {"VBString", Make<TTxVBSyntax>(), "s = \"" + kBody + "\" y", ""},
+    {"CPMNestedComment", Make<TTxCPMSyntax>(), "x { a {" + kBody + "} b } y", ""},
+    {"CPMNestedCommentGoingOn", Make<TTxCPMSyntax>(), kBody + "} b } y", "{ a {"},
+    {"CPMString", Make<TTxCPMSyntax>(), "s = \"" + kBody + "\"\" y", ""},
     {"HP48RplComment", Make<TTxHP48Syntax>(), "x ( " + kBody + " ) y", ""},
     {"HP48LineComment", Make<TTxHP48Syntax>(), "* " + kBody, ""},
     {"HP48AsmComment", Make<TTxHP48Syntax>(), "x (* " + kBody + " *) y", "CODEM"},
