@@ -79,7 +79,7 @@ const TTxCharSet& HexDigits()
 }  // namespace
 
 TTxHC11Syntax::TTxHC11Syntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"68HC11 Assembler", kFilter, tkLineEnd})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"68HC11 Assembler", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atComment, STxAttrComment, {tkComment}, siComment, clNone, {fsItalic}},
@@ -97,9 +97,15 @@ TTxHC11Syntax::TTxHC11Syntax(QObject* owner)
 
 void TTxHC11Syntax::ScanToComment()
 {
-    SkipToLineBreak();
-    tokenKind_ = tkComment;
     operand_ = 0;
+    TakeToLineBreak(tkComment);
+}
+
+void TTxHC11Syntax::ScanStringBody(char quote, int body)
+{
+    SkipQuotedToBreak(quote, false, quote == '\'' ? kResumeSingle : kResumeDouble);
+    if (quote == '\'' && Cur() == 0 && (pos_ == body || line_.At(pos_ - 1) != '\''))
+        operand_ = 0;
 }
 
 void TTxHC11Syntax::ScanWord()
@@ -138,11 +144,8 @@ void TTxHC11Syntax::Scan()
         }
     } else if (c == '"' || c == '\'') {
         SkipTripledOpening(static_cast<char>(c));
-        const int body = pos_;
-        SkipQuotedToBreak(static_cast<char>(c));
         tokenKind_ = tkString;
-        if (c == '\'' && Cur() == 0 && (pos_ == body || line_.At(pos_ - 1) != c))
-            operand_ = 0;
+        ScanStringBody(static_cast<char>(c), pos_);
     } else if (c == '$' || c == '%') {
         ++pos_;
         SkipWhile(c == '$' ? HexDigits() : CharRange('0', '1'));

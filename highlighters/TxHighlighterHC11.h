@@ -26,10 +26,18 @@ public:
 protected:
     void Scan() override;
     void ResetLineState() override { operand_ = 0; }
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = operand_; }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { operand_ = static_cast<int>(extra[0]); }
+    // A body resumed from inside is never empty.
+    void ResumeToken(int resume) override { ScanStringBody(resume == kResumeSingle ? '\'' : '"', -1); }
 
 private:
     void ScanWord();
     void ScanToComment();
+    // body: where the body began.
+    void ScanStringBody(char quote, int body);
+    static constexpr int kResumeSingle = 1;
+    static constexpr int kResumeDouble = 2;
 
     // 0 nothing, 1 a word that takes an operand was read, 2 inside the operand, 3 a word without one.
     int operand_ = 0;

@@ -20,6 +20,7 @@
 #include "highlighters/TxHighlighterGWS.h"
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "highlighters/TxHighlighterGeneral.h"
+#include "highlighters/TxHighlighterHC11.h"
 #include "highlighters/TxHighlighterHP48.h"
 #include "highlighters/TxHighlighterHtml.h"
 #include "highlighters/TxHighlighterIDL.h"
@@ -342,6 +343,8 @@ const LongCase kLongTokenCases[] = {
     {"CPMNestedComment", Make<TTxCPMSyntax>(), "x { a {" + kBody + "} b } y", ""},
     {"CPMNestedCommentGoingOn", Make<TTxCPMSyntax>(), kBody + "} b } y", "{ a {"},
     {"CPMString", Make<TTxCPMSyntax>(), "s = \"" + kBody + "\"\" y", ""},
+    {"HC11Comment", Make<TTxHC11Syntax>(), "\tLDAA\t#$05\t" + kBody, ""},
+    {"HC11String", Make<TTxHC11Syntax>(), "\tFCC\t\"" + kBody + "\" x", ""},
     {"HP48RplComment", Make<TTxHP48Syntax>(), "x ( " + kBody + " ) y", ""},
     {"HP48LineComment", Make<TTxHP48Syntax>(), "* " + kBody, ""},
     {"HP48AsmComment", Make<TTxHP48Syntax>(), "x (* " + kBody + " *) y", "CODEM"},
