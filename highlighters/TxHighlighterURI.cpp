@@ -67,7 +67,7 @@ const char* const kFilter = "All Files (*.*)|*.*";
 }  // namespace
 
 TTxURISyntax::TTxURISyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"URI", kFilter, tkLineEnd, 0, 1, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"URI", kFilter, tkLineEnd, 0, 1, true, true})
 {
     AddAttributes({
         {atSpace, STxAttrSpace, {tkSpace}, siWhitespace, clNone, {}, clNone, false},

@@ -53,6 +53,7 @@ private:
     enum TAttributeRow { atSpace, atIdentifier, atURI, atVisitedURI };
     TTxVisitedCheck visitedCheck_;
     int prefixLen_ = 0;
-    // The address run found last on this line, so later starts inside it need no rescan.
+    // The address run found last on this line, so later starts inside it need no rescan. Only a
+    // shortcut: a scan without it (one resumed from a state) finds the same.
     int mailRunStart_ = 0, mailRunEnd_ = -1, mailCutEnd_ = 0, mailLastAt_ = -1, mailLastDot_ = -1;
 };
