@@ -416,7 +416,7 @@ void TTxFamilyHighlighter::GoOnInToken(int resume)
     switch (resume) {
     case kResumeToLineEnd:
     case kResumeToLineBreak:
-        SkipToEndMarked(resume);  // the kind is the one saved
+        SkipToEndMarked(resume, resume == kResumeToLineBreak);  // the kind is the one saved
         break;
     case kResumeInRange:
         Scan();
@@ -611,24 +611,24 @@ void TTxFamilyHighlighter::SkipToLineBreak()
 void TTxFamilyHighlighter::TakeToLineEnd(int kind)
 {
     tokenKind_ = kind;
-    SkipToEndMarked(kResumeToLineEnd);
+    SkipToEndMarked(kResumeToLineEnd, false);
 }
 
 void TTxFamilyHighlighter::TakeToLineBreak(int kind)
 {
     tokenKind_ = kind;
-    SkipToEndMarked(kResumeToLineBreak);
+    SkipToEndMarked(kResumeToLineBreak, true);
 }
 
-void TTxFamilyHighlighter::SkipToEndMarked(int resume)
+void TTxFamilyHighlighter::SkipToEndMarked(int resume, bool toBreak)
 {
     int markFrom = RunMarkFrom(resume);
     for (;;) {
         // Searched a stretch at a time, so a mark is taken where one is due.
         const int stop = std::max(pos_, std::min(LineLength(), markFrom));
         const std::size_t n = static_cast<std::size_t>(stop - pos_);
-        const void* end = resume == kResumeToLineEnd ? std::memchr(Here(), 0, n) : nullptr;
-        if (resume == kResumeToLineBreak)
+        const void* end = toBreak ? nullptr : std::memchr(Here(), 0, n);
+        if (toBreak)
             for (const char* p = Here(); p < Here() + n; ++p)
                 if (*p == 0 || *p == '\r' || *p == '\n') {
                     end = p;

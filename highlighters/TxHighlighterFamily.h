@@ -320,6 +320,8 @@ protected:
     void SkipNumberRun(const TTxCharSet& chars);
     void SkipUnknown();         // one byte, or a double-byte character whole
     void SkipToLineEnd();      // up to the NUL that ends the line
+    // SkipToLineEnd for a token that ResumeToken(resume) goes on with: a long one is marked inside.
+    void SkipToLineEnd(int resume) { SkipToEndMarked(resume, false); }
     void SkipToLineBreak();    // up to that NUL or the first CR or LF
     // The same as a token of kind that is marked inside; nothing after it in the token.
     void TakeToLineEnd(int kind);
@@ -371,7 +373,7 @@ private:
     void CheckPartEnd();
     void TakeMark(int resume);
     void GoOnInToken(int resume);
-    void SkipToEndMarked(int resume);
+    void SkipToEndMarked(int resume, bool toBreak);
     void ResetMarking();
     // The cursor holds a part of the line: take all of it and scan again up to the current token.
     void TakeWholeLine();

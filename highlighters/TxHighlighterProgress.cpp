@@ -219,7 +219,7 @@ const std::vector<TTxProgressSyntax::WordList>& TTxProgressSyntax::WordLists()
 }
 
 TTxProgressSyntax::TTxProgressSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Progress", kFilter, tkLineEnd, rsNone, 0, true}),
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Progress", kFilter, tkLineEnd, rsNone, 0, true, true}),
       identChars_(LatinIdentChars() | CharSetOf("-"))
 {
     AddAttributes({
@@ -248,21 +248,32 @@ TTxProgressSyntax::TTxProgressSyntax(QObject* owner)
 
 std::uintptr_t TTxProgressSyntax::RangeState() const
 {
-    int depth = 0;
-    if (range_ == rsInclude)
-        depth = includeDepth_;
-    else if (range_ == rsPreprocessorBrace)
-        depth = preprocessorDepth_;
-    else if (range_ == rsComment)
-        depth = commentDepth_;
-    return (static_cast<std::uintptr_t>(static_cast<unsigned>(depth) & 0xFFFF) << 16) | (range_ & 0xFFFF);
+    return (static_cast<std::uintptr_t>(static_cast<unsigned>(OpenDepth()) & 0xFFFF) << 16) | (range_ & 0xFFFF);
 }
 
 void TTxProgressSyntax::RestoreRange(std::uintptr_t value)
 {
     range_ = value & 0xFF;
+    SetOpenDepth(static_cast<int>((value >> 16) & 0xFFFF));
+}
+
+int TTxProgressSyntax::OpenDepth() const
+{
+    switch (range_) {
+    case rsInclude:
+        return includeDepth_;
+    case rsPreprocessorBrace:
+        return preprocessorDepth_;
+    case rsComment:
+        return commentDepth_;
+    default:
+        return 0;
+    }
+}
+
+void TTxProgressSyntax::SetOpenDepth(int depth)
+{
     commentDepth_ = includeDepth_ = preprocessorDepth_ = 0;
-    const int depth = static_cast<int>((value >> 16) & 0xFFFF);
     if (range_ == rsInclude)
         includeDepth_ = depth;
     else if (range_ == rsPreprocessorBrace)
@@ -343,8 +354,7 @@ void TTxProgressSyntax::Scan()
     case '"':
     case '\'':
         ++pos_;
-        SkipString(static_cast<char>(c), seNone);
-        tokenKind_ = tkString;
+        TakeString(static_cast<char>(c), seNone, tkString);
         return;
     case '&':
         ScanPreprocessorLine();
@@ -402,7 +412,7 @@ void TTxProgressSyntax::Scan()
 void TTxProgressSyntax::ScanPreprocessorLine()
 {
     tokenKind_ = tkPreprocessor;
-    SkipToLineEnd();
+    SkipToLineEnd(kResumePreprocessor);
     range_ = Peek(-1) == '~' ? rsPreprocessorLine : rsNone;
 }
 
@@ -410,7 +420,10 @@ void TTxProgressSyntax::ScanComment()
 {
     // A depth restored as 0 (wrapped at 16 bits) still closes at the next "*/".
     tokenKind_ = tkComment;
+    int markFrom = RunMarkFrom(kResumeInRange);
     while (range_ == rsComment && Cur() != 0) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         if (Cur() == '*' && Peek(1) == '/') {
             pos_ += 2;
             if (--commentDepth_ <= 0) {
@@ -424,12 +437,16 @@ void TTxProgressSyntax::ScanComment()
             ++pos_;
         }
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 void TTxProgressSyntax::ScanBraceReference(int& depth)
 {
     // range_ already says which reference is open; it closes at the brace that balances the first.
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c = Cur(); c != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         ++pos_;
         if (c == '{') {
             ++depth;
@@ -439,6 +456,7 @@ void TTxProgressSyntax::ScanBraceReference(int& depth)
             return;
         }
     }
+    NoteRunEnd(kResumeInRange);
 }
 
 std::string TTxProgressSyntax::SampleSourceText() const

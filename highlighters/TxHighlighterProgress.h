@@ -58,12 +58,21 @@ public:
 
 protected:
     void Scan() override;
+    // Only the depth of the construct the range names is ever read.
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = OpenDepth(); }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { SetOpenDepth(static_cast<int>(extra[0])); }
+    void ResumeToken(int) override { ScanPreprocessorLine(); }
 
 private:
     unsigned WordHash(const char* p, int& len) const;
     int KeywordKind(const char* p, int& len) const;
+    // The depth of the comment or brace reference the range names (0 for any other range), and
+    // setting it (the others are cleared).
+    int OpenDepth() const;
+    void SetOpenDepth(int depth);
 
     void ScanPreprocessorLine();
+    static constexpr int kResumePreprocessor = 1;
     void ScanComment();
     void ScanBraceReference(int& depth);
 

@@ -34,6 +34,7 @@
 #include "highlighters/TxHighlighterPHP.h"
 #include "highlighters/TxHighlighterPas.h"
 #include "highlighters/TxHighlighterPerl.h"
+#include "highlighters/TxHighlighterProgress.h"
 #include "highlighters/TxHighlighterPython.h"
 #include "highlighters/TxHighlighterSDD.h"
 #include "highlighters/TxHighlighterSQL.h"
@@ -354,6 +355,10 @@ const LongCase kLongTokenCases[] = {
     {"HTMLCommentGoingOn", Make<TTxHTMLSyntax>(), kBody + "--> x", "<!-- a"},
     {"HTMLText", Make<TTxHTMLSyntax>(), "<p>" + kBody + "&amp;" + kBody + "</p>", ""},
     {"HTMLValue", Make<TTxHTMLSyntax>(), "<a href=\"" + kBody + "\">x</a>", ""},
+    {"ProgressNestedComment", Make<TTxProgressSyntax>(), "x /* a /*" + kBody + "*/ b */ y", ""},
+    {"ProgressReference", Make<TTxProgressSyntax>(), "x {abc {" + kBody + "} d} y", ""},
+    {"ProgressPreprocessor", Make<TTxProgressSyntax>(), "&scoped-define x " + kBody + "~", ""},
+    {"ProgressString", Make<TTxProgressSyntax>(), "s = \"" + kBody + "\" y", ""},
 };
 
 class ResumedLongToken : public ::testing::TestWithParam<LongCase> {};
