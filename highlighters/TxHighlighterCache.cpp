@@ -73,7 +73,7 @@ const char* const kFilter = "Cache Files (*.mac;*.inc;*.int)|*.mac;*.inc;*.int";
 }  // namespace
 
 TTxCacheSyntax::TTxCacheSyntax(QObject* owner)
-    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cache Object Script", kFilter, tkLineEnd, rsNone, 0, true})
+    : TTxFamilyHighlighter(owner, TTxLanguageInfo{"Cache Object Script", kFilter, tkLineEnd, rsNone, 0, true, true})
 {
     AddAttributes({
         {atClass, "Class", {tkClass}},
@@ -140,8 +140,26 @@ void TTxCacheSyntax::ResetLineState()
     // and a line break ends "just after a command word", which would otherwise keep a single blank
     // at the start of the next line from opening a command position.
     commandPosition_ = false;
+    leading_ = true;
     if (range_ == rsCommand)
         range_ = rsNone;
+}
+
+void TTxCacheSyntax::SaveLineState(std::intptr_t (&extra)[2]) const
+{
+    // Inside a token leading_ is as it was before it; every token marked inside holds a byte
+    // other than blanks and '#', so after it none is leading.
+    const bool leading = leading_ && pos_ == tokenStart_;
+    extra[0] = bracketDepth_;
+    extra[1] = (firstBracket_ ? 1 : 0) | (commandPosition_ ? 2 : 0) | (leading ? 4 : 0);
+}
+
+void TTxCacheSyntax::RestoreLineState(const std::intptr_t (&extra)[2])
+{
+    bracketDepth_ = static_cast<int>(extra[0]);
+    firstBracket_ = (extra[1] & 1) != 0;
+    commandPosition_ = (extra[1] & 2) != 0;
+    leading_ = (extra[1] & 4) != 0;
 }
 
 void TTxCacheSyntax::ScanSpace()
@@ -184,10 +202,7 @@ void TTxCacheSyntax::ScanHash()
     if (Peek(1) == '#') {
         tokenKind_ = tkClass;
     } else {
-        bool leading = true;
-        for (int i = 0; i < pos_ && leading; ++i)
-            leading = IsBlank(line_.At(i)) || line_.At(i) == '#';
-        if (!leading) {
+        if (!leading_) {
             ++pos_;
             tokenKind_ = tkSymbol;
             return;
@@ -236,7 +251,10 @@ void TTxCacheSyntax::ScanEmbedded()
     const unsigned char open = range_ == rsEmbeddedSQL ? '(' : '<';
     const unsigned char close = range_ == rsEmbeddedSQL ? ')' : '>';
     tokenKind_ = tkEmbedded;
+    int markFrom = RunMarkFrom(kResumeInRange);
     for (unsigned char c = Cur(); c != 0 && bracketDepth_ != 0; c = Cur()) {
+        if (pos_ >= markFrom) [[unlikely]]
+            MarkInRun(kResumeInRange, markFrom);
         if (c == open) {
             if (firstBracket_)
                 firstBracket_ = false;
@@ -247,6 +265,7 @@ void TTxCacheSyntax::ScanEmbedded()
         }
         ++pos_;
     }
+    NoteRunEnd(kResumeInRange);
     if (bracketDepth_ == 0) {
         range_ = rsNone;
         firstBracket_ = false;
@@ -254,6 +273,13 @@ void TTxCacheSyntax::ScanEmbedded()
 }
 
 void TTxCacheSyntax::Scan()
+{
+    Dispatch();
+    for (int i = tokenStart_; leading_ && i < pos_; ++i)
+        leading_ = IsBlank(line_.At(i)) || line_.At(i) == '#';
+}
+
+void TTxCacheSyntax::Dispatch()
 {
     const unsigned char c = Cur();
     if (c == 0) {
@@ -296,12 +322,10 @@ void TTxCacheSyntax::Scan()
         }
     } else if (c == '"') {
         SkipTripledOpening('"');
-        SkipString('"', seNone);
-        tokenKind_ = tkString;
         range_ = rsNone;
+        TakeString('"', seNone, tkString);
     } else if (c == ';') {
-        tokenKind_ = Peek(1) == ';' ? tkEmbeddedText : tkComment;
-        SkipToLineEnd();
+        TakeToLineEnd(Peek(1) == ';' ? tkEmbeddedText : tkComment);
     } else if (c == '#') {
         ScanHash();
     } else if (c == '$') {

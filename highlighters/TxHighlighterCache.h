@@ -58,8 +58,11 @@ public:
 protected:
     void Scan() override;
     void ResetLineState() override;
+    void SaveLineState(std::intptr_t (&extra)[2]) const override;
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override;
 
 private:
+    void Dispatch();
     void ScanSpace();
     void ScanWord();
     void ScanHash();
@@ -70,6 +73,9 @@ private:
     int bracketDepth_ = 0;
     bool firstBracket_ = false;
     bool commandPosition_ = false;
+    // Only blanks and '#' stand before the current token, so a '#' here is a directive. Kept as
+    // the scan goes, so a scan resumed far into the line need not read back to its start.
+    bool leading_ = true;
 
     // Rows of the attribute table.
     enum TAttributeRow {

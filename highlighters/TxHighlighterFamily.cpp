@@ -396,9 +396,11 @@ inline void TTxFamilyHighlighter::ScanToken()
 void TTxFamilyHighlighter::StartFrom(const TTxScanState& state)
 {
     pos_ = state.pos;
-    range_ = state.range;
     tokenKind_ = state.kind;
+    // What a line's start does to the range (ResetLineState may drop a construct) lies behind the
+    // state, so its range is set after.
     ResetLineState();
+    range_ = state.range;
     RestoreLineState(state.extra);
     if (state.resume == 0) {
         ScanToken();

@@ -13,6 +13,7 @@
 #include "highlighters/TxHighlighterCAC.h"
 #include "highlighters/TxHighlighterCPM.h"
 #include "highlighters/TxHighlighterCSS.h"
+#include "highlighters/TxHighlighterCache.h"
 #include "highlighters/TxHighlighterDfm.h"
 #include "highlighters/TxHighlighterDml.h"
 #include "highlighters/TxHighlighterFortran.h"
@@ -344,6 +345,10 @@ const LongCase kLongTokenCases[] = {
     {"CPMNestedComment", Make<TTxCPMSyntax>(), "x { a {" + kBody + "} b } y", ""},
     {"CPMNestedCommentGoingOn", Make<TTxCPMSyntax>(), kBody + "} b } y", "{ a {"},
     {"CPMString", Make<TTxCPMSyntax>(), "s = \"" + kBody + "\"\" y", ""},
+    {"CacheComment", Make<TTxCacheSyntax>(), " set x=1 ;" + kBody, ""},
+    // A '#' after the string is no directive, though only blanks and '#' stood before the string.
+    {"CacheString", Make<TTxCacheSyntax>(), "\"" + kBody + "\" #define x", ""},
+    {"CacheEmbedded", Make<TTxCacheSyntax>(), " &sql(a (" + kBody + ") b) #x", ""},
     {"HC11Comment", Make<TTxHC11Syntax>(), "\tLDAA\t#$05\t" + kBody, ""},
     {"HC11String", Make<TTxHC11Syntax>(), "\tFCC\t\"" + kBody + "\" x", ""},
     {"HP48RplComment", Make<TTxHP48Syntax>(), "x ( " + kBody + " ) y", ""},
