@@ -153,6 +153,13 @@ int TTxDmlSyntax::WordKind()
 
 void TTxDmlSyntax::Scan()
 {
+    Dispatch();
+    for (int i = tokenStart_; leading_ && i < pos_; ++i)
+        leading_ = line_.At(i) == ' ' || line_.At(i) == '\t';
+}
+
+void TTxDmlSyntax::Dispatch()
+{
     if (ScanLineEndOrBlanks(tkSpace))
         return;
     const unsigned char c = Cur();
@@ -174,10 +181,7 @@ void TTxDmlSyntax::Scan()
         SkipWhile(wordTail);
         tokenKind_ = tkVariable;
     } else if (c == '!') {
-        bool leading = true;
-        for (int i = 0; i < pos_ && leading; ++i)
-            leading = line_.At(i) == ' ' || line_.At(i) == '\t';
-        if (leading) {
+        if (leading_) {
             TakeToLineEnd(tkComment);
         } else {
             ++pos_;

@@ -45,9 +45,19 @@ public:
 
 protected:
     void Scan() override;
+    void ResetLineState() override { leading_ = true; }
+    // Inside a token leading_ is as it was before it; every token marked inside holds a byte other
+    // than blanks, so after it none is leading.
+    void SaveLineState(std::intptr_t (&extra)[2]) const override { extra[0] = leading_ && pos_ == tokenStart_; }
+    void RestoreLineState(const std::intptr_t (&extra)[2]) override { leading_ = extra[0] != 0; }
 
 private:
+    void Dispatch();
     int WordKind();
+
+    // Only blanks and tabs stand before the current token, so a '!' here opens a comment. Kept as
+    // the scan goes, so a scan resumed far into the line need not read back to its start.
+    bool leading_ = true;
 
     // Rows of the attribute table.
     enum TAttributeRow {

@@ -228,6 +228,9 @@ const LongCase kLongCases[] = {
     {"GalaxyWord", [] { return new TTxGalaxySyntax(nullptr); }, std::string(kLong, 'a'), ""},
     {"GalaxyWords", [] { return new TTxGalaxySyntax(nullptr); }, "SEND " + kRun + " ; " + kRun, ""},
     {"GalaxyMessage", [] { return new TTxGalaxySyntax(nullptr); }, "x " + kRun + " y", "@"},
+    // Far into the line, what stands before a token from the line's start on still decides it.
+    {"DmlLeadingComment", [] { return new TTxDmlSyntax(nullptr); }, std::string(kLong, ' ') + "! c", ""},
+    {"CacheLeadingDirective", [] { return new TTxCacheSyntax(nullptr); }, std::string(kLong, ' ') + "#define x", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ResumedLongLine, ::testing::ValuesIn(kLongCases),
