@@ -914,6 +914,9 @@ public:
     // Long lines go on from kept columns.
     int CharToLineColumn(const TBufferCoord& p) const;
     int LineColumnToChars(int line, int column) const;
+    // The char (from 0) of the line that shows column (from 0), or the tab whose run reaches into
+    // it; start: the column (from 0) that char begins at.
+    int CharShowingColumn(int line, int column, int& start) const;
     // The bytes of text scanned at once when text arrives or changes, beyond what is shown; the
     // rest waits for idle steps of about kRangeStepMs each.
     static constexpr long kRangeScanNowBytes = 64 * 1024;

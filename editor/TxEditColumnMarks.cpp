@@ -1,16 +1,10 @@
 // Display columns at marks inside long lines with tabs.
 #include "editor/TxEditColumnMarks.h"
+#include "editor/TxEditMiscProcs.h"
 #include <algorithm>
 #include <climits>
 
 namespace {
-
-long long WidthOf(std::string_view text, std::size_t from, std::size_t to, long long col, int tabWidth)
-{
-    for (std::size_t i = from; i < to; ++i)
-        col = text[i] == '\t' ? col + tabWidth - col % tabWidth : col + 1;
-    return col;
-}
 
 int ClampInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
@@ -42,7 +36,7 @@ TTxColumnMarks::TLineMarks& TTxColumnMarks::Reach(int line, std::string_view tex
     const std::size_t want = std::min(at, text.size()) / kStep;
     while (c.size() <= want && c.back() < column) {
         const std::size_t from = (c.size() - 1) * kStep;
-        c.push_back(WidthOf(text, from, from + kStep, c.back(), tabWidth));
+        c.push_back(ColumnAfter(text.substr(from, kStep), c.back(), tabWidth));
     }
     return *it;
 }
@@ -56,7 +50,7 @@ int TTxColumnMarks::CharToColumn(int line, std::string_view text, int tabWidth, 
     const std::size_t k = std::min(chars, text.size()) / kStep;
     const std::size_t from = k * kStep;
     const std::size_t to = std::min(chars, text.size());
-    const long long col = WidthOf(text, from, to, l.columns[k], tabWidth);
+    const long long col = ColumnAfter(text.substr(from, to - from), l.columns[k], tabWidth);
     return ClampInt(col + static_cast<long long>(chars - to) + 1);
 }
 

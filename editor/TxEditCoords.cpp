@@ -63,6 +63,16 @@ int TCustomTxEdit::LineColumnToChars(int line, int column) const
     return index + (column - std::min(width, column));
 }
 
+int TCustomTxEdit::CharShowingColumn(int line, int column, int& start) const
+{
+    const int len = line >= 1 && line <= lines_->Count() ? static_cast<int>(lines_->View(line - 1).size()) : 0;
+    int at = std::min(LineColumnToChars(line, column), len);
+    if (at > 0 && CharToLineColumn(BufferCoord(at + 1, line)) - 1 > column)
+        --at;
+    start = CharToLineColumn(BufferCoord(at + 1, line)) - 1;
+    return at;
+}
+
 TViewCoord TCustomTxEdit::BufferToView(const TBufferCoord& p) const
 {
     TViewCoord v = ViewCoord(CharToLineColumn(p), p.LineNo);
@@ -79,24 +89,8 @@ TBufferCoord TCustomTxEdit::ViewToBuffer(const TViewCoord& v) const
     if (b.LineNo < 1 || b.LineNo > lines_->Count())
         return b;
     const std::string_view s = lines_->View(b.LineNo - 1);
-    const int len = static_cast<int>(s.size());
-    const int column = b.CharPos;
-    int width = 0;
-    int index = 0;
-    if (LineWithoutTabs(*lines_, b.LineNo - 1)) {
-        width = index = column;
-    } else if (s.size() >= TTxColumnMarks::kLongLine) {
-        index = columnMarks_.ColumnToChars(b.LineNo - 1, s, tabWidth_, column);
-        width = column;
-    }
-    while (width < column) {
-        if (index < len && s[static_cast<std::size_t>(index)] == '\t')
-            width += tabWidth_ - (width % tabWidth_);
-        else
-            ++width;
-        ++index;
-    }
-    if (index <= len && IsTrailByteAt(s, index))
+    int index = LineColumnToChars(b.LineNo, b.CharPos);
+    if (index <= static_cast<int>(s.size()) && IsTrailByteAt(s, index))
         ++index;
     b.CharPos = std::max(index, 1);
     return b;

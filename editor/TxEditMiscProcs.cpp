@@ -88,10 +88,11 @@ TTxTabExpanderPlain SelectTabExpanderPlain(int tabWidth)
     return IsPowerOfTwo(tabWidth) ? Plain<ExpandTabs<true>> : Plain<ExpandTabs<false>>;
 }
 
-int ExpandedLength(std::string_view text, int tabWidth)
+int ExpandedLength(std::string_view text, int tabWidth) { return static_cast<int>(ColumnAfter(text, 0, tabWidth)); }
+
+long long ColumnAfter(std::string_view text, long long col, int tabWidth)
 {
     const int w = std::max(tabWidth, 1);
-    int col = 0;
     for (char c : text)
         col += c == '\t' ? w - col % w : 1;
     return col;

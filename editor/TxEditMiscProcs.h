@@ -30,6 +30,8 @@ TTxTabExpanderPlain SelectTabExpanderPlain(int tabWidth);
 
 // Number of display columns of the text.
 int ExpandedLength(std::string_view text, int tabWidth);
+// The display column (from 0) after text whose first char stands at column col (from 0).
+long long ColumnAfter(std::string_view text, long long col, int tabWidth);
 // Display column (from 1) of the byte at charIndex (from 1); positions past the text
 // count one column each.
 int CharIndexToColumn(int charIndex, int tabWidth, std::string_view text);

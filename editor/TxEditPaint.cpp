@@ -223,11 +223,7 @@ public:
             return false;
         TTxColumnMarks& marks = ed_.columnMarks_;
         const int len = static_cast<int>(raw.size());
-        // The first char that shows in column first, or the tab whose run reaches into it.
-        int rs = std::min(marks.ColumnToChars(index, raw, tw, first - 1), len);
-        if (rs > 0 && marks.CharToColumn(index, raw, tw, rs + 1) - 1 > first - 1)
-            --rs;
-        base = marks.CharToColumn(index, raw, tw, rs + 1) - 1;
+        const int rs = ed_.CharShowingColumn(line, first - 1, base);
         const int re = std::min(marks.ColumnToChars(index, raw, tw, last + 64), len);
         window.clear();
         long long col = base;

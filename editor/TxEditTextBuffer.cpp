@@ -1,5 +1,6 @@
 // Line list with per-line caches, its reader and buffered writer, and the undo lists.
 #include "editor/TxEditTextBuffer.h"
+#include "editor/TxEditMiscProcs.h"
 #include "platform/LargeBuffer.h"
 #include "platform/ScopeGuard.h"
 #include <algorithm>
@@ -313,15 +314,6 @@ TTxEditStringRec Owned(std::string_view s)
     return r;
 }
 
-// The display width of text from display column col on.
-long long WidthFrom(std::string_view text, long long col, int tabWidth)
-{
-    const long long start = col;
-    for (const char c : text)
-        col += c == '\t' ? tabWidth - col % tabWidth : 1;
-    return col - start;
-}
-
 // The display length of a line with tabs after count bytes at pos became text, from its length
 // before; -1 when that cannot be told without measuring. Only the stretch from the last tab before
 // the edit to the first after it is read: past a tab every column moves by the same multiple of
@@ -344,7 +336,7 @@ long long LengthAfterSplice(std::string_view old, long long oldLength, int tabWi
         lastTab ? pos - static_cast<std::size_t>(static_cast<const char*>(lastTab) - old.data()) - 1 : pos);
     const long long plain = static_cast<long long>(nextTab == std::string_view::npos ? after.size() : nextTab);
     const long long before = col + static_cast<long long>(count) + plain;
-    const long long now = col + WidthFrom(text, col, tabWidth) + plain;
+    const long long now = ColumnAfter(text, col, tabWidth) + plain;
     if (nextTab == std::string_view::npos)
         return oldLength + now - before;
     return oldLength + (now / tabWidth - before / tabWidth) * tabWidth;

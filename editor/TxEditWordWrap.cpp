@@ -231,10 +231,7 @@ int TTxWordWrapPlugin::RewrapLine(int index)
         WrapFrom(t, start, minRowLength_, maxRowLength_, breakChars_, scratch_, stop);
     } else {
         const int line = index + 1;
-        std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(editor_->LineColumnToChars(line, start)), raw.size());
-        if (at > 0 && editor_->CharToLineColumn(BufferCoord(static_cast<int>(at) + 1, line)) - 1 > start)
-            --at;
-        base = editor_->CharToLineColumn(BufferCoord(static_cast<int>(at) + 1, line)) - 1;
+        std::size_t at = static_cast<std::size_t>(editor_->CharShowingColumn(line, start, base));
         long long col = base;
         long long until = std::max(to, from) + 4LL * maxRowLength_ + 256;
         int s = start - base;
