@@ -28,6 +28,12 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 // Blocks from this size on are mapped, and lines from this length on move their pages out of
 // the block at their first edit: a copy of a long line costs tens of milliseconds.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+// A line from this length on whose edit would move more than kPiecesMove bytes keeps its edits
+// as runs instead, up to kMaxRuns runs and kMaxAdded added bytes.
+constexpr std::size_t kPiecesFrom = std::size_t{1} << 20;
+constexpr std::size_t kPiecesMove = std::size_t{1} << 16;
+constexpr std::size_t kMaxRuns = 512;
+constexpr std::size_t kMaxAdded = std::size_t{1} << 20;
 
 // Runs f inside one update that is closed on every way out.
 template <typename F>
@@ -67,7 +73,23 @@ struct TTxEditStringRec::TNode {
     // both sides, so that it moves the shorter side of the line.
     std::size_t capacity;
     std::size_t offset;
+    // Edits waiting to be put into the bytes, or nil; length is then that of the bytes.
+    TPieces* pieces;
     char* Bytes() { return reinterpret_cast<char*>(this + 1) + offset; }
+};
+
+// A long line edited far from both ends reads as runs of the node's bytes and of added ones, so
+// that a key in its middle moves no megabytes. The runs go into the bytes when the whole text
+// is read, or when they grow too many.
+struct TTxEditStringRec::TPieces {
+    struct Run {
+        bool added;
+        std::size_t at;
+        std::size_t length;
+    };
+    std::vector<Run> runs;
+    std::string added;
+    std::size_t length = 0;
 };
 
 namespace {
@@ -89,6 +111,7 @@ uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObjec
     n->capacity = capacity;
     n->offset = 0;
     n->mapped = 0;
+    n->pieces = nullptr;
     if (!text.empty())
         std::memcpy(n->Bytes(), text.data(), text.size());
     return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(n));
@@ -97,6 +120,7 @@ uint64_t TTxEditStringRec::NewNode(std::string_view text, intptr_t range, TObjec
 TTxEditStringRec::TTxEditStringRec(const TTxEditStringRec& o) : word_(o.word_), range_(o.range_), cache_(o.cache_)
 {
     if (o.IsNode()) {
+        o.PutPieces();
         TNode* n = o.Node();
         word_ = NewNode(std::string_view(n->Bytes(), n->length), n->range, n->obj);
     }
@@ -137,6 +161,7 @@ uint64_t TTxEditStringRec::MovedNode(std::string_view text, intptr_t range, TObj
     n->capacity = mapped - sizeof(TNode);
     n->offset = at - reinterpret_cast<uintptr_t>(n + 1);
     n->mapped = mapped;
+    n->pieces = nullptr;
     char* const d = n->Bytes();
     const uintptr_t first = (src + page - 1) & ~uintptr_t{page - 1};
     const uintptr_t end = (src + text.size()) & ~uintptr_t{page - 1};
@@ -156,6 +181,7 @@ void TTxEditStringRec::Release()
 {
     if (IsNode()) {
         TNode* n = Node();
+        delete n->pieces;
         if (n->mapped > 0)
             UnmapPages(n, n->mapped);
         else
@@ -179,8 +205,135 @@ std::string_view TTxEditStringRec::Text(const char* block) const
     // Never a null pointer: callers copy from it.
     if (word_ == 0)
         return std::string_view("", 0);
+    PutPieces();
     TNode* n = Node();
     return std::string_view(n->Bytes(), n->length);
+}
+
+std::size_t TTxEditStringRec::Length(const char* block) const
+{
+    if (IsNode() && Node()->pieces)
+        return Node()->pieces->length;
+    return Text(block).size();
+}
+
+std::string_view TTxEditStringRec::Part(const char* block, std::size_t from, std::size_t count,
+                                        std::string& scratch) const
+{
+    if (!IsNode() || !Node()->pieces) {
+        const std::string_view text = Text(block);
+        from = std::min(from, text.size());
+        return text.substr(from, count);
+    }
+    TNode* n = Node();
+    const TPieces& p = *n->pieces;
+    from = std::min(from, p.length);
+    const std::size_t to = from + std::min(count, p.length - from);
+    scratch.clear();
+    scratch.reserve(to - from);
+    std::size_t start = 0;
+    for (const TPieces::Run& r : p.runs) {
+        const std::size_t end = start + r.length;
+        if (end > from && start < to) {
+            const std::size_t a = std::max(from, start) - start;
+            const std::size_t b = std::min(to, end) - start;
+            const char* bytes = r.added ? p.added.data() : n->Bytes();
+            scratch.append(bytes + r.at + a, b - a);
+        }
+        if (end >= to)
+            break;
+        start = end;
+    }
+    return scratch;
+}
+
+void TTxEditStringRec::SplicePieces(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd)
+{
+    TNode* n = Node();
+    TPieces& p = *n->pieces;
+    using Run = TPieces::Run;
+    // The index of the run that starts at offset, splitting the one it falls in.
+    auto cut = [&p](std::size_t offset) {
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < p.runs.size(); ++i) {
+            Run& r = p.runs[i];
+            if (start == offset)
+                return i;
+            if (offset < start + r.length) {
+                const std::size_t head = offset - start;
+                const Run tail{r.added, r.at + head, r.length - head};
+                r.length = head;
+                p.runs.insert(p.runs.begin() + static_cast<std::ptrdiff_t>(i) + 1, tail);
+                return i + 1;
+            }
+            start += r.length;
+        }
+        return p.runs.size();
+    };
+    pos = std::min(pos, p.length);
+    count = std::min(count, p.length - pos);
+    const std::size_t first = cut(pos);
+    const std::size_t last = cut(pos + count);
+    p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(first), p.runs.begin() + static_cast<std::ptrdiff_t>(last));
+    if (!text.empty()) {
+        // Keys typed one after another extend one run.
+        Run* before = first > 0 ? &p.runs[first - 1] : nullptr;
+        if (before && before->added && before->at + before->length == p.added.size())
+            before->length += text.size();
+        else
+            p.runs.insert(p.runs.begin() + static_cast<std::ptrdiff_t>(first), Run{true, p.added.size(), text.size()});
+        p.added.append(text);
+    }
+    p.length = p.length - count + text.size();
+    if (dropAtEnd > 0) {
+        const std::size_t drop = std::min(dropAtEnd, p.length);
+        p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(cut(p.length - drop)), p.runs.end());
+        p.length -= drop;
+    }
+    if (p.runs.size() > kMaxRuns || p.added.size() > kMaxAdded)
+        PutPieces();
+}
+
+void TTxEditStringRec::PutPieces() const
+{
+    if (!IsNode() || !Node()->pieces)
+        return;
+    TNode* n = Node();
+    std::unique_ptr<TPieces> p(n->pieces);
+    n->pieces = nullptr;
+    using Run = TPieces::Run;
+    const std::vector<Run>& runs = p->runs;
+    // One edit (the node's head, an added run, a later part of the node) goes in in place, as it
+    // would have without the runs.
+    std::size_t i = 0;
+    std::size_t head = 0;
+    if (i < runs.size() && !runs[i].added && runs[i].at == 0)
+        head = runs[i++].length;
+    std::string_view text;
+    if (i < runs.size() && runs[i].added)
+        text = std::string_view(p->added).substr(runs[i].at, runs[i].length), ++i;
+    std::size_t tailAt = n->length;
+    std::size_t tailEnd = n->length;
+    if (i < runs.size() && !runs[i].added && runs[i].at >= head)
+        tailAt = runs[i].at, tailEnd = runs[i].at + runs[i].length, ++i;
+    auto* self = const_cast<TTxEditStringRec*>(this);
+    if (i == runs.size()) {
+        self->SpliceWhole(head, tailAt - head, text, n->length - tailEnd, nullptr);
+        return;
+    }
+    const std::size_t length = p->length;
+    const std::size_t room = std::max<std::size_t>(16, length / 16);
+    const uint64_t fresh = NewNode(std::string_view(), n->range, n->obj, length + 2 * room);
+    TNode* f = reinterpret_cast<TNode*>(static_cast<uintptr_t>(fresh));
+    f->offset = room;
+    char* d = f->Bytes();
+    for (const Run& r : runs) {
+        std::memcpy(d, (r.added ? p->added.data() : n->Bytes()) + r.at, r.length);
+        d += r.length;
+    }
+    f->length = length;
+    self->Release();
+    word_ = fresh;
 }
 
 void TTxEditStringRec::Splice(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd,
@@ -192,6 +345,27 @@ void TTxEditStringRec::Splice(std::size_t pos, std::size_t count, std::string_vi
         const std::size_t room = std::max<std::size_t>(16, (whole.size() + text.size()) / 16);
         word_ = MovedNode(whole, Range(), nullptr, room);
     }
+    if (IsNode()) {
+        TNode* n = Node();
+        const std::size_t size = n->pieces ? n->pieces->length : n->length;
+        const std::size_t at = std::min(pos, size);
+        const std::size_t tail = size - at - std::min(count, size - at);
+        if (!n->pieces && size >= kPiecesFrom && std::min(at, tail) > kPiecesMove) {
+            n->pieces = new TPieces;
+            n->pieces->runs.push_back(TPieces::Run{false, 0, size});
+            n->pieces->length = size;
+        }
+        if (n->pieces) {
+            SplicePieces(pos, count, text, dropAtEnd);
+            return;
+        }
+    }
+    SpliceWhole(pos, count, text, dropAtEnd, block);
+}
+
+void TTxEditStringRec::SpliceWhole(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd,
+                                   const char* block)
+{
     const std::string_view old = Text(block);
     pos = std::min(pos, old.size());
     count = std::min(count, old.size() - pos);
@@ -496,6 +670,20 @@ std::string_view TTxEditStringList::View(int index) const
     return TextOf(index);
 }
 
+std::size_t TTxEditStringList::LineLength(int index) const
+{
+    if (index < 0 || index >= lines_.Size())
+        return 0;
+    return lines_[index].Length(block_.get());
+}
+
+std::string_view TTxEditStringList::LinePart(int index, std::size_t from, std::size_t count, std::string& scratch) const
+{
+    if (index < 0 || index >= lines_.Size())
+        return std::string_view();
+    return lines_[index].Part(block_.get(), from, count, scratch);
+}
+
 TObject* TTxEditStringList::GetObject(int index) const
 {
     if (index < 0 || index >= lines_.Size())
@@ -544,7 +732,7 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
             ? LengthAfterSplice(TextOf(index), before, tabWidth_, pos, count, text)
             : -1;
         rec.Splice(pos, count, text, dropAtEnd, block_.get(), BlockPagesFree());
-        const std::size_t size = TextOf(index).size();
+        const std::size_t size = rec.Length(block_.get());
         if (noTabs && size <= static_cast<std::size_t>(INT_MAX))
             rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
         else if (tabbed >= 0 && tabbed <= INT_MAX)

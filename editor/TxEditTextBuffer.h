@@ -141,6 +141,11 @@ public:
     void SetRange(intptr_t value, const char* block);
     // Gives a slice its own copy of the text, before its block goes.
     void Detach(const char* block);
+    // The text's length, and count bytes of it from from on, without putting the waiting edits
+    // of a long line into its bytes (Text does): scratch holds the bytes where they are not in
+    // one place, and the view stays valid until the record changes.
+    std::size_t Length(const char* block) const;
+    std::string_view Part(const char* block, std::size_t from, std::size_t count, std::string& scratch) const;
 
     // Tab caches, filled on demand by the const length queries. A length beyond the cache's 29
     // bits is not kept: such a line is measured again when asked.
@@ -150,6 +155,7 @@ public:
 
 private:
     struct TNode;
+    struct TPieces;
     bool IsNode() const { return word_ != 0 && (word_ & 1) == 0; }
     TNode* Node() const { return reinterpret_cast<TNode*>(static_cast<uintptr_t>(word_)); }
     static uint64_t NewNode(std::string_view text, intptr_t range, TObject* obj, std::size_t capacity = 0);
@@ -158,9 +164,16 @@ private:
     static uint64_t MovedNode(std::string_view text, intptr_t range, TObject* obj, std::size_t room);
     void MakeNode(const char* block);
     void Release();
+    // The edit on the whole text, in place moving the shorter side where there is room.
+    void SpliceWhole(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd,
+                     const char* block);
+    void SplicePieces(std::size_t pos, std::size_t count, std::string_view text, std::size_t dropAtEnd);
+    // Puts the waiting edits into the bytes; the text may move.
+    void PutPieces() const;
 
-    // 0: empty and plain; bit 0 set: a slice (offset << 1 | 1, length in the high half); else a node.
-    uint64_t word_ = 0;
+    // 0: empty and plain; bit 0 set: a slice (offset << 1 | 1, length in the high half); else a
+    // node. A read of the whole text of a node with waiting edits gives it a new one.
+    mutable uint64_t word_ = 0;
     // Range + 1 while the record has no node, so that 0 is the unscanned -1.
     uint32_t range_ = 0;
     // Flags in bits 0..2, the expanded length above them.
@@ -237,6 +250,11 @@ public:
     std::string Get(int index) const override;
     // The line's bytes without a copy, valid until the list changes; '' outside 0..Count-1.
     std::string_view View(int index) const;
+    // Its length, and count of its bytes from from on (cut at its end), without the work a
+    // long line edited in its middle needs to give all its bytes in one place; scratch holds
+    // them where they are not. 0 and '' outside 0..Count-1.
+    std::size_t LineLength(int index) const;
+    std::string_view LinePart(int index, std::size_t from, std::size_t count, std::string& scratch) const;
     // The block that loaded lines point into, BlockSize() bytes. Nothing writes into it once it
     // is loaded: a holder of this keeps the views of lines in it valid however the list changes
     // after. Lines set since have their own texts, outside it.

@@ -749,6 +749,56 @@ TEST(TxEditStringList, EditsOfATabbedLineKeepItsDisplayLengthRight)
     }
 }
 
+// A long line edited far from its ends keeps its edits aside until it is read whole: every part
+// read meanwhile, its length and the whole text after any number of edits (also past the number
+// of runs kept) are what the same edits give a plain string.
+TEST(TxEditStringList, LongLineEditsReadTheSameBeforeAndAfterTheyGoIn)
+{
+    std::string model;
+    for (int i = 0; model.size() < (3u << 20); ++i)
+        model += "token" + std::to_string(i) + ' ';
+    struct Round { int edits; int wholeEvery; };
+    const Round rounds[] = {{1, 1}, {2, 2}, {7, 0}, {1500, 0}, {300, 37}};
+    unsigned seed = 12345;
+    auto next = [&seed](std::size_t n) { seed = seed * 1103515245u + 12345u; return (seed >> 8) % n; };
+    for (const Round& round : rounds) {
+        SCOPED_TRACE(round.edits);
+        TObject tag;
+        TTxEditStringList l;
+        l.SetText("first\n" + model + "\nlast");
+        l.SetLineRange(1, 5);
+        l.PutObject(1, &tag);
+        std::string m = model;
+        std::string scratch;
+        for (int e = 0; e < round.edits; ++e) {
+            // The middle, the ends and cuts of every size, with text or without.
+            const std::size_t pos = e % 3 == 0 ? m.size() / 2 + next(64) : e % 3 == 1 ? m.size() - next(3) : next(m.size());
+            const std::size_t count = next(8) == 0 ? next(20000) : next(3);
+            const std::string text = next(3) == 0 ? std::string() : std::string(1 + next(5), static_cast<char>('a' + e % 26));
+            const std::size_t drop = next(10) == 0 ? next(50) : 0;
+            const std::size_t at = std::min(pos, m.size());
+            m.replace(at, std::min(count, m.size() - at), text);
+            m.resize(m.size() - std::min(drop, m.size()));
+            l.PutPart(1, pos, count, text, drop);
+            ASSERT_EQ(l.LineLength(1), m.size());
+            const std::size_t from = std::min(at > 10 ? at - 10 : 0, m.size());
+            ASSERT_EQ(l.LinePart(1, from, 40, scratch), std::string_view(m).substr(from, 40));
+            const std::size_t tail = m.size() > 5 ? m.size() - 5 : 0;
+            ASSERT_EQ(l.LinePart(1, tail, 100, scratch), std::string_view(m).substr(tail));
+            if (round.wholeEvery > 0 && e % round.wholeEvery == 0)
+                ASSERT_EQ(l.View(1), m);
+        }
+        // The records move when lines come in before it (the array grows).
+        l.InsertEmptyLines(0, 100);
+        EXPECT_EQ(l.LineLength(101), m.size());
+        EXPECT_EQ(l.View(101), m);
+        EXPECT_EQ(l.LineRange(101), 5);
+        EXPECT_EQ(l.GetObject(101), &tag);
+        EXPECT_EQ(l.Get(100), "first");
+        EXPECT_EQ(l.Get(102), "last");
+    }
+}
+
 TEST(TxEditStringList, EditsInPlaceGiveWhatPutGives)
 {
     TObject tag;
