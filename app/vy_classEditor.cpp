@@ -134,10 +134,13 @@ bool BracketAtCaret(TCustomTxEdit& edit, TBracketAtCaret& out)
     const TBufferCoord caret = edit.CaretPosition();
     // Only a bracket character can be a bracket token: the token walk from the line's start,
     // which costs the line's length, is left for those.
-    const std::string_view line = edit.Lines()->View(caret.LineNo - 1);
-    if (caret.CharPos < 1 || caret.CharPos > static_cast<int>(line.size()))
+    if (caret.CharPos < 1)
         return false;
-    const char at = line[static_cast<std::size_t>(caret.CharPos - 1)];
+    std::string scratch;
+    const std::string_view cell = edit.Lines()->LinePart(caret.LineNo - 1, static_cast<std::size_t>(caret.CharPos - 1), 1, scratch);
+    if (cell.empty())
+        return false;
+    const char at = cell[0];
     if (!std::any_of(std::begin(kBracketPairs), std::end(kBracketPairs),
                      [at](const char* pair) { return at == pair[0] || at == pair[1]; }))
         return false;

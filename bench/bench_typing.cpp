@@ -122,7 +122,7 @@ void KeyOnOneLine(benchmark::State& state, std::size_t length)
         edit.PaintTo(canvas, all);
     };
     for (auto _ : state) {
-        const int len = static_cast<int>(edit.Lines()->View(0).size());
+        const int len = static_cast<int>(edit.Lines()->LineLength(0));
         typeAt(len + 1);
         typeAt(len / 2);
     }

@@ -381,6 +381,24 @@ private:
     TTxRangeMarks rangeMarks_;
     // States inside long lines that walks go on from (BeginHighlightedLine).
     TTxScanMarkCache scanMarks_;
+    // A line of the list as the highlighter reads it in parts (BeginHighlightedPart).
+    class TLineSource final : public TTxLineSource {
+    public:
+        void Set(const TTxEditStringList* lines, int index) { lines_ = lines, index_ = index; }
+        std::size_t Length() const override;
+        std::string_view Part(std::size_t from, std::size_t count, std::string& scratch) const override;
+        std::string_view Whole() const override;
+
+    private:
+        const TTxEditStringList* lines_ = nullptr;
+        int index_ = 0;
+    };
+    TLineSource partSource_;
+    // The range a walk of the line begins with, scanned as far as needed.
+    std::uintptr_t RangeBeforeLine(TTxCustomHighlighter& h, int line, bool scan);
+    // Where a walk of a long line that must read from byte at on goes on from, with the walk
+    // set to keep the states it passes.
+    TTxScanState ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at);
     // Display columns inside long lines with tabs that conversions go on from (BufferToView).
     mutable TTxColumnMarks columnMarks_;
     // What is left of kRangeScanNowBytes in the current update of the lines.
@@ -906,6 +924,11 @@ public:
     // the walk may then begin at a state marked before it, with the token in progress there.
     void BeginHighlightedLine(TTxTokenWalk& walk, int line, std::string_view text,
                               std::size_t need = static_cast<std::size_t>(-1), std::size_t from = 0);
+    // The same on a long line read in parts, for the tokens from and up to need: the walk holds
+    // only the bytes from the nearest state to a little past need, so that the edits waiting in
+    // a long line edited in its middle stay aside. False where that cannot be (a short line, a
+    // language that cannot go on from a state): nothing is begun then.
+    bool BeginHighlightedPart(TTxTokenWalk& walk, int line, std::size_t need, std::size_t from);
     // The states kept inside long lines (tests).
     const TTxScanMarkCache& ScanMarks() const { return scanMarks_; }
     const TTxColumnMarks& ColumnMarks() const { return columnMarks_; }

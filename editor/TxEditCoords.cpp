@@ -34,7 +34,7 @@ bool LineWithoutTabs(const TTxEditStringList& lines, int index)
     // After an edit of a long line with tabs its length is unknown: that needs no expansion here.
     if (lines.TabWidth() > 1)
         return !lines.LineHasTabs(index);
-    return lines.TabExpandedLength(index) == static_cast<int>(lines.View(index).size());
+    return lines.TabExpandedLength(index) == static_cast<int>(lines.LineLength(index));
 }
 
 } // namespace
@@ -65,7 +65,7 @@ int TCustomTxEdit::LineColumnToChars(int line, int column) const
 
 int TCustomTxEdit::CharShowingColumn(int line, int column, int& start) const
 {
-    const int len = line >= 1 && line <= lines_->Count() ? static_cast<int>(lines_->View(line - 1).size()) : 0;
+    const int len = line >= 1 && line <= lines_->Count() ? static_cast<int>(lines_->LineLength(line - 1)) : 0;
     int at = std::min(LineColumnToChars(line, column), len);
     if (at > 0 && CharToLineColumn(BufferCoord(at + 1, line)) - 1 > column)
         --at;
@@ -88,10 +88,12 @@ TBufferCoord TCustomTxEdit::ViewToBuffer(const TViewCoord& v) const
         b = wordWrapper_->DisplayToBufferPos(v);
     if (b.LineNo < 1 || b.LineNo > lines_->Count())
         return b;
-    const std::string_view s = lines_->View(b.LineNo - 1);
     int index = LineColumnToChars(b.LineNo, b.CharPos);
-    if (index <= static_cast<int>(s.size()) && IsTrailByteAt(s, index))
-        ++index;
+    if (IsFarEastSystem()) {
+        const std::string_view s = lines_->View(b.LineNo - 1);
+        if (index <= static_cast<int>(s.size()) && IsTrailByteAt(s, index))
+            ++index;
+    }
     b.CharPos = std::max(index, 1);
     return b;
 }
@@ -162,7 +164,7 @@ void TCustomTxEdit::PutCaretEx(bool scrollIntoView, const TBufferCoord& p)
         if (!pastEol)
             limit = 1;
     } else if (!pastEol) {
-        limit = static_cast<long long>(lines_->View(c.LineNo - 1).size()) + 1;
+        limit = static_cast<long long>(lines_->LineLength(c.LineNo - 1)) + 1;
     } else if (caretUnlimited_) {
         limit = LLONG_MAX;
     } else {
@@ -292,7 +294,7 @@ void TCustomTxEdit::MoveCaretHorz(int delta, bool select)
     TBufferCoord target = oldCaret;
     const bool pastEol = options_.Contains(eoScrollPastEol);
     if (!pastEol && delta < 0 && oldCaret.CharPos == 1 && oldCaret.LineNo > 1) {
-        target = BufferCoord(static_cast<int>(lines_->View(oldCaret.LineNo - 2).size()) + 1, oldCaret.LineNo - 1);
+        target = BufferCoord(static_cast<int>(lines_->LineLength(oldCaret.LineNo - 2)) + 1, oldCaret.LineNo - 1);
     } else if (!pastEol && delta > 0 && oldCaret.CharPos >= len + 1 && oldCaret.LineNo < lines_->Count()) {
         target = BufferCoord(1, oldCaret.LineNo + 1);
     } else {
@@ -388,7 +390,7 @@ int TCustomTxEdit::PastEolCharLimit(int line) const
 {
     // The scroll width bounds only the room past a line's end: every char of a longer line stays
     // reachable, else a key typed there lands before the one typed last.
-    const long long len = static_cast<long long>(lines_->View(line - 1).size()); // "" outside the text
+    const long long len = static_cast<long long>(lines_->LineLength(line - 1)); // 0 outside the text
     return static_cast<int>(std::min<long long>(std::max<long long>(len, maxScrollWidth_) + 1, INT_MAX));
 }
 
@@ -399,7 +401,7 @@ TBufferCoord TCustomTxEdit::ClampSelectionEnd(TBufferCoord p) const
     if (options_.Contains(eoScrollPastEol) && !wordWrapper_ && activeSelectionMode_ != smNormal)
         p.CharPos = std::min(p.CharPos, PastEolCharLimit(p.LineNo));
     if (activeSelectionMode_ == smNormal) {
-        const int len = static_cast<int>(lines_->View(p.LineNo - 1).size());
+        const int len = static_cast<int>(lines_->LineLength(p.LineNo - 1));
         p.CharPos = std::min(p.CharPos, len + 1);
     }
     return p;
@@ -481,7 +483,7 @@ void TCustomTxEdit::SetCaretAndSelection(const TBufferCoord& caret, const TBuffe
 void TCustomTxEdit::SelectAllText()
 {
     const int count = lines_->Count();
-    const TBufferCoord end = count > 0 ? BufferCoord(static_cast<int>(lines_->View(count - 1).size()) + 1, count)
+    const TBufferCoord end = count > 0 ? BufferCoord(static_cast<int>(lines_->LineLength(count - 1)) + 1, count)
                                        : BufferCoord(1, 1);
     IncPaintLock();
     SetCaretAndSelection(end, BufferCoord(1, 1), end);
@@ -496,7 +498,7 @@ void TCustomTxEdit::SelectWordAt(const TBufferCoord& p)
     c.LineNo = std::clamp(c.LineNo, 1, std::max(1, lines_->Count()));
     if (options_.Contains(eoScrollPastEol) && !wordWrapper_)
         c.CharPos = std::min(c.CharPos, PastEolCharLimit(c.LineNo));
-    const int len = static_cast<int>(lines_->View(c.LineNo - 1).size());
+    const int len = static_cast<int>(lines_->LineLength(c.LineNo - 1));
     if (c.CharPos > len + 1) {
         MoveCaretTo(BufferCoord(len + 1, c.LineNo));
         return;

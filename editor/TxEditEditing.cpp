@@ -126,7 +126,7 @@ void TCustomTxEdit::ReplayTrimBlanks(const TTxEditUndoItem& item, bool putBack, 
     const int index = item.StartPos.LineNo - 1;
     if (index < 0 || index >= lines_->Count())
         return;
-    const std::size_t len = lines_->View(index).size();
+    const std::size_t len = lines_->LineLength(index);
     const std::size_t at = std::min(static_cast<std::size_t>(std::max(item.StartPos.CharPos - 1, 0)), len);
     if (putBack)
         lines_->PutPart(index, at, 0, item.Text, 0);
@@ -394,11 +394,19 @@ void TCustomTxEdit::SetLinePart(int index, int pos, int count, std::string_view 
 {
     if (index < 0 || index >= lines_->Count())
         return;
-    const std::string_view s = lines_->View(index);
-    const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), s.size());
-    const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), s.size() - at);
+    const std::size_t size = lines_->LineLength(index);
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), size);
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), size - at);
     std::size_t drop = 0;
-    if (options_.Contains(eoTrimTrailingSpaces)) {
+    // A line that ends in a char that is not blank after the edit loses nothing.
+    std::string scratch;
+    const std::string_view last = at + n < size ? lines_->LinePart(index, size - 1, 1, scratch)
+                                  : !text.empty() ? text.substr(text.size() - 1)
+                                  : at > 0       ? lines_->LinePart(index, at - 1, 1, scratch)
+                                                 : std::string_view();
+    const bool endsInText = !last.empty() && !IsBlankChar(last[0]);
+    if (options_.Contains(eoTrimTrailingSpaces) && !endsInText) {
+        const std::string_view s = lines_->View(index);
         const std::string_view tail = s.substr(at + n);
         drop = TrailingBlanks(text, tail);
         if (drop == tail.size() + text.size())
@@ -424,8 +432,7 @@ void TCustomTxEdit::SetLinePart(int index, int pos, int count, std::string_view 
 void TCustomTxEdit::InsertInLine(int line, const std::string& text)
 {
     // The line is edited where it lies: a key on a long line moves its tail and copies nothing else.
-    const std::string_view s = lines_->View(line - 1);
-    const int len = Len(s);
+    const int len = static_cast<int>(lines_->LineLength(line - 1));
     const int pos = std::min(caretChar_ - 1, len);
     const std::string inserted = caretChar_ - 1 > len ? Spaces(caretChar_ - 1 - len) + text : text;
     const bool trimmedAtEnd = options_.Contains(eoTrimTrailingSpaces) && pos == len;
@@ -433,19 +440,22 @@ void TCustomTxEdit::InsertInLine(int line, const std::string& text)
     std::string dropped;
     if (trimmedAtEnd) {
         const std::size_t inText = TrailingBlanks(std::string_view(), inserted);
-        const std::size_t inLine = inText == inserted.size() ? TrailingBlanks(std::string_view(), s) : 0;
-        dropped.assign(s.substr(s.size() - inLine));
+        if (inText == inserted.size()) {
+            const std::string_view s = lines_->View(line - 1);
+            dropped.assign(s.substr(s.size() - TrailingBlanks(std::string_view(), s)));
+        }
         dropped.append(std::string_view(inserted).substr(inserted.size() - inText));
     }
     SetLinePart(line - 1, pos, 0, inserted);
     int charPos = pos + Len(inserted) + 1;
     if (trimmedAtEnd) {
-        const std::string_view stored = lines_->View(line - 1);
-        if (dropped.find('\t') == std::string::npos)
-            charPos = Len(stored) + 1 + Len(dropped);
-        else
+        if (dropped.find('\t') == std::string::npos) {
+            charPos = static_cast<int>(lines_->LineLength(line - 1)) + 1 + Len(dropped);
+        } else {
+            const std::string_view stored = lines_->View(line - 1);
             charPos = Len(stored) + 1 +
                       (ExpandedLength(std::string(stored) + dropped, tabWidth_) - ExpandedLength(stored, tabWidth_));
+        }
     }
     insertEnd_ = BufferCoord(charPos, line);
     PutCaretForced(insertEnd_);
@@ -458,10 +468,12 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
     const int line = std::clamp(caretLine_, 1, lines_->Count());
     // Read in place and copied once into the new line: a long line costs its length, not a
     // multiple of it.
-    const std::string_view s = lines_->View(line - 1);
     const int caret = caretChar_;
     const int added = CountLineBreaks(text);
-    if (added == 0 && (caret - 1 <= Len(s) || options_.Contains(eoTabsToSpaces) || !IsBlankText(s)))
+    if (added == 0 && caret - 1 <= static_cast<int>(lines_->LineLength(line - 1)))
+        return InsertInLine(line, text), 0;
+    const std::string_view s = lines_->View(line - 1);
+    if (added == 0 && (options_.Contains(eoTabsToSpaces) || !IsBlankText(s)))
         return InsertInLine(line, text), 0;
     std::string left;
     std::string right;
@@ -664,10 +676,10 @@ void TCustomTxEdit::SetSelectedText(const std::string& text) { SetSelTextPrimiti
 
 TBufferCoord TCustomTxEdit::RecordFillBeforeInsert()
 {
-    const std::string_view s = CaretLineView();
     const int line = caretLine_;
-    if (caretChar_ <= Len(s) + 1)
+    if (caretChar_ <= static_cast<int>(lines_->LineLength(line - 1)) + 1)
         return CaretPosition();
+    const std::string_view s = CaretLineView();
     if (!options_.Contains(eoTabsToSpaces) && IsBlankText(s)) {
         // The fill replaces the blanks of a blank line by tabs and spaces.
         if (!s.empty())

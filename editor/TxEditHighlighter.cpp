@@ -604,6 +604,12 @@ void TTxCustomHighlighter::BeginLineView(std::string_view lineText, int lineInde
 
 // ---------------------------------------------------------------------------------------------
 
+void TTxCustomHighlighter::ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                                          std::size_t need)
+{
+    ResumeLine(source.Whole(), lineIndex, state, need);
+}
+
 void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex) { Start(line, lineIndex, kWholeLine); }
 
 TTxTokenWalk::~TTxTokenWalk()
@@ -643,9 +649,30 @@ void TTxTokenWalk::ResumeLine(std::string_view line, int lineIndex, const TTxSca
     h_.ResumeLine(line, lineIndex, state, need);
 }
 
+void TTxTokenWalk::ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                                  std::size_t need)
+{
+    // Tokens that start before need may run on; their texts are cut this far past it.
+    constexpr std::size_t kHeldPastNeed = 4096;
+    ContinueLine();
+    const std::size_t length = source.Length();
+    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(std::min(state.tokenStart, state.pos), 0)), length);
+    const std::size_t to = need >= length - std::min(length, kHeldPastNeed) ? length : need + kHeldPastNeed;
+    line_ = source.Part(from, std::max(to, from) - from, part_);
+    parted_ = true;
+    lineBase_ = from;
+    bounded_ = true;
+    limit_ = length;
+    end_ = std::min(state.tokenStart, state.pos);
+    AttachMarks();
+    h_.ResumeLineFrom(source, lineIndex, state, need);
+}
+
 void TTxTokenWalk::ContinueLine()
 {
     line_ = std::string_view();
+    parted_ = false;
+    lineBase_ = 0;
     end_ = 0;
     empty_ = 0;
     advance_ = false;
@@ -664,14 +691,16 @@ void TTxTokenWalk::BeginLine(std::string_view line, int lineIndex, std::uintptr_
 bool TTxTokenWalk::TakeRest(TTxLineToken& token)
 {
     done_ = true;
-    if (static_cast<std::size_t>(end_) >= line_.size())
+    const std::size_t size = parted_ ? limit_ : line_.size();
+    if (static_cast<std::size_t>(end_) >= size)
         return false;
-    token.text = line_.substr(static_cast<std::size_t>(end_));
+    token.text = Held(end_, static_cast<int>(size) - end_);
+    token.length = static_cast<int>(size) - end_;
     token.start = end_;
     token.kind = h_.CurrentTokenKind();
     token.attr = nullptr;
     token.rest = true;
-    end_ = static_cast<int>(line_.size());
+    end_ = static_cast<int>(size);
     return true;
 }
 

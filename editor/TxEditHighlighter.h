@@ -7,6 +7,7 @@
 #include "platform/Object.h"
 #include "platform/Set.h"
 #include <QObject>
+#include <algorithm>
 #include <bitset>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 class TIniFile;
 class TStrings;
 class TTxTokenWalk;
+class TTxLineSource;
 struct TTxLineToken;
 
 // A scanner's state at a byte inside a line, from which its scan of the line can go on: saved at
@@ -302,6 +304,10 @@ public:
         static_cast<void>(state);
         BeginLineUpTo(lineText, lineIndex, need);
     }
+    // ResumeLine on a line read through source: a language that reads only a part of a long line
+    // takes that part, the others all of it.
+    virtual void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                                std::size_t need);
 
     virtual bool ApplyUserSettings(int settingsIndex);
     virtual void ListUserSettings(TStrings& list);
@@ -369,8 +375,22 @@ private:
 // attribute, so no driver loses them. A scanner that stands still (two empty tokens in a row) or
 // steps back ends the line the same way, and Stuck() tells the driver.
 
+// A line that may not lie in one place: its length, a part of it, and on demand all of it (which
+// may cost a copy of a long line). It stays alive and unchanged until the next line begins.
+class TTxLineSource {
+public:
+    virtual std::size_t Length() const = 0;
+    virtual std::string_view Part(std::size_t from, std::size_t count, std::string& scratch) const = 0;
+    virtual std::string_view Whole() const = 0;
+
+protected:
+    ~TTxLineSource() = default;
+};
+
 struct TTxLineToken {
+    // A walk over a part of a line hands out only the token's bytes within the part.
     std::string_view text;
+    int length = 0;
     int start = 0;  // 0-based byte index in the line
     int kind = 0;
     TTxHighlighterAttributes* attr = nullptr;
@@ -393,6 +413,9 @@ public:
     // The line from a state the highlighter marked in it (CanResumeScan): the first token is the
     // one in progress at the state, the tokens before it are not handed out.
     void ResumeLine(std::string_view line, int lineIndex, const TTxScanState& state, std::size_t need = kWholeLine);
+    // The same on a line read through source, for a reader of the tokens before need: the walk
+    // holds only the bytes from the state to a little past need.
+    void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state, std::size_t need);
     // The states the highlighter passes on the next line begun go to marks (nil: none). Each line
     // begun without it takes none, so a highlighter shared by several editors feeds only its walk.
     void SetScanMarks(TTxScanMarks* marks) { marks_ = marks; }
@@ -425,11 +448,27 @@ private:
     template <class Access>
     bool Settle(Access& access, bool scanOn, int& start, int& length);
     bool TakeRest(TTxLineToken& token);
+    // The bytes start .. start + length of the line that the walk holds.
+    std::string_view Held(int start, int length) const
+    {
+        if (!parted_) [[likely]]
+            return line_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+        auto at = [this](long long i) {
+            return static_cast<std::size_t>(std::clamp<long long>(i - static_cast<long long>(lineBase_), 0,
+                                                                  static_cast<long long>(line_.size())));
+        };
+        const std::size_t from = at(start);
+        return line_.substr(from, at(static_cast<long long>(start) + length) - from);
+    }
 
     TTxCustomHighlighter& h_;
     TTxScanMarks* marks_ = nullptr;
     bool marking_ = false;  // the highlighter holds marks_
     std::string_view line_;
+    // A walk over a part of the line: line_ holds its bytes from lineBase_ on, in part_.
+    bool parted_ = false;
+    std::size_t lineBase_ = 0;
+    std::string part_;
     std::size_t limit_ = 0;  // where a token must end: the line's size, or anywhere when not known
     int end_ = 0;  // where the last token handed out ended
     int empty_ = 0;
@@ -482,7 +521,8 @@ bool TTxTokenWalk::NextWith(Access access, TTxLineToken& token)
     int start = 0, length = 0;
     if (!Settle(access, advance_, start, length))
         return TakeRest(token);
-    token.text = line_.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    token.text = Held(start, length);
+    token.length = length;
     token.start = start;
     token.kind = h_.CurrentTokenKind();
     token.attr = h_.CurrentTokenAttribute();

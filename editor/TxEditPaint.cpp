@@ -208,35 +208,42 @@ public:
     {
         ed_.BeginHighlightedLine(walk, line, text, need, from);
     }
-    // For a long line with tabs: the expansion of only the chars that show columns first..last and
-    // a few after, and with highlighted the tokens there read from the highlighter's nearest state
-    // mark, so that a paint neither expands nor scans the line from its start. base: the display
-    // column (from 0) the window starts at. False: the whole line is painted.
+    // For a long line: the expansion of only the chars that show columns first..last and a few
+    // after, and with highlighted the tokens there read from the highlighter's nearest state mark,
+    // so that a paint neither expands nor scans the line from its start, nor needs its bytes in
+    // one place. base: the display column (from 0) the window starts at. False: the whole line
+    // is painted.
     bool ExpandedWindow(int line, int first, int last, bool highlighted, std::string& window,
                         std::vector<TTxLineToken>& tokens, int& base) const
     {
         const int index = line - 1;
-        const std::string_view raw = ed_.lines_->View(index);
+        const std::size_t size = ed_.lines_->LineLength(index);
         const int tw = TabWidth;
-        if (raw.size() < TTxScanMarkCache::kLongLine || tw <= 1 || !ed_.lines_->LineHasTabs(index) ||
+        if (size < TTxScanMarkCache::kLongLine ||
             (highlighted && (Highlighter != ed_.highlighter_ || !Highlighter->CanResumeScan())))
             return false;
-        TTxColumnMarks& marks = ed_.columnMarks_;
-        const int len = static_cast<int>(raw.size());
+        const bool tabs = ed_.lines_->LineHasTabs(index);
+        if (tabs && tw <= 1)
+            return false;
+        const int len = static_cast<int>(size);
         const int rs = ed_.CharShowingColumn(line, first - 1, base);
-        const int re = std::min(marks.ColumnToChars(index, raw, tw, last + 64), len);
+        const int re = tabs ? std::min(ed_.columnMarks_.ColumnToChars(index, ed_.lines_->View(index), tw, last + 64), len)
+                            : std::clamp(last + 64, rs, len);
+        std::string scratch;
+        const std::string_view raw = ed_.lines_->LinePart(index, static_cast<std::size_t>(rs),
+                                                          static_cast<std::size_t>(re - rs), scratch);
         window.clear();
         long long col = base;
         std::vector<long long> colAt;  // column of each char of the window, and of its end
         colAt.reserve(static_cast<std::size_t>(re - rs + 1));
         for (int i = rs; i < re; ++i) {
             colAt.push_back(col);
-            if (raw[static_cast<std::size_t>(i)] == '\t') {
+            if (raw[static_cast<std::size_t>(i - rs)] == '\t') {
                 const long long n = tw - col % tw;
                 window.append(static_cast<std::size_t>(n), '\t');
                 col += n;
             } else {
-                window += raw[static_cast<std::size_t>(i)];
+                window += raw[static_cast<std::size_t>(i - rs)];
                 ++col;
             }
         }
@@ -245,11 +252,16 @@ public:
         if (!highlighted)
             return true;
         TTxTokenWalk walk(*Highlighter);
-        ed_.BeginHighlightedLine(walk, line, raw, static_cast<std::size_t>(re), static_cast<std::size_t>(rs));
+        // A line with tabs has its bytes in one place already (its columns were counted on them).
+        if (tabs)
+            ed_.BeginHighlightedLine(walk, line, ed_.lines_->View(index), static_cast<std::size_t>(re),
+                                     static_cast<std::size_t>(rs));
+        else if (!ed_.BeginHighlightedPart(walk, line, static_cast<std::size_t>(re), static_cast<std::size_t>(rs)))
+            return false;
         TTxLineToken t;
         while (walk.Next(t) && !t.rest) {
             const int s = std::max(t.start, rs);
-            const int e = std::min(t.start + static_cast<int>(t.text.size()), re);
+            const int e = std::min(t.start + t.length, re);
             if (t.start >= re)
                 break;
             if (e <= s)

@@ -330,32 +330,71 @@ void TCustomTxEdit::BeginHighlightedLine(TTxTokenWalk& walk, int line, std::stri
                                          std::size_t from)
 {
     TTxCustomHighlighter& h = walk.Highlighter();
-    std::uintptr_t range = 0;
-    if (line == 1) {
-        h.ClearRange();
-        range = h.RangeState();
-    } else {
-        // An empty line gives no token from any range: a long line above it is not scanned for it.
-        if (!text.empty())
-            EnsureRangeScanned(line - 2);
-        range = static_cast<std::uintptr_t>(lines_->LineRange(line - 2));
-    }
+    // An empty line gives no token from any range: a long line above it is not scanned for it.
+    const std::uintptr_t range = RangeBeforeLine(h, line, !text.empty());
     // Only this editor's highlighter keeps its marks here, and only for the line's own bytes (a
     // painted line with tabs is scanned expanded).
     if (text.size() >= TTxScanMarkCache::kLongLine && &h == highlighter_ && h.CanResumeScan() &&
         text.data() == lines_->View(line - 1).data()) {
-        const TTxScanState* state = scanMarks_.Before(line - 1, range, std::min(from, need));
-        walk.SetScanMarks(scanMarks_.Recorder());
-        // Without a mark before the reader the line goes on from its start, read the same way:
-        // a run of megabytes that the part cuts is handed out cut, not scanned to its end.
-        TTxScanState start;
-        start.range = range;
-        start.kind = h.CurrentTokenKind();
-        walk.ResumeLine(text, line - 1, state ? *state : start, need);
+        walk.ResumeLine(text, line - 1, ResumeState(walk, line, range, std::min(from, need)), need);
         return;
     }
     walk.BeginLine(text, line - 1, range, need);
 }
+
+std::uintptr_t TCustomTxEdit::RangeBeforeLine(TTxCustomHighlighter& h, int line, bool scan)
+{
+    if (line == 1) {
+        h.ClearRange();
+        return h.RangeState();
+    }
+    if (scan)
+        EnsureRangeScanned(line - 2);
+    return static_cast<std::uintptr_t>(lines_->LineRange(line - 2));
+}
+
+bool TCustomTxEdit::BeginHighlightedPart(TTxTokenWalk& walk, int line, std::size_t need, std::size_t from)
+{
+    TTxCustomHighlighter& h = walk.Highlighter();
+    if (line < 1 || line > lines_->Count() || lines_->LineLength(line - 1) < TTxScanMarkCache::kLongLine ||
+        &h != highlighter_ || !h.CanResumeScan())
+        return false;
+    const std::uintptr_t range = RangeBeforeLine(h, line, true);
+    const TTxScanState state = ResumeState(walk, line, range, std::min(from, need));
+    partSource_.Set(lines_.get(), line - 1);
+    walk.ResumeLineFrom(partSource_, line - 1, state, need);
+    return true;
+}
+
+TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at)
+{
+    const TTxScanState* state = scanMarks_.Before(line - 1, range, at);
+    walk.SetScanMarks(scanMarks_.Recorder());
+    if (state)
+        return *state;
+    // Without a mark before the reader the line goes on from its start, read the same way: a run
+    // of megabytes that the part cuts is handed out cut, not scanned to its end.
+    TTxScanState start;
+    start.range = range;
+    start.kind = walk.Highlighter().CurrentTokenKind();
+    return start;
+}
+
+std::size_t TCustomTxEdit::TLineSource::Length() const { return lines_->LineLength(index_); }
+
+std::string_view TCustomTxEdit::TLineSource::Part(std::size_t from, std::size_t count, std::string& scratch) const
+{
+    // A scan over megabytes (far from the last state kept) reads them in place: a copy of them
+    // would cost more than putting the waiting edits in.
+    constexpr std::size_t kCopiedUpTo = std::size_t{1} << 20;
+    if (count > kCopiedUpTo) {
+        const std::string_view whole = lines_->View(index_);
+        return whole.substr(std::min(from, whole.size()), count);
+    }
+    return lines_->LinePart(index_, from, count, scratch);
+}
+
+std::string_view TCustomTxEdit::TLineSource::Whole() const { return lines_->View(index_); }
 
 int TCustomTxEdit::RangesKnownTo() const { return std::min(rangeMarks_.FirstUnsettled(), lines_->Count()); }
 
@@ -401,7 +440,7 @@ void TCustomTxEdit::ScanRangesThrough(int index)
 int TCustomTxEdit::RangeNeededThrough(int line) const
 {
     // A file that ends with a break ends with an empty line; a few are looked at, not millions.
-    for (int steps = 0; line >= 0 && steps < 1024 && lines_->View(line).empty(); ++steps)
+    for (int steps = 0; line >= 0 && steps < 1024 && (lines_->LineLength(line) == 0); ++steps)
         --line;
     return line - 1;
 }
@@ -426,7 +465,7 @@ void TCustomTxEdit::RescanRanges()
     // A load adds its lines one by one: once the share is spent, each must cost next to
     // nothing. A row shows at most the line of its own number.
     if (from > topRow_ + linesInWindow_ && rangeMarks_.RunCount() <= kRunsKept &&
-        static_cast<long>(lines_->View(from).size()) >= rangeScanNow_)
+        static_cast<long>(lines_->LineLength(from)) >= rangeScanNow_)
         return;
     // One update for the whole scan, as an edit's rescan always had; it opens the share of
     // kRangeScanNowBytes when no update is open yet.
@@ -436,7 +475,7 @@ void TCustomTxEdit::RescanRanges()
             if (line <= shown || rangeMarks_.RunCount() > kRunsKept)
                 return true;
             // A line that does not fit waits, however short the lines after it.
-            const long bytes = static_cast<long>(lines_->View(line).size()) + 1;
+            const long bytes = static_cast<long>(lines_->LineLength(line)) + 1;
             if (bytes > rangeScanNow_)
                 return false;
             rangeScanNow_ -= bytes;
@@ -470,7 +509,7 @@ void TCustomTxEdit::RangeScanStep()
     ScanUnsettled([&](int line) {
         if (line > last)
             return false;
-        sinceClock += static_cast<long>(lines_->View(line).size()) + 64;
+        sinceClock += static_cast<long>(lines_->LineLength(line)) + 64;
         if (sinceClock < 16 * 1024)
             return true;
         sinceClock = 0;

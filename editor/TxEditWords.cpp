@@ -135,18 +135,25 @@ bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHi
     attri = nullptr;
     if (!highlighter_ || p.LineNo < 1 || p.LineNo > lines_->Count())
         return false;
-    const std::string_view s = lines_->View(p.LineNo - 1);
-    if (p.CharPos < 1 || p.CharPos > static_cast<int>(s.size()))
+    if (p.CharPos < 1 || p.CharPos > static_cast<int>(lines_->LineLength(p.LineNo - 1)))
         return false;
     TTxTokenWalk walk(*highlighter_);
-    BeginHighlightedLine(walk, p.LineNo, s, static_cast<std::size_t>(p.CharPos), static_cast<std::size_t>(p.CharPos - 1));
+    const auto need = static_cast<std::size_t>(p.CharPos);
+    const auto from = static_cast<std::size_t>(p.CharPos - 1);
+    if (!BeginHighlightedPart(walk, p.LineNo, need, from))
+        BeginHighlightedLine(walk, p.LineNo, lines_->View(p.LineNo - 1), need, from);
     TTxLineToken t;
     while (walk.Next(t)) {
         const int start = t.start + 1;
         if (start > p.CharPos)
             break;
-        if (p.CharPos < start + static_cast<int>(t.text.size())) {
-            token.assign(t.text);
+        if (p.CharPos < start + t.length) {
+            // A walk over a part holds only a part of a long token.
+            std::string scratch;
+            token.assign(static_cast<int>(t.text.size()) == t.length
+                             ? t.text
+                             : lines_->LinePart(p.LineNo - 1, static_cast<std::size_t>(t.start),
+                                                static_cast<std::size_t>(t.length), scratch));
             attri = t.attr;
             tokenStart = start;
             tokenKind = t.kind;

@@ -343,7 +343,7 @@ std::string TTxFamilyHighlighter::CurrentTokenText() const
         return std::string();
     // A token resumed from inside began before the bytes the cursor holds.
     if (tokenStart_ < line_.Base())
-        return std::string(wholeLine_.substr(static_cast<std::size_t>(tokenStart_), static_cast<std::size_t>(len)));
+        return std::string(WholeLine().substr(static_cast<std::size_t>(tokenStart_), static_cast<std::size_t>(len)));
     return std::string(line_.Data() + tokenStart_, static_cast<std::size_t>(len));
 }
 
@@ -445,10 +445,10 @@ void TTxFamilyHighlighter::TakeWholeLine()
     // The same scan from where the line began, which reaches the same token with all of it.
     if (resumed_) {
         const int base = line_.Base();
-        line_.Assign(wholeLine_.substr(static_cast<std::size_t>(base)), base);
+        line_.Assign(WholeLine().substr(static_cast<std::size_t>(base)), base);
         StartFrom(resume_);
     } else {
-        line_.Assign(wholeLine_);
+        line_.Assign(WholeLine());
         range_ = lineStartRange_;
         pos_ = 0;
         ResetLineState();
@@ -517,10 +517,36 @@ void TTxFamilyHighlighter::ResumeLine(std::string_view lineText, int lineIndex, 
     partial_ = part < lineText.size();
     const std::size_t end = partial_ ? std::max(part, at) : lineText.size();
     wholeLine_ = lineText;
+    source_ = nullptr;
     need_ = partial_ ? static_cast<int>(need) : 0;
     resumed_ = true;
     resume_ = state;
     line_.Assign(lineText.substr(base, end - base), static_cast<int>(base));
+    lineIndex_ = lineIndex;
+    ResetMarking();
+    StartFrom(state);
+}
+
+void TTxFamilyHighlighter::ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                                          std::size_t need)
+{
+    const std::size_t length = source.Length();
+    const auto at = static_cast<std::size_t>(std::max(state.pos, 0));
+    if (!info_.resumable || at > length) {
+        ResumeLine(source.Whole(), lineIndex, state, need);
+        return;
+    }
+    // As ResumeLine: only the bytes held are read from the source.
+    const std::size_t base = at > static_cast<std::size_t>(kLookBehind) ? at - kLookBehind : 0;
+    const std::size_t part = need >= length ? length : need + 2 * static_cast<std::size_t>(kPartMargin);
+    partial_ = part < length;
+    const std::size_t end = partial_ ? std::max(part, at) : length;
+    wholeLine_ = std::string_view();
+    source_ = &source;
+    need_ = partial_ ? static_cast<int>(need) : 0;
+    resumed_ = true;
+    resume_ = state;
+    line_.Assign(source.Part(base, end - base, partScratch_), static_cast<int>(base));
     lineIndex_ = lineIndex;
     ResetMarking();
     StartFrom(state);
@@ -536,6 +562,7 @@ void TTxFamilyHighlighter::BeginLineUpTo(std::string_view lineText, int lineInde
     partial_ = true;
     resumed_ = false;
     wholeLine_ = lineText;
+    source_ = nullptr;
     need_ = static_cast<int>(need);
     lineStartRange_ = range_;
     line_.Assign(lineText.substr(0, part));
@@ -577,6 +604,7 @@ void TTxFamilyHighlighter::BeginLineView(std::string_view lineText, int lineInde
 {
     partial_ = false;
     resumed_ = false;
+    source_ = nullptr;
     line_.Assign(lineText);
     pos_ = 0;
     lineIndex_ = lineIndex;

@@ -231,6 +231,8 @@ public:
     void SetScanMarks(TTxScanMarks* marks) override { marks_ = info_.resumable ? marks : nullptr; }
     // Copies the line from a little before the state on, up to a margin past need.
     void ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state, std::size_t need) override;
+    void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                        std::size_t need) override;
     // How far before a resumed state the line is copied, for scanners that look back.
     static constexpr int kLookBehind = 4096;
     // A run taken with a resume code is marked inside only once it is this long: from then on the
@@ -383,6 +385,11 @@ private:
     // need and the range the line began with.
     bool partial_ = false;
     std::string_view wholeLine_;
+    // Or, for a line read through a source, that source: the whole line is read from it only
+    // when it is needed.
+    const TTxLineSource* source_ = nullptr;
+    std::string partScratch_;
+    std::string_view WholeLine() const { return source_ ? source_->Whole() : wholeLine_; }
     int need_ = 0;
     std::uintptr_t lineStartRange_ = 0;
     // A line begun from a saved state (ResumeLine): that state and where the held bytes start.

@@ -3,6 +3,7 @@
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
+#include "highlighters/TxHighlighterCpp.h"
 #include "platform/Exception.h"
 #include "tests/support/EditorFixture.h"
 #include <QApplication>
@@ -587,3 +588,49 @@ TEST_F(PaintFixture, GutterNumbersTakeTheGutterFontOrThePlainEditorFont)
 }
 
 } // namespace
+
+// A long line edited in its middle keeps its edits aside while it is painted and its tokens are
+// looked up: what shows, at the edit and far from it, and the token under the caret are those of
+// a line that holds the same bytes in one piece.
+TEST(LongLinePaint, EditedInItsMiddleShowsAsTheSameTextInOnePiece)
+{
+    std::string text;
+    while (text.size() < (2u << 20))
+        text += "x = f(a[i], \"s\") + 0x1F; /* c */ ";
+    TTxCppSyntax highlighter;
+    TPaintEdit edited;
+    TPaintEdit plain;
+    for (TPaintEdit* e : {&edited, &plain}) {
+        ShowWithTestFont(*e, 400, 200);
+        e->SetHighlighter(&highlighter);
+        e->Lines()->SetText(text);
+    }
+    const int middle = static_cast<int>(text.size() / 2);
+    edited.SetCaretPosition(BufferCoord(middle, 1));
+    for (const char c : std::string("/*\"q"))
+        edited.ProcessCommand(ecChar, c);
+    text.insert(static_cast<std::size_t>(middle - 1), "/*\"q");
+    ASSERT_EQ(edited.Lines()->LineLength(0), text.size());
+    plain.Lines()->SetText(text);
+    // Where the edit shows, where its comment and string run on, far past it, and at the end.
+    for (const int at : {middle - 20, middle + 2, middle + 40, middle + 5000, static_cast<int>(text.size()) - 10}) {
+        SCOPED_TRACE(at);
+        std::vector<QImage> images;
+        std::vector<std::string> tokens;
+        for (TPaintEdit* e : {&edited, &plain}) {
+            e->SetCaretPosition(BufferCoord(at, 1));
+            e->SetFirstColumn(at - 10);
+            TImageCanvas canvas(e->ClientWidth(), e->ClientHeight());
+            e->PaintTo(canvas, TRect{0, 0, e->ClientWidth(), e->ClientHeight()});
+            images.push_back(canvas.Image());
+            std::string token;
+            TTxHighlighterAttributes* attri = nullptr;
+            e->TokenAt(BufferCoord(at, 1), token, attri);
+            tokens.push_back(token + "|" + (attri ? attri->Name() : std::string()));
+        }
+        EXPECT_EQ(edited.LeftChar(), plain.LeftChar());
+        EXPECT_TRUE(images[0] == images[1]);
+        EXPECT_EQ(tokens[0], tokens[1]);
+    }
+    EXPECT_EQ(edited.Lines()->View(0), text);
+}
