@@ -67,7 +67,9 @@ void TTxScanMarkCache::Changed(int line, std::size_t from, int reach)
     if (!l)
         return;
     const long keepBelow = static_cast<long>(std::min<std::size_t>(from, static_cast<std::size_t>(std::numeric_limits<int>::max()))) - reach;
-    auto it = std::find_if(l->marks.begin(), l->marks.end(), [&](const TTxScanState& s) { return s.pos > keepBelow; });
+    // Sorted by place: a key on a line of tens of thousands of marks is not a walk over them.
+    auto it = std::upper_bound(l->marks.begin(), l->marks.end(), keepBelow,
+                               [](long pos, const TTxScanState& s) { return pos < s.pos; });
     l->marks.erase(it, l->marks.end());
 }
 
