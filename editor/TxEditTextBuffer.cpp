@@ -287,7 +287,8 @@ void TTxEditStringRec::SplicePieces(std::size_t pos, std::size_t count, std::str
     p.length = p.length - count + text.size();
     if (dropAtEnd > 0) {
         const std::size_t drop = std::min(dropAtEnd, p.length);
-        p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(cut(p.length - drop)), p.runs.end());
+        const std::size_t from = cut(p.length - drop); // may grow the runs: before begin() is read
+        p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(from), p.runs.end());
         p.length -= drop;
     }
     if (p.runs.size() > kMaxRuns || p.added.size() > kMaxAdded)

@@ -633,4 +633,20 @@ TEST(LongLinePaint, EditedInItsMiddleShowsAsTheSameTextInOnePiece)
         EXPECT_EQ(tokens[0], tokens[1]);
     }
     EXPECT_EQ(edited.Lines()->View(0), text);
+    // Keys and Backspace at the caret, the line in runs between them.
+    edited.SetCaretPosition(BufferCoord(middle, 1));
+    std::size_t caret = static_cast<std::size_t>(middle - 1);
+    for (const char* key : {"y", "y", "<", "<", "<", "y", "<", "y", "y"}) {
+        if (key[0] == '<') {
+            edited.ProcessCommand(ecDeleteLastChar, 0);
+            text.erase(--caret, 1);
+        } else {
+            edited.ProcessCommand(ecChar, key[0]);
+            text.insert(caret++, key);
+        }
+        ASSERT_EQ(edited.CaretChar(), static_cast<int>(caret) + 1);
+        std::string scratch;
+        ASSERT_EQ(edited.Lines()->LinePart(0, caret - 20, 40, scratch), std::string_view(text).substr(caret - 20, 40));
+    }
+    EXPECT_EQ(edited.Lines()->View(0), text);
 }
