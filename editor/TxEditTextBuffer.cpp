@@ -291,6 +291,17 @@ void TTxEditStringRec::SplicePieces(std::size_t pos, std::size_t count, std::str
         p.runs.erase(p.runs.begin() + static_cast<std::ptrdiff_t>(from), p.runs.end());
         p.length -= drop;
     }
+    // Runs that meet again in the same bytes are one (an edit that took nothing leaves a cut).
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < p.runs.size(); ++i) {
+        Run& last = p.runs[kept > 0 ? kept - 1 : 0];
+        const Run& r = p.runs[i];
+        if (kept > 0 && last.added == r.added && last.at + last.length == r.at)
+            last.length += r.length;
+        else
+            p.runs[kept++] = r;
+    }
+    p.runs.resize(kept);
     if (p.runs.size() > kMaxRuns || p.added.size() > kMaxAdded)
         PutPieces();
 }
