@@ -252,12 +252,8 @@ public:
         if (!highlighted)
             return true;
         TTxTokenWalk walk(*Highlighter);
-        // A line with tabs has its bytes in one place already (its columns were counted on them).
-        if (tabs)
-            ed_.BeginHighlightedLine(walk, line, ed_.lines_->View(index), static_cast<std::size_t>(re),
-                                     static_cast<std::size_t>(rs));
-        else if (!ed_.BeginHighlightedPart(walk, line, static_cast<std::size_t>(re), static_cast<std::size_t>(rs)))
-            return false;
+        // A long line under this editor's resumable highlighter, as checked above.
+        ed_.BeginHighlightedPart(walk, line, static_cast<std::size_t>(re), static_cast<std::size_t>(rs));
         TTxLineToken t;
         while (walk.Next(t) && !t.rest) {
             const int s = std::max(t.start, rs);

@@ -507,36 +507,29 @@ void TTxFamilyHighlighter::NoteRunEnd(int resume)
 void TTxFamilyHighlighter::ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state,
                                       std::size_t need)
 {
-    const auto at = static_cast<std::size_t>(std::max(state.pos, 0));
-    if (!info_.resumable || at > lineText.size()) {
+    if (!info_.resumable || static_cast<std::size_t>(std::max(state.pos, 0)) > lineText.size()) {
         BeginLineUpTo(lineText, lineIndex, need);
         return;
     }
-    const std::size_t base = at > static_cast<std::size_t>(kLookBehind) ? at - kLookBehind : 0;
-    const std::size_t part = need >= lineText.size() ? lineText.size() : need + 2 * static_cast<std::size_t>(kPartMargin);
-    partial_ = part < lineText.size();
-    const std::size_t end = partial_ ? std::max(part, at) : lineText.size();
-    wholeLine_ = lineText;
-    source_ = nullptr;
-    need_ = partial_ ? static_cast<int>(need) : 0;
-    resumed_ = true;
-    resume_ = state;
-    line_.Assign(lineText.substr(base, end - base), static_cast<int>(base));
-    lineIndex_ = lineIndex;
-    ResetMarking();
-    StartFrom(state);
+    viewSource_.text = lineText;
+    ResumeHeld(viewSource_, lineIndex, state, need);
 }
 
 void TTxFamilyHighlighter::ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
                                           std::size_t need)
 {
-    const std::size_t length = source.Length();
-    const auto at = static_cast<std::size_t>(std::max(state.pos, 0));
-    if (!info_.resumable || at > length) {
+    if (!info_.resumable || static_cast<std::size_t>(std::max(state.pos, 0)) > source.Length()) {
         ResumeLine(source.Whole(), lineIndex, state, need);
         return;
     }
-    // As ResumeLine: only the bytes held are read from the source.
+    ResumeHeld(source, lineIndex, state, need);
+}
+
+void TTxFamilyHighlighter::ResumeHeld(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                                      std::size_t need)
+{
+    const std::size_t length = source.Length();
+    const auto at = static_cast<std::size_t>(std::max(state.pos, 0));
     const std::size_t base = at > static_cast<std::size_t>(kLookBehind) ? at - kLookBehind : 0;
     const std::size_t part = need >= length ? length : need + 2 * static_cast<std::size_t>(kPartMargin);
     partial_ = part < length;

@@ -385,10 +385,21 @@ private:
     // need and the range the line began with.
     bool partial_ = false;
     std::string_view wholeLine_;
-    // Or, for a line read through a source, that source: the whole line is read from it only
-    // when it is needed.
+    // Or, for a line resumed from a state, its source: the whole line is read from it only when
+    // it is needed. A line resumed from its bytes is read through viewSource_.
     const TTxLineSource* source_ = nullptr;
+    struct TViewSource final : TTxLineSource {
+        std::string_view text;
+        std::size_t Length() const override { return text.size(); }
+        std::string_view Part(std::size_t from, std::size_t count, std::string&) const override
+        {
+            return text.substr(std::min(from, text.size()), count);
+        }
+        std::string_view Whole() const override { return text; }
+    } viewSource_;
     std::string partScratch_;
+    // ResumeLine of the bytes the source gives.
+    void ResumeHeld(const TTxLineSource& source, int lineIndex, const TTxScanState& state, std::size_t need);
     std::string_view WholeLine() const { return source_ ? source_->Whole() : wholeLine_; }
     int need_ = 0;
     std::uintptr_t lineStartRange_ = 0;
