@@ -46,7 +46,9 @@
 #include "highlighters/TxHighlighterVBScript.h"
 #include "highlighters/TxHighlighterXML.h"
 #include "highlighters/TxURIOpener.h"
+#include "app/vy_class.h"
 #include "platform/CodePage.h"
+#include "platform/FileTrust.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
 #include "shared/kl_ini.h"
@@ -430,8 +432,11 @@ void TdmEditModule::GetFilterNames(TStrings& strings)
 
 std::string TdmEditModule::SettingsFolder()
 {
-    const QString iniName = QFile::decodeName(Settings()->FileName().c_str());
-    QString folder = QFileInfo(iniName).absolutePath();
+    // Settings kept for this run only have no folder, and their colours none either.
+    const std::string& iniName = Settings()->FileName();
+    if (iniName.empty())
+        return std::string();
+    QString folder = QFileInfo(QFile::decodeName(iniName.c_str())).absolutePath();
     if (!folder.endsWith('/'))
         folder += '/';
     return QFile::encodeName(folder + "Filter").toStdString();
@@ -442,25 +447,52 @@ std::string TdmEditModule::ColourFileName(const std::string& componentName)
     return (componentName.size() > 2 ? componentName.substr(2) : std::string()) + ".syn";
 }
 
+// A colour file that another user could have planted or changed is not read: the folder and
+// each file must be the user's own, writable by no one else.
 void TdmEditModule::LoadHighlighterSettings()
 {
     const std::string folder = SettingsFolder();
     if (!QFileInfo(QFile::decodeName(folder.c_str())).isDir())
         return;
-    for (const TDisplayEntry& e : display_)
-        e.highlighter->LoadAttributesFromIni(folder + "/" + ColourFileName(ComponentOf(e.highlighter)->name));
+    auto refuse = [](const std::string& what, const TTrustResult& trust) {
+        if (MainHost)
+            MainHost->AddMessage(QString::fromUtf8("Die Farbeinstellungen in \"%1\" werden nicht gelesen: %2.")
+                                     .arg(QFile::decodeName(what.c_str()), TrustProblemText(trust)));
+    };
+    if (const TTrustResult trust = FolderTrust(folder); trust.Refused()) {
+        refuse(folder, trust);
+        return;
+    }
+    for (const TDisplayEntry& e : display_) {
+        const std::string file = folder + "/" + ColourFileName(ComponentOf(e.highlighter)->name);
+        if (const TTrustResult trust = FileTrust(file); trust.Refused())
+            refuse(file, trust);
+        else
+            e.highlighter->LoadAttributesFromIni(file);
+    }
 }
 
 bool TdmEditModule::SaveHighlighterSettings()
 {
     const std::string folder = SettingsFolder();
+    if (folder.empty())
+        return true; // this run only, as the user was told at start
     const QString qFolder = QFile::decodeName(folder.c_str());
     QStringList failed;
+    // Nothing is written into a folder or through a file that others may change.
+    auto refused = [&](const std::string& name, const TTrustResult& trust) {
+        if (!trust.Refused())
+            return false;
+        failed << QFile::decodeName(name.c_str()) + ": " + TrustProblemText(trust);
+        return true;
+    };
     if (!QFileInfo(qFolder).isDir() && !QDir().mkpath(qFolder)) {
         failed << qFolder;
-    } else {
+    } else if (!refused(folder, FolderTrust(folder))) {
         for (const TDisplayEntry& e : display_) {
             const std::string file = folder + "/" + ColourFileName(ComponentOf(e.highlighter)->name);
+            if (refused(file, FileTrust(file)))
+                continue;
             bool ok = false;
             try {
                 ok = e.highlighter->SaveAttributesToIni(file);

@@ -342,7 +342,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileNa
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<Store>> stores;
-    std::string key = ResolvedPath(fileName);
+    std::string key = fileName.empty() ? fileName : ResolvedPath(fileName);
     std::lock_guard<std::mutex> lock(mutex);
     for (auto it = stores.begin(); it != stores.end();)
         it = it->second.expired() ? stores.erase(it) : std::next(it);
@@ -561,6 +561,10 @@ void TIniFile::UpdateFile()
     Store& st = *store_;
     if (!st.modified)
         return;
+    if (st.fileName.empty()) {
+        st.modified = false;
+        return;
+    }
     if (st.unreadable) {
         // Said once per store: the handles that share it all flush at exit, and each would only
         // repeat it.
@@ -584,6 +588,8 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
 {
     auto st = std::make_shared<Store>();
     st->fileName = fileName;
+    if (fileName.empty())
+        return st;
     st->path = ResolvedPath(fileName);
     std::string text;
     int err = 0;

@@ -23,7 +23,8 @@ inline constexpr std::int64_t kMaxIniFileBytes = std::int64_t{16} << 20;
 
 class TIniFile {
 public:
-    // Reads the file when it exists; a missing file gives an empty object.
+    // Reads the file when it exists; a missing file gives an empty object. An empty name gives
+    // an object in memory only, which UpdateFile never writes.
     explicit TIniFile(const std::string& fileName);
     virtual ~TIniFile();
     // An object on the store that every shared object of the same file uses (see SharedStore),

@@ -1,11 +1,11 @@
 // Settings file: its place, and values kept intact over the INI store's quote rule.
 #include "shared/kl_ini.h"
 #include "platform/Exception.h"
+#include "platform/FileTrust.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_utils.h"
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -53,6 +53,24 @@ bool MakePrivateFolder(const std::string& path)
     return IsDir(path);
 }
 
+QString Q(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+
+// The folder and the one above it, which could swap it.
+TTrustResult FoldersTrust(const std::string& parent, const std::string& folder)
+{
+    TTrustResult trust = FolderTrust(parent);
+    return trust.Trusted() ? FolderTrust(folder) : trust;
+}
+
+// A file that exists is trusted by itself, a missing one by the folder it would be made in.
+TTrustResult PlaceTrust(const std::string& fileName)
+{
+    TTrustResult file = FileTrust(fileName);
+    return file.trust == TTrust::Missing ? FolderTrust(FolderPart(fileName)) : file;
+}
+
+const char* const kThisRunOnly = " Die Einstellungen gelten nur für diesen Programmlauf und werden nicht gespeichert.";
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Longer than four characters, with two double quotes at each end.
@@ -84,28 +102,51 @@ std::string TkvIniFile::UserConfigFolder()
     return home && home[0] ? JoinPath(home, ".config") : std::string();
 }
 
+// Settings never lie where another user could plant them: a folder or file that is not the user's
+// own (or root's) or that others may write is not used, and without such a place the settings
+// are kept for this run only (an empty file name) rather than in a shared folder.
 TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
 {
     Location loc{flags & lfProgramName ? ChangeExtToIni(ProgramPath()) : fileName, {}};
-    if (!(flags & lfPerUser))
-        return loc;
-    std::string appData = UserConfigFolder();
-    if (appData.empty())
-        return loc; // no home to keep them in: beside the program, silently
-    std::string folder = JoinPath(appData, "kelvra");
-    // A new account has no configuration folder yet: it is made private, as desktops make it,
-    // so that the settings never end up beside the program where every user would share them.
-    if (MakePrivateFolder(appData) && QDir().mkpath(QString::fromStdString(folder)) && IsDir(folder)) {
-        loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
-        return loc;
+    QString problem; // why the per-user folder is not used
+    if (flags & lfPerUser) {
+        const std::string appData = UserConfigFolder();
+        const std::string folder = appData.empty() ? std::string() : JoinPath(appData, "kelvra");
+        // A new account has no configuration folder yet: both are made private, as desktops make them.
+        if (appData.empty()) {
+            problem = QString::fromUtf8("Es ist kein persönlicher Ordner für die Einstellungen bekannt.");
+        } else if (!MakePrivateFolder(appData) || !MakePrivateFolder(folder)) {
+            problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(Q(folder));
+        } else if (TTrustResult trust = FoldersTrust(appData, folder); !trust.Trusted()) {
+            problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen wird nicht benutzt: %2.")
+                          .arg(Q(folder), TrustProblemText(trust));
+        } else {
+            loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
+        }
+        if (!problem.isEmpty()) {
+            // Beside the program only where that folder is the user's own.
+            const TTrustResult beside = PlaceTrust(loc.fileName);
+            if (!beside.Trusted() || ::access(FolderPart(loc.fileName).c_str(), W_OK) != 0) {
+                loc.message = problem + QString::fromUtf8(kThisRunOnly);
+                loc.fileName.clear();
+                return loc;
+            }
+            // Without a home the file beside the program is the rule, not a fallback.
+            if (!appData.empty())
+                loc.message = problem + QString::fromUtf8(" Die Einstellungen werden in \"%1\" gespeichert.")
+                                            .arg(Q(loc.fileName));
+            return loc;
+        }
     }
-    // Starting without settings would be worse than keeping them elsewhere.
-    if (::access(FolderPart(loc.fileName).c_str(), W_OK) != 0)
-        loc.fileName = JoinPath(QDir::tempPath().toStdString(), FileNamePart(loc.fileName));
-    loc.message = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden. "
-                                    "Die Einstellungen werden in \"%2\" gespeichert.")
-                      .arg(QFile::decodeName(QByteArray::fromStdString(folder)),
-                           QFile::decodeName(QByteArray::fromStdString(loc.fileName)));
+    const TTrustResult trust = PlaceTrust(loc.fileName);
+    if (!trust.Trusted()) {
+        // A file that is there is told of; a missing one in a folder of others is simply not made.
+        if (FileTrust(loc.fileName).trust != TTrust::Missing)
+            loc.message = QString::fromUtf8("Die Einstellungen in \"%1\" werden nicht gelesen: %2.")
+                              .arg(Q(loc.fileName), TrustProblemText(trust)) +
+                          QString::fromUtf8(kThisRunOnly);
+        loc.fileName.clear();
+    }
     return loc;
 }
 

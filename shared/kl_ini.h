@@ -1,5 +1,5 @@
 // TkvIniFile: the settings file. It finds its place (beside the program or in the per-user folder
-// "kelvra"), keeps every value intact across a write and a read, and keeps changes in memory until
+// "kelvra", only where the folder and the file are the user's own and no one else may write), keeps every value intact across a write and a read, and keeps changes in memory until
 // they are needed on disk: the file is written atomically at the outermost EndUpdate, at
 // UpdateFile and when an object goes. Objects on one file share one store, so their writes never
 // overwrite each other's. Sections, keys and values are bytes as the file holds them: file names in their
@@ -33,9 +33,11 @@ public:
     // written by hand with three).
     std::string ReadString(std::string_view section, std::string_view key, const std::string& def) const override;
 
-    // Non-empty when the per-user folder could not be created and another place was taken; the
-    // user is told in a message box once the event loop runs (once per run). A file that exists
-    // but cannot be read (ReadError) is told the same way; it is then never written over.
+    // Non-empty when the per-user folder could not be had and another place was taken, or when
+    // no place was the user's own: then FileName is empty and the settings are kept in memory
+    // for this run only. The user is told in a message box once the event loop runs (once per
+    // run). A file that exists but cannot be read (ReadError) is told the same way; it is then
+    // never written over.
     const QString& LocationMessage() const { return locationMessage_; }
 
     // The running program's file; tests may set another.

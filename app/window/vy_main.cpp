@@ -8,6 +8,7 @@
 #include "app/panels/vy_panels.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
+#include "platform/FileTrust.h"
 #include "platform/Themes.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_about.h"
@@ -703,18 +704,26 @@ void TwTessivoMain::FormDestroy()
 void TwTessivoMain::LoadFavourites()
 {
     fFavourites = std::make_unique<TFavFiles>();
-    const std::string fileName = FavFilesName(fSettings->FileName());
+    // Beside the settings; settings kept for this run only keep the favourites so too. A file
+    // that another user could have planted or changed is neither read nor written over.
+    fFavouritesFile = fSettings->FileName().empty() ? std::string() : FavFilesName(fSettings->FileName());
+    if (const TTrustResult trust = FileTrust(fFavouritesFile); trust.Refused()) {
+        AddMessage(QString::fromUtf8("Die Favoriten in \"%1\" werden nicht gelesen und nicht gespeichert: %2.")
+                       .arg(QFile::decodeName(fFavouritesFile.c_str()), TrustProblemText(trust)));
+        fFavouritesFile.clear();
+    }
     bool loaded = true;
     try {
-        fFavourites->LoadFromFile(fileName);
+        if (!fFavouritesFile.empty())
+            fFavourites->LoadFromFile(fFavouritesFile);
     } catch (const std::exception& e) {
         loaded = false;
         HandleApplicationException(e);
     }
     fFavouritesAtLoad = fFavourites->ToXml();
     // Importing the old tools would save over a file that failed to load, losing its lists.
-    if (loaded && fFavourites->Tools().ImportLegacyTools(*fSettings)) {
-        fFavourites->SaveToFile(fileName);
+    if (loaded && !fFavouritesFile.empty() && fFavourites->Tools().ImportLegacyTools(*fSettings)) {
+        fFavourites->SaveToFile(fFavouritesFile);
         fFavouritesAtLoad = fFavourites->ToXml();
         fSettings->EraseSection(secTools);
     }
@@ -724,8 +733,8 @@ void TwTessivoMain::LoadFavourites()
 // favourites and plug-ins, so nothing is written unless the lists changed.
 void TwTessivoMain::SaveFavourites()
 {
-    if (fFavourites && fFavourites->ToXml() != fFavouritesAtLoad)
-        fFavourites->SaveToFile(FavFilesName(fSettings->FileName()));
+    if (fFavourites && !fFavouritesFile.empty() && fFavourites->ToXml() != fFavouritesAtLoad)
+        fFavourites->SaveToFile(fFavouritesFile);
 }
 
 void TwTessivoMain::RestoreWindowBounds()

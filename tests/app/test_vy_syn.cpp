@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <memory>
 
 namespace {
@@ -140,6 +141,38 @@ TEST_F(RegistryTest, ColourFilesSaveIntoAFreshFolderAndReadBack)
     attr->SetForeground(original);
     module->LoadHighlighterSettings();
     EXPECT_EQ(attr->Foreground(), 0x123456);
+}
+
+// Colour files that others may write are not read, and nothing is written into a colour
+// folder that others may write (a link planted there would be written through).
+TEST_F(RegistryTest, ColourFilesOthersCouldHaveChangedAreNeitherReadNorWritten)
+{
+    TTxHighlighterAttributes* attr = module->Highlighter("syCpp")->AttributeByIndex(0);
+    const TColor original = attr->Foreground();
+    attr->SetForeground(0x123456);
+    ASSERT_TRUE(module->SaveHighlighterSettings());
+    attr->SetForeground(original);
+    const std::string folder = dir.File("Filter"), cpp = folder + "/Cpp.syn";
+    ASSERT_EQ(::chmod(cpp.c_str(), 0666), 0);
+    module->LoadHighlighterSettings();
+    EXPECT_EQ(attr->Foreground(), original);
+
+    ASSERT_EQ(::chmod(cpp.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    module->LoadHighlighterSettings();
+    EXPECT_EQ(attr->Foreground(), original);
+    const std::string before = TempDir::Read(cpp);
+    QString shown;
+    KvModalHook = [&](QDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            shown += label->text() + "\n";
+        return 1;
+    };
+    attr->SetForeground(0x654321);
+    EXPECT_FALSE(module->SaveHighlighterSettings());
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("kann auch von anderen Benutzern geändert werden"))) << shown.toStdString();
+    EXPECT_EQ(TempDir::Read(cpp), before);
+    attr->SetForeground(original);
 }
 
 TEST_F(RegistryTest, AColourFolderThatIsAFileIsReported)

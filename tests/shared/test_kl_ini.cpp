@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <functional>
+#include <set>
+#include <vector>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,11 +124,179 @@ TEST_F(KvIniFileTest, FolderThatCannotBeCreatedFallsBackWithAMessage)
     ini.reset();
     again.reset();
 
-    // Beside a program whose folder cannot be written either: a temporary file.
+    // Beside a program whose folder cannot be written either: for this run only, never in the
+    // temporary folder, where another user could have put a file of that name.
     TkvIniFile::SetProgramPathForTest(dir.File("no/such/bin/tessivo"));
     ini = TkvIniFile::Create(true);
-    EXPECT_EQ(ini->FileName(), QDir::tempPath().toStdString() + "/tessivo.ini");
-    EXPECT_NE(ini->LocationMessage(), "");
+    EXPECT_EQ(ini->FileName(), "");
+    EXPECT_TRUE(ini->LocationMessage().contains("nur für diesen Programmlauf")) << ini->LocationMessage().toStdString();
+}
+
+// A home that cannot be written, as another user sees it: nothing is written anywhere, not to
+// the temporary folder either, and the user is told that the settings last this run only.
+TEST_F(KvIniFileTest, AReadOnlyHomeKeepsTheSettingsForThisRunOnly)
+{
+    const std::string home = dir.File("home"), temp = dir.File("tmp");
+    QDir().mkpath(QString::fromStdString(home));
+    QDir().mkpath(QString::fromStdString(temp));
+    ::chmod(temp.c_str(), 01777);
+    ::chmod(home.c_str(), 0555);
+    ::chmod(dir.File("bin").c_str(), 0555);
+    ::chmod(dir.Path().c_str(), 0755); // so that the other user reaches them
+    struct Env {
+        const char* name;
+        std::string old;
+        bool had;
+    };
+    std::vector<Env> saved;
+    for (const char* name : {"HOME", "TMPDIR"}) {
+        const char* old = std::getenv(name);
+        saved.push_back({name, old ? old : "", old != nullptr});
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("TMPDIR", temp.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");
+    // In a child, as the unprivileged account when the test runs as root (who may write anywhere).
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(10);
+        auto ini = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
+        int result = ini->FileName().empty() ? 0 : 1;
+        if (!ini->LocationMessage().contains(QString::fromUtf8("Die Einstellungen gelten nur für diesen Programmlauf")))
+            result |= 2;
+        ini->WriteString("Options", "Theme", "Dark");
+        ini->UpdateFile();
+        if (ini->ReadString("Options", "Theme", "") != "Dark") // kept for the run
+            result |= 4;
+        ini.reset();
+        ::_exit(result);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    for (const Env& e : saved)
+        e.had ? (void)::setenv(e.name, e.old.c_str(), 1) : (void)::unsetenv(e.name);
+    ::chmod(home.c_str(), 0755);
+    ::chmod(dir.File("bin").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::Entries(temp), std::set<std::string>{});
+    EXPECT_EQ(TempDir::Entries(home), std::set<std::string>{});
+    EXPECT_EQ(TempDir::Entries(dir.File("bin")), std::set<std::string>{});
+}
+
+// Settings are read only from a folder and a file that are the user's own and that no one else
+// may write; anything else is neither read nor written, and the settings last this run only.
+TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
+{
+    const std::string folder = dir.File("config/kelvra"), name = folder + "/tessivo.ini";
+    const std::string planted = "[Options]\r\nTheme=Planted\r\n";
+    TkvIniFile::SetProgramPathForTest(dir.File("no/bin/tessivo")); // nowhere to fall back to
+    QDir().mkpath(QString::fromStdString(folder));
+    QDir().mkpath(QString::fromStdString(dir.File("elsewhere")));
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        const char* blamed; // relative to the test folder
+        const char* message;
+    };
+    auto file = [&](mode_t mode) {
+        dir.Write("config/kelvra/tessivo.ini", planted);
+        ::chmod(name.c_str(), mode);
+    };
+    auto linkTo = [&](const std::string& target, mode_t mode) {
+        dir.Write(target, planted);
+        ::chmod(dir.File(target).c_str(), mode);
+        ::symlink(dir.File(target).c_str(), name.c_str());
+    };
+    const Case cases[] = {
+        {"group-writable file", [&] { file(0664); }, "config/kelvra/tessivo.ini", "werden nicht gelesen"},
+        {"world-writable file", [&] { file(0646); }, "config/kelvra/tessivo.ini", "werden nicht gelesen"},
+        {"link to a world-writable file", [&] { linkTo("elsewhere/w.ini", 0666); }, "elsewhere/w.ini",
+         "werden nicht gelesen"},
+        {"link into a world-writable folder",
+         [&] {
+             linkTo("elsewhere/o.ini", 0644);
+             ::chmod(dir.File("elsewhere").c_str(), 0777);
+         },
+         "elsewhere", "werden nicht gelesen"},
+        {"group-writable settings folder",
+         [&] {
+             file(0644);
+             ::chmod(folder.c_str(), 0775);
+         },
+         "config/kelvra", "wird nicht benutzt"},
+        {"world-writable configuration folder",
+         [&] {
+             file(0644);
+             ::chmod(dir.File("config").c_str(), 0777);
+         },
+         "config", "wird nicht benutzt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(name.c_str());
+        c.plant();
+        const std::string target = QFileInfo(QString::fromStdString(name)).canonicalFilePath().toStdString();
+        auto ini = TkvIniFile::Create(true);
+        EXPECT_EQ(ini->FileName(), "");
+        EXPECT_EQ(ini->ReadString("Options", "Theme", "Default"), "Default");
+        const QString message = ini->LocationMessage();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromStdString("\"" + dir.File(c.blamed) + "\" kann auch von anderen")))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("nur für diesen Programmlauf")) << message.toStdString();
+        ini->WriteString("Options", "Theme", "Mine");
+        ini->UpdateFile();
+        ini.reset();
+        EXPECT_EQ(TempDir::Read(target), planted);
+        EXPECT_EQ(TempDir::Entries(folder), std::set<std::string>{"tessivo.ini"});
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(dir.File("config").c_str(), 0755);
+        ::chmod(dir.File("elsewhere").c_str(), 0755);
+    }
+
+    // The user's own link to the user's own file (as dotfile managers make them) is kept and written through.
+    ::unlink(name.c_str());
+    linkTo("elsewhere/mine.ini", 0644);
+    auto ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), name);
+    EXPECT_EQ(ini->ReadString("Options", "Theme", ""), "Planted");
+    ini->WriteString("Options", "Theme", "Mine");
+    ini.reset();
+    EXPECT_NE(TempDir::Read(dir.File("elsewhere/mine.ini")).find("Theme=Mine"), std::string::npos);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(name)).isSymLink());
+}
+
+// Planted by another user: a settings folder of theirs, and a link of theirs to a file of the
+// user's own. Neither is read or written.
+TEST_F(KvIniFileTest, ASettingsFolderOrLinkOfAnotherUserIsNotUsed)
+{
+    const std::string folder = dir.File("config/kelvra"), name = folder + "/tessivo.ini";
+    TkvIniFile::SetProgramPathForTest(dir.File("no/bin/tessivo"));
+    QDir().mkpath(QString::fromStdString(folder));
+    dir.Write("config/kelvra/tessivo.ini", "[Options]\r\nTheme=Planted\r\n");
+    if (::chown(folder.c_str(), 65534, 65534) != 0 || ::chown(name.c_str(), 65534, 65534) != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    auto ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), "");
+    EXPECT_EQ(ini->ReadString("Options", "Theme", "Default"), "Default");
+    EXPECT_TRUE(ini->LocationMessage().contains(QString::fromStdString("\"" + folder + "\" gehört einem anderen Benutzer")))
+        << ini->LocationMessage().toStdString();
+    ini.reset();
+
+    // The user's own folder, with the other user's link in it to a file of the user's.
+    ::unlink(name.c_str());
+    ASSERT_EQ(::chown(folder.c_str(), ::geteuid(), ::getegid()), 0);
+    const std::string mine = dir.Write("mine.ini", "[Options]\r\nTheme=Mine\r\n");
+    ASSERT_EQ(::symlink(mine.c_str(), name.c_str()), 0);
+    ASSERT_EQ(::lchown(name.c_str(), 65534, 65534), 0);
+    ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), "");
+    EXPECT_EQ(ini->ReadString("Options", "Theme", "Default"), "Default");
+    ini->WriteString("Options", "Theme", "Changed");
+    ini.reset();
+    EXPECT_EQ(TempDir::Read(mine), "[Options]\r\nTheme=Mine\r\n");
 }
 
 TEST_F(KvIniFileTest, ASettingsFileBeyondTheCapIsReportedAndNeverReplaced)

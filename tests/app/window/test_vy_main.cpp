@@ -177,6 +177,62 @@ TEST_F(MainWindowTest, FavouritesFileThatFailedToParseIsNotWrittenBackEmpty)
     }
 }
 
+// Favourites name the plug-ins whose code runs on opening a file: a favourites file that others
+// may write is not read, the message list says so, and it is not written over either.
+TEST_F(MainWindowTest, FavouritesOthersCouldHaveChangedAreNeitherReadNorWritten)
+{
+    const std::string planted = "<data PropFormat=\"node\"><TFavFiles><LoadSavePlugIns><o>"
+                                "<Filename>/planted.so</Filename><Extensions>plg</Extensions></o>"
+                                "</LoadSavePlugIns></TFavFiles></data>";
+    WriteSettings("[Options]\n");
+    const std::string xml = dir.Write("config/kelvra/tessivo.xml", planted);
+    ASSERT_EQ(::chmod(xml.c_str(), 0666), 0);
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.PlugInForFile("/a.plg"), "");
+    ASSERT_GE(w.lbMessages->count(), 1);
+    const QString line = w.lbMessages->item(w.lbMessages->count() - 1)->text();
+    EXPECT_TRUE(line.contains(QString::fromStdString("Die Favoriten in \"" + xml + "\" werden nicht gelesen")))
+        << line.toStdString();
+    w.Favourites()->Files().Add("/changed.txt");
+    Close();
+    EXPECT_EQ(TempDir::Read(xml), planted);
+}
+
+// Another user's settings folder with favourites naming a plug-in of theirs: nothing of it is
+// read, the user is told once that the settings last this run only, and nothing is written there.
+TEST_F(MainWindowTest, ASettingsFolderPlantedByAnotherUserIsNotUsed)
+{
+    const std::string folder = dir.File("config/kelvra");
+    WriteSettings("[Options]\nSaveDesktop=1\n");
+    const std::string xml = dir.Write("config/kelvra/tessivo.xml",
+                                      "<data PropFormat=\"node\"><TFavFiles><LoadSavePlugIns><o><Filename>" +
+                                          dir.File("config/kelvra/evil.so") +
+                                          "</Filename><Extensions>plg</Extensions></o></LoadSavePlugIns>"
+                                          "</TFavFiles></data>");
+    for (const std::string& f : {folder, xml, SettingsFile()})
+        if (::chown(f.c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root";
+    TkvIniFile::SetProgramPathForTest(dir.File("no/bin/tessivo")); // nowhere else to keep them
+    const std::string before = TempDir::Read(SettingsFile()) + TempDir::Read(xml);
+    QString shown;
+    Expect([&](QDialog& d) {
+        for (QLabel* label : d.findChildren<QLabel*>())
+            shown += label->text();
+        return 1;
+    });
+    TwTessivoMain& w = Open();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown.contains(QString::fromStdString("\"" + folder + "\" gehört einem anderen Benutzer")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("nur für diesen Programmlauf"))) << shown.toStdString();
+    EXPECT_EQ(w.Settings()->FileName(), "");
+    EXPECT_EQ(w.PlugInForFile("/a.plg"), "");
+    w.Favourites()->Files().Add("/changed.txt");
+    Close();
+    EXPECT_EQ(TempDir::Read(SettingsFile()) + TempDir::Read(xml), before);
+    EXPECT_EQ(TempDir::Entries(folder), (std::set<std::string>{"tessivo.ini", "tessivo.xml"}));
+}
+
 TEST_F(MainWindowTest, OldToolsSectionIsImportedIntoTheFavouritesFileOnce)
 {
     WriteSettings("[Tools]\n.pas=dcc32 %s\n");
