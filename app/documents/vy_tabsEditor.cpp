@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileTrust.h"
 #include "platform/IniFile.h"
 #include "components/MPHexEditor.h"
 #include "platform/ScopeGuard.h"
@@ -97,6 +98,14 @@ bool WithPlugIn(const std::string& dllName, const char* symbol, const std::funct
     // Only an absolute name: a bare one would be searched for along the library path.
     if (dllName.empty() || dllName[0] != '/')
         return false;
+    // Its code runs as the user: only a library that another user cannot have planted or changed,
+    // the user's own or root's in a folder of the same kind, writable by no one else.
+    if (const TTrustResult trust = FileTrust(dllName); !trust.Trusted()) {
+        if (trust.Refused() && MainHost)
+            MainHost->AddMessage(QString::fromUtf8("Das Plug-in \"%1\" wird nicht geladen: %2.")
+                                     .arg(Q(dllName), TrustProblemText(trust)));
+        return false;
+    }
     QLibrary library(Q(dllName));
     if (!library.load())
         return false;

@@ -13,6 +13,7 @@
 #include "shared/kl_forms.h"
 #include "tests/support/TempDir.h"
 #include <QDialog>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStringList>
@@ -854,6 +855,51 @@ TEST_F(EditorTabTest, PlugInsLoadAndSaveAndFail)
     EXPECT_TRUE(tab->Modified());
     EXPECT_EQ(TempDir::Read(fail), "untouched");
     EXPECT_TRUE(messages.contains("konnte die Datei nicht speichern")) << messages.toStdString();
+}
+
+// A library runs as the user: one that another user could have put there or changed is not
+// loaded, the message list says why, and the file loads as text.
+TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
+{
+    const std::string folder = dir.File("plugins"), library = folder + "/plugin.so";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(QFile::copy(TX_TEST_PLUGIN, QString::fromStdString(library)));
+    host.plugIn = library;
+    const std::string file = dir.Write("ok.plg", "abc");
+    struct Case {
+        const char* what;
+        mode_t folderMode, libraryMode;
+        bool chownLibrary; // to another user (root only)
+        const char* blamed;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"world-writable folder", 0777, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
+        {"group-writable folder", 0775, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
+        {"world-writable library", 0755, 0757, false, "/plugin.so\"", "kann auch von anderen Benutzern"},
+        {"another user's library", 0755, 0755, true, "/plugin.so\"", "gehört einem anderen Benutzer"},
+        {"the user's own", 0755, 0755, false, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chmod(library.c_str(), c.libraryMode), 0);
+        if (::chown(library.c_str(), c.chownLibrary ? 65534 : ::geteuid(), ::getegid()) != 0 && c.chownLibrary)
+            continue; // giving a file to another user needs root
+        host.listed.clear();
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        if (!c.reason) {
+            EXPECT_EQ(tab->Editor()->Lines()->Text(), "plugin:abc");
+            EXPECT_TRUE(host.listed.isEmpty()) << host.listed.join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(tab->Editor()->Lines()->Text(), "abc");
+        ASSERT_EQ(host.listed.size(), 1);
+        EXPECT_TRUE(host.listed[0].startsWith(QString::fromStdString("Das Plug-in \"" + library + "\" wird nicht geladen:")))
+            << host.listed[0].toStdString();
+        EXPECT_TRUE(host.listed[0].contains(c.blamed)) << host.listed[0].toStdString();
+        EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8(c.reason))) << host.listed[0].toStdString();
+    }
 }
 #endif
 
