@@ -739,6 +739,9 @@ private:
     // Replays of urTrimBlanks: puts the blanks back (undo) or takes them again (redo), recording
     // the same item in target.
     void ReplayTrimBlanks(const TTxEditUndoItem& item, bool putBack, TTxEditUndoList& target);
+    // With grouping, a group break (when the undo list has items): grouping never joins what
+    // comes before it with what follows.
+    void BreakUndoGroup();
 
     // Keyboard input, the input method, the key handler chains (TxEditKeyInput.cpp).
 public:

@@ -357,8 +357,7 @@ void TCustomTxEdit::MoveCaretVert(int delta, bool select)
 
 void TCustomTxEdit::MoveCaretAndSelection(const TBufferCoord& oldPos, const TBufferCoord& newPos, bool select)
 {
-    if (options_.Contains(eoGroupUndo) && undoList_->CanUndo())
-        undoList_->AddGroupBreak();
+    BreakUndoGroup();
     Locked([&] {
         if (select) {
             if (!HasSelection())

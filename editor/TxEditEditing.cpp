@@ -1160,6 +1160,8 @@ void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
             break;
         default: break;
         }
+        // A step of its own: its items end in an insertion, which typing next to it must not join.
+        BreakUndoGroup();
         {
             TTxUndoBlock block(*undoList_);
             RecordChange(urSelection, hadSelection ? oldStart : oldCaret, activeSelectionMode_, std::string(),
@@ -1167,6 +1169,7 @@ void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
             RecordChange(urCaret, oldCaret, activeSelectionMode_, std::string(), oldCaret);
             ReplaceSelectedText(text);
         }
+        BreakUndoGroup();
         if (wordForm || hadSelection)
             MoveCaretTo(oldCaret);
     });

@@ -227,6 +227,9 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     engine.ApplyOptions(static_cast<uint32_t>(options.ToBits()));
     engine.ChangePattern(search);
     NotifyPaintTransient(ttpBeforePaint);
+    // Replacements are a step of their own: grouping never joins typing before or after.
+    if (replacing)
+        BreakUndoGroup();
 
     // While all is replaced without asking, nothing follows each match: the lines change in one
     // line-list update (repainted once at its end), every changed piece goes into one undo item,
@@ -263,6 +266,8 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
         flush();
         if (blockOpen)
             undoList_->EndBlock();
+        if (replacing)
+            BreakUndoGroup();
         if (batch)
             DecPaintLock();
         NotifyPaintTransient(ttpAfterPaint);

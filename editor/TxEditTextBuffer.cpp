@@ -1443,8 +1443,9 @@ void TTxEditUndoList::PushItem(std::unique_ptr<TTxEditUndoItem> item)
 {
     if (!item)
         return;
+    // A group break only separates steps: it is none of its own, nor counts for the limit.
     const bool notify = item->Reason != urGroupBreak;
-    if (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber)
+    if (notify && (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber))
         ++stepCount_;
     items_.push_back(std::move(item));
     EnsureMaxEntries();
@@ -1458,7 +1459,7 @@ std::unique_ptr<TTxEditUndoItem> TTxEditUndoList::PopItem()
         return nullptr;
     auto item = std::move(items_.back());
     items_.pop_back();
-    if (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber)
+    if (item->Reason != urGroupBreak && (items_.empty() || items_.back()->ChangeNumber != item->ChangeNumber))
         --stepCount_;
     return item;
 }
@@ -1477,9 +1478,11 @@ void TTxEditUndoList::EnsureMaxEntries()
     // Whole steps go, oldest first: undo never rebuilds a text that half a step would leave.
     while (stepCount_ > maxUndoActions_) {
         const uint32_t dropped = items_.front()->ChangeNumber;
+        const bool step = items_.front()->Reason != urGroupBreak;
         while (!items_.empty() && items_.front()->ChangeNumber == dropped)
             items_.pop_front();
-        --stepCount_;
+        if (step)
+            --stepCount_;
         bottomState_ = dropped;
     }
 }

@@ -468,7 +468,7 @@ public:
     void Unlock();
     bool CanUndo() const { return !items_.empty(); }
     int ItemCount() const { return static_cast<int>(items_.size()); }
-    // User-visible steps kept: runs of items with one change number.
+    // User-visible steps kept: runs of items with one change number, group breaks not counted.
     int StepCount() const { return stepCount_; }
     TTxUndoReason LastChangeReason() const;
     void AddGroupBreak();

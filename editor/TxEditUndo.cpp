@@ -13,20 +13,20 @@ bool IsDeleteReason(TTxUndoReason r)
 
 bool IsInsertReason(TTxUndoReason r) { return r == urInsert || r == urPaste || r == urDragDropInsert; }
 
-// Whether replay goes on with the newest item of list: same change, or with grouping the same
-// reason (never for indent steps, nor for a replace-all, each a step of its own). last is the
-// reason of the last item replayed other than trimmed blanks, which only follow a change: with
-// grouping, blanks trimmed by a change go on exactly when that change does.
-bool ContinuesStep(const TTxEditUndoList& list, uint32_t number, TTxUndoReason last, bool groupUndo)
+// Whether undo goes on with the newest item of list. A step is whole changes: the change of
+// the item just undone (current) goes on to its end. With grouping, the next change joins when
+// its newest item has the reason the step began with (kind), never for indent steps nor a
+// replace-all, each a step of its own. Trimmed blanks only follow a change's own items.
+bool ContinuesStep(const TTxEditUndoList& list, uint32_t current, TTxUndoReason kind, bool groupUndo)
 {
     const TTxEditUndoItem* next = list.PeekItem();
-    if (next->ChangeNumber == number)
+    if (next->ChangeNumber == current)
         return true;
-    if (!groupUndo || last == urIndent || last == urUnindent || last == urReplacedLines)
+    if (!groupUndo || kind == urIndent || kind == urUnindent || kind == urReplacedLines)
         return false;
     for (int n = 1; next && next->Reason == urTrimBlanks; ++n)
         next = list.ItemBelowTop(n);
-    return next && next->Reason == last;
+    return next && next->Reason == kind;
 }
 
 // The items that only move the caret or the selection replay alike in both directions;
@@ -54,6 +54,12 @@ bool ReplaySelectionItem(TCustomTxEdit& edit, TTxEditUndoList& target, TTxUndoRe
 
 } // namespace
 
+void TCustomTxEdit::BreakUndoGroup()
+{
+    if (options_.Contains(eoGroupUndo) && undoList_->CanUndo())
+        undoList_->AddGroupBreak();
+}
+
 bool TCustomTxEdit::UndoAvailable() const { return !readOnly_ && undoList_->CanUndo(); }
 
 bool TCustomTxEdit::RedoAvailable() const { return !readOnly_ && redoList_->CanUndo(); }
@@ -76,16 +82,21 @@ void TCustomTxEdit::UndoLastChange()
         MarkModifiedFromUndo();
     });
     Locked([&] {
-        TTxUndoReason last = first->Reason;
+        TTxUndoReason kind = first->Reason;
+        bool kindKnown = kind != urTrimBlanks;
         for (;;) {
-            if (undoList_->PeekItem()->Reason != urTrimBlanks)
-                last = undoList_->PeekItem()->Reason;
+            const TTxEditUndoItem* item = undoList_->PeekItem();
+            if (!kindKnown && item->Reason != urTrimBlanks) {
+                kind = item->Reason;
+                kindKnown = true;
+            }
+            const uint32_t current = item->ChangeNumber;
             UndoItem();
             const TTxEditUndoItem* next = undoList_->PeekItem();
             if (!next)
                 break;
             if (pasteEnd ? next->Reason == urPasteBegin
-                         : !ContinuesStep(*undoList_, number, last, options_.Contains(eoGroupUndo)))
+                         : !ContinuesStep(*undoList_, current, kind, options_.Contains(eoGroupUndo)))
                 break;
         }
         if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)
@@ -109,16 +120,12 @@ void TCustomTxEdit::RedoLastChange()
             undoList_->SetBlockChangeNumber(saved);
             MarkModifiedFromUndo();
         });
+        // Each undo step recorded its reverse under one change number: redo gives back
+        // exactly that step, never the next one with it.
         Locked([&] {
-            TTxUndoReason last = first->Reason;
-            for (;;) {
-                if (redoList_->PeekItem()->Reason != urTrimBlanks)
-                    last = redoList_->PeekItem()->Reason;
+            do
                 RedoItem();
-                const TTxEditUndoItem* next = redoList_->PeekItem();
-                if (!next || !ContinuesStep(*redoList_, number, last, options_.Contains(eoGroupUndo)))
-                    break;
-            }
+            while (redoList_->CanUndo() && redoList_->PeekItem()->ChangeNumber == number);
         });
         restore.Dismiss();
     }

@@ -534,6 +534,89 @@ TEST_F(Undo, ASelectionMadeNormalEndsAtTheLineEnd)
     }
 }
 
+// With the options the application's editor control fixes, and the text as a save writes it.
+struct UndoAsInTheApplication : Undo {
+    void SetUp() override
+    {
+        Undo::SetUp();
+        edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoDragDropEditing, eoGroupUndo, eoScrollPastEol,
+                                         eoShowScrollHint, eoTabsToSpaces, eoTrimTrailingSpaces});
+    }
+    void Load(const std::string& bytes)
+    {
+        edit.ClearBufferAndHistory();
+        std::istringstream file(bytes);
+        edit.Lines()->LoadFromStream(file);
+        edit.MarkModified(false);
+    }
+    std::string Saved()
+    {
+        std::ostringstream out;
+        edit.Lines()->SaveToStream(out);
+        return out.str();
+    }
+    void Undo() { edit.ProcessCommand(ecUndo); }
+    void Redo() { edit.ProcessCommand(ecRedo); }
+};
+
+// One undo step is a whole change: typing over a selection gives the selection back, a case
+// change stays when only what was typed after it goes, and so does a replace-all.
+TEST_F(UndoAsInTheApplication, AStepNeverTakesBackPartOfAChange)
+{
+    Load("hello world");
+    edit.SetCaretAndSelection(BufferCoord(6, 1), BufferCoord(1, 1), BufferCoord(6, 1));
+    Type("bye");
+    EXPECT_EQ(Saved(), "bye world");
+    Undo();
+    EXPECT_EQ(Saved(), "hello world");
+    EXPECT_FALSE(edit.Modified());
+
+    Load("hello world");
+    edit.MoveCaretTo(BufferCoord(3, 1));
+    edit.ProcessCommand(ecUpperCase);
+    Type("Z");
+    EXPECT_EQ(Saved(), "HEZLLO world");
+    Undo();
+    EXPECT_EQ(Saved(), "HELLO world");
+    Undo();
+    EXPECT_EQ(Saved(), "hello world");
+
+    TTxEditSearch search;
+    edit.SetSearchEngine(&search);
+    Load("ab\r\nab");
+    edit.SearchAndReplace("ab", "\r\n", {sroReplaceAll, sroEntireScope});
+    EXPECT_EQ(Saved(), "\r\n\r\n\r\n");
+    Type("y");
+    EXPECT_EQ(Saved(), "\r\n\r\n\r\ny");
+    Undo();
+    EXPECT_EQ(Saved(), "\r\n\r\n\r\n");
+    Undo();
+    EXPECT_EQ(Saved(), "ab\r\nab");
+    Redo();
+    EXPECT_EQ(Saved(), "\r\n\r\n\r\n");
+    Redo();
+    EXPECT_EQ(Saved(), "\r\n\r\n\r\ny");
+    edit.SetSearchEngine(nullptr);
+}
+
+// Redo gives back what one undo took, one step at a time, trimmed as it was.
+TEST_F(UndoAsInTheApplication, RedoGivesBackOneStepAtATime)
+{
+    Load("");
+    for (int i = 0; i < 2; ++i)
+        edit.InsertPlainText("ab  \r\ncd");
+    EXPECT_EQ(Saved(), "ab\r\ncdab\r\ncd");
+    Undo();
+    EXPECT_EQ(Saved(), "ab\r\ncd");
+    Undo();
+    EXPECT_EQ(Saved(), "");
+    Redo();
+    EXPECT_EQ(Saved(), "ab\r\ncd");
+    Redo();
+    EXPECT_EQ(Saved(), "ab\r\ncdab\r\ncd");
+    EXPECT_FALSE(edit.RedoAvailable());
+}
+
 TEST_F(Undo, AColumnUnindentIsUndoneByCharNotByDisplayColumn)
 {
     edit.SetTabWidth(4);
