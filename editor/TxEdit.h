@@ -721,6 +721,7 @@ private:
     // Records lines that a line-mode insertion in overwrite mode replaced.
     void RecordOverwrittenLines(int firstLine, const std::string& text);
     bool replaying_ = false; // undo or redo replays: line insertions never overwrite
+    bool recordedText_ = false; // the text put in holds recorded breaks (undo, redo, a case change)
     // Blanks that eoTrimTrailingSpaces took from a line's end during an edit; FlushTrims records
     // them (urTrimBlanks) right after the change that made them, so undo gives back every byte.
     struct TTrimmedBlanks {

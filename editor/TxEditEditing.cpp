@@ -19,28 +19,48 @@ std::string TrimTrailingBlanks(std::string_view text)
 
 bool IsBlankText(std::string_view text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
 
-int CountLineBreaks(std::string_view text)
+namespace {
+// The length of the break that starts at i (0 for none) and the line end it stands for.
+std::size_t BreakAt(std::string_view text, std::size_t i, bool recorded, TTxLineEnd& end)
+{
+    if (text[i] == '\n') {
+        end = recorded ? leLf : leFormat;
+        return 1;
+    }
+    if (text[i] != '\r')
+        return 0;
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    end = recorded && next != '\n' ? leCr : leFormat;
+    return next == '\n' || (recorded && next == '\r') ? 2 : 1;
+}
+} // namespace
+
+int CountLineBreaks(std::string_view text, bool recorded)
 {
     int n = 0;
+    TTxLineEnd end = leFormat;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
-        if (text[i] == '\r' || text[i] == '\n')
+        if (const std::size_t len = BreakAt(text, i, recorded, end)) {
             ++n;
+            i += len - 1;
+        }
     }
     return n;
 }
 
-std::vector<std::string> SplitAtLineBreaks(std::string_view text)
+std::vector<std::string> SplitAtLineBreaks(std::string_view text, bool recorded, std::vector<TTxLineEnd>* ends)
 {
     std::vector<std::string> pieces;
     std::size_t start = 0;
+    TTxLineEnd end = leFormat;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
+        const std::size_t len = BreakAt(text, i, recorded, end);
+        if (len == 0)
             continue;
         pieces.emplace_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        if (ends)
+            ends->push_back(end);
+        i += len - 1;
         start = i + 1;
     }
     pieces.emplace_back(text.substr(start));
@@ -255,22 +275,6 @@ std::string TCustomTxEdit::SelectedTextForUndo() const
     return out;
 }
 
-namespace {
-// The line end each break of a recorded text stands for, in order.
-std::vector<TTxLineEnd> RecordedLineEnds(std::string_view text)
-{
-    std::vector<TTxLineEnd> ends;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
-        const std::size_t n = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-        ends.push_back(TTxEditStringList::LineEndOfBreak(text.substr(i, n)));
-        i += n - 1;
-    }
-    return ends;
-}
-} // namespace
-
 // ---- replacing the selection ----
 
 void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
@@ -469,7 +473,7 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
     // Read in place and copied once into the new line: a long line costs its length, not a
     // multiple of it.
     const int caret = caretChar_;
-    const int added = CountLineBreaks(text);
+    const int added = CountLineBreaks(text, recordedText_);
     if (added == 0 && caret - 1 <= static_cast<int>(lines_->LineLength(line - 1)))
         return InsertInLine(line, text), 0;
     const std::string_view s = lines_->View(line - 1);
@@ -493,7 +497,8 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
         lastRaw += right;
         SetLineText(line - 1, lastRaw);
     } else {
-        std::vector<std::string> pieces = SplitAtLineBreaks(text);
+        std::vector<TTxLineEnd> ends;
+        std::vector<std::string> pieces = SplitAtLineBreaks(text, recordedText_, &ends);
         left += pieces[0];
         SetLineText(line - 1, left);
         // The new lines go in with their texts in one step, so that the wrap map, the range
@@ -508,13 +513,12 @@ int TCustomTxEdit::InsertNormal(const std::string& text)
                 block[i] = std::move(trimmed);
             }
         // The line's own break ends the last new line; the breaks put in are new ones, unless
-        // undo or redo gives recorded ones back.
+        // the text gives recorded ones back.
         const TTxLineEnd own = lines_->LineEnd(line - 1);
         lines_->InsertTexts(line, block);
         lines_->SetLineEnd(line - 1 + added, own);
-        const std::vector<TTxLineEnd> ends = replaying_ ? RecordedLineEnds(text) : std::vector<TTxLineEnd>();
         for (int i = 0; i < added; ++i)
-            lines_->SetLineEnd(line - 1 + i, i < static_cast<int>(ends.size()) ? ends[static_cast<std::size_t>(i)] : leFormat);
+            lines_->SetLineEnd(line - 1 + i, ends[static_cast<std::size_t>(i)]);
         MarksLinesInserted(caret > 1 ? line + 1 : line, added);
     }
     const int lastLine = line + added;
@@ -582,7 +586,8 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
 
 int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::string* overwritten)
 {
-    std::vector<std::string> pieces = SplitAtLineBreaks(text);
+    std::vector<TTxLineEnd> ends;
+    std::vector<std::string> pieces = SplitAtLineBreaks(text, recordedText_, &ends);
     if (pieces.size() > 1 && pieces.back().empty())
         pieces.pop_back(); // a final break ends the last line, it does not start another
     if (lines_->Count() == 0)
@@ -604,7 +609,6 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
                 *overwritten = old;
         }
     }
-    const std::vector<TTxLineEnd> ends = replaying_ ? RecordedLineEnds(text) : std::vector<TTxLineEnd>();
     int inserted = 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const bool last = i + 1 == pieces.size();
@@ -620,7 +624,7 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
         } else {
             lines_->Insert(line - 1, pieces[i]);
         }
-        if (i < ends.size())
+        if (recordedText_ && i < ends.size())
             lines_->SetLineEnd(line - 1, ends[i]);
         MarksLinesInserted(line, 1);
         ++inserted;
@@ -707,7 +711,7 @@ void TCustomTxEdit::RecordOverwrittenLines(int firstLine, const std::string& tex
     if (text.empty())
         return;
     undoList_->AddChange(urDelete, BufferCoord(1, firstLine), smLine, text,
-                         BufferCoord(2, firstLine + CountLineBreaks(text) - 1));
+                         BufferCoord(2, firstLine + CountLineBreaks(text, true) - 1));
 }
 
 void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
@@ -1167,6 +1171,9 @@ void TCustomTxEdit::ChangeCase(TTxEditorCommand command)
             RecordChange(urSelection, hadSelection ? oldStart : oldCaret, activeSelectionMode_, std::string(),
                          hadSelection ? oldEnd : oldCaret);
             RecordChange(urCaret, oldCaret, activeSelectionMode_, std::string(), oldCaret);
+            // The text holds each line's own break, which the lines keep.
+            TScopeGuard natural([this] { recordedText_ = false; });
+            recordedText_ = true;
             ReplaceSelectedText(text);
         }
         BreakUndoGroup();

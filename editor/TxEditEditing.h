@@ -12,10 +12,15 @@ inline int Len(std::string_view s) { return static_cast<int>(s.size()); }
 std::string TrimTrailingBlanks(std::string_view text);
 // True for an empty text or one made of blanks only.
 bool IsBlankText(std::string_view text);
-// CR LF, a lone CR and a lone LF each count as one break.
-int CountLineBreaks(std::string_view text);
-// The pieces between the breaks; a text with n breaks has n + 1 pieces.
-std::vector<std::string> SplitAtLineBreaks(std::string_view text);
+// CR LF, a lone CR and a lone LF each count as one break. A recorded text (one undo took from
+// the lines, each with its own break) reads CR LF as the format's break, LF as LF and CR CR as
+// CR, so that a CR break, an empty line and an LF break never read back as one CR LF.
+int CountLineBreaks(std::string_view text, bool recorded = false);
+// The pieces between the breaks; a text with n breaks has n + 1 pieces. ends, when given,
+// receives the break after each piece but the last: for a recorded text the one it stands for,
+// else leFormat (a new break).
+std::vector<std::string> SplitAtLineBreaks(std::string_view text, bool recorded = false,
+                                           std::vector<TTxLineEnd>* ends = nullptr);
 
 // One update of the line list for the lifetime of the guard: the editor reacts once at the end.
 class TTxLinesUpdate {

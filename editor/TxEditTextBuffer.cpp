@@ -1277,15 +1277,13 @@ void TTxEditStringList::JoinLineEnd(int index, int last)
         SetLineEnd(index, LineEnd(last));
 }
 
-TTxLineEnd TTxEditStringList::LineEndOfBreak(std::string_view brk)
-{
-    return brk == "\n" ? leLf : (brk == "\r" ? leCr : leFormat);
-}
-
 std::string_view TTxEditStringList::RecordedBreak(int index) const
 {
-    const TTxLineEnd end = LineEnd(index);
-    return end == leFormat ? std::string_view("\r\n") : LineBreak(index);
+    switch (LineEnd(index)) {
+    case leLf: return "\n";
+    case leCr: return "\r\r";
+    default: return "\r\n";
+    }
 }
 
 void TTxEditStringList::SaveToStream(std::ostream& stream) const

@@ -321,9 +321,8 @@ public:
     void SplitLineEnd(int index);
     // Lines index .. last joined into index: it takes the break of the last.
     void JoinLineEnd(int index, int last);
-    // The break a text recorded for undo puts after a line: CR LF stands for the format's.
-    static TTxLineEnd LineEndOfBreak(std::string_view brk);
-    // The recorded form of the line's break: CR LF for the format's, else its own bytes.
+    // The recorded form of the line's break in a text undo keeps: CR LF for the format's, LF
+    // for LF and CR CR for CR, so that any sequence of breaks reads back as it was.
     std::string_view RecordedBreak(int index) const;
 
     void LoadFromFile(const std::string& fileName) override;

@@ -140,7 +140,7 @@ void TCustomTxEdit::RedoLastChange()
 // trimming took was recorded as items of its own, so replays put back exact bytes.
 template <typename F>
 static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEditorOptions& options, bool& replaying,
-                   TTxSelectionMode mode, F&& f)
+                   bool& recordedText, TTxSelectionMode mode, F&& f)
 {
     const TTxSelectionMode oldSelection = selection;
     active = mode;
@@ -148,8 +148,10 @@ static void Replay(TTxSelectionMode& active, TTxSelectionMode& selection, TTxEdi
     TTxForcedOption<TTxEditorOptions, TTxEditorOption> forced(options, eoScrollPastEol, true);
     TTxForcedOption<TTxEditorOptions, TTxEditorOption> noTrim(options, eoTrimTrailingSpaces, false);
     replaying = true;
+    recordedText = true;
     TScopeGuard restore([&] {
         replaying = false;
+        recordedText = false;
         selection = oldSelection;
     });
     f();
@@ -166,7 +168,7 @@ void TCustomTxEdit::UndoItem()
     const TTxSelectionMode m = item->SelectionMode;
     const TTxUndoReason reason = item->Reason;
     Locked([&] {
-        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
+        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, recordedText_, m, [&] {
             if (IsInsertReason(reason)) {
                 SetCaretAndSelection(s, s, e);
                 const std::string x = SelectedTextForUndo();
@@ -244,7 +246,7 @@ void TCustomTxEdit::RedoItem()
     undoList_->SetInsideRedo(true);
     TScopeGuard outsideRedo([this] { undoList_->SetInsideRedo(false); });
     Locked([&] {
-        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, m, [&] {
+        Replay(activeSelectionMode_, selectionMode_, options_, replaying_, recordedText_, m, [&] {
             if (IsInsertReason(reason)) {
                 MoveCaretTo(s);
                 SetSelTextEx(m, t, false, false, nullptr, nullptr);
@@ -287,7 +289,7 @@ void TCustomTxEdit::RedoItem()
                 ReplayReplacedLines(*item, *undoList_);
             } else if (reason == urUnindent) {
                 const int column = m == smColumn ? std::min(s.CharPos, e.CharPos) : 1;
-                const std::vector<std::string> pieces = SplitAtLineBreaks(t);
+                const std::vector<std::string> pieces = SplitAtLineBreaks(t, true);
                 {
                     TTxLinesUpdate update(*lines_);
                     for (std::size_t i = 0; i < pieces.size(); ++i) {

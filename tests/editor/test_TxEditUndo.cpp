@@ -617,6 +617,41 @@ TEST_F(UndoAsInTheApplication, RedoGivesBackOneStepAtATime)
     EXPECT_FALSE(edit.RedoAvailable());
 }
 
+// Each line keeps its own break through undo, also where a CR break, an emptied line and an
+// LF break stand next to each other.
+TEST_F(UndoAsInTheApplication, EachLineKeepsItsOwnBreakThroughUndo)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        TBufferCoord caret;
+        TTxEditorCommand first;
+    };
+    const Case cases[] = {
+        {"a join, then everything deleted", "a\rx\nb", {2, 1}, ecDeleteChar},
+        {"an emptied line between CR and LF", "a\rx\nb", {1, 2}, ecDeleteChar},
+        {"a line deleted after a CR", "a\r\rx\nb", {1, 2}, ecDeleteLine},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.text);
+        edit.MoveCaretTo(c.caret);
+        edit.ProcessCommand(c.first);
+        const std::string between = Saved();
+        edit.ProcessCommand(ecSelectAll);
+        edit.ProcessCommand(ecDeleteChar);
+        EXPECT_EQ(Saved(), "");
+        Undo();
+        EXPECT_EQ(Saved(), between);
+        Undo();
+        EXPECT_EQ(Saved(), c.text);
+        EXPECT_FALSE(edit.Modified());
+        Redo();
+        Redo();
+        EXPECT_EQ(Saved(), "");
+    }
+}
+
 TEST_F(Undo, AColumnUnindentIsUndoneByCharNotByDisplayColumn)
 {
     edit.SetTabWidth(4);
