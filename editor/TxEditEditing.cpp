@@ -714,14 +714,16 @@ void TCustomTxEdit::RecordOverwrittenLines(int firstLine, const std::string& tex
                          BufferCoord(2, firstLine + CountLineBreaks(text, true) - 1));
 }
 
-void TCustomTxEdit::ReplaceSelectedText(const std::string& text)
+void TCustomTxEdit::ReplaceSelectedText(const std::string& text) { ReplaceSelectionOrInsert(text, selectionMode_); }
+
+void TCustomTxEdit::ReplaceSelectionOrInsert(const std::string& text, TTxSelectionMode modeWithoutSelection)
 {
     Locked([&] {
         TTxUndoBlock block(*undoList_);
         if (HasSelection())
             RecordSelectionDeletion(urDelete);
         else
-            SetActiveSelectionMode(selectionMode_);
+            SetActiveSelectionMode(modeWithoutSelection);
         const TBufferCoord s = SelectionStart();
         const TBufferCoord e = SelectionEnd();
         selectionAnchor_ = s;

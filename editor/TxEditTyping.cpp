@@ -330,9 +330,16 @@ void TCustomTxEdit::TypeChar(char c)
     if (u < 32 || u == 127)
         return;
     Locked([&] {
-        if (!insertMode_ && !HasSelection())
+        if (HasSelection()) {
+            ReplaceSelectedText(std::string(1, c));
+            return;
+        }
+        // A key is a character in every selection mode: it goes into the caret line, in
+        // overwrite mode over the character at the caret (a line selection would be the line).
+        SetActiveSelectionMode(smNormal);
+        if (!insertMode_)
             SelectCharsForward(1);
-        ReplaceSelectedText(std::string(1, c));
+        ReplaceSelectionOrInsert(std::string(1, c), smNormal);
     });
 }
 

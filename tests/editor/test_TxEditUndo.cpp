@@ -652,6 +652,28 @@ TEST_F(UndoAsInTheApplication, EachLineKeepsItsOwnBreakThroughUndo)
     }
 }
 
+// Typing in overwrite mode replaces one character at the caret in every selection mode.
+TEST_F(UndoAsInTheApplication, OverwriteTypingReplacesCharactersInEveryMode)
+{
+    for (TTxEditorCommand mode : {ecNormalSelect, ecLineSelect, ecColumnSelect}) {
+        SCOPED_TRACE(mode);
+        Load("abc\r\ndef\r\nghi");
+        edit.ProcessCommand(mode);
+        edit.SetInsertMode(false);
+        edit.MoveCaretTo(BufferCoord(1, 1));
+        Type("xy");
+        EXPECT_EQ(Saved(), "xyc\r\ndef\r\nghi");
+        edit.ProcessCommand(ecGotoXY, 0, BufferCoord(3, 3));
+        Type("jk");
+        EXPECT_EQ(Saved(), "xyc\r\ndef\r\nghjk");
+        Undo();
+        Undo();
+        EXPECT_EQ(Saved(), "abc\r\ndef\r\nghi");
+        EXPECT_FALSE(edit.Modified());
+        edit.SetInsertMode(true);
+    }
+}
+
 TEST_F(Undo, AColumnUnindentIsUndoneByCharNotByDisplayColumn)
 {
     edit.SetTabWidth(4);
