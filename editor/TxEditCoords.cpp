@@ -423,7 +423,8 @@ void TCustomTxEdit::StartSelectionAt(const TBufferCoord& p)
 
 void TCustomTxEdit::ExtendSelectionTo(const TBufferCoord& p)
 {
-    activeSelectionMode_ = selectionMode_;
+    // Switched as directly: a normal selection's anchor comes back from past a line end.
+    SetActiveSelectionMode(selectionMode_);
     if (options_.Contains(eoNoSelection))
         return;
     TBufferCoord c = ClampSelectionEnd(p);

@@ -674,6 +674,26 @@ TEST_F(UndoAsInTheApplication, OverwriteTypingReplacesCharactersInEveryMode)
     }
 }
 
+// A line selection given back by undo and then extended in normal mode ends at the line end,
+// so typing over it and undoing leaves nothing behind.
+TEST_F(UndoAsInTheApplication, ASelectionExtendedAfterAModeSwitchIsClamped)
+{
+    Load("ab\r\ncd\r\nef");
+    edit.ProcessCommand(ecLineSelect);
+    edit.MoveCaretTo(BufferCoord(8, 1));
+    edit.ProcessCommand(ecSelDown);
+    edit.ProcessCommand(ecDeleteChar);
+    EXPECT_EQ(Saved(), "ef");
+    edit.ProcessCommand(ecNormalSelect);
+    Undo();
+    EXPECT_EQ(Saved(), "ab\r\ncd\r\nef");
+    edit.ProcessCommand(ecSelRight);
+    Type("X");
+    Undo();
+    EXPECT_EQ(Saved(), "ab\r\ncd\r\nef");
+    EXPECT_FALSE(edit.Modified());
+}
+
 TEST_F(Undo, AColumnUnindentIsUndoneByCharNotByDisplayColumn)
 {
     edit.SetTabWidth(4);
