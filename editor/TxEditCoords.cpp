@@ -562,9 +562,10 @@ std::string TCustomTxEdit::SelectedText() const
         out += piece(line(e.LineNo), 1, e.CharPos);
         return out;
     case smLine:
+        // A text without lines reads as one empty line, the last.
         for (int l = s.LineNo; l <= e.LineNo; ++l) {
             out += line(l);
-            if (l != lines_->Count())
+            if (l < std::max(lines_->Count(), 1))
                 out += "\r\n";
         }
         return out;

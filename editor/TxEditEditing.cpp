@@ -557,8 +557,9 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
             at = charAt(std::string());
             SetLineText(lines_->Count(), Spaces(at - 1) + piece);
             ++appended;
+            // The padding belongs to the insertion, so undo takes the new line's every byte.
             if (record && width > 0) {
-                undoList_->AddChange(urPaste, BufferCoord(at, line), smColumn, std::string(),
+                undoList_->AddChange(urPaste, BufferCoord(1, line), smColumn, std::string(),
                                      BufferCoord(at + width, line));
                 FlushTrims();
             }

@@ -694,6 +694,31 @@ TEST_F(UndoAsInTheApplication, ASelectionExtendedAfterAModeSwitchIsClamped)
     EXPECT_FALSE(edit.Modified());
 }
 
+// Undo in an empty document gives back the empty document.
+TEST_F(UndoAsInTheApplication, AnEmptyDocumentStaysEmptyAfterUndo)
+{
+    Load("");
+    edit.ProcessCommand(ecLineSelect);
+    edit.ProcessCommand(ecSelLineEnd);
+    edit.ProcessCommand(ecSelRight);
+    Type("a");
+    EXPECT_TRUE(edit.Modified());
+    Undo();
+    EXPECT_EQ(Saved(), "");
+    EXPECT_FALSE(edit.Modified());
+
+    for (int column : {1, 4}) {
+        Load("");
+        edit.ProcessCommand(ecColumnSelect);
+        edit.ProcessCommand(ecGotoXY, 0, BufferCoord(column, 1));
+        edit.InsertTextAsBlock("ab\r\ncd", smColumn);
+        EXPECT_EQ(Saved(), column == 1 ? "ab\r\ncd" : "   ab\r\n   cd");
+        Undo();
+        EXPECT_EQ(Saved(), "") << column;
+        EXPECT_FALSE(edit.Modified());
+    }
+}
+
 TEST_F(Undo, AColumnUnindentIsUndoneByCharNotByDisplayColumn)
 {
     edit.SetTabWidth(4);
