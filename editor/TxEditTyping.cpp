@@ -336,6 +336,9 @@ void TCustomTxEdit::TypeChar(char c)
         }
         // A key is a character in every selection mode: it goes into the caret line, in
         // overwrite mode over the character at the caret (a line selection would be the line).
+        // From the caret, collapsed first: an empty selection need not stand there, and one
+        // of zero width over several lines would not be empty in normal mode.
+        CollapseSelectionOnCaret();
         SetActiveSelectionMode(smNormal);
         if (!insertMode_)
             SelectCharsForward(1);
