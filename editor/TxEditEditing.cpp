@@ -855,6 +855,8 @@ void TCustomTxEdit::DeleteSelectionRecorded(bool byDirection)
 {
     if (!HasSelection())
         return;
+    // One change, also where a column block with tabs records each line's bytes.
+    TTxUndoBlock block(*undoList_);
     RecordSelectionDeletion(!byDirection || selectionAnchor_ < selectionFocus_ ? urDelete : urDeleteAfterCaret);
     SetSelTextPrimitive(activeSelectionMode_, std::string(), true);
 }
