@@ -558,7 +558,7 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
             SetLineText(lines_->Count(), Spaces(at - 1) + piece);
             ++appended;
             // The padding belongs to the insertion, so undo takes the new line's every byte.
-            if (record && width > 0) {
+            if (record && at - 1 + width > 0) {
                 undoList_->AddChange(urPaste, BufferCoord(1, line), smColumn, std::string(),
                                      BufferCoord(at + width, line));
                 FlushTrims();
