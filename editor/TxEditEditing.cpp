@@ -869,6 +869,13 @@ void TCustomTxEdit::InsertTextAsBlock(const std::string& text, TTxSelectionMode 
         TTxUndoBlock block(*undoList_);
         RecordChange(urPasteBegin, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
         TScopeGuard pasteEnd([this] {
+            FlushTrims();
+            // A paste that changed nothing (blank rows of a column block) is no undo step.
+            if (undoList_->PeekItem() && undoList_->PeekItem()->Reason == urPasteBegin) {
+                undoList_->PopItem();
+                MarkModifiedFromUndo();
+                return;
+            }
             RecordChange(urPasteEnd, SelectionStart(), activeSelectionMode_, std::string(), SelectionEnd());
         });
         if (HasSelection()) {
