@@ -836,9 +836,15 @@ void TTxEditStringList::InsertTexts(int index, const std::vector<std::string>& t
         return;
     Updating(*this, [&] {
         lines_.Open(index, count);
-        for (int i = 0; i < count; ++i)
+        if (longestIndex_ >= index)
+            longestIndex_ += count;
+        // The longest line is followed, at the cost of the new lines only: a long line broken
+        // into many would else be measured again with every line of the text.
+        for (int i = 0; i < count; ++i) {
             lines_[index + i].SetText(texts[static_cast<std::size_t>(i)]);
-        longestIndex_ = -1;
+            if (longestIndex_ >= 0 && TabExpandedLength(index + i) > TabExpandedLength(longestIndex_))
+                longestIndex_ = index + i;
+        }
         // One notice for the block, with every text in place.
         Fire(OnLinesInserted, index, count);
     });
