@@ -160,6 +160,26 @@ void TCustomTxEdit::InvalidateSelection() { InvalidateLines(SelectionStart().Lin
 
 // ---- line-list reactions ----
 
+namespace {
+
+// Rewrapping line by line costs the rows below each line whose row count changes; beyond a few
+// lines one rebuild is cheaper.
+constexpr std::size_t kRewrapOneByOne = 64;
+
+// Lines waiting to be rewrapped follow lines inserted (count above 0) or deleted before them; once
+// there are too many to rewrap one by one, the rows are rebuilt and which lines they were no longer matters.
+void FollowLines(std::vector<int>& pending, int index, int count)
+{
+    if (pending.size() > kRewrapOneByOne)
+        return;
+    std::erase_if(pending, [&](int i) { return count < 0 && i >= index && i < index - count; });
+    for (int& i : pending)
+        if (i >= index)
+            i += count;
+}
+
+} // namespace
+
 void TCustomTxEdit::LinesChanging(TObject*)
 {
     SetState(esLinesUpdating, true);
@@ -224,6 +244,7 @@ void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesDeleted(index, count);
+    FollowLines(wrapPending_, index, -count);
     InvalidateLines(index + 1, INT_MAX);
     InvalidateGutterLines(index + 1, INT_MAX);
 }
@@ -236,6 +257,7 @@ void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
     RescanRanges();
     if (wordWrapper_)
         wordWrapper_->LinesInserted(index, count);
+    FollowLines(wrapPending_, index, count);
     InvalidateLines(index + 1, INT_MAX);
     InvalidateGutterLines(index + 1, INT_MAX);
     if (options_.Contains(eoAutoSizeMaxScrollWidth))
@@ -284,9 +306,6 @@ void TCustomTxEdit::BeginWrapDeferral() { ++wrapDeferred_; }
 
 void TCustomTxEdit::EndWrapDeferral()
 {
-    // Rewrapping line by line costs the rows below each line whose row count changes; beyond a
-    // few lines one rebuild is cheaper.
-    constexpr std::size_t kRewrapOneByOne = 64;
     if (wrapDeferred_ <= 0 || --wrapDeferred_ > 0)
         return;
     std::vector<int> pending = std::move(wrapPending_);
