@@ -62,6 +62,7 @@ class TTxTokenWalk;
 class TheTextDrawer;
 class TCustomTxEdit;
 enum TTxUndoReason : uint8_t; // editing: undo reasons, in TxEditTextBuffer.h
+enum TTxLineEnd : uint8_t;    // the break after a line, in TxEditTextBuffer.h
 
 enum TTxEditorOption {
     eoAltSetsColumnMode,      // 0
@@ -1030,6 +1031,12 @@ private:
     // Puts back the line pieces of an urReplacedLines item and records what they replaced in
     // target; undo and redo alike.
     void ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target);
+    // Puts the lines texts (ends: the break after each but the last) in place of the text from
+    // char from on line to char to on endLine (chars from 0, lines from 1), the bookmarks
+    // following; answers the text that stood there, its breaks as recorded. Costs the bytes it
+    // moves, whatever the number of lines.
+    std::string SpliceLines(int line, std::size_t from, int endLine, std::size_t to, std::vector<std::string> texts,
+                            const std::vector<TTxLineEnd>& ends);
     // Between the two, lines put in place are rewrapped only at the end: a row count that changes
     // moves the rows of every line below, so a run over many lines rebuilds the rows once.
     void BeginWrapDeferral();

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,21 +86,22 @@ TSearchScope ScopeOf(const TCustomTxEdit& edit, TTxSearchReplaceOptions options)
     }
     return scope;
 }
-// The pieces of lines a run replaced in place, as one undo item: each piece is the bytes it
-// replaced followed by a header (line, char from 0, length now, length of those bytes), so that
-// replay reads them from the end, newest first, without splitting the text.
+// The stretches of text a run replaced, as one undo item: each piece is the text that stood there
+// (its line breaks as recorded) followed by a header: where the text now in its place starts (line,
+// char from 0) and ends (lines further down, char from 0 on that line), and the length of the
+// text before it. Replay reads them from the end, newest first, without splitting the data.
 class TReplacedLines {
 public:
     bool Empty() const { return data_.empty(); }
     const TBufferCoord& First() const { return first_; }
     const TBufferCoord& Last() const { return last_; }
-    void Add(int line, int pos, int lengthNow, std::string_view replaced)
+    void Add(int line, int pos, int endLines, int endPos, std::string_view replaced)
     {
         if (data_.empty())
             first_ = BufferCoord(pos + 1, line);
         last_ = BufferCoord(pos + 1, line);
         data_.append(replaced);
-        const THeader h{line, pos, lengthNow, Len(replaced)};
+        const THeader h{line, pos, endLines, endPos, Len(replaced)};
         data_.append(reinterpret_cast<const char*>(&h), sizeof h);
     }
     std::string Take()
@@ -107,7 +110,7 @@ public:
         data_.clear();
         return out;
     }
-    // Calls f(line, pos, lengthNow, replaced) for each piece of data, newest first.
+    // Calls f(line, pos, endLines, endPos, replaced) for each piece of data, newest first.
     template <typename F>
     static void Walk(const std::string& data, F&& f)
     {
@@ -119,7 +122,8 @@ public:
             if (h.replaced < 0 || static_cast<std::size_t>(h.replaced) > end)
                 return;
             end -= static_cast<std::size_t>(h.replaced);
-            f(h.line, h.pos, h.lengthNow, std::string_view(data).substr(end, static_cast<std::size_t>(h.replaced)));
+            f(h.line, h.pos, h.endLines, h.endPos,
+              std::string_view(data).substr(end, static_cast<std::size_t>(h.replaced)));
         }
     }
 
@@ -127,12 +131,33 @@ private:
     struct THeader {
         int line;
         int pos;
-        int lengthNow;
+        int endLines;
+        int endPos;
         int replaced;
     };
     std::string data_;
     TBufferCoord first_;
     TBufferCoord last_;
+};
+
+// The lines a text makes: the pieces between its breaks and the line end after each but the last.
+struct TLinePieces {
+    std::vector<std::string> texts{std::string()};
+    std::vector<TTxLineEnd> ends;
+
+    // Appends a replacement to the last piece; each break in it starts a new piece, with the
+    // format's end as a new break has.
+    void Append(std::string_view text)
+    {
+        if (text.find_first_of("\r\n") == std::string_view::npos) {
+            texts.back().append(text);
+            return;
+        }
+        std::vector<std::string> pieces = SplitAtLineBreaks(text, false, &ends);
+        texts.back().append(pieces[0]);
+        texts.insert(texts.end(), std::make_move_iterator(pieces.begin() + 1), std::make_move_iterator(pieces.end()));
+    }
+    int Breaks() const { return static_cast<int>(ends.size()); }
 };
 
 // Matches of one line waiting to be replaced in one edit: a long line with many matches costs
@@ -158,6 +183,43 @@ void TCustomTxEdit::ReportProgress(QElapsedTimer& clock)
     clock.start();
 }
 
+std::string TCustomTxEdit::SpliceLines(int line, std::size_t from, int endLine, std::size_t to,
+                                       std::vector<std::string> texts, const std::vector<TTxLineEnd>& ends)
+{
+    const int first = line - 1;
+    const int last = endLine - 1;
+    std::string scratch;
+    std::string old(lines_->LinePart(first, from, first == last ? to - from : std::string::npos, scratch));
+    for (int i = first; i < last; ++i) {
+        old += lines_->RecordedBreak(i);
+        old += i + 1 < last ? lines_->View(i + 1) : lines_->LinePart(last, 0, to, scratch);
+    }
+    const int added = static_cast<int>(texts.size()) - 1;
+    const int removed = last - first;
+    if (added == 0 && removed == 0) {
+        lines_->PutPart(first, from, to - from, texts[0]);
+        return old;
+    }
+    // The rest of the stretch's last line follows the last piece, and so does that line's break.
+    texts.back() += lines_->LinePart(last, to, std::string::npos, scratch);
+    const TTxLineEnd own = lines_->LineEnd(last);
+    TTxLinesUpdate update(*lines_);
+    lines_->PutPart(first, from, lines_->LineLength(first) - from, texts[0]);
+    if (removed > 0) {
+        lines_->RemoveLines(line, removed);
+        MarksLinesDeleted(line, removed);
+    }
+    if (added > 0) {
+        texts.erase(texts.begin());
+        lines_->InsertTexts(line, texts);
+        MarksLinesInserted(from > 0 ? line + 1 : line, added);
+    }
+    for (int i = 0; i < added; ++i)
+        lines_->SetLineEnd(first + i, ends[static_cast<std::size_t>(i)]);
+    lines_->SetLineEnd(first + added, own);
+    return old;
+}
+
 void TCustomTxEdit::ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndoList& target)
 {
     TReplacedLines reverse;
@@ -168,24 +230,27 @@ void TCustomTxEdit::ReplayReplacedLines(const TTxEditUndoItem& item, TTxEditUndo
         QElapsedTimer clock;
         clock.start();
         int pieces = 0;
-        TReplacedLines::Walk(item.Text, [&](int line, int pos, int lengthNow, std::string_view replaced) {
+        TReplacedLines::Walk(item.Text, [&](int line, int pos, int endLines, int endPos, std::string_view replaced) {
             if (++pieces % 1024 == 0)
                 ReportProgress(clock);
-            if (line < 1 || line > lines_->Count())
+            const int endLine = line + std::max(endLines, 0);
+            if (line < 1 || endLine > lines_->Count())
                 return;
-            const std::string_view now = lines_->View(line - 1);
-            const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), now.size());
-            const std::size_t n = std::min(static_cast<std::size_t>(std::max(lengthNow, 0)), now.size() - at);
-            reverse.Add(line, static_cast<int>(at), Len(replaced), now.substr(at, n));
-            lines_->PutPart(line - 1, at, n, replaced);
+            const std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), lines_->LineLength(line - 1));
+            std::size_t to = std::min(static_cast<std::size_t>(std::max(endPos, 0)), lines_->LineLength(endLine - 1));
+            if (endLine == line)
+                to = std::max(to, at);
+            TLinePieces put;
+            put.texts = SplitAtLineBreaks(replaced, true, &put.ends);
+            const int putEnd = put.Breaks() == 0 ? static_cast<int>(at) + Len(put.texts[0]) : Len(put.texts.back());
+            const int putLines = put.Breaks();
+            const std::string old = SpliceLines(line, at, endLine, to, std::move(put.texts), put.ends);
+            reverse.Add(line, static_cast<int>(at), putLines, putEnd, old);
         });
     }
     target.AddChange(urReplacedLines, item.StartPos, smNormal, reverse.Take(), item.EndPos);
     MoveCaretTo(item.StartPos);
 }
-
-namespace {
-} // namespace
 
 void TCustomTxEdit::SelectSearchMatch(int line, int charPos, int length, bool backwards)
 {
@@ -221,6 +286,7 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
     const bool replacing = options.Contains(sroReplace) || options.Contains(sroReplaceAll);
     bool replaceAll = options.Contains(sroReplaceAll);
     bool prompt = options.Contains(sroPrompt);
+    const bool trim = options_.Contains(eoTrimTrailingSpaces);
 
     const TSearchScope scope = ScopeOf(*this, options);
 
@@ -300,12 +366,16 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
             int lo = 1;
             int hi = INT_MAX;
             scope.Bounds(original, lo, hi);
-            // Forwards, a char of the original text now stands at char + shift on line, and
-            // lead more once the waiting span is in.
+            // Forwards, a char of the original text after the committed replacements stands at
+            // char + shift on line; after the waiting span it will stand at char + shiftAfter on
+            // line + spanBreaks. Backwards, the line keeps its first keep bytes as searched.
             int shift = 0;
-            int lead = 0;
+            int shiftAfter = 0;
+            int spanBreaks = 0;
+            int keep = textLength;
             TLineSpan span;
-            // Replaces the span's matches in one edit of the line.
+            // Replaces the span's matches in one edit of the line. A line the replacements break
+            // loses, with eoTrimTrailingSpaces, the blanks before each new break, as where typed.
             auto commitSpan = [&] {
                 if (span.Empty())
                     return;
@@ -313,23 +383,41 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                     std::reverse(span.matches.begin(), span.matches.end());
                 const int from = span.matches.front().pos;
                 const int to = span.matches.back().pos + span.matches.back().length;
-                const int pos = from + shift - 1;
-                const std::string_view now = lines_->View(line - 1).substr(static_cast<std::size_t>(pos));
-                std::string middle;
-                if (span.matches.size() > 1)
-                    middle.reserve(static_cast<std::size_t>(to - from) + 64);
+                const std::string_view now = lines_->View(line - 1);
+                int pos = from + shift - 1;
+                TLinePieces put;
                 int at = from;
                 for (const TLineSpan::TMatch& m : span.matches) {
-                    middle.append(now.substr(static_cast<std::size_t>(at - from), static_cast<std::size_t>(m.pos - at)));
-                    middle += m.replacement;
+                    put.texts.back().append(
+                        now.substr(static_cast<std::size_t>(at + shift - 1), static_cast<std::size_t>(m.pos - at)));
+                    put.Append(m.replacement);
                     at = m.pos + m.length;
                 }
                 span.matches.clear();
-                replaced.Add(line, pos, Len(middle), now.substr(0, static_cast<std::size_t>(to - from)));
-                lines_->PutPart(line - 1, static_cast<std::size_t>(pos), static_cast<std::size_t>(to - from), middle);
-                shift += lead;
-                lead = 0;
+                if (trim && put.Breaks() > 0) {
+                    for (int i = 0; i < put.Breaks(); ++i) {
+                        std::string& piece = put.texts[static_cast<std::size_t>(i)];
+                        piece.erase(TrimTrailingBlanks(piece).size());
+                    }
+                    if (put.texts[0].empty())
+                        while (pos > 0 && IsBlankChar(now[static_cast<std::size_t>(pos - 1)]))
+                            --pos;
+                }
+                const int putLines = put.Breaks();
+                const int putEnd = putLines == 0 ? pos + Len(put.texts[0]) : Len(put.texts.back());
+                const std::string old = SpliceLines(line, static_cast<std::size_t>(pos), line,
+                                                    static_cast<std::size_t>(to + shift - 1), std::move(put.texts),
+                                                    put.ends);
+                replaced.Add(line, pos, putLines, putEnd, old);
                 anyReplaced = true;
+                if (backwards) {
+                    keep = pos;
+                } else {
+                    line += spanBreaks;
+                    added += spanBreaks;
+                    shift = shiftAfter;
+                    spanBreaks = 0;
+                }
             };
             const int lastIndex = backwards && n > 0 ? engine.MatchCount() - 1 : n - 1;
             for (int k = 0; k <= lastIndex; ++k) {
@@ -338,12 +426,15 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 const int length = engine.PatternLength(i);
                 if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi)
                     continue;
-                // A match that overlaps one waiting on the line is not used.
+                // A match that overlaps one waiting on the line is not used, nor one whose bytes
+                // trimming took with a replacement after it.
                 if (!span.Empty() && (backwards ? pos + length > span.matches.back().pos
                                                 : pos < span.matches.back().pos + span.matches.back().length))
                     continue;
+                if (pos - 1 + length > keep)
+                    continue;
                 ++found;
-                const int at = pos + shift + lead;
+                const int at = pos + shift;
                 if (!batch) {
                     SelectSearchMatch(line, at, length, backwards);
                     if (!replacing) {
@@ -371,46 +462,35 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                     startBatch();
                 }
                 // The line holds what is committed: a waiting span is not in it yet.
+                std::string scratch;
                 std::string inserted = engine.ReplacementFor(
-                    std::string(lines_->View(line - 1).substr(static_cast<std::size_t>(pos + shift - 1),
-                                                               static_cast<std::size_t>(length))),
+                    std::string(lines_->LinePart(line - 1, static_cast<std::size_t>(at - 1),
+                                                 static_cast<std::size_t>(length), scratch)),
                     replace);
                 const TInsertedExtent e = ExtentOf(inserted);
-                const int before = shift + lead;
-                if (e.Breaks == 0) {
-                    if (!backwards)
-                        lead += Len(inserted) - length;
-                    span.matches.push_back({pos, length, std::move(inserted)});
-                    if (batch) {
-                        openUpdate();
-                    } else {
-                        commitSpan();
-                        flush();
-                    }
-                    finalCaret = backwards ? BufferCoord(at, line) : BufferCoord(pos + length + shift + lead, line);
-                } else {
-                    // A replacement that breaks the line goes in as typed text; what waits goes
-                    // first, so that undo takes the pieces back in order.
-                    commitSpan();
-                    flush();
-                    const int atNow = pos + shift;
-                    SelectSearchMatch(line, atNow, length, backwards);
-                    ReplaceSelectedText(inserted);
-                    anyReplaced = true;
-                    if (backwards) {
-                        finalCaret = BufferCoord(atNow, line);
+                const int before = shiftAfter;
+                if (!backwards) {
+                    if (e.Breaks == 0) {
+                        shiftAfter += Len(inserted) - length;
                     } else {
                         // The rest of the original line follows the inserted text.
-                        shift = e.LastLength + 1 - (pos + length);
-                        line += e.Breaks;
-                        added += e.Breaks;
-                        finalCaret = BufferCoord(pos + length + shift, line);
+                        spanBreaks += e.Breaks;
+                        shiftAfter = e.LastLength + 1 - (pos + length);
                     }
                 }
+                span.matches.push_back({pos, length, std::move(inserted)});
+                if (batch) {
+                    openUpdate();
+                } else {
+                    commitSpan();
+                    flush();
+                }
+                finalCaret = backwards ? BufferCoord(at, line)
+                                       : BufferCoord(pos + length + shiftAfter, line + spanBreaks);
                 // On the scope's last line the selection runs on to the scope end where it moved.
                 extendToScopeEnd = !backwards && original == scope.End.LineNo && !scope.Columns &&
-                                   (shift + lead != before || e.Breaks > 0);
-                scopeEndNow = BufferCoord(scope.End.CharPos + shift + lead, line);
+                                   (shiftAfter != before || e.Breaks > 0);
+                scopeEndNow = BufferCoord(scope.End.CharPos + shiftAfter, line + spanBreaks);
                 if (!batch) {
                     MoveCaretTo(finalCaret);
                     if (extendToScopeEnd)

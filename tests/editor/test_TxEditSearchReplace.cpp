@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -489,8 +490,156 @@ TEST_F(SearchReplace, ReplaceAllKeepsTheRestOfEachLine)
     }
 }
 
+// What replacing every match in each line (left to right, never overlapping) gives, the breaks
+// put in read back as CR LF; with trim, each line the replacements end loses its trailing blanks.
+std::string ReplacedModel(const std::string& text, const std::string& search, const std::string& by, bool trim)
+{
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t brk = text.find("\r\n", start);
+        const std::string line = text.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
+        std::string piece;
+        auto endPiece = [&](bool last) {
+            if (trim && !last)
+                piece.erase(piece.find_last_not_of(" \t") + 1);
+            out += piece;
+            if (!last)
+                out += "\r\n";
+            piece.clear();
+        };
+        for (std::size_t i = 0; i < line.size();) {
+            if (line.compare(i, search.size(), search) != 0) {
+                piece += line[i++];
+                continue;
+            }
+            for (std::size_t j = 0; j < by.size(); ++j) {
+                if (by[j] != '\r' && by[j] != '\n')
+                    piece += by[j];
+                else if (by[j] == '\n' || j + 1 == by.size() || by[j + 1] != '\n')
+                    endPiece(false);
+            }
+            i += search.size();
+        }
+        endPiece(true);
+        if (brk == std::string::npos)
+            return out;
+        out += "\r\n";
+        start = brk + 2;
+    }
+}
+
+std::string Repeated(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// Replacements that shorten lines, empty them or break them, forwards and backwards, with and
+// without trimming: the text as if each line were replaced at once, undone in one step to the
+// bytes before, redone to the same text.
+TEST_F(SearchReplace, ReplaceAllThatShortensOrBreaksLinesReplacesEachLineAsAWhole)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* search;
+        const char* by;
+    };
+    const Case cases[] = {
+        {"tabs by breaks after a blank", " \t\t", "\t", "\r\n"},
+        {"a break after each comma", "a,b,c\r\n,", ",", ",\r\n"},
+        {"blanks by nothing", "x  y  z\r\n  ", " ", ""},
+        {"words by breaks before blanks", "ab  ab  ", "ab", "\r\n"},
+        {"lone LF and CR in the replacement", "k=1;k=2\r\n=", "=", " =\n  \r"},
+        {"blanks by breaks between tabs", "\t \t", " ", "\r"},
+        {"overlapping matches", "aaa", "aa", "b\r\n"},
+        {"shorter lines keep their trailing blanks", "a, b,  \r\nc", ",", ""},
+        {"breaks after blanks trimmed into the text before", "x\r\n  ,  ,  ", ",", "\r\n"},
+        {"a long line broken many times", Repeated("{\"k\": 1}, ", 2000) + "end", ",", ",\r\n"},
+    };
+    const TTxEditorOptions plain{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces};
+    for (bool trim : {false, true}) {
+        TTxEditorOptions options = plain;
+        edit.SetOptions(trim ? options.Include(eoTrimTrailingSpaces) : options);
+        for (bool backwards : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(c.name) + (trim ? ", trimmed" : "") + (backwards ? ", backwards" : ""));
+                Load(c.text);
+                Opts opts{sroMatchCase, sroReplace, sroReplaceAll, sroEntireScope};
+                if (backwards)
+                    opts.Include(sroBackwards);
+                const std::string want = ReplacedModel(c.text, c.search, c.by, trim);
+                ASSERT_NO_THROW(edit.SearchAndReplace(c.search, c.by, opts));
+                EXPECT_TRUE(Same(Text(), want));
+                EXPECT_EQ(edit.PaintLock(), 0);
+                edit.UndoLastChange();
+                EXPECT_TRUE(Same(Text(), c.text));
+                EXPECT_FALSE(edit.UndoAvailable());
+                edit.RedoLastChange();
+                EXPECT_TRUE(Same(Text(), want));
+            }
+        }
+    }
+}
+
+// A replace-all that breaks lines is a step of its own after a step of the same kind as its
+// parts, and keeps each line's own break: the new breaks take the file's format.
+TEST_F(SearchReplace, ReplaceAllThatBreaksLinesIsOneStepAndKeepsLineEnds)
+{
+    edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces, eoTrimTrailingSpaces});
+    const std::string original = "a,b\nc,d\r\ne,\rf";
+    std::istringstream in(original);
+    edit.Lines()->LoadFromStream(in);
+    auto saved = [&] {
+        std::ostringstream out;
+        edit.Lines()->SaveToStream(out);
+        return out.str();
+    };
+    edit.MoveCaretTo(BufferCoord(1, 4));
+    edit.ProcessCommand(ecChar, 'q');
+    edit.ProcessCommand(ecDeleteLastChar); // a deletion as a step before the run
+    ASSERT_EQ(saved(), original);
+    const std::string want = "a,\r\nb\nc,\r\nd\r\ne,\r\n\rf";
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        Opts opts{sroReplace, sroReplaceAll, sroEntireScope};
+        if (backwards)
+            opts.Include(sroBackwards);
+        EXPECT_EQ(edit.SearchAndReplace(",", ",\r\n", opts), 3);
+        EXPECT_EQ(saved(), want);
+        edit.UndoLastChange();
+        EXPECT_EQ(saved(), original);
+        EXPECT_TRUE(edit.UndoAvailable());
+        edit.RedoLastChange();
+        EXPECT_EQ(saved(), want);
+        edit.UndoLastChange();
+    }
+    edit.UndoLastChange();
+    EXPECT_EQ(saved(), original.substr(0, 12) + "q" + original.substr(12));
+}
+
+// Asked match by match, backwards: a break that trims the blanks before it takes a match among
+// them, which is then not replaced.
+TEST_F(SearchReplace, PromptedBreaksBackwardsSkipMatchesTrimmingTook)
+{
+    edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces, eoTrimTrailingSpaces});
+    edit.OnReplaceText = [](TObject*, const std::string&, const std::string&, int, int, TTxReplaceAction& action) {
+        action = rpaReplace;
+    };
+    Load("x\t\t\r\n \t\t");
+    EXPECT_EQ(edit.SearchAndReplace("\t", "\r\n", {sroReplaceAll, sroPrompt, sroEntireScope, sroBackwards}), 2);
+    EXPECT_EQ(Text(), "x\r\n\r\n\r\n");
+    edit.UndoLastChange();
+    edit.UndoLastChange();
+    EXPECT_EQ(Text(), "x\t\t\r\n \t\t");
+    EXPECT_FALSE(edit.UndoAvailable());
+}
+
 // Under word wrap the rows follow a replace-all that changes how many rows its lines take, for
-// a few lines and for many, and its undo and redo: as if wrapped anew.
+// a few lines and for many, with and without breaking them, in both directions, and its undo and
+// redo: as if wrapped anew.
 TEST_F(SearchReplace, WrappedRowsFollowReplaceAllAndItsUndo)
 {
     edit.SetWordWrap(true);
@@ -502,21 +651,29 @@ TEST_F(SearchReplace, WrappedRowsFollowReplaceAllAndItsUndo)
         return edit.RowCount();
     };
     for (int lines : {3, 300}) {
-        SCOPED_TRACE(lines);
-        std::string text;
-        for (int i = 0; i < lines; ++i)
-            text += "x const y\r\n";
-        Load(text + "end");
-        const int before = edit.RowCount();
-        EXPECT_EQ(edit.SearchAndReplace("const", longer, {sroReplaceAll, sroEntireScope}), lines);
-        const int after = edit.RowCount();
-        EXPECT_GT(after, before);
-        EXPECT_EQ(rowsAnew(), after);
-        edit.UndoLastChange();
-        EXPECT_EQ(edit.RowCount(), before);
-        edit.RedoLastChange();
-        EXPECT_EQ(edit.RowCount(), after);
-        EXPECT_EQ(rowsAnew(), after);
+        for (const std::string& by : {longer, longer + "\r\n" + longer}) {
+            for (bool backwards : {false, true}) {
+                SCOPED_TRACE(std::to_string(lines) + (by.size() > longer.size() ? " broken" : "") +
+                             (backwards ? " backwards" : ""));
+                std::string text;
+                for (int i = 0; i < lines; ++i)
+                    text += "x const y\r\n";
+                Load(text + "end");
+                const int before = edit.RowCount();
+                Opts opts{sroReplaceAll, sroEntireScope};
+                if (backwards)
+                    opts.Include(sroBackwards);
+                EXPECT_EQ(edit.SearchAndReplace("const", by, opts), lines);
+                const int after = edit.RowCount();
+                EXPECT_GT(after, before);
+                EXPECT_EQ(rowsAnew(), after);
+                edit.UndoLastChange();
+                EXPECT_EQ(edit.RowCount(), before);
+                edit.RedoLastChange();
+                EXPECT_EQ(edit.RowCount(), after);
+                EXPECT_EQ(rowsAnew(), after);
+            }
+        }
     }
     edit.SetWordWrap(false);
 }
