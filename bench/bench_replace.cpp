@@ -6,9 +6,13 @@
 // start until the window is idle again; "longest_ms" is the longest the event loop waited for a
 // turn during the step (how long the window stood frozen), "call_cpu_ms" the CPU time of the step
 // before the event loop runs again, "rss_mb" the resident memory after it.
-//   bench_replace [--files=A,B] [--quick]   the files default to /tmp/bench-replace-{20,200}.h, made
-//   on first use; --quick goes on to the next step as soon as a step returns, as a user who does
-//   not wait for the idle scans (then cpu_ms is the step's own and what the loop did at once).
+// Then a minified file opened up: one line of JSON, every "," replaced by ",\r\n", undone and redone;
+// "us_per_replacement" is the replace-all's own wall time over the number of breaks it put in.
+//   bench_replace [--files=A,B] [--split=KB,KB] [--quick]   the files default to
+//   /tmp/bench-replace-{20,200}.h and the split lines to 30, 300 and 3000 KB, made on first use; with
+//   only one of the two options only its case runs; --quick goes on to the next step as soon as a
+//   step returns, as a user who does not wait for the idle scans (then cpu_ms is the step's own and
+//   what the loop did at once).
 #include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
@@ -137,7 +141,92 @@ void Step(TStallWatch& watch, const char* file, const char* step, const std::fun
     std::fflush(stdout);
 }
 
-int Run(const std::vector<std::string>& files)
+// One line of minified JSON of about size bytes: records with a comma inside and one after each.
+std::string WriteJsonLine(std::size_t kb)
+{
+    const std::string name = "/tmp/bench-replace-split-" + std::to_string(kb) + "k.json";
+    if (std::ifstream(name).good())
+        return name;
+    std::string bytes = "[";
+    for (int i = 0; bytes.size() < kb * 1024; ++i)
+        bytes += "{\"id\":" + std::to_string(i) + ",\"name\":\"item " + std::to_string(i * 7919 % 100000) + "\"},";
+    bytes.back() = ']';
+    std::ofstream(name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return name;
+}
+
+// The "open" step: the file in a tab of its own, loaded.
+TEditorTabSheet* OpenStep(TwTessivoMain* window, TStallWatch& watch, const std::string& name)
+{
+    TEditorTabSheet* sheet = nullptr;
+    Step(watch, name.c_str(), "open", [&] {
+        window->OpenFile(name);
+        sheet = window->ActiveEditorSheet();
+        while (sheet && sheet->Loading())
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        return std::string();
+    });
+    if (!sheet)
+        std::fprintf(stderr, "%s: no editor tab\n", name.c_str());
+    return sheet;
+}
+
+void CloseUnchanged(TwTessivoMain* window, TEditorTabSheet* sheet)
+{
+    sheet->Editor()->SetModified(false);
+    sheet->SetModified(false);
+    window->CloseActive();
+    Settle();
+}
+
+// "," by ",\r\n" on one long line, its undo back to the loaded bytes and its redo.
+int RunSplit(TwTessivoMain* window, TStallWatch& watch, const std::string& name)
+{
+    const char* file = name.c_str();
+    TEditorTabSheet* sheet = OpenStep(window, watch, name);
+    if (!sheet)
+        return 1;
+    TCustomTxEdit* edit = sheet->Editor();
+    const std::string original = edit->Lines()->Text();
+    const std::size_t commas = static_cast<std::size_t>(std::count(original.begin(), original.end(), ','));
+    std::string split;
+    split.reserve(original.size() + 2 * commas);
+    for (char c : original) {
+        split += c;
+        if (c == ',')
+            split += "\r\n";
+    }
+    bool ok = true;
+    Step(watch, file, "split_replace_all", [&] {
+        QElapsedTimer wall;
+        wall.start();
+        const int n = edit->SearchAndReplace(",", ",\r\n", {sroReplace, sroReplaceAll, sroEntireScope});
+        const double us = static_cast<double>(wall.nsecsElapsed()) / 1e3;
+        ok = ok && n == static_cast<int>(commas) && edit->Lines()->Text() == split;
+        char extra[128];
+        std::snprintf(extra, sizeof extra, " replaced=%d lines=%d us_per_replacement=%.2f", n, edit->Lines()->Count(),
+                      n > 0 ? us / n : 0.0);
+        return std::string(extra);
+    });
+    Step(watch, file, "split_undo", [&] {
+        Key(edit, Qt::Key_Z, Qt::ControlModifier);
+        const bool back = edit->Lines()->Text() == original;
+        ok = ok && back;
+        return std::string(" original=") + (back ? "1" : "0") + " modified=" + (edit->Modified() ? "1" : "0");
+    });
+    Step(watch, file, "split_redo", [&] {
+        edit->RedoLastChange();
+        const bool again = edit->Lines()->Text() == split;
+        ok = ok && again;
+        return std::string(" split=") + (again ? "1" : "0") + " lines=" + std::to_string(edit->Lines()->Count());
+    });
+    CloseUnchanged(window, sheet);
+    if (!ok)
+        std::fprintf(stderr, "%s: the replace-all, its undo or its redo gave other bytes\n", file);
+    return ok ? 0 : 1;
+}
+
+int Run(const std::vector<std::string>& files, const std::vector<std::size_t>& splitKb)
 {
     TBenchMainWindow bench("bench_replace");
     TwTessivoMain* window = bench.Window();
@@ -148,18 +237,9 @@ int Run(const std::vector<std::string>& files)
     TStallWatch watch;
     for (const std::string& name : files) {
         const char* file = name.c_str();
-        TEditorTabSheet* sheet = nullptr;
-        Step(watch, file, "open", [&] {
-            window->OpenFile(name);
-            sheet = window->ActiveEditorSheet();
-            while (sheet && sheet->Loading())
-                QApplication::processEvents(QEventLoop::AllEvents, 50);
-            return std::string();
-        });
-        if (!sheet) {
-            std::fprintf(stderr, "%s: no editor tab\n", file);
+        TEditorTabSheet* sheet = OpenStep(window, watch, name);
+        if (!sheet)
             return 1;
-        }
         TCustomTxEdit* edit = sheet->Editor();
         if (!edit->SearchEngine()) {
             std::fprintf(stderr, "%s: the editor has no search engine\n", file);
@@ -218,12 +298,26 @@ int Run(const std::vector<std::string>& files)
         });
         if (wrap && edit->WordWrap())
             wrap->trigger();
-        edit->SetModified(false);
-        sheet->SetModified(false);
-        window->CloseActive();
-        Settle();
+        CloseUnchanged(window, sheet);
     }
-    return 0;
+    int failed = 0;
+    for (std::size_t kb : splitKb)
+        failed |= RunSplit(window, watch, WriteJsonLine(kb));
+    return failed;
+}
+
+// The numbers of a comma-separated list.
+template <typename T, typename F>
+std::vector<T> SplitList(const std::string& list, F&& convert)
+{
+    std::vector<T> out;
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        if (comma > at)
+            out.push_back(convert(list.substr(at, comma - at)));
+        at = comma + 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -233,28 +327,28 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::vector<std::string> files;
+    std::vector<std::size_t> splitKb;
+    bool chosen = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) {
             gQuick = true;
-            continue;
-        }
-        if (std::strncmp(argv[i], "--files=", 8) != 0) {
-            std::fprintf(stderr, "usage: bench_replace [--files=A,B] [--quick]\n");
+        } else if (std::strncmp(argv[i], "--files=", 8) == 0) {
+            files = SplitList<std::string>(argv[i] + 8, [](const std::string& s) { return s; });
+            chosen = true;
+        } else if (std::strncmp(argv[i], "--split=", 8) == 0) {
+            splitKb = SplitList<std::size_t>(argv[i] + 8, [](const std::string& s) { return std::stoul(s); });
+            chosen = true;
+        } else {
+            std::fprintf(stderr, "usage: bench_replace [--files=A,B] [--split=KB,KB] [--quick]\n");
             return 2;
         }
-        std::string list = argv[i] + 8;
-        for (std::size_t at = 0; at <= list.size();) {
-            const std::size_t comma = std::min(list.find(',', at), list.size());
-            if (comma > at)
-                files.push_back(list.substr(at, comma - at));
-            at = comma + 1;
-        }
     }
-    if (files.empty()) {
+    if (!chosen) {
         files = {"/tmp/bench-replace-20.h", "/tmp/bench-replace-200.h"};
         WriteHeaderFile(files[0], 20u << 20);
         WriteHeaderFile(files[1], 200u << 20);
+        splitKb = {30, 300, 3000};
     }
-    return Run(files);
+    return Run(files, splitKb);
 }
 
