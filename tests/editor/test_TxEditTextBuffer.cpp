@@ -785,8 +785,9 @@ TEST(TxEditStringList, LongLineEditsReadTheSameBeforeAndAfterTheyGoIn)
             ASSERT_EQ(l.LinePart(1, from, 40, scratch), std::string_view(m).substr(from, 40));
             const std::size_t tail = m.size() > 5 ? m.size() - 5 : 0;
             ASSERT_EQ(l.LinePart(1, tail, 100, scratch), std::string_view(m).substr(tail));
-            if (round.wholeEvery > 0 && e % round.wholeEvery == 0)
+            if (round.wholeEvery > 0 && e % round.wholeEvery == 0) {
                 ASSERT_EQ(l.View(1), m);
+            }
         }
         // The records move when lines come in before it (the array grows).
         l.InsertEmptyLines(0, 100);
