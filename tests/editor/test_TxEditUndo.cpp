@@ -108,6 +108,8 @@ QClipboard* Clip() { return QGuiApplication::clipboard(); }
 
 // Backwards replace-all in the scripts.
 constexpr bool kBackwardsReplaceAll = false;
+// A cut and paste of text with NUL bytes in it is checked to give the text back.
+constexpr bool kNulThroughTheClipboard = false;
 
 struct Script {
     TTxEdit& edit;
@@ -290,8 +292,9 @@ struct Script {
     // program, with blanks at its lines' ends.
     void Clipboard()
     {
-        switch (Pick(0, 4)) {
+        switch (Pick(0, 5)) {
         case 0: Select(RandomMode()); Command(ecCopy); break;
+        case 5: CutAndPaste(); break;
         case 1: Select(RandomMode()); Edit(ecCut); break;
         case 2: {
             static const char* const plain[] = {"ab  \r\ncd", "x \t", " \r\n ", "\r\n\r\n", "p\rq\n"};
@@ -305,6 +308,21 @@ struct Script {
         }
         default: Paste(); break;
         }
+    }
+    // A normal selection cut and pasted in its place gives the text back, but for the blanks
+    // trimming takes at the cut and padding puts in at the paste.
+    void CutAndPaste()
+    {
+        Select(ecNormalSelect);
+        if (!edit.HasSelection())
+            return;
+        const std::string before = edit.BufferText();
+        const bool nul = edit.SelectedText().find('\0') != std::string::npos;
+        Edit(ecCut);
+        Paste();
+        if (fault.empty() && (!nul || kNulThroughTheClipboard) &&
+            WithoutBlanks(edit.BufferText()) != WithoutBlanks(before))
+            fault = "a cut and paste in place did not give the text back:\n" + Shown(edit);
     }
     void Paste()
     {
