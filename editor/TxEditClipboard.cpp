@@ -39,8 +39,10 @@ std::optional<TTxClipboardBlock> ParseClipboardBlock(std::string_view block)
         return std::nullopt;
     TTxClipboardBlock b;
     b.Mode = static_cast<unsigned char>(block[0]);
-    const std::string_view text = block.substr(1);
-    b.Text = std::string(text.substr(0, text.find('\0')));
+    std::string_view text = block.substr(1);
+    if (!text.empty() && text.back() == '\0')
+        text.remove_suffix(1);
+    b.Text = std::string(text);
     return b;
 }
 

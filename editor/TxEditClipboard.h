@@ -14,15 +14,15 @@ class TCustomTxEdit;
 // on Windows the native format of that name) find it.
 inline constexpr const char* ClipboardBlockFormat = "TxEdit Control Block Type";
 
-// The block: one byte of TTxSelectionMode, the text, a NUL.
+// The block: one byte of TTxSelectionMode, the text (lines joined by CR LF), a NUL.
 std::string MakeClipboardBlock(TTxSelectionMode mode, std::string_view text);
 
 struct TTxClipboardBlock {
     int Mode = 0; // the raw byte: 0 normal, 1 line, 2 column, anything else is unknown
     std::string Text;
 };
-// The text ends at its first NUL or at the end of the block; nothing for a block too short to
-// hold the mode byte.
+// The text runs to the block's final NUL or, without one, to its end: the block knows its length,
+// so NUL bytes inside the text come back. Nothing for a block too short to hold the mode byte.
 std::optional<TTxClipboardBlock> ParseClipboardBlock(std::string_view block);
 
 // The data of a text drag: it names the editor the drag came from (an event's source() is not

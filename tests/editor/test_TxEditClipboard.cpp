@@ -104,6 +104,37 @@ TEST_F(Clipboard, CopyAndPasteBetweenEditorsKeepTheSelectionMode)
     }
 }
 
+// A NUL is a byte like any other inside the program: every byte comes back from the block.
+TEST_F(Clipboard, NulBytesComeBackFromCopyCutAndPaste)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        TTxSelectionMode mode;
+        std::string text;
+        TBufferCoord anchor, focus;
+        std::string pasted; // into "XY" at (2,1) of another editor
+    } cases[] = {
+        {"all of one line", smNormal, "a\0b"s, {1, 1}, {4, 1}, "Xa\0bY"s},
+        {"over lines", smNormal, "x\0\r\n\0y"s, {1, 1}, {2, 2}, "Xx\0\r\n\0Y"s},
+        {"lines", smLine, "\0\r\nb\0\r\nz"s, {1, 1}, {1, 2}, "\0\r\nb\0\r\nXY"s},
+        {"column", smColumn, "a\0c\r\nd\0f"s, {2, 1}, {3, 2}, "X\0Y\r\n \0"s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(a, c.text);
+        Select(a, c.mode, c.anchor, c.focus);
+        a.ProcessCommand(ecCut);
+        ASSERT_NE(a.BufferText(), c.text);
+        a.ProcessCommand(ecPaste);
+        EXPECT_EQ(a.BufferText(), c.text);
+        Load(b, "XY", {2, 1});
+        b.SetSelectionMode(smNormal);
+        b.ProcessCommand(ecPaste);
+        EXPECT_EQ(b.BufferText(), c.pasted);
+    }
+}
+
 TEST_F(Clipboard, PlainTextFromOtherProgramsPastesInTheSelectionMode)
 {
     Clip()->setText(QStringLiteral("xy\r\nzw"));
@@ -149,7 +180,7 @@ TEST_F(Clipboard, DamagedPrivateBlocksAreReadWithinTheirBounds)
     struct Case {
         const char* name;
         std::string block;
-        const char* want;
+        std::string want;
     };
     using namespace std::string_literals;
     const Case cases[] = {
@@ -157,7 +188,7 @@ TEST_F(Clipboard, DamagedPrivateBlocksAreReadWithinTheirBounds)
         {"only a mode byte: empty text", "\x00"s, "abcd\r\nefgh"},
         {"unknown mode: nothing", "\x03XYZ\x00"s, "abcd\r\nefgh"},
         {"no NUL: up to the end", "\x00XYZ"s, "abXYZcd\r\nefgh"},
-        {"a NUL ends the text", "\x00XY\x00Z\x00"s, "abXYcd\r\nefgh"},
+        {"only the final NUL ends the text", "\x00XY\x00Z\x00"s, "abXY\0Zcd\r\nefgh"s},
         {"column without NUL", "\x02X\r\nY"s, "abXcd\r\nefYgh"},
     };
     for (const Case& c : cases) {
