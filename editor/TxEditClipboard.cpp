@@ -123,7 +123,7 @@ void TCustomTxEdit::SetClipboardText(const std::string& text)
     if (text.empty())
         return;
     TClipboardData data;
-    data.SetText(text);
+    data.SetLinesText(text);
     data.SetFormat(ClipboardBlockFormat, MakeClipboardBlock(activeSelectionMode_, text));
     if (!data.PutOnClipboard())
         throw ETxEditError("Clipboard copy operation failed");

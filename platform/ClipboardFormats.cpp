@@ -18,6 +18,11 @@ TClipboardData::~TClipboardData() = default;
 
 void TClipboardData::SetText(const std::string& ansiText) { data_->setText(AnsiToQString(ansiText)); }
 
+void TClipboardData::SetLinesText(const std::string& ansiText)
+{
+    data_->setText(AnsiToQString(ansiText).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
 void TClipboardData::SetFormat(const std::string& formatName, const std::string& bytes)
 {
     SetMime(NamedClipboardFormatMime(formatName), bytes);

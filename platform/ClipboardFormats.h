@@ -23,6 +23,9 @@ public:
 
     // Text in the ANSI code page, offered as Unicode plain text.
     void SetText(const std::string& ansiText);
+    // Lines joined by CR LF, offered with LF between them: the plain text other programs here
+    // expect (a terminal would show the CRs).
+    void SetLinesText(const std::string& ansiText);
     // The bytes of a named format, under NamedClipboardFormatMime.
     void SetFormat(const std::string& formatName, const std::string& bytes);
     void SetMime(const QString& mimeType, const std::string& bytes);

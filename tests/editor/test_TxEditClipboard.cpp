@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,20 @@ struct Clipboard : ::testing::Test {
         e.Lines()->SetText(text);
         e.MoveCaretTo(caret);
     }
+    // The bytes as a file load reads them: the breaks decide the line ends.
+    static void LoadBytes(TCustomTxEdit& e, const std::string& bytes, TBufferCoord caret = {1, 1})
+    {
+        e.ClearBufferAndHistory();
+        std::istringstream in(bytes);
+        e.Lines()->LoadFromStream(in);
+        e.MoveCaretTo(caret);
+    }
+    static std::string SavedBytes(TCustomTxEdit& e)
+    {
+        std::ostringstream out;
+        e.Lines()->SaveToStream(out);
+        return out.str();
+    }
     static void Select(TCustomTxEdit& e, TTxSelectionMode mode, TBufferCoord anchor, TBufferCoord focus)
     {
         e.SetSelectionMode(mode);
@@ -65,7 +80,8 @@ struct RoundTrip {
     TTxSelectionMode mode;
     const char* source;
     TBufferCoord anchor, focus;
-    const char* plain; // what other programs get
+    const char* copied; // the private block's text
+    const char* plain;  // what other programs get
     const char* target;
     TBufferCoord caret;
     bool overwrite;
@@ -75,14 +91,15 @@ struct RoundTrip {
 TEST_F(Clipboard, CopyAndPasteBetweenEditorsKeepTheSelectionMode)
 {
     const RoundTrip cases[] = {
-        {"normal", smNormal, "hello world", {1, 1}, {6, 1}, "hello", "XY", {2, 1}, false, "XhelloY"},
-        {"normal over lines", smNormal, "ab\r\ncd", {2, 1}, {2, 2}, "b\r\nc", "XY", {2, 1}, false, "Xb\r\ncY"},
+        {"normal", smNormal, "hello world", {1, 1}, {6, 1}, "hello", "hello", "XY", {2, 1}, false, "XhelloY"},
+        {"normal over lines", smNormal, "ab\r\ncd", {2, 1}, {2, 2}, "b\r\nc", "b\nc", "XY", {2, 1}, false,
+         "Xb\r\ncY"},
         {"line, pasted mid-line, goes above the caret line", smLine, "one\r\ntwo\r\nthree", {1, 2}, {2, 2},
-         "two\r\n", "A\r\nBcd\r\nE", {2, 2}, false, "A\r\ntwo\r\nBcd\r\nE"},
+         "two\r\n", "two\n", "A\r\nBcd\r\nE", {2, 2}, false, "A\r\ntwo\r\nBcd\r\nE"},
         {"line in overwrite mode replaces lines", smLine, "one\r\ntwo\r\nthree", {1, 1}, {2, 2}, "one\r\ntwo\r\n",
-         "A\r\nB\r\nC\r\nD", {2, 2}, true, "A\r\none\r\ntwo\r\nD"},
-        {"column arrives as a column", smColumn, "abcd\r\nefgh", {2, 1}, {4, 2}, "bc\r\nfg", "1234\r\n5678", {2, 1},
-         false, "1bc234\r\n5fg678"},
+         "one\ntwo\n", "A\r\nB\r\nC\r\nD", {2, 2}, true, "A\r\none\r\ntwo\r\nD"},
+        {"column arrives as a column", smColumn, "abcd\r\nefgh", {2, 1}, {4, 2}, "bc\r\nfg", "bc\nfg",
+         "1234\r\n5678", {2, 1}, false, "1bc234\r\n5fg678"},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +107,7 @@ TEST_F(Clipboard, CopyAndPasteBetweenEditorsKeepTheSelectionMode)
         Select(a, c.mode, c.anchor, c.focus);
         a.ProcessCommand(ecCopy);
         EXPECT_EQ(QStringToAnsi(Clip()->text()), c.plain);
-        EXPECT_EQ(ClipboardBlock(), std::string(1, static_cast<char>(c.mode)) + c.plain + std::string(1, '\0'));
+        EXPECT_EQ(ClipboardBlock(), std::string(1, static_cast<char>(c.mode)) + c.copied + std::string(1, '\0'));
 
         Load(b, c.target, c.caret);
         b.SetSelectionMode(smNormal);
@@ -101,6 +118,39 @@ TEST_F(Clipboard, CopyAndPasteBetweenEditorsKeepTheSelectionMode)
         b.UndoLastChange();
         EXPECT_EQ(b.BufferText(), c.target);
         b.SetInsertMode(true);
+    }
+}
+
+// Other programs get LF between lines whatever breaks the file has; the private block keeps the
+// editor's CR LF form, and pasted lines take the breaks of the text they go into.
+TEST_F(Clipboard, OtherProgramsGetLfBetweenLinesFromEveryKindOfFile)
+{
+    const struct {
+        const char* name;
+        const char* file;
+        const char* plain;
+    } cases[] = {
+        {"LF", "ab\ncd\n", "ab\ncd\n"},
+        {"CR LF", "ab\r\ncd\r\n", "ab\ncd\n"},
+        {"mixed", "ab\r\ncd\nef\rgh", "ab\ncd\nef\ngh"},
+    };
+    auto withBreak = [](std::string text, const std::string& brk) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += brk.size())
+            text.replace(at, 1, brk);
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadBytes(a, c.file);
+        a.SelectAllText();
+        a.ProcessCommand(ecCopy);
+        EXPECT_EQ(QStringToAnsi(Clip()->text()), c.plain);
+        EXPECT_EQ(ClipboardBlock(), '\0' + withBreak(c.plain, "\r\n") + '\0');
+        for (const std::string brk : {"\n", "\r\n"}) {
+            LoadBytes(b, "<>" + brk, {2, 1});
+            b.ProcessCommand(ecPaste);
+            EXPECT_EQ(SavedBytes(b), "<" + withBreak(c.plain, brk) + ">" + brk);
+        }
     }
 }
 
@@ -229,7 +279,7 @@ TEST_F(Clipboard, CutIsOneUndoStepAndRefusedReadOnly)
     Select(a, smNormal, {2, 1}, {2, 2});
     a.ProcessCommand(ecCut);
     EXPECT_EQ(a.BufferText(), "aef");
-    EXPECT_EQ(QStringToAnsi(Clip()->text()), "bc\r\nd");
+    EXPECT_EQ(QStringToAnsi(Clip()->text()), "bc\nd");
     a.UndoLastChange();
     EXPECT_EQ(a.BufferText(), "abc\r\ndef");
     EXPECT_FALSE(a.UndoAvailable());
@@ -270,7 +320,7 @@ TEST_F(Clipboard, AColumnCopyWithTrimmingPadsShortRowsAndLeavesCaretAndViewAlone
     reports = 0;
 
     a.ProcessCommand(ecCopy);
-    EXPECT_EQ(QStringToAnsi(Clip()->text()), "cdef\r\n    ");
+    EXPECT_EQ(QStringToAnsi(Clip()->text()), "cdef\n    ");
     EXPECT_EQ(a.Options(), o);
     EXPECT_EQ(a.CaretPosition(), BufferCoord(3, 2));
     EXPECT_EQ(a.GoalColumn(), goal);
