@@ -224,6 +224,8 @@ private:
     bool ConfirmBrokenUtf8(const std::string& fileName);
     // The editor's lines from the file (decoded when decoder is given), in steps when it is big.
     void LoadLines(const std::string& fileName, TUtf8Decoder* decoder);
+    // The line ends of a text that has no file yet.
+    void StartNewDocument();
 
     TKelvraTxEdit* editor_;
     TMPHexEditor* hexEditor_;

@@ -245,6 +245,7 @@ TEditorTabSheet::TEditorTabSheet(QWidget* owner) : TkvEditorSheet(owner)
     hexEditor_->Font().SetCharset(ANSI_CHARSET);
     hexEditor_->Font().SetName(editor_->Font().Name());
     hexEditor_->Font().SetSize(10);
+    StartNewDocument();
 
     editor_->OnChange = [this](TObject* s) { EditorChange(s); };
     editor_->OnProgress = [this](TObject* s) { EditorProgress(s); };
@@ -277,11 +278,16 @@ void TEditorTabSheet::SetFileName(const std::string& fileName)
         fileName_.clear();
         utf8Form_ = Oem() ? u8None : u8Decoded;
         utf8Mark_ = false;
+        StartNewDocument();
     }
     editor_->SetHighlighter(HighlighterForFile(fileName));
     fileName_ = fileName;
     UpdateStatus(uspFileName);
 }
+
+// A text of no file ends its lines with LF, as every program here writes them; the format
+// menu still sets any of the three.
+void TEditorTabSheet::StartNewDocument() { editor_->Lines()->SetLineEndingFormat(lefLf); }
 
 void TEditorTabSheet::SetModified(bool value)
 {

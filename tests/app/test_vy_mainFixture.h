@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QDir>
 #include <cstdlib>
 #include <deque>
@@ -66,6 +67,14 @@ protected:
     void ExpectResult(int result)
     {
         Expect([result](QDialog&) { return result; });
+    }
+    // The next dialog is a file dialog that takes this file of the test folder.
+    void ExpectFileChosen(const std::string& name)
+    {
+        Expect([file = QString::fromStdString(dir.File(name))](QDialog& d) {
+            dynamic_cast<QFileDialog&>(d).selectFile(file);
+            return int(QDialog::Accepted);
+        });
     }
     int Answer(QDialog& dialog)
     {

@@ -136,6 +136,32 @@ TEST_F(MainWindowTest, CloseKeepsOneTabAndUntitledNumbersOnlyGrow)
     EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 2", "Unbenannt 3"}));
 }
 
+// A text of no file is written with LF: the first tab, a new one and the only tab reset by a
+// close; the format menu still chooses any of the three.
+TEST_F(MainWindowTest, NewDocumentsAreWrittenWithLf)
+{
+    TwTessivoMain& w = Open();
+    auto saveAs = [&](const std::string& text, const char* name) {
+        TEditorTabSheet* sheet = w.ActiveEditorSheet();
+        sheet->Editor()->ReplaceBufferText(text);
+        sheet->Editor()->ProcessCommand(ecEditorBottom);
+        sheet->Editor()->ProcessCommand(ecLineBreak);
+        ExpectFileChosen(name);
+        w.acFileSaveAs->Execute();
+        return TempDir::Read(dir.File(name));
+    };
+    EXPECT_EQ(saveAs("eins\r\nzwei", "first.txt"), "eins\nzwei\n");
+    w.NewDocument();
+    EXPECT_EQ(saveAs("drei", "new.txt"), "drei\n");
+    w.CloseAll();
+    w.OpenFile(dir.Write("crlf.txt", "a\r\nb\r\n"), false);
+    w.CloseActive(); // the only tab becomes a new document again
+    EXPECT_EQ(saveAs("vier", "reset.txt"), "vier\n");
+    w.NewDocument();
+    w.acFormatDos->Execute();
+    EXPECT_EQ(saveAs("fuenf", "dos.txt"), "fuenf\r\n");
+}
+
 TEST_F(MainWindowTest, CloseAllOverMixedTabsLeavesOneNewUntitledTab)
 {
     TwTessivoMain& w = Open();
