@@ -175,8 +175,9 @@ public:
     // and refuses to save or load meanwhile. A cancelled load raises ETxLoadCancelled (silent)
     // and changes nothing.
     bool LoadFromFile(const std::string& fileName);
-    // Bytes from elsewhere (a download, named by origin) as the text, decoded as a file's and
-    // written back in the form they came in; the tab is modified. Refused while loading.
+    // Bytes from elsewhere (a download, named by origin) as the text, decoded and split as a
+    // file's and written back in the form and with the breaks they came in; the tab is
+    // modified. Refused while loading.
     bool TakeText(std::string bytes, const QString& origin);
     bool Loading() const { return loading_; }
     // Asks the load in steps that is running, if any, to stop; true when one runs. A close of

@@ -486,7 +486,14 @@ bool TEditorTabSheet::TakeText(std::string bytes, const QString& origin)
     TUtf8Decoding decoding;
     if (!Oem() && DecodesUtf8(editor_->Highlighter()))
         decoding = DecodeEditorText(bytes, origin);
-    editor_->ReplaceBufferText(bytes);
+    // Read as a file is read, so that the text keeps the breaks it came with; one without any
+    // keeps the tab's.
+    TTxEditStringList* lines = editor_->Lines();
+    const TLineEndingFormat own = lines->LineEndingFormat();
+    std::istringstream in(std::move(bytes));
+    lines->LoadFromStream(in);
+    if (lines->Count() <= 1)
+        lines->SetLineEndingFormat(own);
     utf8Form_ = decoding.form;
     utf8Mark_ = decoding.mark;
     SetModified(true);

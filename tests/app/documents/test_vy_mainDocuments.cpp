@@ -572,6 +572,38 @@ TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
     EXPECT_EQ(dialogsShown, 3);
 }
 
+// A fetched page keeps its breaks as a file does; one without any takes a new document's LF.
+TEST_F(MainWindowTest, AFetchedPageIsSavedWithTheBreaksItCameWith)
+{
+    const struct {
+        const char* name;
+        QByteArray body;
+        const char* saved; // after a line break typed at the end
+    } cases[] = {
+        {"LF", "<p>eins</p>\n<p>zwei</p>\n", "<p>eins</p>\n<p>zwei</p>\n\n"},
+        {"CR LF", "eins\r\nzwei\r\n", "eins\r\nzwei\r\n\r\n"},
+        {"mixed", "eins\r\nzwei\ndrei", "eins\r\nzwei\ndrei\r\n"},
+        {"no break", "eins", "eins\n"},
+    };
+    TwTessivoMain& w = Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneReplyServer server(HttpReply("200 OK", c.body));
+        Expect([&](QDialog& d) {
+            dynamic_cast<TwHttpDownload&>(d).edUrl->setText(server.Address("/seite"));
+            return int(mrOk);
+        });
+        w.acFileOpenFromUrl->Execute();
+        TCustomTxEdit* edit = w.ActiveTxEdit();
+        edit->ProcessCommand(ecEditorBottom);
+        edit->ProcessCommand(ecLineBreak);
+        const std::string name = std::string(c.name) + ".html";
+        ExpectFileChosen(name);
+        w.acFileSaveAs->Execute();
+        EXPECT_EQ(TempDir::Read(dir.File(name)), c.saved);
+    }
+}
+
 namespace {
 
 // Sends a reply without a length, 11 bytes every 0.2 s, and ends it after at most 20 s.
