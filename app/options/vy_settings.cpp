@@ -2,6 +2,8 @@
 #include "app/options/vy_settings.h"
 #include "platform/IniFile.h"
 #include "platform/Strings.h"
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <sys/stat.h>
@@ -73,11 +75,13 @@ std::string DecodeStoredName(const std::string& stored)
     return out;
 }
 
-std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key, const std::string& fallback)
+std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key)
 {
     const std::string folder = DecodeStoredName(ReadSetting(ini, key));
     struct stat st {};
-    return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : fallback;
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return folder;
+    return QFile::encodeName(QDir::homePath()).toStdString();
 }
 
 void WriteFolderSetting(TIniFile& ini, const TStringSetting& key, const std::string& folder)

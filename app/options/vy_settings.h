@@ -123,9 +123,9 @@ void WriteSetting(TIniFile& ini, const TStringSetting& key, const std::string& v
 TColor ReadSetting(const TIniFile& ini, const TColorSetting& key);
 void WriteSetting(TIniFile& ini, const TColorSetting& key, TColor value);
 
-// A folder key: the folder stored, or fallback (the program's folder) when it is empty or no
-// longer exists.
-std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key, const std::string& fallback);
+// A folder key: the folder stored, or the user's home folder when it is empty or no longer
+// exists (the program's folder holds no files of the user here).
+std::string ReadFolderSetting(const TIniFile& ini, const TStringSetting& key);
 void WriteFolderSetting(TIniFile& ini, const TStringSetting& key, const std::string& folder);
 
 enum TPrintOrientation { poPortrait = 0, poLandscape = 1 };

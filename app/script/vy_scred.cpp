@@ -15,7 +15,6 @@
 #include "shared/kl_procs.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -185,9 +184,7 @@ TfrScriptEditor::~TfrScriptEditor() = default;
 
 void TfrScriptEditor::LoadSettings(const TIniFile& ini)
 {
-    // Scripts are the user's files: the program's folder is no place for them here.
-    const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    dScriptOpen->InitialDir = ReadFolderSetting(ini, scripts::LastDir, home);
+    dScriptOpen->InitialDir = ReadFolderSetting(ini, scripts::LastDir);
     dScriptSave->InitialDir = dScriptOpen->InitialDir;
     const bool bar = ReadSetting(ini, scripts::Toolbar);
     tbScriptEditor->setVisible(bar);

@@ -18,9 +18,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QDockWidget>
-#include <QFileInfo>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -625,10 +624,7 @@ void TwTessivoMain::FormCreate()
     MultiPanelMinHeight = ReadSetting(ini, editor::MultiPanelMin);
     MultiPanelMaxHeight = ReadSetting(ini, editor::MultiPanelMax);
 
-    const std::string programFolder =
-        QFile::encodeName(QFileInfo(QFile::decodeName(TkvIniFile::ProgramPath().c_str())).absolutePath())
-            .toStdString();
-    dOpen->InitialDir = ReadFolderSetting(ini, editor::LastDir, programFolder);
+    dOpen->InitialDir = ReadFolderSetting(ini, editor::LastDir);
     SetupDialogFilters();
     dSave->InitialDir = dOpen->InitialDir;
 

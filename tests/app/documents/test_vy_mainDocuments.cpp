@@ -787,6 +787,41 @@ TEST_F(MainWindowTest, OpenDialogOffersDbaseAndTheHexBoxAndKeepsTheChoice)
     EXPECT_TRUE(hexShown);
 }
 
+// The open dialog and Save As of a new document start in [Editor] LastDir, or in the home
+// folder when it is not set or gone.
+TEST_F(MainWindowTest, TheDialogsStartInLastDirOrElseInTheHomeFolder)
+{
+    const std::string kept = dir.File("kept");
+    QDir().mkpath(QString::fromStdString(kept));
+    const std::string home = QDir::homePath().toStdString();
+    const struct {
+        std::string settings;
+        std::string start;
+    } cases[] = {
+        {"", home},
+        {"[Editor]\nLastDir=" + kept + "\n", kept},
+        {"[Editor]\nLastDir=" + dir.File("gone") + "\n", home},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        WriteSettings(c.settings);
+        TwTessivoMain& w = Open();
+        std::string shown;
+        auto look = [&](QDialog& d) {
+            shown = dynamic_cast<QFileDialog&>(d).directory().absolutePath().toStdString();
+            return 0;
+        };
+        Expect(look);
+        w.acFileOpen->Execute();
+        EXPECT_EQ(shown, c.start);
+        shown.clear();
+        Expect(look);
+        w.acFileSaveAs->Execute();
+        EXPECT_EQ(shown, c.start);
+        Close();
+    }
+}
+
 // With SaveDesktop off the end erases the [Tabs] section; saved window bounds come back at the
 // next start.
 TEST_F(MainWindowTest, ExitErasesTheSessionWithoutSaveDesktopAndBoundsComeBack)

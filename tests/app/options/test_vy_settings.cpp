@@ -52,8 +52,9 @@ TEST(SettingsLayoutTest, EveryKeyReadsItsDefaultOnAnEmptyFile)
     EXPECT_EQ(ReadSetting(ini, editor::AnsiFont), "Courier New");
     EXPECT_EQ(ReadSetting(ini, editor::OemFont), "Lucida Console");
     EXPECT_EQ(ReadSetting(ini, editor::Width, 640), 640); // the designed bounds come from the window
-    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), "/prog");
-    EXPECT_EQ(ReadFolderSetting(ini, scripts::LastDir, "/prog"), "/prog");
+    const std::string home = QDir::homePath().toStdString();
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir), home);
+    EXPECT_EQ(ReadFolderSetting(ini, scripts::LastDir), home);
     EXPECT_TRUE(ReadHighlighterFilter(ini, "syURI"));
     EXPECT_TRUE(ReadRecentFiles(ini, secHistory).empty());
     EXPECT_EQ(ReadPrintOrientation(ini), poPortrait);
@@ -88,14 +89,16 @@ TEST(SettingsLayoutTest, StoredForms)
     EXPECT_EQ(ReadPrintOrientation(ini), poPortrait);
 }
 
-TEST(SettingsLayoutTest, LastDirThatNoLongerExists)
+TEST(SettingsLayoutTest, LastDirThatNoLongerExistsReadsAsTheHomeFolder)
 {
     TempDir dir;
     TIniFile ini("");
-    WriteSetting(ini, editor::LastDir, dir.Path());
-    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), dir.Path());
-    WriteSetting(ini, editor::LastDir, dir.File("deleted"));
-    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), "/prog");
+    for (const TStringSetting& key : {editor::LastDir, scripts::LastDir}) {
+        WriteSetting(ini, key, dir.Path());
+        EXPECT_EQ(ReadFolderSetting(ini, key), dir.Path());
+        WriteSetting(ini, key, dir.File("deleted"));
+        EXPECT_EQ(ReadFolderSetting(ini, key), QDir::homePath().toStdString());
+    }
 }
 
 TEST(SettingsLayoutTest, RecentFilesCloseUpAndStayAtTen)
@@ -246,6 +249,6 @@ TEST(SettingsLayoutTest, StoredNamesKeepEveryByte)
     TkvIniFile ini(name, 0);
     EXPECT_EQ(ReadRecentFiles(ini, secHistory), names);
     EXPECT_EQ(ReadRecentFiles(ini, secProjectHistory), (std::vector<std::string>{names[0]}));
-    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir, "/prog"), folder);
+    EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir), folder);
     EXPECT_EQ(ini.ReadString(secHistory, "MRU6", ""), "/plain.txt") << "a plain name is stored as it is";
 }
