@@ -473,8 +473,9 @@ void TwTessivoMain::CreateToolbars()
         {"&Standard", tbFileToolbar},       {"S&uche", tbFindToolbar},
         {"Syntax&highlighting", tbHighlighterToolbar}, {"&Makrorecorder", tbMacroToolbar},
         {"&Projekt", tbProjectToolbar}};
-    for (const auto& [caption, bar] : toggles) {
-        QAction* item = miToolbars->addAction(QString::fromUtf8(caption));
+    for (const auto& toggle : toggles) {
+        QToolBar* bar = toggle.second;
+        QAction* item = miToolbars->addAction(QString::fromUtf8(toggle.first));
         item->setCheckable(true);
         connect(item, &QAction::triggered, bar, [bar](bool on) { bar->setVisible(on); });
         connect(miToolbars, &QMenu::aboutToShow, item, [item, bar] { item->setChecked(bar->isVisible()); });
