@@ -107,9 +107,9 @@ std::string SaveFault(const TCustomTxEdit& edit)
 QClipboard* Clip() { return QGuiApplication::clipboard(); }
 
 // Backwards replace-all in the scripts.
-constexpr bool kBackwardsReplaceAll = false;
+constexpr bool kBackwardsReplaceAll = true;
 // A cut and paste of text with NUL bytes in it is checked to give the text back.
-constexpr bool kNulThroughTheClipboard = false;
+constexpr bool kNulThroughTheClipboard = true;
 
 struct Script {
     TTxEdit& edit;
