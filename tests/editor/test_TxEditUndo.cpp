@@ -106,10 +106,6 @@ std::string SaveFault(const TCustomTxEdit& edit)
 
 QClipboard* Clip() { return QGuiApplication::clipboard(); }
 
-// Backwards replace-all in the scripts.
-constexpr bool kBackwardsReplaceAll = true;
-// A cut and paste of text with NUL bytes in it is checked to give the text back.
-constexpr bool kNulThroughTheClipboard = true;
 
 struct Script {
     TTxEdit& edit;
@@ -281,7 +277,7 @@ struct Script {
                                                {"b", "  "}, {"ab", "\r\n"}, {"\t", "\r\n"}, {"ab", ""}};
         const int i = Pick(0, 7);
         TTxSearchReplaceOptions options{sroReplaceAll, sroEntireScope};
-        if (kBackwardsReplaceAll && Pick(0, 1))
+        if (Pick(0, 1))
             options.Include(sroBackwards);
         log << "replace" << i << (options.Contains(sroBackwards) ? "b " : " ");
         reachAll = true;
@@ -317,11 +313,9 @@ struct Script {
         if (!edit.HasSelection())
             return;
         const std::string before = edit.BufferText();
-        const bool nul = edit.SelectedText().find('\0') != std::string::npos;
         Edit(ecCut);
         Paste();
-        if (fault.empty() && (!nul || kNulThroughTheClipboard) &&
-            WithoutBlanks(edit.BufferText()) != WithoutBlanks(before))
+        if (fault.empty() && WithoutBlanks(edit.BufferText()) != WithoutBlanks(before))
             fault = "a cut and paste in place did not give the text back:\n" + Shown(edit);
     }
     void Paste()
