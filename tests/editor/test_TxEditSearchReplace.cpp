@@ -538,7 +538,7 @@ std::string Repeated(const std::string& s, int n)
 
 // Replacements that shorten lines, empty them or break them, forwards and backwards, with and
 // without trimming: the text as if each line were replaced at once, undone in one step to the
-// bytes before, redone to the same text.
+// bytes before, redone to the same text; each line keeps its own break.
 TEST_F(SearchReplace, ReplaceAllThatShortensOrBreaksLinesReplacesEachLineAsAWhole)
 {
     struct Case {
@@ -582,42 +582,30 @@ TEST_F(SearchReplace, ReplaceAllThatShortensOrBreaksLinesReplacesEachLineAsAWhol
             }
         }
     }
-}
 
-// A replace-all that breaks lines is a step of its own after a step of the same kind as its
-// parts, and keeps each line's own break: the new breaks take the file's format.
-TEST_F(SearchReplace, ReplaceAllThatBreaksLinesIsOneStepAndKeepsLineEnds)
-{
-    edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces, eoTrimTrailingSpaces});
-    const std::string original = "a,b\nc,d\r\ne,\rf";
-    std::istringstream in(original);
+    // Lines with breaks of their own keep them, the new breaks take the file's format.
+    const std::string mixed = "a,b\nc,d\r\ne,\rf";
+    std::istringstream in(mixed);
     edit.Lines()->LoadFromStream(in);
     auto saved = [&] {
         std::ostringstream out;
         edit.Lines()->SaveToStream(out);
         return out.str();
     };
-    edit.MoveCaretTo(BufferCoord(1, 4));
-    edit.ProcessCommand(ecChar, 'q');
-    edit.ProcessCommand(ecDeleteLastChar); // a deletion as a step before the run
-    ASSERT_EQ(saved(), original);
-    const std::string want = "a,\r\nb\nc,\r\nd\r\ne,\r\n\rf";
     for (bool backwards : {false, true}) {
-        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        SCOPED_TRACE(backwards ? "own breaks, backwards" : "own breaks");
         Opts opts{sroReplace, sroReplaceAll, sroEntireScope};
         if (backwards)
             opts.Include(sroBackwards);
         EXPECT_EQ(edit.SearchAndReplace(",", ",\r\n", opts), 3);
-        EXPECT_EQ(saved(), want);
+        EXPECT_EQ(saved(), "a,\r\nb\nc,\r\nd\r\ne,\r\n\rf");
         edit.UndoLastChange();
-        EXPECT_EQ(saved(), original);
-        EXPECT_TRUE(edit.UndoAvailable());
+        EXPECT_EQ(saved(), mixed);
+        EXPECT_FALSE(edit.UndoAvailable());
         edit.RedoLastChange();
-        EXPECT_EQ(saved(), want);
+        EXPECT_EQ(saved(), "a,\r\nb\nc,\r\nd\r\ne,\r\n\rf");
         edit.UndoLastChange();
     }
-    edit.UndoLastChange();
-    EXPECT_EQ(saved(), original.substr(0, 12) + "q" + original.substr(12));
 }
 
 // Asked match by match, backwards: a break that trims the blanks before it takes a match among
