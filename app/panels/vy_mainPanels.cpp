@@ -765,7 +765,7 @@ void TwTessivoMain::CreateFavouritePages()
     for (auto [list, menu] : {std::pair{lbFavFolders, pmFavFolders}, std::pair{lbFavFiles, pmFavFiles}}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this,
-                [list, menu](const QPoint& p) { menu->popup(list->viewport()->mapToGlobal(p)); });
+                [list = list, menu = menu](const QPoint& p) { menu->popup(list->viewport()->mapToGlobal(p)); });
         connect(list, &QListWidget::currentRowChanged, this, [this] { UpdateSidePanelActions(); });
     }
     connect(lbFavFolders, &QListWidget::itemDoubleClicked, this, [this] { acFavFolderGoto->Execute(); });

@@ -477,8 +477,8 @@ void TwTessivoMain::CreateToolbars()
         QToolBar* bar = toggle.second;
         QAction* item = miToolbars->addAction(QString::fromUtf8(toggle.first));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, bar, [bar](bool on) { bar->setVisible(on); });
-        connect(miToolbars, &QMenu::aboutToShow, item, [item, bar] { item->setChecked(bar->isVisible()); });
+        connect(item, &QAction::triggered, bar, [bar = bar](bool on) { bar->setVisible(on); });
+        connect(miToolbars, &QMenu::aboutToShow, item, [item, bar = bar] { item->setChecked(bar->isVisible()); });
     }
     for (const std::string& name : ThemeNames()) {
         QAction* item = miThemes->addAction(QString::fromStdString(name));

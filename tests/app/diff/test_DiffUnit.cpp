@@ -87,7 +87,9 @@ std::pair<Seq, Seq> SlowPair()
 
 TEST(DiffEngine, CancelledFromAnotherThreadStopsWithNoRuns)
 {
-    const auto [a, b] = SlowPair();
+    const std::pair<Seq, Seq> pair = SlowPair();
+    const Seq& a = pair.first;
+    const Seq& b = pair.second;
     TDiff diff;
     std::atomic<bool> done{false};
     bool result = true;
