@@ -5,19 +5,62 @@
 #include "components/ScriptEngine.h"
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Flags whose value names a file or folder.
+constexpr const char* kPathFlags[] = {"-artifact_prefix=", "-exact_artifact_path=", "-dict=",
+                                      "-merge_control_file=", "-features_dir=", "-data_flow_trace="};
+
+} // namespace
+
+// Before libFuzzer reads its arguments: the corpus folders and other paths given relative to the
+// folder the run started in are made absolute, and crashes are written there unless told
+// otherwise; then the run moves to its temporary folder.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    const QString start = QDir::currentPath();
+    auto absolute = [&](const char* path) { return QDir(start).absoluteFilePath(QString::fromLocal8Bit(path)).toStdString(); };
+    static std::vector<std::string> args;
+    bool prefixed = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string arg = (*argv)[i];
+        if (i > 0 && !arg.empty() && arg[0] != '-') {
+            arg = absolute(arg.c_str());
+        } else {
+            for (const char* flag : kPathFlags) {
+                const std::size_t n = std::strlen(flag);
+                if (arg.size() == n || arg.compare(0, n, flag) != 0)
+                    continue;
+                // A prefix may end in a separator, which the absolute form would drop.
+                const bool slash = arg.size() > n && arg.back() == '/';
+                arg = flag + absolute(arg.c_str() + n) + (slash ? "/" : "");
+                prefixed = prefixed || std::strcmp(flag, "-artifact_prefix=") == 0;
+                break;
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+    if (!prefixed)
+        args.push_back("-artifact_prefix=" + start.toStdString() + "/");
+    static std::vector<char*> pointers;
+    for (std::string& arg : args)
+        pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    *argc = static_cast<int>(args.size());
+    *argv = pointers.data();
+    static QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path()))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir* folder = [] {
-        auto* dir = new QTemporaryDir;
-        if (!dir->isValid() || !QDir::setCurrent(dir->path()))
-            std::abort();
-        return dir;
-    }();
-    (void)folder;
     if (size > 20000)
         return 0;
     TScriptEngine engine;
