@@ -27,7 +27,7 @@ public:
 class TTxHashEntryList {
 public:
     TTxHashEntryList() = default;
-    ~TTxHashEntryList() { Clear(); }
+    virtual ~TTxHashEntryList() { Clear(); }
     TTxHashEntryList(const TTxHashEntryList&) = delete;
     TTxHashEntryList& operator=(const TTxHashEntryList&) = delete;
 
