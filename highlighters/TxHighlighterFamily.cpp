@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -33,6 +34,29 @@ char* AllocateLineBuffer(std::size_t& size)
     if (!p)
         throw std::bad_alloc();
     madvise(p, size, MADV_HUGEPAGE);  // only advice: without huge pages the buffer works the same
+    return p;
+}
+
+// Where the bytes from p on first hold 0, a or b, or stop when none does before it: eight bytes
+// at a time, as a string or comment of megabytes is mostly bytes that only move the scan on.
+int PlainRunEnd(const char* d, int p, int stop, unsigned char a, unsigned char b)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t as = kOnes * a;
+    const std::uint64_t bs = kOnes * b;
+    auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    for (; p + 8 <= stop; p += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, d + p, sizeof w);
+        if (hasZero(w) | hasZero(w ^ as) | hasZero(w ^ bs))
+            break;
+    }
+    for (; p < stop; ++p) {
+        const auto c = static_cast<unsigned char>(d[p]);
+        if (c == 0 || c == a || c == b)
+            break;
+    }
     return p;
 }
 
@@ -739,9 +763,12 @@ bool TTxFamilyHighlighter::SkipPast(const char* close, std::uintptr_t openRange)
     int markFrom = RunMarkFrom(kResumeInRange);
     const char first = close[0];
     const std::size_t n = std::strlen(close);
+    const auto f = static_cast<unsigned char>(first);
     for (;;) {
         if (pos_ >= markFrom) [[unlikely]]
             MarkInRun(kResumeInRange, markFrom);
+        if (SkipPlainRun(markFrom, f, f))
+            continue;
         if (pos_ >= LineLength() || Cur() == 0) {
             NoteRunEnd(kResumeInRange);
             return false;
@@ -754,6 +781,15 @@ bool TTxFamilyHighlighter::SkipPast(const char* close, std::uintptr_t openRange)
     }
 }
 
+bool TTxFamilyHighlighter::SkipPlainRun(int markFrom, unsigned char a, unsigned char b)
+{
+    const int stop = std::min(markFrom, LineLength());
+    if (stop <= pos_)
+        return false;
+    pos_ = PlainRunEnd(line_.Data(), pos_, stop, a, b);
+    return pos_ == markFrom;
+}
+
 TTxStringEnd TTxFamilyHighlighter::TakeString(char quote, TTxStringEscape escape, int kind)
 {
     tokenKind_ = kind;
@@ -763,9 +799,13 @@ TTxStringEnd TTxFamilyHighlighter::TakeString(char quote, TTxStringEscape escape
 TTxStringEnd TTxFamilyHighlighter::SkipString(char quote, TTxStringEscape escape, int resume)
 {
     int markFrom = RunMarkFrom(resume);
+    const auto q = static_cast<unsigned char>(quote);
+    const unsigned char e = escape == seBackslash ? '\\' : q;
     for (;;) {
         if (pos_ >= markFrom) [[unlikely]]
             MarkInRun(resume, markFrom);
+        if (SkipPlainRun(markFrom, q, e))
+            continue;
         unsigned char c = Cur();
         if (c == 0) {
             NoteRunEnd(resume);

@@ -376,6 +376,9 @@ private:
     void TakeMark(int resume);
     void GoOnInToken(int resume);
     void SkipToEndMarked(int resume, bool toBreak);
+    // Over the bytes that are none of 0, a and b, up to the next mark due or the line's end;
+    // answers whether it stopped at the mark.
+    bool SkipPlainRun(int markFrom, unsigned char a, unsigned char b);
     void ResetMarking();
     // The cursor holds a part of the line: take all of it and scan again up to the current token.
     void TakeWholeLine();
