@@ -652,11 +652,13 @@ void TTxTokenWalk::ResumeLine(std::string_view line, int lineIndex, const TTxSca
 void TTxTokenWalk::ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
                                   std::size_t need)
 {
-    // Tokens that start before need may run on; their texts are cut this far past it.
+    // Tokens that start before need may run on; their texts are cut this far past it, and the
+    // token in progress at the state this far before it: a token of megabytes is not read whole.
     constexpr std::size_t kHeldPastNeed = 4096;
     ContinueLine();
     const std::size_t length = source.Length();
-    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(std::min(state.tokenStart, state.pos), 0)), length);
+    const int held = std::max(std::min(state.tokenStart, state.pos), state.pos - static_cast<int>(kHeldPastNeed));
+    const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(held, 0)), length);
     const std::size_t to = need >= length - std::min(length, kHeldPastNeed) ? length : need + kHeldPastNeed;
     line_ = source.Part(from, std::max(to, from) - from, part_);
     parted_ = true;

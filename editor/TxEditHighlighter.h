@@ -414,7 +414,8 @@ public:
     // one in progress at the state, the tokens before it are not handed out.
     void ResumeLine(std::string_view line, int lineIndex, const TTxScanState& state, std::size_t need = kWholeLine);
     // The same on a line read through source, for a reader of the tokens before need: the walk
-    // holds only the bytes from the state to a little past need.
+    // holds only the bytes from a little before the state to a little past need, so the text of
+    // a token that began long before the state is cut there too.
     void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state, std::size_t need);
     // The states the highlighter passes on the next line begun go to marks (nil: none). Each line
     // begun without it takes none, so a highlighter shared by several editors feeds only its walk.
