@@ -295,6 +295,8 @@ public:
     // marked state or further leaves it right.
     virtual int ScanReach() const { return kDefaultScanReach; }
     static constexpr int kDefaultScanReach = 8 * 1024;
+    // How far before a state a scan resumed from it may read.
+    static constexpr int kResumeLookBehind = 4096;
     // marks may be nil: no states wanted. The walk sets it for each line.
     virtual void SetScanMarks(TTxScanMarks* marks) { static_cast<void>(marks); }
     // The line from a state marked on the same text with the same start range; the current token

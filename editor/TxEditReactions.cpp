@@ -269,7 +269,7 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     rangeMarks_.Changed(index, count);
     const int reach = highlighter_ ? highlighter_->ScanReach() : TTxCustomHighlighter::kDefaultScanReach;
     for (int i = index; i < index + count; ++i) {
-        scanMarks_.Changed(i, lines_->ChangedFrom(i), reach);
+        scanMarks_.Changed(i, lines_->ChangedFrom(i), lines_->ChangedTo(i), lines_->LineLength(i), reach);
         columnMarks_.Changed(i, lines_->ChangedFrom(i));
     }
     bool rowsChanged = false;
@@ -387,16 +387,44 @@ bool TCustomTxEdit::BeginHighlightedPart(TTxTokenWalk& walk, int line, std::size
 
 TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at)
 {
-    const TTxScanState* state = scanMarks_.Before(line - 1, range, at);
-    walk.SetScanMarks(scanMarks_.Recorder());
-    if (state)
-        return *state;
-    // Without a mark before the reader the line goes on from its start, read the same way: a run
-    // of megabytes that the part cuts is handed out cut, not scanned to its end.
-    TTxScanState start;
-    start.range = range;
-    start.kind = walk.Highlighter().CurrentTokenKind();
-    return start;
+    TTxCustomHighlighter& h = walk.Highlighter();
+    const std::size_t length = lines_->LineLength(line - 1);
+    const int startKind = h.CurrentTokenKind();
+    auto before = [&](TTxTokenWalk& w, std::size_t byte) {
+        const TTxScanState* state = scanMarks_.Before(line - 1, range, length, byte);
+        w.SetScanMarks(scanMarks_.Recorder());
+        if (state)
+            return *state;
+        // Without a mark before the reader the line goes on from its start, read the same way: a
+        // run of megabytes that the part cuts is handed out cut, not scanned to its end.
+        TTxScanState start;
+        start.range = range;
+        start.kind = startKind;
+        return start;
+    };
+    // The marks after an edit are right again from the first one that a scan of the text as it is
+    // meets in the same state: the scan from the edit to it spares a reader far past the edit the
+    // scan of all the bytes between. A few tries, as a state may differ just after the edit.
+    constexpr int kTries = 4;
+    for (int tries = 0; tries < kTries; ++tries) {
+        const int moved = scanMarks_.MovedBefore(line - 1, at);
+        if (moved < 0)
+            break;
+        TTxTokenWalk check(h);
+        TLineSource source;
+        source.Set(lines_.get(), line - 1);
+        check.ResumeLineFrom(source, line - 1, before(check, static_cast<std::size_t>(moved)),
+                             static_cast<std::size_t>(moved) + 1);
+        TTxLineToken t;
+        while (check.Next(t) && t.start <= moved) {
+        }
+        // A scan that took no state there (a token that is not marked inside) never will.
+        if (scanMarks_.MovedBefore(line - 1, at) == moved) {
+            scanMarks_.DropMoved(line - 1);
+            break;
+        }
+    }
+    return before(walk, at);
 }
 
 std::size_t TCustomTxEdit::TLineSource::Length() const { return lines_->LineLength(index_); }

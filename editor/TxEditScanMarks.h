@@ -20,35 +20,52 @@ public:
     TTxScanMarkCache(const TTxScanMarkCache&) = delete;
     TTxScanMarkCache& operator=(const TTxScanMarkCache&) = delete;
 
-    // For a reader of the 0-based line from byte from on, the line beginning with startRange:
-    // the state to go on from (nullptr: from the line's start). The marks of the walk that follows
-    // go to Recorder(), which belongs to this line until the next call.
-    const TTxScanState* Before(int line, std::uintptr_t startRange, std::size_t from);
+    // For a reader of the 0-based line of length bytes from byte from on, the line beginning with
+    // startRange: the state to go on from (nullptr: from the line's start). The marks of the walk
+    // that follows go to Recorder(), which belongs to this line until the next call.
+    const TTxScanState* Before(int line, std::uintptr_t startRange, std::size_t length, std::size_t from);
     TTxScanMarks* Recorder() { return &recorder_; }
 
-    // The line's bytes from byte from on changed (0: the whole line). reach: the highlighter's
-    // ScanReach; the marks this close before the change are dropped with all after it.
-    void Changed(int line, std::size_t from, int reach);
+    // The line's bytes from from to to changed (to in the new text); it is now length bytes long.
+    // reach: the highlighter's ScanReach; the marks this close before the change are dropped. The
+    // marks after it are moved with the bytes and wait (Moved): a scan of the new text that meets
+    // one in the same state makes it and all after it right again.
+    void Changed(int line, std::size_t from, std::size_t to, std::size_t length, int reach);
+    // Where the first moved mark before byte before lies (-1: none). A walk past it, with its marks
+    // going to Recorder(), decides it.
+    int MovedBefore(int line, std::size_t before);
+    void DropMoved(int line);
     void Inserted(int index, int count);
     void Deleted(int index, int count);
     void Clear();
 
-    // The marks kept of the line (tests).
+    // The marks kept of the line, and those moved that wait (tests).
     int MarkCount(int line) const;
+    int MovedCount(int line) const;
 
 private:
     struct TLineMarks {
         int line = -1;
         std::uintptr_t startRange = 0;
+        std::size_t length = 0;
         unsigned long used = 0;
         std::vector<TTxScanState> marks;  // by position
+        std::vector<TTxScanState> moved;  // by position, all after the marks
+        void Reset()
+        {
+            marks.clear();
+            moved.clear();
+        }
     };
     class TRecorder : public TTxScanMarks {
     public:
-        std::vector<TTxScanState>* marks = nullptr;
+        TLineMarks* line = nullptr;
         void Mark(const TTxScanState& state) override;
+        // Next for a walk on from byte pos: a moved mark is met exactly where it lies.
+        void AimFrom(int pos);
     };
     TLineMarks* Find(int line);
+    const TLineMarks* Find(int line) const;
 
     std::vector<TLineMarks> lines_;
     TRecorder recorder_;

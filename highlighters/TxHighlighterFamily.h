@@ -234,7 +234,7 @@ public:
     void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
                         std::size_t need) override;
     // How far before a resumed state the line is copied, for scanners that look back.
-    static constexpr int kLookBehind = 4096;
+    static constexpr int kLookBehind = kResumeLookBehind;
     // A run taken with a resume code is marked inside only once it is this long: from then on the
     // token's kind may depend neither on its bytes nor on where it ends.
     static constexpr int kLongRun = 64 * 1024;

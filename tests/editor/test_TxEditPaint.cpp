@@ -589,14 +589,46 @@ TEST_F(PaintFixture, GutterNumbersTakeTheGutterFontOrThePlainEditorFont)
 
 } // namespace
 
-// A long line edited in its middle keeps its edits aside while it is painted and its tokens are
-// looked up: what shows, at the edit and far from it, and the token under the caret are those of
-// a line that holds the same bytes in one piece.
-TEST(LongLinePaint, EditedInItsMiddleShowsAsTheSameTextInOnePiece)
+// A long line edited keeps its edits aside while it is painted and its tokens are looked up, and
+// the states its scans marked past an edit are taken again where the scan meets them: what
+// shows, at the edit and far from it, and the token under the caret are those of a line that
+// holds the same bytes in one piece.
+namespace {
+
+struct TLongEditCase {
+    const char* name;
+    std::string text;  // about 2 MB
+    int at;            // 1-based char where the text is typed ('<' is a Backspace)
+    std::string keys;
+};
+void PrintTo(const TLongEditCase& c, std::ostream* os) { *os << c.name; }
+
+std::string RepeatedTo(const std::string& piece, std::size_t length)
 {
     std::string text;
-    while (text.size() < (2u << 20))
-        text += "x = f(a[i], \"s\") + 0x1F; /* c */ ";
+    while (text.size() < length)
+        text += piece;
+    return text;
+}
+
+const std::string kOneString = '"' + std::string(2u << 20, 'a') + '"';
+
+const TLongEditCase kLongEditCases[] = {
+    {"TokensOpenedInTheMiddle", RepeatedTo("x = f(a[i], \"s\") + 0x1F; /* c */ ", 2u << 20), 1 << 20, "/*\"q"},
+    {"OneStringTypedInNearItsStart", kOneString, 3, "yz<"},
+    {"OneStringClosedNearItsStart", kOneString, 3, "\""},
+    {"OneStringCutAndJoinedNearItsStart", kOneString, 4, "\"x<<"},
+    {"OneStringEscapedNearItsStart", kOneString, 4, "\\"},
+};
+
+class LongLinePaint : public ::testing::TestWithParam<TLongEditCase> {};
+
+} // namespace
+
+TEST_P(LongLinePaint, EditedShowsAsTheSameTextInOnePiece)
+{
+    const TLongEditCase& c = GetParam();
+    std::string text = c.text;
     TTxCppSyntax highlighter;
     TPaintEdit edited;
     TPaintEdit plain;
@@ -605,37 +637,48 @@ TEST(LongLinePaint, EditedInItsMiddleShowsAsTheSameTextInOnePiece)
         e->SetHighlighter(&highlighter);
         e->Lines()->SetText(text);
     }
-    const int middle = static_cast<int>(text.size() / 2);
-    edited.SetCaretPosition(BufferCoord(middle, 1));
-    for (const char c : std::string("/*\"q"))
-        edited.ProcessCommand(ecChar, c);
-    text.insert(static_cast<std::size_t>(middle - 1), "/*\"q");
+    auto look = [](TPaintEdit& e, int at, QImage& image, std::string& token) {
+        e.SetCaretPosition(BufferCoord(at, 1));
+        e.SetFirstColumn(std::max(1, at - 10));
+        TImageCanvas canvas(e.ClientWidth(), e.ClientHeight());
+        e.PaintTo(canvas, TRect{0, 0, e.ClientWidth(), e.ClientHeight()});
+        image = canvas.Image();
+        TTxHighlighterAttributes* attri = nullptr;
+        e.TokenAt(BufferCoord(at, 1), token, attri);
+        token += "|" + (attri ? attri->Name() : std::string());
+    };
+    // The states of the whole line are marked before the edit.
+    QImage image;
+    std::string token;
+    look(edited, static_cast<int>(text.size()), image, token);
+    edited.SetCaretPosition(BufferCoord(c.at, 1));
+    std::size_t caret = static_cast<std::size_t>(c.at - 1);
+    for (const char key : c.keys) {
+        if (key == '<') {
+            edited.ProcessCommand(ecDeleteLastChar, 0);
+            text.erase(--caret, 1);
+        } else {
+            edited.ProcessCommand(ecChar, key);
+            text.insert(caret++, 1, key);
+        }
+    }
     ASSERT_EQ(edited.Lines()->LineLength(0), text.size());
     plain.Lines()->SetText(text);
-    // Where the edit shows, where its comment and string run on, far past it, and at the end.
-    for (const int at : {middle - 20, middle + 2, middle + 40, middle + 5000, static_cast<int>(text.size()) - 10}) {
+    // Where the edit shows, where what it opens runs on, far past it, and at the end.
+    const int edit = static_cast<int>(caret);
+    for (const int at : {std::max(1, edit - 20), edit + 2, edit + 40, edit + 5000, static_cast<int>(text.size()) - 10}) {
         SCOPED_TRACE(at);
-        std::vector<QImage> images;
-        std::vector<std::string> tokens;
-        for (TPaintEdit* e : {&edited, &plain}) {
-            e->SetCaretPosition(BufferCoord(at, 1));
-            e->SetFirstColumn(at - 10);
-            TImageCanvas canvas(e->ClientWidth(), e->ClientHeight());
-            e->PaintTo(canvas, TRect{0, 0, e->ClientWidth(), e->ClientHeight()});
-            images.push_back(canvas.Image());
-            std::string token;
-            TTxHighlighterAttributes* attri = nullptr;
-            e->TokenAt(BufferCoord(at, 1), token, attri);
-            tokens.push_back(token + "|" + (attri ? attri->Name() : std::string()));
-        }
+        QImage images[2];
+        std::string tokens[2];
+        look(edited, at, images[0], tokens[0]);
+        look(plain, at, images[1], tokens[1]);
         EXPECT_EQ(edited.LeftChar(), plain.LeftChar());
         EXPECT_TRUE(images[0] == images[1]);
         EXPECT_EQ(tokens[0], tokens[1]);
     }
     EXPECT_EQ(edited.Lines()->View(0), text);
     // Keys and Backspace at the caret, the line in runs between them.
-    edited.SetCaretPosition(BufferCoord(middle, 1));
-    std::size_t caret = static_cast<std::size_t>(middle - 1);
+    edited.SetCaretPosition(BufferCoord(edit + 1, 1));
     for (const char* key : {"y", "y", "<", "<", "<", "y", "<", "y", "y"}) {
         if (key[0] == '<') {
             edited.ProcessCommand(ecDeleteLastChar, 0);
@@ -646,7 +689,11 @@ TEST(LongLinePaint, EditedInItsMiddleShowsAsTheSameTextInOnePiece)
         }
         ASSERT_EQ(edited.CaretChar(), static_cast<int>(caret) + 1);
         std::string scratch;
-        ASSERT_EQ(edited.Lines()->LinePart(0, caret - 20, 40, scratch), std::string_view(text).substr(caret - 20, 40));
+        const std::size_t from = caret > 20 ? caret - 20 : 0;
+        ASSERT_EQ(edited.Lines()->LinePart(0, from, 40, scratch), std::string_view(text).substr(from, 40));
     }
     EXPECT_EQ(edited.Lines()->View(0), text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edits, LongLinePaint, ::testing::ValuesIn(kLongEditCases),
+                         [](const ::testing::TestParamInfo<TLongEditCase>& info) { return std::string(info.param.name); });

@@ -84,6 +84,9 @@ const Edit kEdits[] = {
          e.ProcessCommand(ecDeleteChar);
      }},
     {"undo", [](TCustomTxEdit& e, int) { e.ProcessCommand(ecUndo); }},
+    {"type near the start", [](TCustomTxEdit& e, int) { TypeAt(e, 15, "yz"); }},
+    {"a quote near the start", [](TCustomTxEdit& e, int) { TypeAt(e, 14, "\""); }},
+    {"the quote taken back", [](TCustomTxEdit& e, int) { BackspaceAt(e, 15, 1); }},
     {"backspace at the start", [](TCustomTxEdit& e, int) { BackspaceAt(e, 3, 1); }},
 };
 
