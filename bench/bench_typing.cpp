@@ -165,10 +165,11 @@ BENCHMARK(RepaintInTheme)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 // The program as it runs: a file opened in a tab of the main window (its editor with the status
 // bar, the panels and the action states), its load and scan through; each key is sent to the
 // tab's editor and the events it posts (the repaint among them) are processed. A key costs the
-// process's CPU time from its press until the window is idle again. Six kinds of 50 MB line
-// (short C tokens; one C string; one run of a letter in a .txt file; C headers joined by blanks;
-// the same inside one block comment; the headers with their tabs made blanks) each against a 100-byte line of the same kind, with word
-// wrap off and on; the figure is the largest ratio.
+// process's CPU time from its press until the window is idle again. Seven kinds of 50 MB line
+// (short C tokens; a C string; nothing but one string; one run of a letter in a .txt file; C
+// headers joined by blanks; the same inside one block comment; the headers with their tabs made
+// blanks) each against a 100-byte line of the same kind, with word wrap off and on; the figure
+// is the largest ratio.
 
 double CpuMs()
 {
@@ -195,6 +196,9 @@ std::string StringLine(std::size_t length)
 }
 
 std::string LetterRun(std::size_t length) { return std::string(length, 'a'); }
+
+// Nothing but one string: every key near its start is inside it.
+std::string OneString(std::size_t length) { return '"' + std::string(length - 2, 'a') + '"'; }
 
 // The C headers under /usr/include, in name order, each with its line breaks made blanks and
 // joined by a blank, repeated up to length: real code whose first "//" makes the rest one comment.
@@ -253,6 +257,7 @@ std::string JoinedHeadersWithoutTabs(std::size_t length)
 const TLineKind kLineKinds[] = {
     {"c_tokens", ".c", LongCLine},
     {"c_string", ".c", StringLine},
+    {"c_one_string", ".c", OneString},
     {"txt_letters", ".txt", LetterRun},
     {"c_headers", ".c", JoinedHeaders},
     {"c_headers_comment", ".c", JoinedHeadersInComment},
@@ -278,6 +283,8 @@ void SendKey(TCustomTxEdit* editor, int key, const QString& text = QString())
 
 struct TKeyTimes {
     std::vector<double> end, letter, backspace, right;
+    // Home, Right, Right, a letter, Backspace and End together: an edit near the start, then the end.
+    std::vector<double> startEditEnd;
 };
 
 double Median(std::vector<double> v)
@@ -286,7 +293,8 @@ double Median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Rounds of Right (from ten characters before the line's end), End, a letter and Backspace.
+// Rounds of Right (from ten characters before the line's end), End, a letter and Backspace, then
+// the keys of an edit near the line's start and the way back to its end.
 TKeyTimes TimeKeys(TCustomTxEdit* editor, int rounds)
 {
     TKeyTimes times;
@@ -304,6 +312,13 @@ TKeyTimes TimeKeys(TCustomTxEdit* editor, int rounds)
         timed(times.end, Qt::Key_End);
         timed(times.letter, Qt::Key_X, QStringLiteral("x"));
         timed(times.backspace, Qt::Key_Backspace);
+        const double t = CpuMs();
+        for (const int key : {Qt::Key_Home, Qt::Key_Right, Qt::Key_Right})
+            SendKey(editor, key);
+        SendKey(editor, Qt::Key_Y, QStringLiteral("y"));
+        SendKey(editor, Qt::Key_Backspace);
+        SendKey(editor, Qt::Key_End);
+        times.startEditEnd.push_back(CpuMs() - t);
     }
     return times;
 }
@@ -382,7 +397,8 @@ int RunWindowCases(int rounds, const std::string& only)
             } const keys[] = {{"end", &TKeyTimes::end},
                               {"letter", &TKeyTimes::letter},
                               {"backspace", &TKeyTimes::backspace},
-                              {"right", &TKeyTimes::right}};
+                              {"right", &TKeyTimes::right},
+                              {"start_edit_end", &TKeyTimes::startEditEnd}};
             for (const auto& k : keys) {
                 const double s = Median(times[0].*k.field), l = Median(times[1].*k.field);
                 const double ratio = l / std::max(s, 0.05);
