@@ -232,9 +232,7 @@ bool TKvFindReplaceDialog::Execute()
     TKvFindReplaceOptions chosen = form.ControlOptions();
     if (result == mrAll)
         chosen.Include(froReplaceAll);
-    // Handed back so that a caller passing the options in again keeps the macro check box.
-    if (options_.Contains(froMacros))
-        chosen.Include(froMacros);
+    // froMacros is the caller's to offer on each call: it is not handed back.
     options_ = chosen;
 
     auto toBytes = [this](const QString& s) { return oem_ ? QStringToOem(s) : QStringToAnsi(s); };

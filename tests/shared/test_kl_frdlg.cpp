@@ -93,7 +93,7 @@ TEST(FindReplaceDialog, ReplaceAllWithoutPrompt)
     EXPECT_EQ(dlg.Options(), TKvFindReplaceOptions({froReplaceAll, froMatchCase}));
 }
 
-TEST(FindReplaceDialog, MacroBoxKeptAndLineBreaksExpandedAfterHistory)
+TEST(FindReplaceDialog, MacroBoxIsOfferedPerCallAndLineBreaksExpandAfterTheHistory)
 {
     TKvReplaceDialog dlg;
     dlg.SetOptions({froPrompt, froMacros});
@@ -106,9 +106,10 @@ TEST(FindReplaceDialog, MacroBoxKeptAndLineBreaksExpandedAfterHistory)
     ASSERT_TRUE(dlg.Execute());
     EXPECT_TRUE(visible);
     EXPECT_FALSE(ticked);
-    // Handed back, so the next search shows the box again.
-    EXPECT_EQ(dlg.Options(), TKvFindReplaceOptions({froPrompt, froMacros}));
+    // Not handed back, ticked or not: the caller offers the box on each call.
+    EXPECT_EQ(dlg.Options(), TKvFindReplaceOptions({froPrompt}));
 
+    dlg.SetOptions({froPrompt, froMacros});
     ScriptedModal tick([](QDialog& d) {
         Form(d).cbMacros->setChecked(true);
         Form(d).cbFindText->setEditText("a\\nb");
@@ -116,6 +117,7 @@ TEST(FindReplaceDialog, MacroBoxKeptAndLineBreaksExpandedAfterHistory)
         return int(mrOk);
     });
     ASSERT_TRUE(dlg.Execute());
+    EXPECT_EQ(dlg.Options(), TKvFindReplaceOptions({froPrompt}));
     EXPECT_EQ(dlg.FindText(), "a\r\nb");
     EXPECT_EQ(dlg.ReplaceText(), "c\r\n");
     EXPECT_EQ(dlg.FindHistory().First(), "a\\nb");
