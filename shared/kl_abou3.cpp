@@ -1,6 +1,8 @@
 // The third about box.
 #include "shared/kl_abou3.h"
 
+#include "shared/kl_forms.h"
+
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -43,10 +45,7 @@ QString TwKelvraAboutV3::ProductPart(const QString& projectName)
 
 TwKelvraAboutV3::TwKelvraAboutV3(QWidget* owner) : TKvAboutBox(owner)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    KvWhiteGround(this);
 
     const QString family =
         QFontDatabase::families().contains("Trebuchet MS") ? QStringLiteral("Trebuchet MS") : QStringLiteral("Arial");

@@ -6,6 +6,8 @@
 #include "shared/kl_forms.h"
 #include "shared/kl_lang.h"
 #include "shared/kl_msgbx.h"
+#include "platform/Color.h"
+#include "platform/Themes.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -239,8 +241,11 @@ void TKvAboutBox::SetLink(QLabel* link, const QString& text, const QString& url)
 {
     link->setVisible(!text.isEmpty());
     link->setProperty("url", url);
-    link->setText(QString("<a href=\"%1\" style=\"color:#0000ff; text-decoration:underline\">%2</a>")
-                      .arg(url.toHtmlEscaped(), text.toHtmlEscaped()));
+    // Blue as links are, only as much lighter as the theme's ground needs.
+    const QColor ground = link->palette().color(link->backgroundRole());
+    const QColor ink = ToQColor(ReadableInk(FromQColor(ground), clBlue));
+    link->setText(QString("<a href=\"%1\" style=\"color:%2; text-decoration:underline\">%3</a>")
+                      .arg(url.toHtmlEscaped(), ink.name(), text.toHtmlEscaped()));
 }
 
 void TKvAboutBox::Fill(const TKvProjectInfo& info)

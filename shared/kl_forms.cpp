@@ -126,6 +126,16 @@ int KvShowModal(QDialog& dialog)
     return dialog.exec();
 }
 
+void KvWhiteGround(QWidget* widget)
+{
+    widget->setAutoFillBackground(true);
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    for (QPalette::ColorRole ink : {QPalette::WindowText, QPalette::Text})
+        pal.setColor(ink, Qt::black);
+    widget->setPalette(pal);
+}
+
 TKelvraDialog::TKelvraDialog(QWidget* owner) : QDialog(owner)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -137,11 +147,7 @@ TKelvraDialog::TKelvraDialog(QWidget* owner) : QDialog(owner)
 
     pnTop = new QWidget(this);
     pnTop->setObjectName("pnTop");
-    pnTop->setAutoFillBackground(true);
-    QPalette pal = pnTop->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pnTop->setPalette(pal);
+    KvWhiteGround(pnTop);
     pnTop->setMinimumHeight(41);
     auto* topLayout = new QHBoxLayout(pnTop);
     topLayout->setContentsMargins(12, 6, 12, 6);

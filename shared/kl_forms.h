@@ -47,6 +47,10 @@ QWidget* KvMainWindow();
 // The work area of the screen that holds the point (the primary screen when none does).
 QRect KvWorkAreaAt(const QPoint& pos);
 
+// A white ground with black text, the same in every theme (the shared look's headline panel and
+// body): a theme's light text would vanish on it.
+void KvWhiteGround(QWidget* widget);
+
 // Every dialog of the shared library runs through here. Tests install a hook that plays the
 // user's part (sets controls, presses keys) and returns the dialog's result.
 using TKvModalHook = std::function<int(QDialog& dialog)>;

@@ -5,8 +5,11 @@
 #include "shared/kl_abou3.h"
 #include "shared/kl_lang.h"
 #include "shared/kl_msgbx.h"
+#include "platform/Themes.h"
 #include "tests/shared/test_kl_forms.h"
+#include "tests/support/Contrast.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
@@ -234,5 +237,40 @@ TEST(AboutBox, FirstBoxShowsTheProgramIcon)
     ASSERT_FALSE(icon.isNull());
     EXPECT_EQ(icon.size(), QSize(32, 32));
     EXPECT_EQ(icon, KvProgramIcon().pixmap(32, 32).toImage().convertToFormat(icon.format()));
+    MessageBoxTitle.clear();
+}
+
+// Each text of each box stands out from the ground it is drawn on, in every theme: the third
+// box's white body and the others' themed one alike, links included.
+TEST(AboutBox, EveryTextReadsInEveryTheme)
+{
+    const QPalette screen = QApplication::palette();
+    for (const std::string& theme : ThemeNames()) {
+        ApplyTheme(theme);
+        for (TKvProjectInfoAboutDialogStyle style : {adVersion1, adVersion2, adVersion3}) {
+            TKvProjectInfo p;
+            p.SetProjectName("tessivo");
+            p.ProjectIdent = "tsvo";
+            p.AboutDialogStyle = style;
+            ScriptedModal script([&](QDialog& d) {
+                auto& box = dynamic_cast<TKvAboutBox&>(d);
+                d.show();
+                QApplication::processEvents();
+                const QImage shot = d.grab().toImage();
+                for (QLabel* text : {box.txVersion, box.txEMailLabel, box.txEMail, box.txUrlLabel, box.txUrl,
+                                     box.txCheckUpdateLabel, box.txCheckUpdate, box.txLegal}) {
+                    if (!text->isVisibleTo(&d))
+                        continue;
+                    const TInk ink = InkOn(shot, QRect(text->mapTo(&d, QPoint()), text->size()));
+                    EXPECT_GE(ink.contrast, 4.5) << theme << " box " << style + 1 << " \"" << text->text().toStdString()
+                                                 << "\": " << ink.ink.name().toStdString() << " on "
+                                                 << ink.ground.name().toStdString();
+                }
+                return int(mrOk);
+            });
+            p.ShowAbout();
+        }
+    }
+    QApplication::setPalette(screen);
     MessageBoxTitle.clear();
 }
