@@ -25,6 +25,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QThreadPool>
 #include <QToolButton>
@@ -209,7 +211,37 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeView(parent)
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A narrow side panel: the names stay whole and the tree scrolls sideways to them, rather
+    // than each deep name shrinking to "...".
+    setIndentation(12);
+    setTextElideMode(Qt::ElideNone);
+    header()->setStretchLastSection(false);
     Build();
+}
+
+bool TShellTreeView::viewportEvent(QEvent* e)
+{
+    // The names' column fills the width at least, so that a selection spans the row.
+    if (e->type() == QEvent::Resize)
+        header()->setMinimumSectionSize(static_cast<QResizeEvent*>(e)->size().width());
+    return QTreeView::viewportEvent(e);
+}
+
+void TShellTreeView::ShowName(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    executeDelayedItemsLayout();
+    updateGeometries();
+    const QRect r = visualRect(index);
+    const int name = sizeHintForIndex(index).width();
+    if (r.left() >= 0 && r.left() + name <= viewport()->width())
+        return;
+    // The name whole where the width allows, with the folder's branch mark before it where
+    // there is room for that too.
+    const int left = std::max(0, std::min(indentation(), viewport()->width() - name));
+    QScrollBar* bar = horizontalScrollBar();
+    bar->setValue(bar->value() + r.left() - left);
 }
 
 void TShellTreeView::Build()
@@ -225,6 +257,7 @@ void TShellTreeView::Build()
     delete oldSelection;
     for (int column = 1; column < proxy_->columnCount(); ++column)
         hideColumn(column);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (OnChange)
             RunReportingFailures([&] { OnChange(this); });
@@ -247,6 +280,7 @@ void TShellTreeView::BrowseTo(const std::string& path)
         expand(up);
     setCurrentIndex(index);
     scrollTo(index);
+    ShowName(index);
 }
 
 std::string TShellTreeView::SelectedPath() const
@@ -257,8 +291,10 @@ std::string TShellTreeView::SelectedPath() const
 
 void TShellTreeView::ScrollSelectedToTop()
 {
-    if (currentIndex().isValid())
+    if (currentIndex().isValid()) {
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        ShowName(currentIndex());
+    }
 }
 
 void TShellTreeView::Refresh()
@@ -409,6 +445,16 @@ void TShellListView::SetRoots()
     const QModelIndex root = proxy_->mapFromSource(folder);
     list_->setRootIndex(root);
     details_->setRootIndex(root);
+    FitNames();
+}
+
+void TShellListView::FitNames()
+{
+    details_->resizeColumnToContents(TShellFolderModel::fcName);
+    // One very long name leaves the other columns in view.
+    const int most = std::max(details_->header()->defaultSectionSize(), details_->viewport()->width() * 2 / 3);
+    if (details_->isVisible() && details_->columnWidth(TShellFolderModel::fcName) > most)
+        details_->setColumnWidth(TShellFolderModel::fcName, most);
 }
 
 QAbstractItemView* TShellListView::View() const

@@ -67,6 +67,9 @@ public:
     // The current folder, "" when none.
     std::string SelectedPath() const;
     void ScrollSelectedToTop();
+    // Scrolls sideways where the folder's name would stand past the right edge (or left of the
+    // left one).
+    void ShowName(const QModelIndex& index);
     // Reads the folders again (and re-applies the enumeration event).
     void Refresh();
     void SetShowHidden(bool value);
@@ -79,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
     void Build();
@@ -137,6 +141,8 @@ private:
     class Input;
     void Build();
     void SetRoots();
+    // The names' column as wide as the folder's names.
+    void FitNames();
     std::string PathOf(const QModelIndex& proxyIndex) const;
     void Activate(const QModelIndex& proxyIndex);
     bool KeyDown(QKeyEvent* e);

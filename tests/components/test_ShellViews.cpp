@@ -82,6 +82,46 @@ TEST(ShellTreeView, BrowsingToAPathSelectsItsFolder)
     EXPECT_EQ(tree.SelectedPath(), "/");
 }
 
+// In a tree as narrow as the side panel a deep folder's name shows whole: the tree scrolls
+// sideways to it instead of shortening it to "...".
+TEST(ShellTreeView, ADeepFoldersNameShowsWholeInANarrowTree)
+{
+    TempDir dir;
+    const std::string deep = dir.Path() + "/Projekte/kunden/mueller/angebote/entwuerfe/Sommerkatalog 2026";
+    QDir().mkpath(QString::fromStdString(deep));
+    TShellTreeView tree;
+    tree.resize(185, 300);
+    tree.show();
+    tree.BrowseTo(deep);
+    QApplication::processEvents();
+    const QModelIndex index = tree.currentIndex();
+    ASSERT_EQ(index.data().toString(), "Sommerkatalog 2026");
+    const QRect r = tree.visualRect(index);
+    const int name = tree.sizeHintForIndex(index).width();
+    EXPECT_GE(r.width(), name) << "the column cuts the name";
+    EXPECT_GE(r.left(), 0);
+    EXPECT_LE(r.left() + name, tree.viewport()->width()) << "the name stands past the right edge";
+}
+
+// The file list's names column is as wide as the names, so that none is cut beside empty room.
+TEST(ShellListView, TheNamesColumnFitsTheNames)
+{
+    TempDir dir;
+    const std::string longName = "Ein recht langer Dateiname, der in die Spalte passen soll.txt";
+    dir.Write(longName, "x");
+    dir.Write("kurz.txt", "x");
+    TShellListView list;
+    list.resize(900, 300);
+    list.SetViewStyle(vsReport);
+    list.BrowseTo(dir.Path());
+    list.show();
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
+    QApplication::processEvents();
+    auto& details = dynamic_cast<QTreeView&>(*list.View());
+    const QModelIndex item = ShownItem(list, longName);
+    EXPECT_GE(details.columnWidth(0), details.sizeHintForIndex(item).width());
+}
+
 TEST(ShellViews, RefreshWithASelectionHandsNoIndexToTheWrongModel)
 {
     Tree t;
