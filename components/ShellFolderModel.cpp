@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QTimer>
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -57,8 +58,10 @@ std::string Join(const std::string& folder, const std::string& name)
 
 TShellFolderModel::TShellFolderModel(bool foldersOnly, bool showHidden, QObject* parent)
     : QAbstractItemModel(parent), root_(std::make_unique<TNode>()), foldersOnly_(foldersOnly),
-      showHidden_(showHidden), watcher_(new QFileSystemWatcher(this))
+      showHidden_(showHidden), watcher_(new QFileSystemWatcher(this)), relist_(new QTimer(this))
 {
+    relist_->setSingleShot(true);
+    connect(relist_, &QTimer::timeout, this, [this] { RelistChanged(); });
     auto top = std::make_unique<TNode>();
     top->name = "/";
     top->shown = top->folded = QStringLiteral("/");
@@ -67,7 +70,26 @@ TShellFolderModel::TShellFolderModel(bool foldersOnly, bool showHidden, QObject*
     root_->children.push_back(std::move(top));
     root_->read = true;
     connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { Reload(QFile::encodeName(path).toStdString()); });
+            [this](const QString& path) { FolderChanged(QFile::encodeName(path).toStdString()); });
+}
+
+void TShellFolderModel::FolderChanged(const std::string& folder)
+{
+    changed_.insert(folder);
+    if (relist_->isActive())
+        return;
+    const qint64 since = lastRelist_.isValid() ? lastRelist_.elapsed() : RelistMs;
+    relist_->start(int(std::max<qint64>(QuietMs, RelistMs - since)));
+}
+
+void TShellFolderModel::RelistChanged()
+{
+    lastRelist_.start();
+    // Taken first: a dialog or a slot run from a model signal may report more meanwhile.
+    const std::set<std::string> folders = std::move(changed_);
+    changed_.clear();
+    for (const std::string& folder : folders)
+        Reload(folder);
 }
 
 TShellFolderModel::~TShellFolderModel() = default;
@@ -125,6 +147,9 @@ std::vector<std::unique_ptr<TShellFolderModel::TNode>> TShellFolderModel::ReadEn
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (name == "." || name == ".." || (!showHidden_ && name[0] == '.'))
+            continue;
+        // The tree leaves files out: no need to look at each (a busy folder holds many).
+        if (foldersOnly_ && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
             continue;
         const std::string full = Join(path, name);
         struct stat st {};

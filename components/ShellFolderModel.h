@@ -1,14 +1,18 @@
 // The file system as the shell views see it: folders and files by their name bytes. Every entry
 // of a folder shows, also one whose name is no UTF-8 (shown with its odd bytes as "\xNN"), and
 // every path handed out is the entry's own bytes, so it opens. A folder is read when it is first
-// looked into and again when the watcher reports a change in it.
+// looked into and again when the watcher reports a change in it: a folder that changes all the
+// time (a compiler's temporary files) is read again at most about once a second.
 #pragma once
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class QFileSystemWatcher;
+class QTimer;
 
 class TShellFolderModel : public QAbstractItemModel {
 public:
@@ -25,6 +29,11 @@ public:
     bool IsDir(const QModelIndex& index) const;
     // Reads the folder again: entries gone are removed, new ones added, the rest updated.
     void Reload(const std::string& folder);
+    // The watcher's report: the folder is read again after a short pause that gathers a burst
+    // of changes, and no sooner than RelistMs after the model last did so.
+    void FolderChanged(const std::string& folder);
+    static constexpr int QuietMs = 50;
+    static constexpr int RelistMs = 1000;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -53,5 +62,10 @@ private:
     bool showHidden_;
     int sortColumn_ = fcName;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    void RelistChanged();
+
     QFileSystemWatcher* watcher_;
+    std::set<std::string> changed_; // reported, not read again yet
+    QTimer* relist_;
+    QElapsedTimer lastRelist_;
 };

@@ -1,6 +1,7 @@
 // Shell folder views: browsing, the watcher, double clicks, incremental search, the path bar,
 // the file clipboard and thumbnails.
 #include "components/ShellClipboard.h"
+#include "components/ShellFolderModel.h"
 #include "components/ShellThumbnails.h"
 #include "components/ShellViews.h"
 #include "platform/Pictures.h"
@@ -174,6 +175,32 @@ TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventF
     list.BrowseTo(t.root + "/sub/deep");
     EXPECT_EQ(list.RootFolder(), t.root + "/sub/deep");
     EXPECT_TRUE(list.View()->rootIndex().isValid());
+}
+
+// A folder that changes all the time (a compiler's temporary files) is listed again about once
+// a second, not at every change: files made one by one over a second arrive in a few batches.
+TEST(ShellListView, ABusyFolderIsListedAgainAtMostAboutOnceASecond)
+{
+    Tree t;
+    TShellListView list;
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    int batches = 0;
+    QObject::connect(list.View()->model(), &QAbstractItemModel::rowsInserted, &list, [&](const QModelIndex& parent) {
+        if (parent == list.View()->rootIndex())
+            ++batches;
+    });
+    QElapsedTimer busy;
+    busy.start();
+    const int files = 20;
+    for (int i = 0; i < files; ++i) {
+        t.dir.Write("cc" + std::to_string(i) + ".o", "x");
+        SpinUntil([] { return false; }, 50);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3 + files); }));
+    const qint64 ms = busy.elapsed();
+    EXPECT_GE(batches, 1);
+    EXPECT_LE(batches, ms / TShellFolderModel::RelistMs + 2) << ms << " ms";
 }
 
 TEST(ShellListView, DoubleClicksInBothModes)
