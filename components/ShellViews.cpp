@@ -227,6 +227,7 @@ bool TShellTreeView::viewportEvent(QEvent* e)
     return QTreeView::viewportEvent(e);
 }
 
+// Qt's own scrolling shows a cell wider than the view from its start: a deep name stays cut.
 void TShellTreeView::ShowName(const QModelIndex& index)
 {
     if (!index.isValid())
@@ -280,7 +281,6 @@ void TShellTreeView::BrowseTo(const std::string& path)
         expand(up);
     setCurrentIndex(index);
     scrollTo(index);
-    ShowName(index);
 }
 
 std::string TShellTreeView::SelectedPath() const
@@ -291,10 +291,14 @@ std::string TShellTreeView::SelectedPath() const
 
 void TShellTreeView::ScrollSelectedToTop()
 {
-    if (currentIndex().isValid()) {
+    if (currentIndex().isValid())
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
-        ShowName(currentIndex());
-    }
+}
+
+void TShellTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    QTreeView::scrollTo(index, hint);
+    ShowName(index);
 }
 
 void TShellTreeView::Refresh()

@@ -67,9 +67,9 @@ public:
     // The current folder, "" when none.
     std::string SelectedPath() const;
     void ScrollSelectedToTop();
-    // Scrolls sideways where the folder's name would stand past the right edge (or left of the
+    // Also sideways, where the folder's name would stand past the right edge (or left of the
     // left one).
-    void ShowName(const QModelIndex& index);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     // Reads the folders again (and re-applies the enumeration event).
     void Refresh();
     void SetShowHidden(bool value);
@@ -86,6 +86,7 @@ protected:
 
 private:
     void Build();
+    void ShowName(const QModelIndex& index);
     TShellFolderModel* model_ = nullptr;
     TShellFilterModel* proxy_ = nullptr;
     bool showHidden_ = false;
