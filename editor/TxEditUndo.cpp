@@ -15,18 +15,20 @@ bool IsInsertReason(TTxUndoReason r) { return r == urInsert || r == urPaste || r
 
 // Whether undo goes on with the newest item of list. A step is whole changes: the change of
 // the item just undone (current) goes on to its end. With grouping, the next change joins when
-// its newest item has the reason the step began with (kind), never for indent steps nor a
-// replace-all, each a step of its own. Trimmed blanks only follow a change's own items.
-bool ContinuesStep(const TTxEditUndoList& list, uint32_t current, TTxUndoReason kind, bool groupUndo)
+// its newest item has the reason of the item just undone (last), never for indent steps nor a
+// replace-all, each a step of its own; so an overwritten character, whose change ends with its
+// deletion, stays a step apart from the typing before it. Trimmed blanks only follow a change's
+// own items.
+bool ContinuesStep(const TTxEditUndoList& list, uint32_t current, TTxUndoReason last, bool groupUndo)
 {
     const TTxEditUndoItem* next = list.PeekItem();
     if (next->ChangeNumber == current)
         return true;
-    if (!groupUndo || kind == urIndent || kind == urUnindent || kind == urReplacedLines)
+    if (!groupUndo || last == urIndent || last == urUnindent || last == urReplacedLines)
         return false;
     for (int n = 1; next && next->Reason == urTrimBlanks; ++n)
         next = list.ItemBelowTop(n);
-    return next && next->Reason == kind;
+    return next && next->Reason == last;
 }
 
 // The items that only move the caret or the selection replay alike in both directions;
@@ -82,21 +84,18 @@ void TCustomTxEdit::UndoLastChange()
         MarkModifiedFromUndo();
     });
     Locked([&] {
-        TTxUndoReason kind = first->Reason;
-        bool kindKnown = kind != urTrimBlanks;
+        TTxUndoReason last = first->Reason;
         for (;;) {
             const TTxEditUndoItem* item = undoList_->PeekItem();
-            if (!kindKnown && item->Reason != urTrimBlanks) {
-                kind = item->Reason;
-                kindKnown = true;
-            }
+            if (item->Reason != urTrimBlanks)
+                last = item->Reason;
             const uint32_t current = item->ChangeNumber;
             UndoItem();
             const TTxEditUndoItem* next = undoList_->PeekItem();
             if (!next)
                 break;
             if (pasteEnd ? next->Reason == urPasteBegin
-                         : !ContinuesStep(*undoList_, current, kind, options_.Contains(eoGroupUndo)))
+                         : !ContinuesStep(*undoList_, current, last, options_.Contains(eoGroupUndo)))
                 break;
         }
         if (pasteEnd && undoList_->CanUndo() && undoList_->PeekItem()->Reason == urPasteBegin)

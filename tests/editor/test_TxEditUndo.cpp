@@ -947,9 +947,13 @@ TEST_F(UndoAsInTheApplication, OverwriteTypingReplacesCharactersInEveryMode)
         edit.ProcessCommand(ecGotoXY, 0, BufferCoord(3, 3));
         Type("jk");
         EXPECT_EQ(Saved(), "xyc\r\ndef\r\nghjk");
-        Undo();
-        Undo();
-        EXPECT_EQ(Saved(), "abc\r\ndef\r\nghi");
+        // An overwritten character's change ends with its deletion, so grouping (by the reason
+        // of the item just undone) stops after it: "k", typed past the end, joins the "j" before
+        // it, while "y" and "x" are a step each.
+        for (const char* want : {"xyc\r\ndef\r\nghi", "xbc\r\ndef\r\nghi", "abc\r\ndef\r\nghi"}) {
+            Undo();
+            EXPECT_EQ(Saved(), want);
+        }
         EXPECT_FALSE(edit.Modified());
         edit.SetInsertMode(true);
     }
