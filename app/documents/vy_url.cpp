@@ -214,6 +214,17 @@ TwHttpDownload::TwHttpDownload(QWidget* owner) : TKelvraDialog(owner)
     PlaceOverMainWindow();
 }
 
+void TwHttpDownload::setVisible(bool visible)
+{
+    TKelvraDialog::setVisible(visible);
+    // Showing gives the field the focus as a Tab would, which selects all: the first key typed
+    // would replace the scheme.
+    if (visible) {
+        edUrl->deselect();
+        edUrl->setCursorPosition(int(edUrl->text().size()));
+    }
+}
+
 bool TwHttpDownload::Execute(std::string& text)
 {
     text.clear();

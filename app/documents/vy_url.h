@@ -52,6 +52,8 @@ public:
     // True when "Ok" was pressed and the download was not cancelled.
     bool Execute(std::string& text);
 
+    void setVisible(bool visible) override;
+
     QLineEdit* edUrl = nullptr;
     THttpLimits Limits;
 };

@@ -155,6 +155,27 @@ TEST_F(DownloadTest, DialogPutsHttpInFrontAndCancelLeavesNoText)
     EXPECT_EQ(text, "");
 }
 
+// The field shows the scheme with the caret after it, nothing selected: what is typed follows it.
+TEST(DownloadDialog, TypingGoesAfterTheScheme)
+{
+    QString typed;
+    bool focused = false;
+    ScopedModal modal([&](QDialog& d) {
+        auto& w = dynamic_cast<TwHttpDownload&>(d);
+        d.show();
+        QApplication::processEvents();
+        focused = QApplication::focusWidget() == w.edUrl;
+        QTest::keyClicks(w.edUrl, "1");
+        typed = w.edUrl->text();
+        return int(mrCancel);
+    });
+    TwHttpDownload dialog;
+    std::string text;
+    EXPECT_FALSE(dialog.Execute(text));
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(typed, "http://1");
+}
+
 TEST_F(DownloadTest, FailuresRaiseWithTheirReason)
 {
     EXPECT_EQ(Failure(Url("/missing")).rfind("HTTP/1.1 404", 0), 0u) << Failure(Url("/missing"));
