@@ -376,6 +376,9 @@ void TwTessivoMain::ResetToUntitled(TEditorTabSheet* sheet)
     sheet->SetFileName("");
     sheet->HexEditor()->SetDataSize(0);
     sheet->SetModified(false);
+    // The cleared text put the caret at 1:1, which the editor reports as a change of everything,
+    // not of the caret: the status bar would keep the old position until the next key.
+    sheet->UpdateStatus(uspAll);
     ForgetSearchResults();
 }
 

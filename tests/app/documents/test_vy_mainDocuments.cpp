@@ -128,10 +128,15 @@ TEST_F(MainWindowTest, CloseKeepsOneTabAndUntitledNumbersOnlyGrow)
     TwTessivoMain& w = Open();
     w.CloseActive(); // the only, empty, untitled tab stays
     EXPECT_EQ(Captions(w), QStringList{"Unbenannt 1"});
-    w.OpenFile(dir.Write("a.txt", "x"), false);
+    w.OpenFile(dir.Write("a.txt", "x\n\n\n" + std::string(50, 'y')), false);
+    w.ActiveTxEdit()->SetCaretPosition(TBufferCoord{45, 4});
+    EXPECT_EQ(w.sbStatus->PanelText(0), "4:45");
     w.CloseActive();
     EXPECT_EQ(Captions(w), QStringList{"Unbenannt 2"});
     EXPECT_TRUE(w.ActiveEditorSheet()->FileName().empty());
+    // The status shows the reset tab at once, not the old caret until the next key.
+    EXPECT_EQ(w.sbStatus->PanelText(0), "1:1");
+    EXPECT_EQ(w.sbStatus->PanelText(3), "");
     w.NewDocument();
     EXPECT_EQ(Captions(w), (QStringList{"Unbenannt 2", "Unbenannt 3"}));
 }
