@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+#include <QWindow>
 #include <sys/stat.h>
 
 using namespace vy_settings;
@@ -143,6 +144,11 @@ void TwTessivoMain::OpenParams(const std::vector<std::string>& names)
         showNormal();
     raise();
     activateWindow();
+    // An open modal dialog stays in front of the window: under it, the window looked frozen.
+    if (QWindow* modal = QGuiApplication::modalWindow(); modal && modal != windowHandle()) {
+        modal->raise();
+        modal->requestActivate();
+    }
     if (fDestroyed)
         return;
     fOpenQueue.push_back(TOpenRequest{names, CurrentFolder(), false, 0, {}});

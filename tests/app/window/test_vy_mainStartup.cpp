@@ -88,6 +88,8 @@ TEST_F(MainWindowTest, NamesOfASecondStartWaitUntilTheModalDialogCloses)
     w.OpenParams({dir.File("a b.txt"), dir.File("c\"d.txt")});
     QApplication::processEvents();
     EXPECT_EQ(w.lbMessages->count(), 0);
+    // The dialog comes to the front with the window: behind it, the window looks frozen.
+    EXPECT_EQ(QApplication::activeWindow(), &modal);
     modal.hide();
     QElapsedTimer t;
     t.start();
