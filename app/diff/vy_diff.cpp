@@ -9,6 +9,7 @@
 #include "platform/Fonts.h"
 #include "platform/Themes.h"
 #include "platform/IniFile.h"
+#include "platform/Pictures.h"
 #include "shared/dcOutPanel.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_msgbx.h"
@@ -30,27 +31,6 @@
 #include <chrono>
 
 namespace {
-
-// The style draws some pictures black whatever the theme: such a one takes the ink of the button text,
-// keeping the style's shape in its transparency.
-QIcon InkedPicture(const QStyle& style, QStyle::StandardPixmap picture, const QColor& ink)
-{
-    const QIcon source = style.standardIcon(picture);
-    QList<QSize> sizes = source.availableSizes();
-    if (sizes.isEmpty())
-        sizes.append(QSize(16, 16));
-    QIcon inked;
-    for (const QSize& size : sizes) {
-        QImage image = source.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(line[x]));
-        }
-        inked.addPixmap(QPixmap::fromImage(image));
-    }
-    return inked;
-}
 
 // A file name shortened in the middle to the label's width.
 class TPathLabel : public QLabel {
@@ -218,6 +198,7 @@ TfrTextDiff::TfrTextDiff(QWidget* owner) : QWidget(owner), diff_(std::make_uniqu
     toolbar_->setFloatable(false);
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    KeepPicturesShowing(*toolbar_);
     layout->addWidget(toolbar_);
 
     auto makeAction = [this](const char* name, const char* caption, const char* hint, QStyle::StandardPixmap icon,
@@ -596,7 +577,7 @@ void TfrTextDiff::InkPictures()
         {acDiffAlignVert, QStyle::SP_ToolBarVerticalExtensionButton}};
     for (const auto& [action, picture] : pictures)
         if (action)
-            action->setIcon(InkedPicture(*style(), picture, ink));
+            action->setIcon(InkedPicture(style()->standardIcon(picture), ink));
 }
 
 void TfrTextDiff::changeEvent(QEvent* event)

@@ -9,6 +9,7 @@
 #include "platform/FileColumns.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Pictures.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_fodlg.h"
 #include <QAction>
@@ -134,6 +135,7 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
     tbFinder->setFloatable(false);
     tbFinder->setMovable(false);
     tbFinder->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    KeepPicturesShowing(*tbFinder);
     acExpandCollapseCriteria = tbFinder->addAction(QStringLiteral("Suchkriterien"));
     acExpandPreview = tbFinder->addAction(QStringLiteral("Vorschau"));
     acOpenInNewTab = tbFinder->addAction(QStringLiteral("Öffnen"));

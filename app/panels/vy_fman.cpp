@@ -9,6 +9,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Pictures.h"
 #include "components/ShellViews.h"
 #include "platform/Strings.h"
 #include "shared/dcOutPanel.h"
@@ -152,6 +153,7 @@ TfrFileManager::TfrFileManager(QWidget* owner, TFileManagerTabSheet* tab) : QWid
     tbFileManager->setFloatable(false);
     tbFileManager->setMovable(false);
     tbFileManager->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    KeepPicturesShowing(*tbFileManager);
     layout->addWidget(tbFileManager);
     spPath = new TShellPathBar(this);
     spPath->setObjectName("spPath");

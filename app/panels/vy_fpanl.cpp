@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Exception.h"
+#include "platform/Pictures.h"
 #include "platform/Strings.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_msgbx.h"
@@ -161,6 +162,7 @@ TfrFilePanel::TfrFilePanel(QWidget* owner) : QWidget(owner)
     tbFilePanel->setFloatable(false);
     tbFilePanel->setMovable(false);
     tbFilePanel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    KeepPicturesShowing(*tbFilePanel);
     layout->addWidget(tbFilePanel);
     lvFilePanel = new TFilePanelList(this);
     lvFilePanel->setObjectName("lvFilePanel");

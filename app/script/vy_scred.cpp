@@ -9,6 +9,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Pictures.h"
 #include "components/ScriptEngine.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_ini.h"
@@ -131,6 +132,7 @@ TfrScriptEditor::TfrScriptEditor(QWidget* owner) : QWidget(owner), psScript(std:
     tbScriptEditor->setObjectName("tbScriptEditor");
     tbScriptEditor->setMovable(false);
     tbScriptEditor->setFloatable(false);
+    KeepPicturesShowing(*tbScriptEditor);
     for (TAction* a : commands)
         tbScriptEditor->addAction(a);
     tbScriptEditor->addSeparator();

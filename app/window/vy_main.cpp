@@ -9,6 +9,7 @@
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
 #include "platform/FileTrust.h"
+#include "platform/Pictures.h"
 #include "platform/Themes.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_about.h"
@@ -85,6 +86,7 @@ QToolBar* NewPageToolbar(QWidget* page, const char* name, const QString& title)
     bar->setObjectName(name);
     bar->setMovable(false);
     bar->setFloatable(false);
+    KeepPicturesShowing(*bar);
     page->layout()->addWidget(bar);
     return bar;
 }
@@ -238,6 +240,7 @@ void TwTessivoMain::CreateMenus()
 {
     tbMenuBar = new QToolBar("Menü", this);
     tbMenuBar->setObjectName("tbMenuBar");
+    KeepPicturesShowing(*tbMenuBar);
     mbMain = new QMenuBar(tbMenuBar);
     mbMain->setNativeMenuBar(false);
     tbMenuBar->addWidget(mbMain);
@@ -385,6 +388,7 @@ void TwTessivoMain::CreateToolbars()
         bar->setObjectName(name);
         bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
         bar->setIconSize(QSize(16, 16)); // the size of the pictures, so the bars fit the window
+        KeepPicturesShowing(*bar);
         bar->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(bar, &QWidget::customContextMenuRequested, this,
                 [this, bar](const QPoint& p) { miToolbars->popup(bar->mapToGlobal(p)); });

@@ -105,6 +105,7 @@ void GiveToolbarPictures(QToolBar& bar)
             break;
         }
     }
+    KeepPicturesShowing(bar);
 }
 
 TAction::TAction(QObject* owner, const char* name, const char* category, const char* caption,

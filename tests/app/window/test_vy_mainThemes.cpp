@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -212,5 +214,54 @@ INSTANTIATE_TEST_SUITE_P(Cases, ThemedViews,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param)) + kViewNames[std::get<1>(info.param)];
                          });
+
+// Every picture of every toolbar stands out from the bar's ground (3:1, as graphics beside text
+// need), in a window started in the other theme and switched over: the main bars with the print
+// preview's, the side panel's pages and the tabs'.
+class ThemedToolbars : public MainWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ThemedToolbars, EveryPictureShowsOnItsBarsGround)
+{
+    const std::string theme = GetParam();
+    WriteSettings("[Options]\nTheme=" + std::string(theme == "Dark" ? "Default" : "Dark") + "\n");
+    TwTessivoMain& w = Open();
+    w.show();
+    w.OpenFileBrowserTab(dir.Path(), 0);
+    w.NewDiffTab("", "");
+    w.NewFindFilesTab(dir.Path(), 0);
+    QApplication::processEvents();
+    w.ApplyTheme(theme);
+    QApplication::processEvents();
+    int pictures = 0;
+    for (QToolBar* bar : w.findChildren<QToolBar*>()) {
+        const QImage drawn = bar->grab().toImage();
+        const QColor ground = InkOn(drawn, drawn.rect()).ground;
+        const int size = bar->iconSize().height();
+        std::vector<std::pair<QString, QIcon>> shown;
+        for (QAction* a : bar->actions())
+            shown.emplace_back(a->objectName().isEmpty() ? a->text() : a->objectName(), a->icon());
+        for (QToolButton* b : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!b->defaultAction())
+                shown.emplace_back(b->objectName().isEmpty() ? b->text() : b->objectName(), b->icon());
+        for (const auto& [name, icon] : shown) {
+            if (icon.isNull())
+                continue;
+            // The bar's ground around the picture, so that it is the commonest colour.
+            QImage shot(3 * size, 3 * size, QImage::Format_RGB32);
+            shot.fill(ground);
+            QPainter p(&shot);
+            icon.paint(&p, QRect(size, size, size, size));
+            p.end();
+            const TInk ink = InkOn(shot, shot.rect());
+            EXPECT_GE(ink.contrast, 3.0) << bar->objectName().toStdString() << " " << name.toStdString() << ": "
+                                         << ink.ink.name().toStdString() << " on " << ground.name().toStdString();
+            ++pictures;
+        }
+    }
+    EXPECT_GT(pictures, 40);
+    w.ApplyTheme("Default");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ThemedToolbars, ::testing::Values("Default", "Dark"));
 
 } // namespace
