@@ -71,7 +71,7 @@ void TMPHexEditor::LoadFromStream(std::istream& stream)
     changed_.assign(data_.size(), false);
     undo_.clear();
     redo_.clear();
-    modified_ = false;
+    savedDepth_ = 0;
     pendingNibble_ = false;
     fileName_.clear();
     SetSelection(data_.empty() ? -1 : 0, data_.empty() ? -1 : 0);
@@ -165,20 +165,29 @@ void TMPHexEditor::SelectAll()
 
 // ---- state ----
 
+bool TMPHexEditor::AtSavedPoint() const
+{
+    return savedDepth_ == static_cast<int>(undo_.size());
+}
+
 bool TMPHexEditor::Modified() const
 {
-    if (!modified_)
+    if (AtSavedPoint())
         return false;
     return !data_.empty() || (!fileName_.empty() && QFileInfo::exists(QFile::decodeName(fileName_.c_str())));
 }
 
 void TMPHexEditor::SetModified(bool value)
 {
-    modified_ = value;
-    if (!value) {
-        std::fill(changed_.begin(), changed_.end(), false);
-        viewport()->update();
+    if (value) {
+        // Unlike the saved data from now on, whatever undo and redo reach.
+        if (AtSavedPoint())
+            savedDepth_ = -1;
+        return;
     }
+    savedDepth_ = static_cast<int>(undo_.size());
+    std::fill(changed_.begin(), changed_.end(), false);
+    viewport()->update();
 }
 
 void TMPHexEditor::SetInsertMode(bool value)
@@ -223,9 +232,15 @@ void TMPHexEditor::Replace(int offset, int count, const std::string& bytes, bool
         throw EFileError("Die Daten würden zu groß");
     const auto pos = static_cast<std::size_t>(offset);
     if (record) {
+        // The saved data were among the steps redo would have reached: no longer reachable.
+        if (savedDepth_ > static_cast<int>(undo_.size()))
+            savedDepth_ = -1;
         undo_.push_back({offset, data_.substr(pos, static_cast<std::size_t>(count)), bytes, selStart_, selEnd_});
-        if (static_cast<int>(undo_.size()) > kMaxUndoSteps)
+        if (static_cast<int>(undo_.size()) > kMaxUndoSteps) {
             undo_.erase(undo_.begin());
+            if (savedDepth_ >= 0)
+                --savedDepth_;
+        }
         redo_.clear();
     }
     data_.replace(pos, static_cast<std::size_t>(count), bytes);
@@ -240,7 +255,6 @@ void TMPHexEditor::Replace(int offset, int count, const std::string& bytes, bool
 
 void TMPHexEditor::Changed()
 {
-    modified_ = true;
     UpdateScrollBars();
     viewport()->update();
     if (OnChange)
@@ -251,10 +265,11 @@ void TMPHexEditor::Undo()
 {
     if (undo_.empty())
         return;
-    TUndoStep step = undo_.back();
+    // Off the list before the change is told, so that Modified already counts without it.
+    redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
+    const TUndoStep step = redo_.back();
     Replace(step.offset, static_cast<int>(step.inserted.size()), step.removed, false);
-    redo_.push_back(step);
     SetSelection(step.selStart, step.selEnd);
 }
 
@@ -262,10 +277,10 @@ void TMPHexEditor::Redo()
 {
     if (redo_.empty())
         return;
-    TUndoStep step = redo_.back();
+    undo_.push_back(std::move(redo_.back()));
     redo_.pop_back();
+    const TUndoStep step = undo_.back();
     Replace(step.offset, static_cast<int>(step.removed.size()), step.inserted, false);
-    undo_.push_back(step);
     const int caret = std::min(step.offset + static_cast<int>(step.inserted.size()), DataSize() - 1);
     SetSelection(caret, caret);
 }
@@ -310,8 +325,9 @@ void TMPHexEditor::TypeNibble(int nibble)
     }
     pendingNibble_ = false;
     const uint8_t high = Data(at) & 0xF0;
-    // The low nibble completes the byte typed before: one undo step for both.
-    if (!undo_.empty() && undo_.back().offset == at && undo_.back().inserted.size() == 1) {
+    // The low nibble completes the byte typed before: one undo step for both, unless the data
+    // were saved in between.
+    if (!undo_.empty() && undo_.back().offset == at && undo_.back().inserted.size() == 1 && !AtSavedPoint()) {
         data_[static_cast<std::size_t>(at)] = static_cast<char>(high | nibble);
         undo_.back().inserted[0] = data_[static_cast<std::size_t>(at)];
         Changed();

@@ -27,6 +27,8 @@ public:
     void SaveToFile(const std::string& fileName);
     void SaveToStream(std::ostream& stream) const;
     const std::string& FileName() const { return fileName_; }
+    // The file that data loaded from a stream stand for: emptied, they still differ from it.
+    void SetFileName(const std::string& fileName) { fileName_ = fileName; }
 
     int DataSize() const { return static_cast<int>(data_.size()); }
     // Grows with zero bytes or cuts the data.
@@ -43,9 +45,11 @@ public:
     int SelCount() const;
     void SelectAll();
 
-    // Only when changes were made, and the data are not empty or their file exists.
+    // Only when the data differ from those loaded or last marked saved (undo and redo may come
+    // back to them), and they are not empty or their file exists.
     bool Modified() const;
-    // False also forgets the change marks.
+    // False marks the data as saved and forgets the change marks; true makes them differ from
+    // the saved data wherever undo and redo go.
     void SetModified(bool value);
     bool InsertMode() const { return insertMode_; }
     void SetInsertMode(bool value);
@@ -95,6 +99,7 @@ private:
     };
     void Replace(int offset, int count, const std::string& bytes, bool record);
     void Changed();
+    bool AtSavedPoint() const;
     void SetSelection(int anchor, int caret);
     void MoveCaret(int offset, bool extend);
     void TypeNibble(int nibble);
@@ -112,7 +117,9 @@ private:
     std::string data_;
     std::vector<bool> changed_;
     std::string fileName_;
-    bool modified_ = false;
+    // The length of the undo list at which the data are the saved ones; -1 when no undo or
+    // redo reaches them.
+    int savedDepth_ = 0;
     int selStart_ = -1, selEnd_ = -1;
     bool insertMode_ = false;
     bool inCharField_ = false;

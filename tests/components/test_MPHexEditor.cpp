@@ -63,6 +63,58 @@ TEST(HexEditorTest, ModifiedNeedsDataOrAnExistingFile)
     EXPECT_THROW(hex.SetData(0, 0x41), EListError);
 }
 
+// Undo and redo that come back to the saved data make them unmodified again; an edit after
+// undo that passes the saved point, or a forced mark, leaves no way back.
+TEST(HexEditorTest, UndoAndRedoKnowTheSavedPoint)
+{
+    TMPHexEditor hex;
+    LoadBytes(hex, "abc");
+    hex.SetData(0, 'x');
+    EXPECT_TRUE(hex.Modified());
+    hex.Undo();
+    EXPECT_FALSE(hex.Modified());
+    hex.Redo();
+    EXPECT_TRUE(hex.Modified());
+    hex.SetModified(false);
+    hex.Undo();
+    EXPECT_TRUE(hex.Modified());
+    hex.Redo();
+    EXPECT_FALSE(hex.Modified());
+
+    hex.Undo();
+    hex.SetData(1, 'y'); // the saved "xbc" is gone from redo
+    hex.Undo();
+    EXPECT_TRUE(hex.Modified());
+    EXPECT_EQ(hex.Bytes(), "abc");
+
+    hex.SetModified(false);
+    hex.SetModified(true);
+    hex.SetData(0, 'z');
+    hex.Undo();
+    EXPECT_TRUE(hex.Modified());
+
+    // The second nibble of a byte typed across a save is a change of its own.
+    LoadBytes(hex, std::string("\x00", 1));
+    hex.SetSelStart(0);
+    hex.SetSelEnd(0);
+    Press(hex, Qt::Key_A, Qt::NoModifier, "a");
+    hex.SetModified(false);
+    Press(hex, Qt::Key_5, Qt::NoModifier, "5");
+    EXPECT_EQ(hex.Bytes(), "\xA5");
+    EXPECT_TRUE(hex.Modified());
+    hex.Undo();
+    EXPECT_EQ(hex.Bytes(), "\xA0");
+    EXPECT_FALSE(hex.Modified());
+
+    // A saved point that falls off the bounded history is gone too.
+    LoadBytes(hex, "a");
+    for (int i = 0; i < 1001; ++i)
+        hex.SetData(0, static_cast<uint8_t>('b' + i % 2));
+    while (hex.CanUndo())
+        hex.Undo();
+    EXPECT_TRUE(hex.Modified());
+}
+
 TEST(HexEditorTest, TypingNibblesInsertAndUndo)
 {
     TMPHexEditor hex;
