@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -148,6 +149,12 @@ QPoint ReplacePromptPosition(const QPoint& caret);
 
 class TUtf8Decoder;
 
+// Bytes of the hex view: the first one's offset (-1 for none) and how many.
+struct THexRange {
+    int offset = -1;
+    int length = 0;
+};
+
 class TEditorTabSheet : public TkvEditorSheet {
 public:
     explicit TEditorTabSheet(QWidget* owner = nullptr);
@@ -201,6 +208,10 @@ public:
     bool FileChangedOnDisk() const;
     void ConvertText(int kind);
     void OpenFileAtCursor();
+    // The first place between the offsets first and last where the hex view's bytes hold text
+    // (as typed, Windows-1252) wholly: as UTF-8 where the bytes would open decoded, matching
+    // case character by character, else byte for byte.
+    THexRange FindInHex(std::string_view text, bool ignoreCase, int first, int last) const;
 
     void UpdateStatus(int part) override;
     void SetOem(bool value) override;
@@ -209,7 +220,8 @@ public:
     void EditorKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void EditorKeyPress(TObject* sender, char& key);
     void EditorChange(TObject* sender);
-    void FollowEditorModified();
+    // The tab's modified state follows the view whose undo list knows it.
+    void FollowModified(bool value);
     void EditorProgress(TObject* sender);
     void EditorStatusChange(TObject* sender, TTxStatusChanges changes);
     void EditorHighlighterChanged(TObject* sender);
@@ -227,12 +239,19 @@ private:
     void LoadLines(const std::string& fileName, TUtf8Decoder* decoder);
     // The line ends of a text that has no file yet.
     void StartNewDocument();
+    // The text view's lines as the file holds them: a decoded file's as UTF-8, with its mark.
+    std::string TextBytes() const;
+    // The hex view's bytes into the text view, decoded as opening them would. That they are no
+    // longer UTF-8, or hold characters beyond the page, is told in the message list.
+    void LoadTextFromHex();
 
     TKelvraTxEdit* editor_;
     TMPHexEditor* hexEditor_;
     std::string fileName_;
     bool modified_ = false;
     bool hexMode_ = false;
+    // The hex view's bytes came from the text view, not from a file loaded into the hex view.
+    bool hexFromText_ = false;
     TFileStamp fileAge_;
     TUtf8Form utf8Form_ = u8Decoded;
     bool utf8Mark_ = false;

@@ -21,6 +21,7 @@
 #include <QLibrary>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -282,6 +283,7 @@ void TEditorTabSheet::SetFileName(const std::string& fileName)
     }
     editor_->SetHighlighter(HighlighterForFile(fileName));
     fileName_ = fileName;
+    hexEditor_->SetFileName(fileName);
     UpdateStatus(uspFileName);
 }
 
@@ -437,6 +439,8 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
         decoder = TUtf8Decoder();
         if (hexMode_) {
             hexEditor_->LoadFromFile(fileName);
+            // The hidden text is another file's: the way back decodes these bytes.
+            hexFromText_ = false;
             return;
         }
         // The highlighter the name selects is set before the text arrives: set after it, it
@@ -517,21 +521,12 @@ bool TEditorTabSheet::MakeBackup(const std::string& fileName)
 
 bool TEditorTabSheet::WriteFile(const std::string& fileName)
 {
-    const std::string_view head = utf8Mark_ ? kUtf8Mark : std::string_view();
-    if (hexMode_ && utf8Form_ == u8Decoded) {
-        // The hex view holds the text's Windows-1252 bytes; the file stays UTF-8.
-        std::stringstream bytes;
-        hexEditor_->SaveToStream(bytes);
-        TAtomicFile file(fileName);
-        file.Write(head);
-        file.Write(AnsiToUtf8(bytes.str()));
-        file.Commit();
-        return true;
-    }
+    // The hex view shows the file's own bytes, UTF-8 and its mark included: they are written as shown.
     if (hexMode_) {
         hexEditor_->SaveToFile(fileName);
         return true;
     }
+    const std::string_view head = utf8Mark_ ? kUtf8Mark : std::string_view();
     const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
     if (plugIn.empty() && utf8Form_ == u8Decoded) {
         editor_->Lines()->SaveToFile(fileName, AppendAnsiAsUtf8, head);
@@ -594,9 +589,7 @@ bool TEditorTabSheet::ConfirmBrokenUtf8(const std::string& fileName)
         return true;
     bool valid = true;
     if (hexMode_) {
-        std::stringstream bytes;
-        hexEditor_->SaveToStream(bytes);
-        valid = IsValidUtf8(bytes.str());
+        valid = IsValidUtf8(hexEditor_->Bytes());
     } else {
         // Line breaks are ASCII, so a sequence never spans two lines.
         const TTxEditStringList& lines = *editor_->Lines();
@@ -656,20 +649,24 @@ void TEditorTabSheet::SetHexMode(bool value)
         if (fileName_.empty() && editor_->Lines()->Count() == 0 && utf8Form_ == u8Decoded && !utf8Mark_)
             utf8Form_ = u8None;
         hexEditor_->SetBytesPerColumn(1);
-        std::stringstream buffer;
-        editor_->Lines()->SaveToStream(buffer);
-        buffer.seekg(0);
-        hexEditor_->LoadFromStream(buffer);
+        // The file's own bytes. When the hex view holds them still, as the text view left them,
+        // its undo history and saved point stay.
+        std::string bytes = TextBytes();
+        if (bytes != hexEditor_->Bytes()) {
+            std::istringstream in(std::move(bytes));
+            hexEditor_->LoadFromStream(in);
+        }
+        hexEditor_->SetFileName(fileName_);
+        hexFromText_ = true;
         editor_->hide();
         hexEditor_->show();
         if (focus && hexEditor_->isEnabled())
             hexEditor_->setFocus();
         SetImageIndex(1);
     } else {
-        std::stringstream buffer;
-        hexEditor_->SaveToStream(buffer);
-        buffer.seekg(0);
-        editor_->Lines()->LoadFromStream(buffer);
+        // Bytes the hex view did not change leave the text, and its undo history, as they were.
+        if (!hexFromText_ || hexEditor_->Bytes() != TextBytes())
+            LoadTextFromHex();
         editor_->show();
         hexEditor_->hide();
         if (focus && editor_->isEnabled())
@@ -678,6 +675,67 @@ void TEditorTabSheet::SetHexMode(bool value)
     }
     SetModified(wasModified);
     UpdateStatus(uspAll);
+}
+
+std::string TEditorTabSheet::TextBytes() const
+{
+    std::ostringstream text;
+    editor_->Lines()->SaveToStream(text);
+    if (utf8Form_ != u8Decoded)
+        return std::move(text).str();
+    std::string bytes(utf8Mark_ ? kUtf8Mark : std::string_view());
+    AppendAnsiAsUtf8(text.view(), bytes);
+    return bytes;
+}
+
+void TEditorTabSheet::LoadTextFromHex()
+{
+    std::string bytes = hexEditor_->Bytes();
+    const QString origin = fileName_.empty() ? Caption() : Q(fileName_);
+    TUtf8Decoding decoding;
+    const bool decodes = !Oem() && DecodesUtf8(editor_->Highlighter());
+    if (decodes)
+        decoding = DecodeEditorText(bytes, origin);
+    std::istringstream in(std::move(bytes));
+    editor_->Lines()->LoadFromStream(in);
+    if (decodes && decoding.form == u8None && utf8Form_ != u8None && MainHost)
+        MainHost->AddMessage(
+            QString::fromUtf8("Die Datei \"%1\" ist kein gültiges UTF-8 mehr und wird Byte für Byte bearbeitet.")
+                .arg(origin));
+    utf8Form_ = decoding.form;
+    utf8Mark_ = decoding.mark;
+}
+
+THexRange TEditorTabSheet::FindInHex(std::string_view text, bool ignoreCase, int first, int last) const
+{
+    const std::string& data = hexEditor_->Bytes();
+    const int length = static_cast<int>(text.size());
+    // Bytes that would open decoded hold the text as UTF-8; any others hold it byte for byte.
+    if (Oem() || !DecodesUtf8(editor_->Highlighter()) || !IsValidUtf8(data)) {
+        const int at = hexEditor_->Find(text.data(), length, ignoreCase, first, last);
+        return at < 0 ? THexRange{} : THexRange{at, length};
+    }
+    first = std::max(first, 0);
+    last = std::min(last, hexEditor_->DataSize() - 1);
+    if (text.empty() || first > last)
+        return {};
+    // Compared character by character: folding the bytes of UTF-8 would fold parts of characters.
+    const std::string_view range(data.data(), static_cast<std::size_t>(last) + 1);
+    for (std::size_t at = static_cast<std::size_t>(first); at < range.size(); ++at) {
+        std::size_t pos = at;
+        int i = 0;
+        for (; i < length; ++i) {
+            unsigned char c = 0;
+            const std::size_t n = Utf8CharToAnsi(range.substr(pos), c);
+            const char found = static_cast<char>(c), typed = text[static_cast<std::size_t>(i)];
+            if (n == 0 || (ignoreCase ? AnsiUpChar(found) != AnsiUpChar(typed) : found != typed))
+                break;
+            pos += n;
+        }
+        if (i == length)
+            return {static_cast<int>(at), static_cast<int>(pos - at)};
+    }
+    return {};
 }
 
 void TEditorTabSheet::SetOem(bool value)
@@ -733,17 +791,13 @@ void TEditorTabSheet::UpdateStatus(int part)
 
 void TEditorTabSheet::EditorChange(TObject* sender)
 {
-    if (sender == editor_)
-        FollowEditorModified();
-    else
-        SetModified(true);
+    FollowModified(sender == hexEditor_ ? hexEditor_->Modified() : editor_->Modified());
 }
 
-// Every change of the text editor goes through its undo list, which knows whether undo or redo
-// has come back to the saved text; marking the editor modified here would lose that point.
-void TEditorTabSheet::FollowEditorModified()
+// Every change of either view goes through its undo list, which knows whether undo or redo has
+// come back to the saved text; marking the view modified here would lose that point.
+void TEditorTabSheet::FollowModified(bool value)
 {
-    const bool value = editor_->Modified();
     if (value != modified_ && PageControl())
         PageControl()->update();
     modified_ = value;
@@ -775,7 +829,7 @@ void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
     if (changes.Contains(stcInsertMode))
         UpdateStatus(uspInsertMode);
     if (changes.Contains(stcModified) && !hexMode_)
-        FollowEditorModified();
+        FollowModified(editor_->Modified());
     else if (changes.Contains(stcModified))
         UpdateStatus(uspModified);
 }

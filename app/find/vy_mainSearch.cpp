@@ -182,30 +182,30 @@ void TwTessivoMain::EditFind()
     }
 }
 
-void TwTessivoMain::FindInHex(TMPHexEditor& hex, int first, int last)
+void TwTessivoMain::FindInHex(TEditorTabSheet& sheet, int first, int last)
 {
-    const int at = hex.Find(LastSearchText.data(), static_cast<int>(LastSearchText.size()),
-                            !SearchOptions.Contains(sroMatchCase), first, last);
-    if (at < 0) {
+    const THexRange found = sheet.FindInHex(LastSearchText, !SearchOptions.Contains(sroMatchCase), first, last);
+    if (found.offset < 0) {
         ShowNotFound(false);
         return;
     }
-    hex.SetSelStart(at);
-    hex.SetSelEnd(at + static_cast<int>(LastSearchText.size()) - 1);
+    sheet.HexEditor()->SetSelStart(found.offset);
+    sheet.HexEditor()->SetSelEnd(found.offset + found.length - 1);
 }
 
 void TwTessivoMain::ExecuteFind()
 {
     const TKvFindReplaceOptions dialog = dFind->Options();
     if (ActiveIsHex()) {
-        TMPHexEditor* hex = ActiveHexEditor();
+        TEditorTabSheet& sheet = *ActiveEditorSheet();
+        TMPHexEditor* hex = sheet.HexEditor();
         for (auto o : {sroMatchCase, sroSelectedOnly, sroEntireScope})
             SetIncluded(SearchOptions, o, ToSearchOptions(dialog).Contains(o));
         const int a = std::min(hex->SelStart(), hex->SelEnd()), b = std::max(hex->SelStart(), hex->SelEnd());
         if (SearchOptions.Contains(sroSelectedOnly))
-            FindInHex(*hex, std::max(a, 0), b);
+            FindInHex(sheet, std::max(a, 0), b);
         else
-            FindInHex(*hex, SearchOptions.Contains(sroEntireScope) ? 0 : std::max(a, 0), hex->DataSize() - 1);
+            FindInHex(sheet, SearchOptions.Contains(sroEntireScope) ? 0 : std::max(a, 0), hex->DataSize() - 1);
         AddToFindHistories();
         return;
     }
@@ -242,8 +242,9 @@ void TwTessivoMain::FindNext(bool backwards)
         return;
     }
     if (ActiveIsHex()) {
-        TMPHexEditor* hex = ActiveHexEditor();
-        FindInHex(*hex, std::max(hex->SelStart(), hex->SelEnd()) + 1, hex->DataSize() - 1);
+        TEditorTabSheet& sheet = *ActiveEditorSheet();
+        const TMPHexEditor* hex = sheet.HexEditor();
+        FindInHex(sheet, std::max(hex->SelStart(), hex->SelEnd()) + 1, hex->DataSize() - 1);
         return;
     }
     TCustomTxEdit* edit = ActiveTxEdit();

@@ -625,7 +625,7 @@ private:
     // The text as the active document's search wants it: CP850 in an OEM tab.
     std::string SearchTextFor(const std::string& ansi) const;
     bool ActiveIsOem() const;
-    void FindInHex(TMPHexEditor& hex, int first, int last);
+    void FindInHex(TEditorTabSheet& sheet, int first, int last);
     void GotoLine(int line);
     bool fExtendedSearch = false;
     bool fResultsHaveSheet = false;

@@ -12,6 +12,7 @@
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_about.h"
+#include "shared/kl_frdlg.h"
 #include "shared/kl_msgbx.h"
 #include "platform/IniFile.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -459,6 +460,45 @@ TEST_F(MainWindowTest, NewHexDocumentRefusesANegativeSize)
     ExpectResult(mrOk);
     w.NewHexDocument(-1);
     EXPECT_EQ(w.pcEditor->PageCount(), pages);
+}
+
+// The hex view of a UTF-8 file holds its text as UTF-8: a search finds the encoded bytes, case
+// matched character by character, never by a byte inside a character.
+TEST_F(MainWindowTest, FindInTheHexViewSearchesTheFileBytes)
+{
+    TwTessivoMain& w = Open();
+    // "Über, grün Ê": C3 9C at 0, C3 BC at 9, C3 8A at 13.
+    w.OpenFile(dir.Write("u.txt", "\xC3\x9C" "ber, gr\xC3\xBC" "n \xC3\x8A\n"), false);
+    w.ActiveEditorSheet()->SetHexMode(true);
+    TMPHexEditor& hex = *w.ActiveHexEditor();
+    const struct {
+        const char* text; // as typed, Windows-1252
+        bool matchCase;
+        int start, end; // -1: not found
+    } cases[] = {
+        {"\xFC", true, 9, 10},   {"\xFC", false, 0, 1}, {"GR\xDCN", false, 7, 11},
+        {"\xCA\n", true, 13, 15}, {"\xDA", false, -1, -1}, // Ú is C3 9A, Ê's 8A folds to 9A as a byte
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        hex.SetSelStart(0);
+        hex.SetSelEnd(0);
+        w.dFind->SetOptions(c.matchCase ? TKvFindReplaceOptions{froMatchCase} : TKvFindReplaceOptions{});
+        w.LastSearchText = c.text;
+        if (c.start < 0)
+            ExpectResult(mrOk);
+        w.ExecuteFind();
+        if (c.start >= 0) {
+            EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(c.start, c.end));
+        }
+    }
+    EXPECT_EQ(dialogsShown, 1);
+    // A repeat goes on after the selection.
+    hex.SetSelStart(4);
+    hex.SetSelEnd(4);
+    w.LastSearchText = "r";
+    w.FindNext(false);
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(8, 8));
 }
 
 TEST_F(MainWindowTest, RecentEntryThatIsGoneIsReportedNotOpened)

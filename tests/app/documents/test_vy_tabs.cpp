@@ -613,11 +613,11 @@ TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(file), "\xEF\xBB\xBF\xC3\x96l Gr\xC3\xBC\xC3\x9F" "e\n");
 
-    // Save As keeps the form, the mark included; the hex view holds the editor's bytes and
-    // writes them as UTF-8 too.
+    // Save As keeps the form, the mark included; the hex view holds the file's bytes and
+    // writes them as they are.
     host.saveAs = dir.File("h.txt");
     tab->SetHexMode(true);
-    EXPECT_EQ(tab->HexEditor()->Bytes(), "\xD6l Gr\xFC\xDF" "e\n");
+    EXPECT_EQ(tab->HexEditor()->Bytes(), "\xEF\xBB\xBF\xC3\x96l Gr\xC3\xBC\xC3\x9F" "e\n");
     ASSERT_TRUE(tab->SaveAs());
     EXPECT_EQ(TempDir::Read(host.saveAs), TempDir::Read(file));
     tab->SetHexMode(false);
@@ -629,6 +629,137 @@ TEST_F(EditorTabTest, EditsOfAUtf8FileAreWrittenAsUtf8)
     Type(QString::fromUtf8("ä"));
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(host.saveAs), "\xE4\xD6l\n");
+}
+
+// The hex view shows, edits and saves the bytes the file holds; back in the text view they are
+// decoded as opening the file would, and told when they are no longer UTF-8.
+TEST_F(EditorTabTest, HexEditsAreSavedAsTheFileBytesTheyShow)
+{
+    struct Edit {
+        int offset;
+        uint8_t value;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Edit first;
+        std::string textAfterFirst; // line 1 as the editor then holds it
+        TUtf8Form formAfterFirst;
+        bool toldNoLongerUtf8;
+        Edit second;
+        std::string saved;
+    };
+    const std::vector<Case> cases = {
+        {"ascii.txt", "text\n", {0, 0xE4}, "\xE4" "ext", u8None, true, {1, 'E'}, "\xE4" "Ext\n"},
+        {"utf8.txt", "K\xC3\xB6ln\n", {2, 0xBC}, "K\xFCln", u8Decoded, false, {0, 'C'}, "C\xC3\xBCln\n"},
+        {"mark.txt", "\xEF\xBB\xBF\xC3\x84\r\n", {4, 0x96}, "\xD6", u8Decoded, false, {5, '!'},
+         "\xEF\xBB\xBF\xC3\x96!\n"},
+        {"broken.txt", "K\xC3\xB6ln\n", {2, 'o'}, "K\xC3oln", u8None, true, {1, 'o'}, "Kooln\n"},
+        {"ansi.txt", "K\xF6ln\n", {1, 0xE4}, "K\xE4ln", u8None, false, {3, 'm'}, "K\xE4lm\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.listed.clear();
+        const std::string file = dir.Write(c.name, c.bytes);
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        tab->SetModified(false);
+        tab->SetHexMode(true);
+        EXPECT_EQ(tab->HexEditor()->Bytes(), c.bytes);
+        tab->HexEditor()->SetData(c.first.offset, c.first.value);
+        tab->SetHexMode(false);
+        EXPECT_EQ(tab->Editor()->LineText(1), c.textAfterFirst);
+        EXPECT_EQ(tab->FileUtf8Form(), c.formAfterFirst);
+        EXPECT_TRUE(tab->Modified());
+        const QString told = QString::fromUtf8("Die Datei \"%1\" ist kein gültiges UTF-8 mehr und wird Byte für "
+                                               "Byte bearbeitet.").arg(QString::fromStdString(file));
+        EXPECT_EQ(host.listed, c.toldNoLongerUtf8 ? QStringList{told} : QStringList{});
+        tab->SetHexMode(true);
+        tab->HexEditor()->SetData(c.second.offset, c.second.value);
+        ASSERT_TRUE(tab->Save());
+        EXPECT_EQ(TempDir::Read(file), c.saved);
+        tab->SetHexMode(false);
+    }
+}
+
+// A file with characters beyond the page is told as at its opening once its bytes were changed.
+TEST_F(EditorTabTest, HexBytesBackInTheTextViewAreDecodedAsAtOpening)
+{
+    const std::string file = dir.Write("a.txt", "a\xC3\xA4\n");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->SetHexMode(true);
+    tab->SetHexMode(false); // unchanged: nothing told, the text stays
+    EXPECT_TRUE(host.listed.isEmpty());
+    tab->SetHexMode(true);
+    tab->HexEditor()->SelectAll();
+    tab->HexEditor()->TypeBytes("\xE2\x86\x92\n"); // U+2192
+    tab->SetHexMode(false);
+    EXPECT_EQ(tab->FileUtf8Form(), u8Outside);
+    EXPECT_EQ(tab->Editor()->LineText(1), "\xE2\x86\x92");
+    ASSERT_EQ(host.listed.size(), 1);
+    EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8("außerhalb des Zeichensatzes")));
+
+    // A file opened into the hex view is decoded on the way to the text, also where the text
+    // there has the same bytes (in another form).
+    ASSERT_TRUE(tab->LoadFromFile(dir.Write("ansi.txt", "\xE4")));
+    tab->Editor()->SelectAllText();
+    tab->Editor()->ReplaceSelectedText("plain");
+    tab->SetHexMode(true);
+    ASSERT_TRUE(tab->LoadFromFile(dir.Write("plain.txt", "plain")));
+    tab->SetHexMode(false);
+    EXPECT_EQ(tab->FileUtf8Form(), u8Decoded);
+    EXPECT_EQ(tab->Editor()->LineText(1), "plain");
+}
+
+TEST_F(EditorTabTest, HexUndoRedoAndModifiedLastAcrossSwitches)
+{
+    const std::string file = dir.Write("u.txt", "Gr\xC3\xBC\xC3\x9F" "e\n");
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->SetModified(false);
+    TMPHexEditor& hex = *tab->HexEditor();
+    tab->SetHexMode(true);
+    EXPECT_FALSE(hex.CanUndo());
+    hex.SetData(0, 'g');
+    EXPECT_TRUE(tab->Modified());
+    tab->SetHexMode(false);
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(tab->Editor()->LineText(1), "gr\xFC\xDF" "e");
+    tab->SetHexMode(true);
+    ASSERT_TRUE(hex.CanUndo());
+    hex.Undo(); // back at the file's bytes
+    EXPECT_FALSE(tab->Modified());
+    EXPECT_EQ(status.PanelText(1), QString());
+    hex.Redo();
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(status.PanelText(1), QString::fromUtf8("Geändert"));
+
+    // Saved in the text view, the saved point is where the hex view's history then stands.
+    tab->SetHexMode(false);
+    ASSERT_TRUE(tab->Save());
+    tab->SetHexMode(true);
+    hex.Undo();
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(hex.Bytes(), "Gr\xC3\xBC\xC3\x9F" "e\n");
+    hex.Redo();
+    EXPECT_FALSE(tab->Modified());
+
+    // The text's history lasts a look at the hex view; an edit in the text ends the hex view's.
+    tab->SetHexMode(false);
+    Type("x");
+    tab->SetHexMode(true);
+    EXPECT_FALSE(hex.CanUndo());
+    EXPECT_EQ(hex.Bytes(), "xgr\xC3\xBC\xC3\x9F" "e\n");
+    tab->SetHexMode(false);
+    ASSERT_TRUE(tab->Editor()->UndoAvailable());
+    tab->Editor()->UndoLastChange();
+    EXPECT_FALSE(tab->Modified());
+
+    // All bytes of a file deleted are a change to save.
+    tab->SetHexMode(true);
+    hex.SetDataSize(0);
+    EXPECT_TRUE(tab->Modified());
+    EXPECT_EQ(status.PanelText(1), QString::fromUtf8("Geändert"));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(file), "");
 }
 
 // UTF-8 is the form of text that has no other: a file of ASCII alone and a new document take
