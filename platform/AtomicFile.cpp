@@ -4,10 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <string>
-#include <cstdio>
-#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -16,6 +20,43 @@
 namespace {
 
 constexpr int kMaxLinkHops = 40;
+// Hidden temporaries are "." NAME kTempTag and six letters or digits; the copy an in-place write
+// keeps is NAME kKeptTag, then "-2", "-3", ... when older ones are still there. Distinct tags, so
+// that a user's own files are never taken for ours.
+constexpr char kTempTag[] = ".tessivo-";
+constexpr char kKeptTag[] = ".tessivo-alt";
+constexpr int kRandomChars = 6;
+constexpr int kMaxKeptCopies = 100;
+
+std::function<int()>& InPlaceHook()
+{
+    static std::function<int()> hook;
+    return hook;
+}
+
+std::function<void()>& StepHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+bool gForceNamed = false;
+
+// Before every call that changes the disk.
+void Step()
+{
+    if (StepHook())
+        StepHook()();
+}
+
+struct TFdCloser {
+    int fd;
+    ~TFdCloser()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 std::string FolderOf(const std::string& path)
 {
@@ -27,6 +68,22 @@ std::string BaseOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const char* FolderArg(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
+
+// The folder for a message: absolute, without its final slash.
+std::string FolderForMessage(const std::string& folder)
+{
+    std::string shown = folder;
+    if (shown.empty() || shown[0] != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd))
+            shown = std::string(cwd) + "/" + shown;
+    }
+    while (shown.size() > 1 && shown.back() == '/')
+        shown.pop_back();
+    return shown;
 }
 
 // Follows a chain of symbolic links to the name the content belongs at; a dangling link gives
@@ -55,21 +112,96 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+void SyncFolder(const std::string& folder)
+{
+    Step();
+    const int dir = open(FolderArg(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        ::close(dir);
+    }
+}
+
 // A fresh hidden name beside the target.
 std::string HiddenName(const std::string& folder, const std::string& base)
 {
     static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char random[6] = {};
+    unsigned char random[kRandomChars] = {};
     if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
         static unsigned counter = 0;
         const unsigned v = static_cast<unsigned>(getpid()) * 2654435761u + ++counter;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kRandomChars; ++i)
             random[i] = static_cast<unsigned char>(v >> (i * 5));
     }
-    std::string name = folder + "." + base + ".";
+    std::string name = folder + "." + base + kTempTag;
     for (unsigned char r : random)
         name += kChars[r % (sizeof kChars - 1)];
     return name;
+}
+
+bool IsHiddenTemporaryOf(const std::string& entry, const std::string& base)
+{
+    const std::string head = "." + base + kTempTag;
+    if (entry.size() != head.size() + kRandomChars || entry.compare(0, head.size(), head) != 0)
+        return false;
+    for (std::size_t i = head.size(); i < entry.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(entry[i])))
+            return false;
+    return true;
+}
+
+std::string KeptName(const std::string& base, int number)
+{
+    return base + kKeptTag + (number > 1 ? "-" + std::to_string(number) : std::string());
+}
+
+// The number of a kept copy's name, 0 for any other name.
+int KeptNumber(const std::string& entry, const std::string& base)
+{
+    const std::string head = base + kKeptTag;
+    if (entry.compare(0, head.size(), head) != 0)
+        return 0;
+    if (entry.size() == head.size())
+        return 1;
+    if (entry[head.size()] != '-' || entry.size() == head.size() + 1 || entry[head.size() + 1] == '0')
+        return 0;
+    int n = 0;
+    for (std::size_t i = head.size() + 1; i < entry.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(entry[i])) || n > kMaxKeptCopies)
+            return 0;
+        n = n * 10 + (entry[i] - '0');
+    }
+    return n >= 2 && n <= kMaxKeptCopies ? n : 0;
+}
+
+// Gives an unnamed file a name; answers errno, 0 on success (EEXIST: the name is taken).
+int LinkUnnamed(int fd, const std::string& name)
+{
+    Step();
+    if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+        return 0;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
+// A temporary file in folder, unnamed where the file system allows it (name stays empty), else
+// hidden; locked for as long as it is open, so that a cleanup by another save leaves it alone.
+// Readable too: an in-place write reads content back from it. Answers -1 with errno.
+int OpenTemporary(const std::string& folder, const std::string& base, std::string& name)
+{
+    name.clear();
+    Step();
+    int fd = gForceNamed ? -1 : open(FolderArg(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // File systems without unnamed files answer one of these; anything else is a real failure.
+    if (fd < 0 && (gForceNamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        name = folder + "." + base + kTempTag + std::string(kRandomChars, 'X');
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0)
+            name.clear();
+    }
+    if (fd >= 0)
+        flock(fd, LOCK_EX);
+    return fd;
 }
 
 // Copies every byte of from (from its start) over the start of to and cuts to there; answers
@@ -87,6 +219,7 @@ int CopyContent(int from, int to)
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
+            Step();
             const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
             if (w < 0 && errno == EINTR)
                 continue;
@@ -96,7 +229,11 @@ int CopyContent(int from, int to)
         }
         at += n;
     }
-    if (ftruncate(to, at) != 0 || fsync(to) != 0)
+    Step();
+    if (ftruncate(to, at) != 0)
+        return errno;
+    Step();
+    if (fsync(to) != 0)
         return errno;
     return 0;
 }
@@ -125,15 +262,113 @@ void CopyAttributes(const char* from, int to)
     }
 }
 
-std::function<int()>& InPlaceHook()
+std::vector<std::string> FolderEntries(const std::string& folder)
 {
-    static std::function<int()> hook;
-    return hook;
+    std::vector<std::string> names;
+    if (DIR* d = opendir(FolderArg(folder))) {
+        while (const dirent* e = readdir(d))
+            names.emplace_back(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+// A scratch folder a killed plug-in save left: what it holds of ours goes, then the folder.
+void RemoveScratchFolder(int dirFd, const std::string& path)
+{
+    if (DIR* d = fdopendir(dup(dirFd))) {
+        while (const dirent* e = readdir(d)) {
+            struct stat st;
+            if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == geteuid()) {
+                Step();
+                unlinkat(dirFd, e->d_name, 0);
+            }
+        }
+        closedir(d);
+    }
+    Step();
+    rmdir(path.c_str());
+}
+
+// The hidden temporaries and scratch folders of earlier saves of base that a kill left in folder.
+// Only what is ours goes: owned by this user, no further name (but a kept copy's, where the copy
+// was named before its hidden name went), and not locked by a save still running.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& base)
+{
+    const std::vector<std::string> entries = FolderEntries(folder);
+    std::vector<ino_t> kept;
+    bool any = false;
+    for (const std::string& e : entries) {
+        any = any || IsHiddenTemporaryOf(e, base);
+        struct stat st;
+        if (KeptNumber(e, base) > 0 && lstat((folder + e).c_str(), &st) == 0)
+            kept.push_back(st.st_ino);
+    }
+    if (!any)
+        return;
+    for (const std::string& e : entries) {
+        if (!IsHiddenTemporaryOf(e, base))
+            continue;
+        const std::string path = folder + e;
+        struct stat seen;
+        // Never opened unless plainly ours in kind: a device may act on an open.
+        if (lstat(path.c_str(), &seen) != 0 || !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)))
+            continue;
+        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        TFdCloser closer{fd};
+        struct stat st;
+        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            RemoveScratchFolder(fd, path);
+            continue;
+        }
+        const bool onlyOurs = st.st_nlink == 1 ||
+                              (st.st_nlink == 2 && std::find(kept.begin(), kept.end(), st.st_ino) != kept.end());
+        if (S_ISREG(st.st_mode) && onlyOurs) {
+            Step();
+            unlink(path.c_str());
+        }
+    }
+}
+
+// Names the whole copy of the old content (in fd, or under the hidden name temp) beside the
+// file without replacing an older one; answers the name, or empty with errno set.
+std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base)
+{
+    for (int number = 1; number <= kMaxKeptCopies; ++number) {
+        const std::string name = folder + KeptName(base, number);
+        int error = 0;
+        if (temp.empty()) {
+            error = LinkUnnamed(fd, name);
+        } else {
+            Step();
+            error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+        }
+        if (error == 0) {
+            if (!temp.empty()) {
+                Step();
+                unlink(temp.c_str());
+            }
+            return name;
+        }
+        if (error != EEXIST) {
+            errno = error;
+            return std::string();
+        }
+    }
+    errno = EEXIST;
+    return std::string();
 }
 
 } // namespace
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
+void TAtomicFile::SetStepHookForTest(std::function<void()> hook) { StepHook() = std::move(hook); }
+void TAtomicFile::ForceNamedTemporariesForTest(bool force) { gForceNamed = force; }
 
 TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
 {
@@ -153,22 +388,15 @@ TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
         Fail("Datei \"%s\" kann nicht angelegt werden", errno);
     }
     folder_ = FolderOf(target_);
-    // Readable too: a file with further hard links takes the content from it in place.
-    fd_ = open(folder_.empty() ? "." : folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd_ >= 0) {
-        unnamed_ = true;
-        return;
-    }
-    // File systems without unnamed files answer one of these; anything else is a real failure.
-    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-        Fail("Datei \"%s\" kann nicht angelegt werden", errno);
-    tempName_ = folder_ + "." + BaseOf(target_) + ".XXXXXX";
-    fd_ = mkostemp(tempName_.data(), O_CLOEXEC);
+    fd_ = OpenTemporary(folder_, BaseOf(target_), tempName_);
     if (fd_ < 0) {
+        // The file is not at fault: nothing can be made in its folder.
         const int error = errno;
-        tempName_.clear();
-        Fail("Datei \"%s\" kann nicht angelegt werden", error);
+        throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",
+                                      FolderForMessage(folder_).c_str(), WriteErrorText(error).c_str()),
+                               error);
     }
+    unnamed_ = tempName_.empty();
 }
 
 TAtomicFile::~TAtomicFile() { Discard(); }
@@ -183,6 +411,7 @@ void TAtomicFile::Write(const char* data, std::size_t size)
     if (fd_ < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
     while (size > 0) {
+        Step();
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -193,16 +422,35 @@ void TAtomicFile::Write(const char* data, std::size_t size)
     }
 }
 
+void TAtomicFile::WriteFrom(int fd, const std::string& source)
+{
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw EAtomicFileError(Format("Fehler beim Lesen von \"%s\": %s", source.c_str(),
+                                          SystemErrorText(errno).c_str()),
+                                   errno);
+        if (n == 0)
+            return;
+        Write(buffer.data(), static_cast<std::size_t>(n));
+    }
+}
+
 void TAtomicFile::Commit()
 {
     if (fd_ < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
+    Step();
     if (fsync(fd_) != 0)
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
     const bool exists = stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (exists && old.st_nlink > 1) {
         CommitInPlace();
+        RemoveStaleTemporaries(folder_, BaseOf(target_));
         return;
     }
     if (exists)
@@ -215,65 +463,73 @@ void TAtomicFile::Commit()
         Fail("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", errno);
     if (unnamed_) {
         // The name is given only now, and only for the moment until the rename.
-        const std::string proc = "/proc/self/fd/" + std::to_string(fd_);
         for (int attempt = 0;; ++attempt) {
             std::string name = HiddenName(folder_, BaseOf(target_));
-            if (linkat(fd_, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ||
-                linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            const int error = LinkUnnamed(fd_, name);
+            if (error == 0) {
                 tempName_ = std::move(name);
                 break;
             }
-            if (errno != EEXIST || attempt > 100)
-                Fail("Datei \"%s\" kann nicht angelegt werden", errno);
+            if (error != EEXIST || attempt > 100)
+                Fail("Datei \"%s\" kann nicht angelegt werden", error);
         }
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        Fail("Fehler beim Schreiben von \"%s\"", errno);
+    Step();
     if (rename(tempName_.c_str(), target_.c_str()) != 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
     tempName_.clear();
+    const int fd = fd_;
+    fd_ = -1;
+    // The content is synced; a failing close can lose nothing.
+    ::close(fd);
     committed_ = true;
     // The rename itself reaches the disk with the folder.
-    const int dir = open(folder_.empty() ? "." : folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder(folder_);
+    RemoveStaleTemporaries(folder_, BaseOf(target_));
 }
 
 // A renamed new file would leave the other names of the file with the old text: the bytes go
-// into the file itself, its old content kept beside it until they are on disk, and put back
-// when the write fails.
+// into the file itself. Before its first byte changes, the old content lies whole and on disk in
+// a visible copy beside it, which a user finds should the process die on the way; the copy goes
+// once the new content is on disk, and comes back when the write fails.
 void TAtomicFile::CommitInPlace()
 {
+    Step();
     const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closeTarget{target};
-    std::string keep;
+    TFdCloser closeTarget{target};
+    const std::string base = BaseOf(target_);
+    std::string kept = keptAlready_;
     int keepFd = -1;
-    for (int attempt = 0; keepFd < 0; ++attempt) {
-        keep = HiddenName(folder_, BaseOf(target_));
-        keepFd = open(keep.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (keepFd < 0 && (errno != EEXIST || attempt > 100))
+    if (kept.empty()) {
+        // Made unnamed (or hidden) and named only when whole, so a partial copy is never taken
+        // for one.
+        std::string temp;
+        keepFd = OpenTemporary(folder_, base, temp);
+        if (keepFd < 0)
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", errno);
+        int error = CopyContent(target, keepFd);
+        if (error == 0) {
+            kept = NameKeptCopy(keepFd, temp, folder_, base);
+            error = kept.empty() ? errno : 0;
+        }
+        if (error != 0) {
+            if (!temp.empty())
+                unlink(temp.c_str());
+            ::close(keepFd);
+            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
+        }
+        SyncFolder(folder_);
     }
-    Closer closeKeep{keepFd};
-    if (const int error = CopyContent(target, keepFd)) {
-        unlink(keep.c_str());
-        Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
-    }
+    TFdCloser closeKeep{keepFd};
     int error = CopyContent(fd_, target);
     if (error == 0 && InPlaceHook())
         error = InPlaceHook()();
     if (error != 0) {
-        if (CopyContent(keepFd, target) == 0) {
-            unlink(keep.c_str());
+        if (keepFd >= 0 && CopyContent(keepFd, target) == 0) {
+            Step();
+            unlink(kept.c_str());
             throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei ist "
                                           "wiederhergestellt.",
                                           fileName_.c_str(), WriteErrorText(error).c_str()),
@@ -281,10 +537,14 @@ void TAtomicFile::CommitInPlace()
         }
         throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei steht in "
                                       "\"%s\".",
-                                      fileName_.c_str(), WriteErrorText(error).c_str(), keep.c_str()),
+                                      fileName_.c_str(), WriteErrorText(error).c_str(), kept.c_str()),
                                error);
     }
-    unlink(keep.c_str());
+    if (keptAlready_.empty()) {
+        Step();
+        unlink(kept.c_str());
+        SyncFolder(folder_);
+    }
     Discard();
     committed_ = true;
 }
@@ -296,8 +556,92 @@ void TAtomicFile::Discard()
         fd_ = -1;
     }
     if (!tempName_.empty()) {
+        Step();
         unlink(tempName_.c_str());
         tempName_.clear();
+    }
+}
+
+std::string TAtomicFile::KeptCopyName(const std::string& fileName)
+{
+    std::string target;
+    if (ResolveLinks(fileName, target) != 0)
+        target = fileName;
+    return FolderOf(target) + KeptName(BaseOf(target), 1);
+}
+
+std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
+{
+    std::string target;
+    if (ResolveLinks(fileName, target) != 0)
+        target = fileName;
+    const std::string folder = FolderOf(target);
+    const std::string base = BaseOf(target);
+    struct stat st;
+    struct TFound {
+        int64_t made;
+        int number;
+        std::string name;
+    };
+    std::vector<TFound> found;
+    for (const std::string& e : FolderEntries(folder)) {
+        const int number = KeptNumber(e, base);
+        if (number > 0 && lstat((folder + e).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            found.push_back({static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, number, folder + e});
+    }
+    std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
+        return a.made != b.made ? a.made < b.made : a.number < b.number;
+    });
+    std::vector<std::string> copies;
+    for (TFound& f : found)
+        copies.push_back(std::move(f.name));
+    return copies;
+}
+
+void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)
+{
+    const int in = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.c_str(),
+                                      SystemErrorText(errno).c_str()),
+                               errno);
+    TFdCloser closeIn{in};
+    TAtomicFile file(fileName);
+    file.WriteFrom(in, copy);
+    // Written in place, the file needs no further copy: a kill on the way leaves this one.
+    file.keptAlready_ = copy;
+    file.Commit();
+    Step();
+    unlink(copy.c_str());
+    SyncFolder(file.folder_);
+}
+
+TScratchFolder::TScratchFolder(const std::string& fileName)
+{
+    std::string target;
+    if (ResolveLinks(fileName, target) != 0)
+        target = fileName;
+    const std::string base = BaseOf(target);
+    folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
+    Step();
+    if (!mkdtemp(folder_.data())) {
+        const int error = errno;
+        throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",
+                                      FolderForMessage(FolderOf(target)).c_str(), WriteErrorText(error).c_str()),
+                               error);
+    }
+    fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0)
+        flock(fd_, LOCK_EX);
+    file_ = folder_ + "/" + base;
+}
+
+TScratchFolder::~TScratchFolder()
+{
+    const int fd = fd_ >= 0 ? fd_ : open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        RemoveScratchFolder(fd, folder_);
+        ::close(fd);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // A failed system call of TAtomicFile, with its errno for callers that word the reason themselves.
 class EAtomicFileError : public EFileError {
@@ -24,7 +25,8 @@ public:
     // Resolves symbolic links to the file they name (a dangling link to where it points, so the
     // link stays), refuses a target that exists and is no regular file, and opens the temporary
     // file: unnamed (O_TMPFILE) where the file system allows it, so a killed process leaves
-    // nothing, else a hidden ".NAME.XXXXXX". Raises EFileError with a German message.
+    // nothing, else a hidden ".NAME.tessivo-XXXXXX". Raises EFileError with a German message; one
+    // that names the folder when no file can be made there.
     explicit TAtomicFile(const std::string& fileName);
     // Discards the content unless Commit succeeded.
     ~TAtomicFile();
@@ -34,11 +36,16 @@ public:
     // Unbuffered; raises EFileError on any failure (full disk, size limit, I/O error).
     void Write(const char* data, std::size_t size);
     void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
+    // Everything readable from fd, from where it stands; raises EFileError naming source when
+    // reading fails.
+    void WriteFrom(int fd, const std::string& source);
     // Syncs the content, gives it the old file's permission bits, extended attributes (and owner
     // where allowed) and renames it over the target. A target with further hard links is written
-    // in place instead, so that every name keeps showing the same file: its old content is kept
-    // in a hidden file beside it until the new one is on disk, and put back when the write
-    // fails. Raises EFileError; the target then holds its old content.
+    // in place instead, so that every name keeps showing the same file: before its first byte
+    // changes, its old content lies whole and on disk in the visible copy KeptCopyName names, which
+    // goes once the new content is on disk, and is put back when the write fails. Hidden
+    // temporaries that a killed save of the same file left go too. Raises EFileError; the target
+    // then holds its old content.
     void Commit();
     // Throws the content away; the target stays as it was.
     void Discard();
@@ -49,9 +56,23 @@ public:
     // Whether the temporary file has no name (a kill leaves nothing behind).
     bool Unnamed() const { return unnamed_; }
 
+    // The copies of its old content that in-place writes of fileName killed on the way left
+    // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...), the newest last.
+    static std::vector<std::string> KeptCopiesOf(const std::string& fileName);
+    // The name of the first such copy, for tests and messages.
+    static std::string KeptCopyName(const std::string& fileName);
+    // Puts the content of a kept copy back into fileName (links kept) and removes the copy.
+    // Raises EFileError; the copy then stays.
+    static void RestoreKeptCopy(const std::string& fileName, const std::string& copy);
+
     // Called after the new content went into a file with hard links; an errno it answers
     // stands for a write that failed there.
     static void SetInPlaceHookForTest(std::function<int()> hook);
+    // Called before every call that changes the disk (create, write, sync, link, rename, remove),
+    // so that a test can end the process at each of them.
+    static void SetStepHookForTest(std::function<void()> hook);
+    // Named temporaries as on file systems without unnamed files.
+    static void ForceNamedTemporariesForTest(bool force);
 
 private:
     [[noreturn]] void Fail(const char* pattern, int error) const;
@@ -62,9 +83,29 @@ private:
     std::string folder_;
     // The hidden name of a named temporary file; empty for an unnamed one.
     std::string tempName_;
+    // Set by RestoreKeptCopy: the old content is safe in this copy already.
+    std::string keptAlready_;
     int fd_ = -1;
     bool unnamed_ = false;
     bool committed_ = false;
+};
+
+// A hidden folder of our own beside a file (".NAME.tessivo-XXXXXX/"), for a writer that is not
+// ours, a load/save plug-in, to write the file's new content into under the file's own name, so
+// that it reaches the file through TAtomicFile. Removed with its content when it goes; one that a
+// killed process left goes at the next save of the file. Raises EFileError.
+class TScratchFolder {
+public:
+    explicit TScratchFolder(const std::string& fileName);
+    ~TScratchFolder();
+    TScratchFolder(const TScratchFolder&) = delete;
+    TScratchFolder& operator=(const TScratchFolder&) = delete;
+    const std::string& File() const { return file_; }
+
+private:
+    std::string folder_;
+    std::string file_;
+    int fd_ = -1;
 };
 
 // A write past the file-size limit or into a closed pipe must fail with an error the writer

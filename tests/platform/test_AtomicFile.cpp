@@ -1,10 +1,15 @@
 // Replacing a file through a temporary file: links, non-regular targets, permission bits, names
 // that are no UTF-8, and nothing left behind.
 #include "platform/AtomicFile.h"
+#include "platform/SystemError.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
 #include <set>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -193,8 +198,13 @@ TEST(AtomicFile, AFileWithHardLinksIsWrittenInPlace)
     EXPECT_EQ(TempDir::Read(h1), "short");
     EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
 
-    // The write fails after the file was written over: the old content is back.
-    TAtomicFile::SetInPlaceHookForTest([] { return ENOSPC; });
+    // The write fails after the file was written over: the old content is back, and until then
+    // it lay whole in the named copy beside it.
+    std::string keptDuringTheWrite;
+    TAtomicFile::SetInPlaceHookForTest([&] {
+        keptDuringTheWrite = TempDir::Read(TAtomicFile::KeptCopyName(h1));
+        return ENOSPC;
+    });
     try {
         Replace(h1, "never seen");
         ADD_FAILURE() << "the failed write was not reported";
@@ -202,8 +212,139 @@ TEST(AtomicFile, AFileWithHardLinksIsWrittenInPlace)
         EXPECT_NE(std::string(e.what()).find("wiederhergestellt"), std::string::npos) << e.what();
     }
     TAtomicFile::SetInPlaceHookForTest(nullptr);
+    EXPECT_EQ(keptDuringTheWrite, "short");
+    EXPECT_EQ(TAtomicFile::KeptCopyName(h1), dir.File("h1.txt.tessivo-alt"));
     EXPECT_EQ(TempDir::Read(h2), "short");
     EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
+}
+
+// A copy that an earlier, killed write left is never replaced: the next one takes the next
+// number. Putting one back writes into the file itself (the links stay) and removes that copy.
+TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
+{
+    TempDir dir;
+    const std::string h1 = dir.Write("h1.txt", "current");
+    ASSERT_EQ(link(h1.c_str(), dir.File("h2.txt").c_str()), 0);
+    EXPECT_TRUE(TAtomicFile::KeptCopiesOf(h1).empty());
+    dir.Write("h1.txt.tessivo-alt", "older");
+    // Names that only look alike are no copies.
+    dir.Write("h1.txt.tessivo-alt-0", "x");
+    dir.Write("h1.txt.tessivo-alt-x", "x");
+    dir.Write("h1.txt.tessivo-alt.txt", "x");
+    std::string second;
+    TAtomicFile::SetInPlaceHookForTest([&] {
+        second = TempDir::Read(dir.File("h1.txt.tessivo-alt-2"));
+        return 0;
+    });
+    Replace(h1, "newer");
+    TAtomicFile::SetInPlaceHookForTest(nullptr);
+    EXPECT_EQ(second, "current");
+    EXPECT_EQ(TempDir::Read(dir.File("h1.txt.tessivo-alt")), "older");
+    EXPECT_FALSE(TempDir::Entries(dir.Path()).count("h1.txt.tessivo-alt-2"));
+
+    dir.Write("h1.txt.tessivo-alt-3", "newest");
+    timespec older[2] = {{1000000, 0}, {1000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, dir.File("h1.txt.tessivo-alt").c_str(), older, 0), 0);
+    // Oldest first; the copies are named after the name the file was saved under.
+    EXPECT_TRUE(TAtomicFile::KeptCopiesOf(dir.File("h2.txt")).empty());
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(h1),
+              (std::vector<std::string>{dir.File("h1.txt.tessivo-alt"), dir.File("h1.txt.tessivo-alt-3")}));
+
+    struct stat before;
+    ASSERT_EQ(stat(h1.c_str(), &before), 0);
+    TAtomicFile::RestoreKeptCopy(h1, dir.File("h1.txt.tessivo-alt"));
+    EXPECT_EQ(TempDir::Read(dir.File("h2.txt")), "older");
+    struct stat after;
+    ASSERT_EQ(stat(h1.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(h1), std::vector<std::string>{dir.File("h1.txt.tessivo-alt-3")});
+    EXPECT_EQ(TempDir::Entries(dir.Path()),
+              (std::set<std::string>{"h1.txt", "h2.txt", "h1.txt.tessivo-alt-0", "h1.txt.tessivo-alt-x",
+                                     "h1.txt.tessivo-alt.txt", "h1.txt.tessivo-alt-3"}));
+}
+
+// What a killed save left beside the file goes at its next save: hidden temporaries and a plug-in's
+// scratch folder. A save still running (its temporary locked), another user's kind of file, and
+// names that only look alike stay.
+TEST(AtomicFile, TheNextSaveRemovesWhatAKilledOneLeft)
+{
+    TempDir dir;
+    const std::string f = dir.Write("doc.txt", "old");
+    dir.Write(".doc.txt.tessivo-Ab12Cd", "left by a kill");
+    ASSERT_EQ(mkdir(dir.File(".doc.txt.tessivo-Zz99Yy").c_str(), 0700), 0);
+    dir.Write(".doc.txt.tessivo-Zz99Yy/doc.txt", "a plug-in's half");
+    dir.Write(".doc.txt.backup", "the user's");
+    dir.Write(".doc.txt.tessivo-toolong", "the user's");
+    dir.Write(".other.txt.tessivo-Ab12Cd", "another file's");
+    const std::string running = dir.Write(".doc.txt.tessivo-Run123", "being written");
+    const int lock = open(running.c_str(), O_RDONLY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    ASSERT_EQ(mkfifo(dir.File(".doc.txt.tessivo-Fifo12").c_str(), 0600), 0);
+    Replace(f, "new");
+    close(lock);
+    EXPECT_EQ(TempDir::Read(f), "new");
+    EXPECT_EQ(TempDir::Entries(dir.Path()),
+              (std::set<std::string>{"doc.txt", ".doc.txt.backup", ".doc.txt.tessivo-toolong", ".other.txt.tessivo-Ab12Cd",
+                                     ".doc.txt.tessivo-Run123", ".doc.txt.tessivo-Fifo12"}));
+}
+
+// Run as a user without write permission there: as "nobody" where the tests run privileged.
+TEST(AtomicFile, AFolderThatCannotBeWrittenIsNamed)
+{
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("locked").c_str(), 0755), 0);
+    const std::string f = dir.Write("locked/doc.txt", "old");
+    ASSERT_EQ(chmod(f.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.File("locked").c_str(), 0555), 0);
+    const passwd* nobody = geteuid() == 0 ? getpwnam("nobody") : nullptr;
+    if (geteuid() == 0 && !nobody)
+        GTEST_SKIP() << "no unprivileged user";
+    int pipeFd[2];
+    ASSERT_EQ(pipe(pipeFd), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string message = "no error";
+        if (nobody && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0))
+            message = "setuid";
+        else
+            try {
+                Replace(f, "new");
+            } catch (const EFileError& e) {
+                message = e.what();
+            }
+        _exit(::write(pipeFd[1], message.data(), message.size()) < 0);
+    }
+    close(pipeFd[1]);
+    std::string message;
+    char buf[512];
+    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;)
+        message.append(buf, static_cast<std::size_t>(n));
+    close(pipeFd[0]);
+    waitpid(child, nullptr, 0);
+    chmod(dir.File("locked").c_str(), 0755);
+    EXPECT_EQ(message, "In den Ordner \"" + dir.File("locked") + "\" kann nicht geschrieben werden: " +
+                           SystemErrorText(EACCES));
+    EXPECT_EQ(TempDir::Read(f), "old");
+}
+
+// A plug-in writes into a scratch folder beside the file; it goes with what is in it.
+TEST(AtomicFile, AScratchFolderGoesWithItsContent)
+{
+    TempDir dir;
+    const std::string f = dir.Write("a.hl", "old");
+    std::string inside;
+    {
+        TScratchFolder scratch(f);
+        inside = scratch.File();
+        EXPECT_EQ(inside.substr(inside.rfind('/')), "/a.hl");
+        std::ofstream(inside) << "written";
+        std::ofstream(inside + ".tmp") << "the plug-in's own";
+        EXPECT_EQ(TempDir::Entries(dir.Path()).size(), 2u);
+    }
+    EXPECT_EQ(TempDir::Entries(dir.Path()), std::set<std::string>{"a.hl"});
 }
 
 TEST(AtomicFile, ExtendedAttributesStay)
