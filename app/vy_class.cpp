@@ -3,6 +3,7 @@
 #include "app/vy_class.h"
 
 #include "app/options/vy_settings.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
@@ -11,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -209,13 +209,12 @@ std::string Document(const char* className, F body)
     return w.Text();
 }
 
+// As every file is written: links, permission bits and a killed write are dealt with alike.
 void WriteFileAtomic(const std::string& fileName, const std::string& bytes)
 {
-    QSaveFile f(QFile::decodeName(fileName.c_str()));
-    if (!f.open(QIODevice::WriteOnly)
-        || f.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())
-        || !f.commit())
-        throw EFileError(Format("Datei \"%s\" kann nicht geschrieben werden", fileName.c_str()));
+    TAtomicFile f(fileName);
+    f.Write(bytes);
+    f.Commit();
 }
 
 // ---- Reading -------------------------------------------------------------------------------

@@ -134,6 +134,11 @@ enum TShellFileOperation { sfoCopy };
 // and a kill leaves nothing else. False on failure.
 bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation);
 
+// When copies of the file's old content lie beside it (a save in place that did not end), names
+// them and offers to put the newest back into the file; true when it was put back. A copy is
+// removed only when put back.
+bool OfferKeptCopy(const std::string& fileName);
+
 // Load/save plug-in libraries, loaded by their absolute name for one call and freed again.
 inline constexpr int32_t kPlugInBufferSize = 10000000;
 bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text);
@@ -177,7 +182,8 @@ public:
     bool FileUtf8Mark() const { return utf8Mark_; }
 
     // False, changing nothing, when the name is no regular file (after links) or this tab is
-    // loading. A big file is read aside by a worker thread, the window painting meanwhile and the
+    // loading. Offers first to put back a copy of the file's old content that lies beside it
+    // (OfferKeptCopy). A big file is read aside by a worker thread, the window painting meanwhile and the
     // status bar showing how far it is; the tab keeps its old text until the new one is whole,
     // and refuses to save or load meanwhile. A cancelled load raises ETxLoadCancelled (silent)
     // and changes nothing.
@@ -230,7 +236,8 @@ public:
     void HexSelectionChanged(TObject* sender);
 
 private:
-    // Writes the shown view to the file; false when a plug-in failed (the user was told).
+    // Writes the shown view to the file (through a plug-in that claims it, else, or when it
+    // fails, the line list); raises EFileError.
     bool WriteFile(const std::string& fileName);
     bool SaveTo(const std::string& fileName, bool rename);
     // For a UTF-8 file kept as bytes whose text is no longer UTF-8: whether to save it as it is.

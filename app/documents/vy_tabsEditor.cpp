@@ -38,15 +38,6 @@ QString Q(const std::string& bytes)
     return QFile::decodeName(bytes.c_str());
 }
 
-// A link's target, so that writing keeps the link.
-std::string ResolveLink(const std::string& fileName)
-{
-    const QFileInfo info(Q(fileName));
-    if (info.isSymLink() && !info.canonicalFilePath().isEmpty())
-        return QFile::encodeName(info.canonicalFilePath()).toStdString();
-    return fileName;
-}
-
 bool IsRegularFile(const std::string& fileName)
 {
     struct stat st;
@@ -71,17 +62,6 @@ std::string ExtensionOf(const std::string& fileName)
     const std::string name = NameOf(fileName);
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
-// A fresh name beside the file, for a copy or the old file moved aside.
-std::string TempNameBeside(const std::string& fileName, const char* tag)
-{
-    std::string temp = FolderOf(fileName) + "." + NameOf(fileName) + tag + "XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    return temp;
 }
 
 void ShowError(const QString& text)
@@ -118,6 +98,36 @@ bool WithPlugIn(const std::string& dllName, const char* symbol, const std::funct
     return result;
 }
 
+// A regular file opened for reading without blocking; -1 for anything else.
+int OpenRegular(const std::string& fileName, int extraFlags, struct stat& st)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The plug-in writes a file of the same name in a scratch folder of ours; what it wrote reaches
+// the file as every save does, so that links, permission bits and a kill are dealt with alike.
+// False when the plug-in failed; raises EFileError when the file cannot be written.
+bool WriteThroughPlugIn(const std::string& plugIn, const std::string& fileName, const std::string& text)
+{
+    const TScratchFolder scratch(fileName);
+    if (!PlugInSaveToFile(plugIn, scratch.File(), text))
+        return false;
+    struct stat st {};
+    const int in = OpenRegular(scratch.File(), O_NOFOLLOW, st);
+    if (in < 0)
+        return false;
+    TScopeGuard closeIn([in] { ::close(in); });
+    TAtomicFile file(fileName);
+    file.WriteFrom(in, fileName);
+    file.Commit();
+    return true;
+}
+
 } // namespace
 
 TFileStamp FileStampOf(const std::string& fileName)
@@ -149,26 +159,14 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
 {
     if (operation != sfoCopy)
         return false;
-    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    const int in = OpenRegular(from, 0, st);
     if (in < 0)
         return false;
     TScopeGuard closeIn([in] { ::close(in); });
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
     try {
         TAtomicFile out(to);
-        std::vector<char> buffer(1 << 20);
-        for (;;) {
-            const ssize_t n = ::read(in, buffer.data(), buffer.size());
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            out.Write(buffer.data(), static_cast<std::size_t>(n));
-        }
+        out.WriteFrom(in, from);
         out.Commit();
         // The copy has the source's permission bits.
         ::chmod(out.Target().c_str(), st.st_mode & 07777);
@@ -428,12 +426,50 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
         editor_->viewport()->repaint();
 }
 
+bool OfferKeptCopy(const std::string& fileName)
+{
+    const std::vector<std::string> copies = TAtomicFile::KeptCopiesOf(fileName);
+    if (copies.empty())
+        return false;
+    const QString newest = Q(copies.back());
+    QString text;
+    if (copies.size() == 1) {
+        text = QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen. Den Inhalt, den die Datei vorher "
+                                 "hatte, enthält vollständig die Kopie\n\"%2\".\n\nWollen Sie diesen alten Inhalt "
+                                 "zurückholen? Wählen Sie \"Ja\", um ihn in die Datei zurückzuschreiben (die Kopie "
+                                 "wird danach entfernt), oder \"Nein\", um die Datei so zu öffnen, wie sie ist (die "
+                                 "Kopie bleibt liegen).")
+                   .arg(Q(fileName), newest);
+    } else {
+        QString names;
+        for (const std::string& copy : copies)
+            names += "\n\"" + Q(copy) + "\"";
+        text = QString::fromUtf8("Das Speichern von \"%1\" wurde mehrmals unterbrochen. Frühere Inhalte der Datei "
+                                 "enthalten die Kopien:%2\n\nWollen Sie den Inhalt der jüngsten Kopie \"%3\" "
+                                 "zurückholen? Wählen Sie \"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie "
+                                 "wird danach entfernt, die anderen bleiben liegen), oder \"Nein\", um die Datei so "
+                                 "zu öffnen, wie sie ist (die Kopien bleiben liegen).")
+                   .arg(Q(fileName), names, newest);
+    }
+    if (ShowMessageBox(QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."), text,
+                       mkConfirmation, {bnYes, bnNo}) != mrYes)
+        return false;
+    try {
+        TAtomicFile::RestoreKeptCopy(fileName, copies.back());
+    } catch (const EFileError& e) {
+        ShowError(QString::fromUtf8("%1\n\nDie Kopie \"%2\" bleibt liegen.").arg(QString::fromUtf8(e.what()), newest));
+        return false;
+    }
+    return true;
+}
+
 bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
 {
     // A named pipe or a device would block the whole-file read; only regular files load. A tab
     // that is loading takes no other text until that load is through.
     if (loading_ || !IsRegularFile(fileName))
         return false;
+    OfferKeptCopy(fileName);
     TUtf8Decoder decoder;
     const auto read = [&] {
         decoder = TUtf8Decoder();
@@ -527,40 +563,14 @@ bool TEditorTabSheet::WriteFile(const std::string& fileName)
         return true;
     }
     const std::string_view head = utf8Mark_ ? kUtf8Mark : std::string_view();
+    // When the plug-in fails, the line list writes the file.
     const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
-    if (plugIn.empty() && utf8Form_ == u8Decoded) {
+    if (!plugIn.empty() && WriteThroughPlugIn(plugIn, fileName, editor_->BufferText()))
+        return true;
+    if (utf8Form_ == u8Decoded)
         editor_->Lines()->SaveToFile(fileName, AppendAnsiAsUtf8, head);
-        return true;
-    }
-    if (plugIn.empty()) {
+    else
         editor_->Lines()->SaveToFile(fileName);
-        return true;
-    }
-    // The old file stays aside until the plug-in has written the new one, and comes back when
-    // it fails.
-    const std::string target = ResolveLink(fileName);
-    struct stat old;
-    const bool existed = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    std::string aside;
-    if (existed) {
-        aside = TempNameBeside(target, ".old");
-        if (aside.empty() || ::rename(target.c_str(), aside.c_str()) != 0) {
-            if (!aside.empty())
-                ::unlink(aside.c_str());
-            throw EFileError(Format("Datei \"%s\" kann nicht ersetzt werden", fileName.c_str()));
-        }
-    }
-    const bool ok = PlugInSaveToFile(plugIn, target, editor_->BufferText()) && IsRegularFile(target);
-    if (!ok) {
-        if (existed)
-            ::rename(aside.c_str(), target.c_str());
-        ShowError(QString::fromUtf8("Das Plug-In \"%1\" konnte die Datei nicht speichern.").arg(Q(plugIn)));
-        return false;
-    }
-    if (existed) {
-        ::chmod(target.c_str(), old.st_mode & 07777);
-        ::unlink(aside.c_str());
-    }
     return true;
 }
 

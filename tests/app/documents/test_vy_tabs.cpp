@@ -827,6 +827,34 @@ TEST_F(EditorTabTest, SavingAFileWithASecondHardLinkKeepsTheLink)
     }
 }
 
+// A copy of the old text that a killed in-place save left is named when the file opens; "Ja" puts
+// it back into the file (the links stay) and removes it, "Nein" opens the file as it is and keeps
+// the copy.
+TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
+{
+    for (int answer : {mrNo, mrYes}) {
+        SCOPED_TRACE(answer);
+        const std::string h1 = dir.Write("h1.txt", "torn te");
+        const std::string h2 = dir.File("h2.txt");
+        ::unlink(h2.c_str());
+        ASSERT_EQ(link(h1.c_str(), h2.c_str()), 0);
+        const std::string copy = dir.Write("h1.txt.tessivo-alt", "old text\n");
+        messages.clear();
+        modalAnswer = answer;
+        ASSERT_TRUE(tab->LoadFromFile(h1));
+        EXPECT_TRUE(messages.contains("h1.txt.tessivo-alt") && messages.contains("zurückholen"))
+            << messages.toStdString();
+        EXPECT_EQ(tab->Editor()->LineText(1), answer == mrYes ? "old text" : "torn te");
+        EXPECT_EQ(TempDir::Read(h2), answer == mrYes ? "old text\n" : "torn te");
+        EXPECT_EQ(TempDir::Entries(dir.Path()).count("h1.txt.tessivo-alt"), answer == mrYes ? 0u : 1u);
+        EXPECT_FALSE(tab->Modified());
+    }
+    // Without a copy nothing is asked.
+    messages.clear();
+    ASSERT_TRUE(tab->LoadFromFile(dir.File("h1.txt")));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
 // A download's bytes go in as a file's would and are written back in the form they came in;
 // the message for characters beyond the page names where they came from.
 TEST_F(EditorTabTest, TakenTextIsDecodedAndSavedAsItCame)
@@ -979,13 +1007,35 @@ TEST_F(EditorTabTest, PlugInsLoadAndSaveAndFail)
     ASSERT_TRUE(tab->Save());
     EXPECT_EQ(TempDir::Read(ok), "saved:plugin:abc");
 
+    // A plug-in that fails leaves the writing to the line list, without a word.
     const std::string fail = dir.Write("fail.plg", "untouched");
     ASSERT_TRUE(tab->LoadFromFile(fail));
     tab->SetModified(true);
-    EXPECT_FALSE(tab->Save());
-    EXPECT_TRUE(tab->Modified());
-    EXPECT_EQ(TempDir::Read(fail), "untouched");
-    EXPECT_TRUE(messages.contains("konnte die Datei nicht speichern")) << messages.toStdString();
+    EXPECT_TRUE(tab->Save());
+    EXPECT_FALSE(tab->Modified());
+    EXPECT_EQ(TempDir::Read(fail), "plugin:untouched");
+    EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+}
+
+// What the plug-in wrote reaches the file as every save does: a second hard link keeps showing
+// it, the permission bits stay, and nothing of the plug-in's is left beside it.
+TEST_F(EditorTabTest, APlugInSaveKeepsHardLinksAndModeAndLeavesNothing)
+{
+    host.plugIn = TX_TEST_PLUGIN;
+    const std::string a = dir.Write("a.plg", "old");
+    ASSERT_EQ(chmod(a.c_str(), 0604), 0);
+    ASSERT_EQ(link(a.c_str(), dir.File("b.plg").c_str()), 0);
+    struct stat before;
+    ASSERT_EQ(stat(a.c_str(), &before), 0);
+    ASSERT_TRUE(tab->LoadFromFile(a));
+    ASSERT_TRUE(tab->Save());
+    EXPECT_EQ(TempDir::Read(dir.File("b.plg")), "saved:plugin:old");
+    struct stat after;
+    ASSERT_EQ(stat(a.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 07777, 0604u);
+    EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"a.plg", "b.plg"}));
 }
 
 // A library runs as the user: one that another user could have put there or changed is not

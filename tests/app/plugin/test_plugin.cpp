@@ -1,8 +1,18 @@
-// A load/save plug-in for the tests; what it does is chosen by the file name.
+// A load/save plug-in for the tests; what it does is chosen by the file's name (without folder).
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+namespace {
+
+std::string BaseName(const char* fileName)
+{
+    const std::string name = fileName;
+    return name.substr(name.rfind('/') + 1);
+}
+
+} // namespace
 
 extern "C" {
 
@@ -10,7 +20,7 @@ extern "C" {
 // "plugin:" followed by the file's bytes.
 __attribute__((visibility("default"))) int32_t PSP_LoadFromFile(const char* fileName, char* buffer, int32_t size)
 {
-    const std::string name = fileName;
+    const std::string name = BaseName(fileName);
     if (name.find("zero") != std::string::npos)
         return 0;
     if (name.find("full") != std::string::npos) {
@@ -34,7 +44,7 @@ __attribute__((visibility("default"))) int32_t PSP_LoadFromFile(const char* file
 // "fail" in the name: writes nothing and fails; else writes "saved:" and the text.
 __attribute__((visibility("default"))) int32_t PSP_SaveToFile(const char* fileName, const char* text, int32_t length)
 {
-    if (std::string(fileName).find("fail") != std::string::npos)
+    if (BaseName(fileName).find("fail") != std::string::npos)
         return 0;
     FILE* f = std::fopen(fileName, "wb");
     if (!f)
