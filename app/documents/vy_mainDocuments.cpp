@@ -286,8 +286,18 @@ void TwTessivoMain::OpenFromUrlCommand()
 {
     TwHttpDownload dialog(this);
     std::string text;
-    if (!dialog.Execute(text) || text.empty())
+    if (!dialog.Execute(text))
         return;
+    // An empty body, or one whose chunks the network layer could not read (it ends there without
+    // an error): nothing to open, and the user is told why.
+    if (text.empty()) {
+        ShowMessageBox("Es wurde kein Dokument geöffnet.",
+                       QString::fromUtf8("Von \"%1\" kam kein Inhalt: Die Antwort des Servers war leer, oder "
+                                         "ihr Aufbau war fehlerhaft.")
+                           .arg(dialog.edUrl->text().trimmed()),
+                       mkInformation, TMessageBoxButtons{bnOk});
+        return;
+    }
     NewDocument();
     if (TEditorTabSheet* sheet = ActiveEditorSheet())
         sheet->TakeText(std::move(text), dialog.edUrl->text().trimmed());

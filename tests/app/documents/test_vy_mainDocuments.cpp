@@ -615,6 +615,23 @@ TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
     w.acFileOpenFromUrl->Execute();
     EXPECT_EQ(w.pcEditor->PageCount(), 2);
     EXPECT_EQ(dialogsShown, 3);
+
+    // A chunked body whose first chunk size is no number ends the transfer without an error and
+    // without a byte; an empty body alike: what opened nothing is said.
+    OneReplyServer malformed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                             "zz\r\nhello\r\n0\r\n\r\n");
+    OneReplyServer empty(HttpReply("200 OK", ""));
+    for (OneReplyServer* server : {&malformed, &empty}) {
+        typeUrl(server->Address("/seite"), mrOk);
+        QString told;
+        Expect([&](QDialog& d) {
+            told = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+            return mrOk;
+        });
+        w.acFileOpenFromUrl->Execute();
+        EXPECT_TRUE(told.contains(server->Address("/seite")) && told.contains("kam kein Inhalt")) << told.toStdString();
+        EXPECT_EQ(w.pcEditor->PageCount(), 2);
+    }
 }
 
 // A fetched page keeps its breaks as a file does; one without any takes a new document's LF.
