@@ -34,19 +34,19 @@ std::function<int()>& InPlaceHook()
     return hook;
 }
 
-std::function<void()>& StepHook()
+std::function<void(const char*)>& StepHook()
 {
-    static std::function<void()> hook;
+    static std::function<void(const char*)> hook;
     return hook;
 }
 
 bool gForceNamed = false;
 
-// Before every call that changes the disk.
-void Step()
+// Before every call that changes the disk, named by the call.
+void Step(const char* call)
 {
     if (StepHook())
-        StepHook()();
+        StepHook()(call);
 }
 
 struct TFdCloser {
@@ -114,7 +114,7 @@ mode_t NewFileMode()
 
 void SyncFolder(const std::string& folder)
 {
-    Step();
+    Step("fsync");
     const int dir = open(FolderArg(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
@@ -177,7 +177,7 @@ int KeptNumber(const std::string& entry, const std::string& base)
 // Gives an unnamed file a name; answers errno, 0 on success (EEXIST: the name is taken).
 int LinkUnnamed(int fd, const std::string& name)
 {
-    Step();
+    Step("link");
     if (linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
@@ -190,7 +190,7 @@ int LinkUnnamed(int fd, const std::string& name)
 int OpenTemporary(const std::string& folder, const std::string& base, std::string& name)
 {
     name.clear();
-    Step();
+    Step("create");
     int fd = gForceNamed ? -1 : open(FolderArg(folder), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     // File systems without unnamed files answer one of these; anything else is a real failure.
     if (fd < 0 && (gForceNamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
@@ -219,7 +219,7 @@ int CopyContent(int from, int to)
         if (n == 0)
             break;
         for (ssize_t done = 0; done < n;) {
-            Step();
+            Step("write");
             const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
             if (w < 0 && errno == EINTR)
                 continue;
@@ -229,10 +229,10 @@ int CopyContent(int from, int to)
         }
         at += n;
     }
-    Step();
+    Step("truncate");
     if (ftruncate(to, at) != 0)
         return errno;
-    Step();
+    Step("fsync");
     if (fsync(to) != 0)
         return errno;
     return 0;
@@ -281,13 +281,13 @@ void RemoveScratchFolder(int dirFd, const std::string& path)
             struct stat st;
             if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
                 st.st_uid == geteuid()) {
-                Step();
+                Step("unlink");
                 unlinkat(dirFd, e->d_name, 0);
             }
         }
         closedir(d);
     }
-    Step();
+    Step("rmdir");
     rmdir(path.c_str());
 }
 
@@ -329,7 +329,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base)
         const bool onlyOurs = st.st_nlink == 1 ||
                               (st.st_nlink == 2 && std::find(kept.begin(), kept.end(), st.st_ino) != kept.end());
         if (S_ISREG(st.st_mode) && onlyOurs) {
-            Step();
+            Step("unlink");
             unlink(path.c_str());
         }
     }
@@ -345,12 +345,12 @@ std::string NameKeptCopy(int fd, const std::string& temp, const std::string& fol
         if (temp.empty()) {
             error = LinkUnnamed(fd, name);
         } else {
-            Step();
+            Step("link");
             error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
         }
         if (error == 0) {
             if (!temp.empty()) {
-                Step();
+                Step("unlink");
                 unlink(temp.c_str());
             }
             return name;
@@ -367,7 +367,7 @@ std::string NameKeptCopy(int fd, const std::string& temp, const std::string& fol
 } // namespace
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
-void TAtomicFile::SetStepHookForTest(std::function<void()> hook) { StepHook() = std::move(hook); }
+void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
 void TAtomicFile::ForceNamedTemporariesForTest(bool force) { gForceNamed = force; }
 
 TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
@@ -411,7 +411,7 @@ void TAtomicFile::Write(const char* data, std::size_t size)
     if (fd_ < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
     while (size > 0) {
-        Step();
+        Step("write");
         const ssize_t n = ::write(fd_, data, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -443,7 +443,7 @@ void TAtomicFile::Commit()
 {
     if (fd_ < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
-    Step();
+    Step("fsync");
     if (fsync(fd_) != 0)
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
@@ -474,7 +474,7 @@ void TAtomicFile::Commit()
                 Fail("Datei \"%s\" kann nicht angelegt werden", error);
         }
     }
-    Step();
+    Step("rename");
     if (rename(tempName_.c_str(), target_.c_str()) != 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
     tempName_.clear();
@@ -494,7 +494,7 @@ void TAtomicFile::Commit()
 // once the new content is on disk, and comes back when the write fails.
 void TAtomicFile::CommitInPlace()
 {
-    Step();
+    Step("open");
     const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
@@ -528,7 +528,7 @@ void TAtomicFile::CommitInPlace()
         error = InPlaceHook()();
     if (error != 0) {
         if (keepFd >= 0 && CopyContent(keepFd, target) == 0) {
-            Step();
+            Step("unlink");
             unlink(kept.c_str());
             throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei ist "
                                           "wiederhergestellt.",
@@ -541,7 +541,7 @@ void TAtomicFile::CommitInPlace()
                                error);
     }
     if (keptAlready_.empty()) {
-        Step();
+        Step("unlink");
         unlink(kept.c_str());
         SyncFolder(folder_);
     }
@@ -556,7 +556,7 @@ void TAtomicFile::Discard()
         fd_ = -1;
     }
     if (!tempName_.empty()) {
-        Step();
+        Step("unlink");
         unlink(tempName_.c_str());
         tempName_.clear();
     }
@@ -611,7 +611,7 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string
     // Written in place, the file needs no further copy: a kill on the way leaves this one.
     file.keptAlready_ = copy;
     file.Commit();
-    Step();
+    Step("unlink");
     unlink(copy.c_str());
     SyncFolder(file.folder_);
 }
@@ -623,7 +623,7 @@ TScratchFolder::TScratchFolder(const std::string& fileName)
         target = fileName;
     const std::string base = BaseOf(target);
     folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
-    Step();
+    Step("create");
     if (!mkdtemp(folder_.data())) {
         const int error = errno;
         throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",

@@ -68,9 +68,9 @@ public:
     // Called after the new content went into a file with hard links; an errno it answers
     // stands for a write that failed there.
     static void SetInPlaceHookForTest(std::function<int()> hook);
-    // Called before every call that changes the disk (create, write, sync, link, rename, remove),
-    // so that a test can end the process at each of them.
-    static void SetStepHookForTest(std::function<void()> hook);
+    // Called before every call that changes the disk, with its name ("create", "write", "fsync",
+    // "truncate", "link", "rename", "unlink", ...), so that a test can end the process at each.
+    static void SetStepHookForTest(std::function<void(const char* call)> hook);
     // Named temporaries as on file systems without unnamed files.
     static void ForceNamedTemporariesForTest(bool force);
 
