@@ -4,10 +4,12 @@
 #include "components/MPHexEditor.h"
 #include "platform/IniFile.h"
 #include "shared/jxTBXPageControl.h"
+#include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 
 namespace {
@@ -132,6 +134,26 @@ TEST_F(MainWindowTest, SessionRestoreReusingAnEmptyFilesTabStillRestoresThatFile
     w.OpenFile(empty, false);
     w.LoadSession(dir.Write("s.vyd", "[Tabs]\nCount=2\n0_Filename=" + a + "\n1_Filename=" + empty + "\n"), false);
     EXPECT_EQ(Captions(w), (QStringList{"a.txt", "e.txt"}));
+}
+
+// A restored file with a copy of its old text beside it (a save in place that did not end) names
+// the copy first; "Nein" opens the file as it is and keeps the copy, and the rest of the session
+// still comes back.
+TEST_F(MainWindowTest, SessionRestoreOffersAKeptCopyBack)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "torn"), b = dir.Write("b.txt", "b");
+    const std::string copy = dir.Write("a.txt.tessivo-alt", "old");
+    QString told;
+    Expect([&](QDialog& d) {
+        told = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+        return static_cast<int>(mrNo);
+    });
+    w.LoadSession(dir.Write("s.vyd", "[Tabs]\nCount=2\n0_Filename=" + a + "\n1_Filename=" + b + "\n"), false);
+    EXPECT_TRUE(told.contains(QString::fromStdString(copy))) << told.toStdString();
+    EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"}));
+    EXPECT_EQ(w.EditorSheet(0)->Editor()->LineText(1), "torn");
+    EXPECT_EQ(TempDir::Read(copy), "old");
 }
 
 TEST_F(MainWindowTest, SessionReadingGoesOnAfterAGapUpToTheCountAndTheCap)
