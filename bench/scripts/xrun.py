@@ -1,0 +1,116 @@
+"""Shared by the benchmarks that run a desktop program under an X display: starting it with fresh
+settings, waiting until its window answers, and reading the CPU time it and its children used.
+
+    from xrun import Launched, cpu_seconds, fresh_env
+
+    with fresh_env(":27") as env:
+        with Launched(["build-release/tessivo", "a.c"], env) as run:
+            before = cpu_seconds(run.proc.pid)
+            ...
+
+CPU time is read from /proc/PID/task/*/schedstat (nanoseconds, per thread), summed over the
+process and every process below it, so that it resolves far below the 10 ms tick of
+/proc/PID/stat. Threads that ended before a reading no longer count; for a program at rest that
+loses nothing.
+"""
+import contextlib
+import os
+import subprocess
+import tempfile
+import time
+
+from Xlib import display as xdisplay
+
+from open_many import find_window, stop_program, wait_for_pong
+
+
+@contextlib.contextmanager
+def fresh_env(display):
+    """The environment for one run: the display and a fresh, empty home and settings folder."""
+    with tempfile.TemporaryDirectory() as home:
+        yield dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
+
+
+def _children():
+    kids = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f"/proc/{name}/stat") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+        kids.setdefault(ppid, []).append(int(name))
+    return kids
+
+
+def process_tree(pid):
+    """pid and every process started below it that still runs."""
+    kids = _children()
+    tree, todo = [], [pid]
+    while todo:
+        p = todo.pop()
+        tree.append(p)
+        todo.extend(kids.get(p, []))
+    return tree
+
+
+def cpu_seconds(pid):
+    """CPU time (user and system) of the process tree under pid, in seconds."""
+    total = 0
+    for p in process_tree(pid):
+        try:
+            tasks = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for t in tasks:
+            try:
+                with open(f"/proc/{p}/task/{t}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+    return total / 1e9
+
+
+class Launched:
+    """Starts a program in a session of its own and waits until its top-level window answers a
+    ping: `ready` is the seconds from start until then (None when it did not come up within
+    timeout), `window` the window. Leaving the block ends the program and all it started."""
+
+    def __init__(self, argv, env, timeout=60.0):
+        self.argv, self.env, self.timeout = argv, env, timeout
+
+    def __enter__(self):
+        self.display = xdisplay.Display(self.env["DISPLAY"])
+        start = time.monotonic()
+        self.proc = subprocess.Popen(self.argv, env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+        deadline = start + self.timeout
+        self.window = find_window(self.display, self.proc.pid, deadline)
+        done = None if self.window is None else wait_for_pong(self.display, self.window, deadline)
+        self.ready = None if done is None else done - start
+        # wait_for_pong took the root's redirect; hand it back, or new windows would not map.
+        self.display.screen().root.change_attributes(event_mask=0)
+        self.display.flush()
+        return self
+
+    def __exit__(self, *exc):
+        stop_program(self.proc)
+        self.display.close()
+        return False
+
+    def key(self, *keys):
+        """Sends keys to the window with xdotool (names as xdotool takes them, "F7", "ctrl+s")."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window.id), "key", *keys],
+                       env=self.env, check=True)
+
+    def cpu(self):
+        return cpu_seconds(self.proc.pid)
+
+    def cpu_over(self, seconds):
+        """CPU seconds the program used in the next `seconds` of wall time, per second."""
+        before, t0 = self.cpu(), time.monotonic()
+        time.sleep(seconds)
+        return (self.cpu() - before) / (time.monotonic() - t0)
