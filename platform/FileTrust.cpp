@@ -1,58 +1,230 @@
 // Ownership and mode checks of files and folders the program trusts.
 #include "platform/FileTrust.h"
 #include <QFile>
+#include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <grp.h>
+#include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-std::string FolderOfName(const std::string& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : fileName.substr(0, slash);
-}
+// As many as the kernel follows in one name.
+constexpr int kMaxLinks = 40;
 
-TTrustResult Check(const struct stat& st, const std::string& path)
+enum class TWant { Anything, Folder, ReadableFile };
+
+bool OwnerTrusted(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
+
+// The user's primary group when it is named as the user and holds no one else, as per-user
+// groups do: its write bit gives no one else a way in, and a umask of 002 sets it everywhere.
+bool IsPrivateGroup(gid_t gid)
 {
     const uid_t uid = ::geteuid();
-    if (st.st_uid != uid && st.st_uid != 0)
-        return {TTrust::OtherOwner, path};
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return {TTrust::OthersMayWrite, path};
-    return {TTrust::Trusted, path};
+    std::vector<char> buffer(1 << 16);
+    passwd pwBuf{};
+    passwd* pw = nullptr;
+    if (::getpwuid_r(uid, &pwBuf, buffer.data(), buffer.size() / 2, &pw) != 0 || !pw || pw->pw_gid != gid)
+        return false;
+    const std::string userName = pw->pw_name;
+    group grBuf{};
+    group* gr = nullptr;
+    if (::getgrgid_r(gid, &grBuf, buffer.data() + buffer.size() / 2, buffer.size() / 2, &gr) != 0 || !gr ||
+        userName != gr->gr_name)
+        return false;
+    for (char** member = gr->gr_mem; member && *member; ++member)
+        if (userName != *member)
+            return false;
+    // Nor anyone's primary group but the user's.
+    static std::mutex accountsLock;
+    const std::lock_guard<std::mutex> lock(accountsLock);
+    bool alone = true;
+    ::setpwent();
+    while (const passwd* other = ::getpwent())
+        if (other->pw_gid == gid && other->pw_uid != uid)
+            alone = false;
+    ::endpwent();
+    return alone;
+}
+
+bool OthersMayWrite(const struct stat& st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !IsPrivateGroup(st.st_gid));
+}
+
+std::deque<std::string> PartsOf(const std::string& path)
+{
+    std::deque<std::string> parts;
+    std::size_t from = 0;
+    while (from <= path.size()) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > from)
+            parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    return parts;
+}
+
+struct TStep {
+    int fd = -1;
+    std::string path;
+    struct stat st {};
+};
+
+// Walks the name from the root one entry at a time, following links by reading them and walking
+// their targets the same way, and checks each entry on the descriptor it was opened as: owned by
+// the user or root, in a folder that no one else may write, or a sticky one (where others cannot
+// move what is not theirs). The descriptor of what the name ends at, or -1 with the reason.
+int Walk(const std::string& name, TWant want, TTrustResult& result)
+{
+    result = {TTrust::Missing, name};
+    std::string path = name;
+    if (path.empty())
+        return -1;
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd))
+            return -1;
+        path = std::string(cwd) + "/" + path;
+    }
+    std::vector<TStep> folders; // from the root to the folder the walk is in, none of them a link
+    struct TClose {
+        std::vector<TStep>& steps;
+        ~TClose()
+        {
+            for (const TStep& s : steps)
+                ::close(s.fd);
+        }
+    } closeFolders{folders};
+    TStep root{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/", {}};
+    if (root.fd < 0)
+        return -1;
+    folders.push_back(root);
+    if (::fstat(root.fd, &folders[0].st) != 0)
+        return -1;
+    if (!OwnerTrusted(folders[0].st)) {
+        result = {TTrust::OtherOwner, "/"};
+        return -1;
+    }
+    std::deque<std::string> todo = PartsOf(path);
+    int links = 0;
+    TStep file; // the end of the name when that is no folder
+    while (!todo.empty()) {
+        const std::string part = todo.front();
+        todo.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (folders.size() > 1) {
+                ::close(folders.back().fd);
+                folders.pop_back();
+            }
+            continue;
+        }
+        const TStep& in = folders.back();
+        TStep entry{::openat(in.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC),
+                    (in.path == "/" ? std::string() : in.path) + "/" + part,
+                    {}};
+        if (entry.fd < 0)
+            return -1;
+        if (::fstat(entry.fd, &entry.st) != 0) {
+            ::close(entry.fd);
+            return -1;
+        }
+        if (!OwnerTrusted(entry.st)) {
+            ::close(entry.fd);
+            result = {TTrust::OtherOwner, entry.path};
+            return -1;
+        }
+        if (OthersMayWrite(in.st) && !(in.st.st_mode & S_ISVTX)) {
+            ::close(entry.fd);
+            result = {TTrust::OthersMayWrite, in.path};
+            return -1;
+        }
+        if (S_ISLNK(entry.st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(entry.fd, "", target, sizeof target);
+            ::close(entry.fd);
+            if (n <= 0 || n == static_cast<ssize_t>(sizeof target) || ++links > kMaxLinks)
+                return -1;
+            const std::string to(target, static_cast<std::size_t>(n));
+            if (to[0] == '/')
+                while (folders.size() > 1) {
+                    ::close(folders.back().fd);
+                    folders.pop_back();
+                }
+            std::deque<std::string> parts = PartsOf(to);
+            todo.insert(todo.begin(), parts.begin(), parts.end());
+            continue;
+        }
+        if (S_ISDIR(entry.st.st_mode)) {
+            folders.push_back(entry);
+            continue;
+        }
+        if (!todo.empty()) { // a file where a folder should be
+            ::close(entry.fd);
+            return -1;
+        }
+        file = entry;
+    }
+    TStep& end = file.fd >= 0 ? file : folders.back();
+    struct TCloseFile {
+        int& fd;
+        ~TCloseFile()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closeFile{file.fd};
+    if ((want == TWant::Folder && !S_ISDIR(end.st.st_mode)) || (want == TWant::ReadableFile && !S_ISREG(end.st.st_mode)))
+        return -1;
+    if (OthersMayWrite(end.st)) {
+        result = {TTrust::OthersMayWrite, end.path};
+        return -1;
+    }
+    int fd = -1;
+    if (want == TWant::ReadableFile) {
+        // Opened again by its name in the folder held open; the same file or nothing.
+        const std::string part = end.path.substr(end.path.rfind('/') + 1);
+        fd = ::openat(folders.back().fd, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != end.st.st_dev || st.st_ino != end.st.st_ino)) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd < 0)
+            return -1;
+    } else {
+        fd = ::dup(end.fd);
+    }
+    result = {TTrust::Trusted, end.path};
+    return fd;
+}
+
+TTrustResult Check(const std::string& name, TWant want)
+{
+    TTrustResult result;
+    if (const int fd = Walk(name, want, result); fd >= 0)
+        ::close(fd);
+    return result;
 }
 
 } // namespace
 
-TTrustResult FolderTrust(const std::string& folder)
-{
-    struct stat st {};
-    if (folder.empty() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return {TTrust::Missing, folder};
-    return Check(st, folder);
-}
+TTrustResult FolderTrust(const std::string& folder) { return Check(folder, TWant::Folder); }
 
-TTrustResult FileTrust(const std::string& fileName)
+TTrustResult FileTrust(const std::string& fileName) { return Check(fileName, TWant::Anything); }
+
+int OpenTrustedFile(const std::string& fileName, TTrustResult& result)
 {
-    struct stat st {};
-    if (fileName.empty() || ::lstat(fileName.c_str(), &st) != 0)
-        return {TTrust::Missing, fileName};
-    // The folder that holds the name: whoever may write it may swap the file.
-    if (TTrustResult folder = FolderTrust(FolderOfName(fileName)); !folder.Trusted())
-        return folder;
-    if (!S_ISLNK(st.st_mode))
-        return Check(st, fileName);
-    // A link counts by whoever made it, and by the file it names where that lies.
-    if (TTrustResult link = Check(st, fileName); link.trust == TTrust::OtherOwner)
-        return link;
-    char resolved[PATH_MAX];
-    if (!::realpath(fileName.c_str(), resolved) || ::stat(resolved, &st) != 0)
-        return {TTrust::Missing, fileName};
-    if (TTrustResult folder = FolderTrust(FolderOfName(resolved)); !folder.Trusted())
-        return folder;
-    return Check(st, resolved);
+    return Walk(fileName, TWant::ReadableFile, result);
 }
 
 QString TrustProblemText(const TTrustResult& result)

@@ -1,6 +1,7 @@
-// Whether a file or folder is the user's own: owned by the user or by root and writable by no
-// one else. Settings, favourites, colour files and plug-in libraries are used only when they
-// are, so that another user cannot plant them.
+// Whether a file or folder is the user's own: it and every folder on the way to it from the
+// root, for each link on the way as well, owned by the user or by root and writable by no one
+// else. Settings, favourites, colour files and plug-in libraries are used only when they are,
+// so that another user can neither plant them nor swap them.
 #pragma once
 #include <QString>
 #include <string>
@@ -9,7 +10,7 @@ enum class TTrust { Trusted, Missing, OtherOwner, OthersMayWrite };
 
 struct TTrustResult {
     TTrust trust = TTrust::Trusted;
-    std::string path; // what failed the check (a folder, a link or the file)
+    std::string path; // what failed the check (a folder, a link or the file); the file itself when trusted
     bool Trusted() const { return trust == TTrust::Trusted; }
     // There, but not to be used.
     bool Refused() const { return trust != TTrust::Trusted && trust != TTrust::Missing; }
@@ -17,9 +18,12 @@ struct TTrustResult {
 
 // The folder itself (links followed).
 TTrustResult FolderTrust(const std::string& folder);
-// The file and the folder that holds its name; a symbolic link also by its own owner and by
-// the file it names and that file's folder. A missing file gives Missing.
+// The file, links followed. A missing file gives Missing.
 TTrustResult FileTrust(const std::string& fileName);
+// A regular file that FileTrust trusts, opened for reading by the checks themselves: each step
+// is taken without following a link by name and checked on its descriptor, so what is read is
+// what was checked. -1 (and why in result) otherwise; the caller closes the descriptor.
+int OpenTrustedFile(const std::string& fileName, TTrustResult& result);
 
 // Why in German, for a message that continues after a colon: "\"/x\" gehört einem anderen Benutzer".
 QString TrustProblemText(const TTrustResult& result);

@@ -55,13 +55,6 @@ bool MakePrivateFolder(const std::string& path)
 
 QString Q(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
-// The folder and the one above it, which could swap it.
-TTrustResult FoldersTrust(const std::string& parent, const std::string& folder)
-{
-    TTrustResult trust = FolderTrust(parent);
-    return trust.Trusted() ? FolderTrust(folder) : trust;
-}
-
 // A file that exists is trusted by itself, a missing one by the folder it would be made in.
 TTrustResult PlaceTrust(const std::string& fileName)
 {
@@ -117,7 +110,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
             problem = QString::fromUtf8("Es ist kein persönlicher Ordner für die Einstellungen bekannt.");
         } else if (!MakePrivateFolder(appData) || !MakePrivateFolder(folder)) {
             problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(Q(folder));
-        } else if (TTrustResult trust = FoldersTrust(appData, folder); !trust.Trusted()) {
+        } else if (TTrustResult trust = FolderTrust(folder); !trust.Trusted()) {
             problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen wird nicht benutzt: %2.")
                           .arg(Q(folder), TrustProblemText(trust));
         } else {

@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <cstdio>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -172,6 +174,28 @@ TEST_F(RegistryTest, ColourFilesOthersCouldHaveChangedAreNeitherReadNorWritten)
     EXPECT_FALSE(module->SaveHighlighterSettings());
     EXPECT_TRUE(shown.contains(QString::fromUtf8("kann auch von anderen Benutzern geändert werden"))) << shown.toStdString();
     EXPECT_EQ(TempDir::Read(cpp), before);
+    attr->SetForeground(original);
+}
+
+// The whole way to a colour file counts: the user's own link to one in a folder that lies in a
+// world-writable folder is not followed, though the same link through the user's own folders is.
+TEST_F(RegistryTest, AColourFileReachedThroughAWorldWritableFolderIsNotRead)
+{
+    TTxHighlighterAttributes* attr = module->Highlighter("syCpp")->AttributeByIndex(0);
+    const TColor original = attr->Foreground();
+    attr->SetForeground(0x123456);
+    ASSERT_TRUE(module->SaveHighlighterSettings());
+    attr->SetForeground(original);
+    const std::string cpp = dir.File("Filter/Cpp.syn"), moved = dir.File("open/sub/Cpp.syn");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.File("open/sub"))));
+    ASSERT_EQ(::rename(cpp.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(moved.c_str(), cpp.c_str()), 0);
+    ASSERT_EQ(::chmod(dir.File("open").c_str(), 0777), 0);
+    module->LoadHighlighterSettings();
+    EXPECT_EQ(attr->Foreground(), original);
+    ASSERT_EQ(::chmod(dir.File("open").c_str(), 0755), 0);
+    module->LoadHighlighterSettings();
+    EXPECT_EQ(attr->Foreground(), 0x123456);
     attr->SetForeground(original);
 }
 

@@ -2,6 +2,7 @@
 #include "shared/kl_msgbx.h"
 #include "platform/Exception.h"
 #include "tests/shared/test_kl_forms.h"
+#include "tests/support/Groups.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -196,7 +197,7 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
     QDir().mkpath(QString::fromStdString(dir.File("elsewhere")));
     struct Case {
         const char* what;
-        std::function<void()> plant;
+        std::function<bool()> plant; // false where the test cannot set the case up
         const char* blamed; // relative to the test folder
         const char* message;
     };
@@ -210,40 +211,74 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
         ::symlink(dir.File(target).c_str(), name.c_str());
     };
     const Case cases[] = {
-        {"group-writable file", [&] { file(0664); }, "config/kelvra/tessivo.ini", "werden nicht gelesen"},
-        {"world-writable file", [&] { file(0646); }, "config/kelvra/tessivo.ini", "werden nicht gelesen"},
-        {"link to a world-writable file", [&] { linkTo("elsewhere/w.ini", 0666); }, "elsewhere/w.ini",
-         "werden nicht gelesen"},
+        {"group-writable file",
+         [&] {
+             file(0664);
+             return GiveSharedGroup(name);
+         },
+         "config/kelvra/tessivo.ini", "werden nicht gelesen"},
+        {"world-writable file",
+         [&] {
+             file(0646);
+             return true;
+         },
+         "config/kelvra/tessivo.ini", "werden nicht gelesen"},
+        {"link to a world-writable file",
+         [&] {
+             linkTo("elsewhere/w.ini", 0666);
+             return true;
+         },
+         "elsewhere/w.ini", "werden nicht gelesen"},
         {"link into a world-writable folder",
          [&] {
              linkTo("elsewhere/o.ini", 0644);
              ::chmod(dir.File("elsewhere").c_str(), 0777);
+             return true;
+         },
+         "elsewhere", "werden nicht gelesen"},
+        {"link into a folder in a world-writable folder",
+         [&] {
+             QDir().mkpath(QString::fromStdString(dir.File("elsewhere/sub")));
+             linkTo("elsewhere/sub/o.ini", 0644);
+             ::chmod(dir.File("elsewhere").c_str(), 0777);
+             return true;
          },
          "elsewhere", "werden nicht gelesen"},
         {"group-writable settings folder",
          [&] {
              file(0644);
              ::chmod(folder.c_str(), 0775);
+             return GiveSharedGroup(folder);
          },
          "config/kelvra", "wird nicht benutzt"},
         {"world-writable configuration folder",
          [&] {
              file(0644);
              ::chmod(dir.File("config").c_str(), 0777);
+             return true;
          },
          "config", "wird nicht benutzt"},
+        {"configuration folder in a world-writable folder",
+         [&] {
+             file(0644);
+             ::chmod(dir.Path().c_str(), 0777);
+             return true;
+         },
+         "", "wird nicht benutzt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(name.c_str());
-        c.plant();
+        if (!c.plant())
+            continue; // no group here that others are in
         const std::string target = QFileInfo(QString::fromStdString(name)).canonicalFilePath().toStdString();
         auto ini = TkvIniFile::Create(true);
         EXPECT_EQ(ini->FileName(), "");
         EXPECT_EQ(ini->ReadString("Options", "Theme", "Default"), "Default");
         const QString message = ini->LocationMessage();
         EXPECT_TRUE(message.contains(QString::fromUtf8(c.message))) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromStdString("\"" + dir.File(c.blamed) + "\" kann auch von anderen")))
+        const std::string blamed = *c.blamed ? dir.File(c.blamed) : dir.Path();
+        EXPECT_TRUE(message.contains(QString::fromStdString("\"" + blamed + "\" kann auch von anderen")))
             << message.toStdString();
         EXPECT_TRUE(message.contains("nur für diesen Programmlauf")) << message.toStdString();
         ini->WriteString("Options", "Theme", "Mine");
@@ -254,6 +289,7 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
         ::chmod(folder.c_str(), 0755);
         ::chmod(dir.File("config").c_str(), 0755);
         ::chmod(dir.File("elsewhere").c_str(), 0755);
+        ::chmod(dir.Path().c_str(), 0700);
     }
 
     // The user's own link to the user's own file (as dotfile managers make them) is kept and written through.
@@ -266,6 +302,26 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
     ini.reset();
     EXPECT_NE(TempDir::Read(dir.File("elsewhere/mine.ini")).find("Theme=Mine"), std::string::npos);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(name)).isSymLink());
+}
+
+// Under a umask of 002 the user's folders and files are group-writable, by a group of the user
+// alone: the settings are the user's own, read and kept.
+TEST_F(KvIniFileTest, GroupWriteByTheUsersPrivateGroupKeepsTheSettings)
+{
+    if (!HasPrivateGroup())
+        GTEST_SKIP() << "the user's primary group is not one of the user alone";
+    const std::string folder = dir.File("config/kelvra"), name = folder + "/tessivo.ini";
+    QDir().mkpath(QString::fromStdString(folder));
+    dir.Write("config/kelvra/tessivo.ini", "[Options]\r\nTheme=Mine\r\n");
+    for (const auto& [path, mode] : {std::pair{dir.File("config"), 0775}, {folder, 0775}, {name, 0664}})
+        ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+    auto ini = TkvIniFile::Create(true);
+    EXPECT_EQ(ini->FileName(), name);
+    EXPECT_EQ(ini->LocationMessage(), "");
+    EXPECT_EQ(ini->ReadString("Options", "Theme", ""), "Mine");
+    ini->WriteString("Options", "Theme", "Kept");
+    ini.reset();
+    EXPECT_NE(TempDir::Read(name).find("Theme=Kept"), std::string::npos);
 }
 
 // Planted by another user: a settings folder of theirs, and a link of theirs to a file of the

@@ -11,6 +11,7 @@
 #include "platform/ScopeGuard.h"
 #include "components/MPHexEditor.h"
 #include "shared/kl_forms.h"
+#include "tests/support/Groups.h"
 #include "tests/support/TempDir.h"
 #include <QDialog>
 #include <QFile>
@@ -1047,22 +1048,28 @@ TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
     ASSERT_TRUE(QFile::copy(TX_TEST_PLUGIN, QString::fromStdString(library)));
     host.plugIn = library;
     const std::string file = dir.Write("ok.plg", "abc");
+    const bool sharedGroup = GiveSharedGroup(folder);
     struct Case {
         const char* what;
-        mode_t folderMode, libraryMode;
+        mode_t parentMode, folderMode, libraryMode;
         bool chownLibrary; // to another user (root only)
-        const char* blamed;
+        std::string blamed;
         const char* reason;
     };
     const Case cases[] = {
-        {"world-writable folder", 0777, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
-        {"group-writable folder", 0775, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
-        {"world-writable library", 0755, 0757, false, "/plugin.so\"", "kann auch von anderen Benutzern"},
-        {"another user's library", 0755, 0755, true, "/plugin.so\"", "gehört einem anderen Benutzer"},
-        {"the user's own", 0755, 0755, false, nullptr, nullptr},
+        {"world-writable folder", 0700, 0777, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
+        {"group-writable folder", 0700, 0775, 0755, false, "/plugins\"", "kann auch von anderen Benutzern"},
+        {"world-writable library", 0700, 0755, 0757, false, "/plugin.so\"", "kann auch von anderen Benutzern"},
+        {"another user's library", 0700, 0755, 0755, true, "/plugin.so\"", "gehört einem anderen Benutzer"},
+        {"folder in a world-writable folder", 0777, 0755, 0755, false, dir.Path() + "\"",
+         "kann auch von anderen Benutzern"},
+        {"the user's own", 0700, 0755, 0755, false, "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.folderMode & S_IWGRP && !sharedGroup)
+            continue; // no group here that others are in
+        ASSERT_EQ(::chmod(dir.Path().c_str(), c.parentMode), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         ASSERT_EQ(::chmod(library.c_str(), c.libraryMode), 0);
         if (::chown(library.c_str(), c.chownLibrary ? 65534 : ::geteuid(), ::getegid()) != 0 && c.chownLibrary)
@@ -1078,9 +1085,10 @@ TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
         ASSERT_EQ(host.listed.size(), 1);
         EXPECT_TRUE(host.listed[0].startsWith(QString::fromStdString("Das Plug-in \"" + library + "\" wird nicht geladen:")))
             << host.listed[0].toStdString();
-        EXPECT_TRUE(host.listed[0].contains(c.blamed)) << host.listed[0].toStdString();
+        EXPECT_TRUE(host.listed[0].contains(QString::fromStdString(c.blamed))) << host.listed[0].toStdString();
         EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8(c.reason))) << host.listed[0].toStdString();
     }
+    ::chmod(dir.Path().c_str(), 0700);
 }
 #endif
 

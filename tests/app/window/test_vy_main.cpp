@@ -198,6 +198,29 @@ TEST_F(MainWindowTest, FavouritesOthersCouldHaveChangedAreNeitherReadNorWritten)
     EXPECT_EQ(TempDir::Read(xml), planted);
 }
 
+// The whole way to the favourites counts: the user's own link to a file in a folder that lies in
+// a world-writable folder is not followed.
+TEST_F(MainWindowTest, FavouritesReachedThroughAWorldWritableFolderAreNeitherReadNorWritten)
+{
+    const std::string planted = "<data PropFormat=\"node\"><TFavFiles><LoadSavePlugIns><o>"
+                                "<Filename>/planted.so</Filename><Extensions>plg</Extensions></o>"
+                                "</LoadSavePlugIns></TFavFiles></data>";
+    WriteSettings("[Options]\n");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.File("open/sub"))));
+    const std::string target = dir.Write("open/sub/tessivo.xml", planted);
+    ASSERT_EQ(::symlink(target.c_str(), dir.File("config/kelvra/tessivo.xml").c_str()), 0);
+    ASSERT_EQ(::chmod(dir.File("open").c_str(), 0777), 0);
+    TwTessivoMain& w = Open();
+    EXPECT_EQ(w.PlugInForFile("/a.plg"), "");
+    ASSERT_GE(w.lbMessages->count(), 1);
+    const QString line = w.lbMessages->item(w.lbMessages->count() - 1)->text();
+    EXPECT_TRUE(line.contains(QString::fromStdString("\"" + dir.File("open") + "\" kann auch von anderen")))
+        << line.toStdString();
+    w.Favourites()->Files().Add("/changed.txt");
+    Close();
+    EXPECT_EQ(TempDir::Read(target), planted);
+}
+
 // Another user's settings folder with favourites naming a plug-in of theirs: nothing of it is
 // read, the user is told once that the settings last this run only, and nothing is written there.
 TEST_F(MainWindowTest, ASettingsFolderPlantedByAnotherUserIsNotUsed)
