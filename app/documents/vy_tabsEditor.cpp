@@ -8,7 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/FileTrust.h"
+#include "platform/TrustedLibrary.h"
 #include "platform/IniFile.h"
 #include "components/MPHexEditor.h"
 #include "platform/ScopeGuard.h"
@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -80,22 +79,16 @@ bool WithPlugIn(const std::string& dllName, const char* symbol, const std::funct
     if (dllName.empty() || dllName[0] != '/')
         return false;
     // Its code runs as the user: only a library that another user cannot have planted or changed,
-    // the user's own or root's in a folder of the same kind, writable by no one else.
-    if (const TTrustResult trust = FileTrust(dllName); !trust.Trusted()) {
-        if (trust.Refused() && MainHost)
+    // the user's own or root's on a path of the same kind, writable by no one else.
+    const TTrustedLibrary library(dllName);
+    if (!library.Loaded()) {
+        if (library.Trust().Refused() && MainHost)
             MainHost->AddMessage(QString::fromUtf8("Das Plug-in \"%1\" wird nicht geladen: %2.")
-                                     .arg(Q(dllName), TrustProblemText(trust)));
+                                     .arg(Q(dllName), TrustProblemText(library.Trust())));
         return false;
     }
-    QLibrary library(Q(dllName));
-    if (!library.load())
-        return false;
-    auto fn = reinterpret_cast<Fn>(library.resolve(symbol));
-    bool result = false;
-    if (fn)
-        result = call(fn);
-    library.unload();
-    return result;
+    auto fn = reinterpret_cast<Fn>(library.Symbol(symbol));
+    return fn && call(fn);
 }
 
 // A regular file opened for reading without blocking; -1 for anything else.

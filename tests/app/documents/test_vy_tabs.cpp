@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/ScopeGuard.h"
+#include "platform/TrustedLibrary.h"
 #include "components/MPHexEditor.h"
 #include "shared/kl_forms.h"
 #include "tests/support/Groups.h"
@@ -1089,6 +1090,42 @@ TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
         EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8(c.reason))) << host.listed[0].toStdString();
     }
     ::chmod(dir.Path().c_str(), 0700);
+}
+
+// What runs is the library that was checked: one swapped in at its name after the check is not
+// what is loaded.
+TEST_F(EditorTabTest, APlugInSwappedAfterTheCheckIsNotWhatRuns)
+{
+    const std::string folder = dir.File("plugins"), library = folder + "/plugin.so";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_TRUE(QFile::copy(TX_TEST_PLUGIN, QString::fromStdString(library)));
+    const std::string swapped = dir.Write("plugins/swapped.so", "not a library");
+    host.plugIn = library;
+    int checked = 0;
+    TTrustedLibrary::SetBeforeLoadForTest([&] {
+        if (checked++ == 0)
+            ASSERT_EQ(::rename(swapped.c_str(), library.c_str()), 0);
+    });
+    TScopeGuard resetHook([] { TTrustedLibrary::SetBeforeLoadForTest(nullptr); });
+    ASSERT_TRUE(tab->LoadFromFile(dir.Write("ok.plg", "abc")));
+    EXPECT_GE(checked, 1);
+    EXPECT_EQ(tab->Editor()->Lines()->Text(), "plugin:abc");
+    EXPECT_EQ(TempDir::Read(library), "not a library");
+}
+
+// A library that stays in memory after its call is not taken for the next plug-in, though the
+// next one is loaded by the same descriptor name.
+TEST_F(EditorTabTest, APlugInThatStaysLoadedIsNotTakenForTheNext)
+{
+    const std::string kept = dir.File("kept.so"), plain = dir.File("plain.so");
+    ASSERT_TRUE(QFile::copy(TX_TEST_PLUGIN_KEPT, QString::fromStdString(kept)));
+    ASSERT_TRUE(QFile::copy(TX_TEST_PLUGIN, QString::fromStdString(plain)));
+    const std::string file = dir.Write("ok.plg", "abc");
+    std::string text;
+    for (const auto& [library, expected] : {std::pair{kept, "kept:abc"}, {plain, "plugin:abc"}, {kept, "kept:abc"}}) {
+        ASSERT_TRUE(PlugInLoadFromFile(library, file, text)) << library;
+        EXPECT_EQ(text, expected) << library;
+    }
 }
 #endif
 

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#ifndef TX_PLUGIN_PREFIX
+#define TX_PLUGIN_PREFIX "plugin:"
+#endif
+
 namespace {
 
 std::string BaseName(const char* fileName)
@@ -17,7 +21,7 @@ std::string BaseName(const char* fileName)
 extern "C" {
 
 // "zero" in the name: refuses; "full": fills the whole buffer without a zero byte; else returns
-// "plugin:" followed by the file's bytes.
+// the prefix ("plugin:") followed by the file's bytes.
 __attribute__((visibility("default"))) int32_t PSP_LoadFromFile(const char* fileName, char* buffer, int32_t size)
 {
     const std::string name = BaseName(fileName);
@@ -27,7 +31,7 @@ __attribute__((visibility("default"))) int32_t PSP_LoadFromFile(const char* file
         std::memset(buffer, 'x', static_cast<std::size_t>(size));
         return 1;
     }
-    std::string text = "plugin:";
+    std::string text = TX_PLUGIN_PREFIX;
     if (FILE* f = std::fopen(fileName, "rb")) {
         char chunk[4096];
         std::size_t n;
