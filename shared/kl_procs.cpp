@@ -190,6 +190,10 @@ std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const s
                     break;
                 }
             if (hit) {
+                // A name such as "-c.zz3" at the front would be read as an option; the tool
+                // runs in the file's folder, so "./" names the same file.
+                if (r.empty() && !hit->value.empty() && hit->value[0] == '-')
+                    r += "./";
                 r += hit->value;
                 i += hit->name.size();
             } else {

@@ -34,7 +34,8 @@ struct TPlaceholder {
 // Splits the command line first and then replaces the placeholders inside each argument, so that
 // a value holding blanks, quotes or ";" stays one argument and never changes the command. At each
 // position the first placeholder of the list that matches (without regard to case) is replaced;
-// inserted values are not searched again.
+// inserted values are not searched again. The values are paths: one that would begin an
+// argument with "-" gets "./" in front, so that it never becomes an option.
 std::vector<std::string> ExpandCommandLine(std::string_view commandLine, const std::vector<TPlaceholder>& placeholders);
 
 // Asked while a captured run waits; true cancels the run and kills its process group.

@@ -39,6 +39,23 @@ TEST(KlProcsTest, PlaceholdersStayInsideTheirArgument)
               (Args{"cc", "/my dir/a %n; rm -rf ~.c", "-o", "/my dir/out put", "a.c.o", "SHORT", "%%x"}));
 }
 
+TEST(KlProcsTest, AValueNeverBeginsAnArgumentWithADash)
+{
+    std::vector<TPlaceholder> table = {{"%d", ""}, {"%n", "-c.zz3"}, {"%m", "-c"}, {"%p", "/dir"}};
+    struct Case {
+        const char* line;
+        Args expected;
+    } cases[] = {
+        {"wc -l %n", {"wc", "-l", "./-c.zz3"}},
+        {"cc -o %m.o %n", {"cc", "-o", "./-c.o", "./-c.zz3"}},
+        {"x %d%n", {"x", "./-c.zz3"}},          // an empty value before it leaves it in front
+        {"x %p/%n --in=%n", {"x", "/dir/-c.zz3", "--in=-c.zz3"}}, // not in front: no option
+        {"x '-%n'", {"x", "--c.zz3"}},          // the command's own dash stays as written
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandCommandLine(c.line, table), c.expected) << c.line;
+}
+
 TEST(KlProcsTest, CapturesBothChannelsAndExitCode)
 {
     std::string out = "kept:";
