@@ -60,6 +60,21 @@ bool SameTextAnsi(const std::string& a, const std::string& b)
     return AnsiUpperCase(a) == AnsiUpperCase(b);
 }
 
+// A relative name read from a file means the file's own folder, not the program's: and a name
+// such as "--help.zz3" then never reaches a tool as an option.
+std::string AbsoluteAgainst(const std::string& folder, const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return name;
+    return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + name;
+}
+
+// The absolute folder of a file that may be named relative to the current one.
+std::string AbsoluteFolderOf(const std::string& fileName)
+{
+    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath()).toStdString();
+}
+
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};
@@ -764,7 +779,7 @@ void TProject::LoadFromFile(const std::string& fileName)
     // Through the setters in stored order, as the properties come: the folder follows the
     // main file when it is missing.
     p.SetTitle(r.String("Title"));
-    p.SetMainFile(r.String("MainFile"));
+    p.SetMainFile(AbsoluteAgainst(AbsoluteFolderOf(fileName), r.String("MainFile")));
     p.SetFolder(r.String("Folder"));
     p.SetFilterIndex(r.Integer("FilterIndex"));
     p.SetSpecialTool(r.Boolean("SpecialTool"));

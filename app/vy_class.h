@@ -248,6 +248,7 @@ public:
     // The file is read completely before anything changes. When it exists and reads, the
     // object takes it over (files sorted, unmodified) and shows it in the file manager; a file
     // that fails raises Exception and changes nothing. The file name is taken unless it failed.
+    // A relative main file is taken as relative to the project file's folder.
     void LoadFromFile(const std::string& fileName);
     // Writes the file (temporary file, then renamed), takes the name, deletes the desktop file
     // unless SaveDesktop is on, and clears Modified. Raises EFileError.

@@ -7,6 +7,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -103,6 +104,36 @@ TEST(ProjectXmlTest, NamesAreReadInAnyCaseAndItemsOnlyFromLowerO)
     EXPECT_EQ(p.Tools().Items(0)->CommandLines().ToVector(), (std::vector<std::string>{"", "two"}));
     EXPECT_EQ(p.Tools().Items(0)->ShortCut(), 16504);
     EXPECT_EQ(p.Files().ToVector(), (std::vector<std::string>{"/src/b.pas", "/other/a.pas"}));
+}
+
+TEST(ProjectXmlTest, ARelativeMainFileIsTakenFromTheProjectFilesFolder)
+{
+    TempDir dir;
+    const std::string d = dir.Path();
+    struct Case {
+        std::string stored, mainFile, folder;
+    } cases[] = {
+        {"--help.zz3", d + "/--help.zz3", d},
+        {"src/m.pas", d + "/src/m.pas", d + "/src"},
+        {"/abs/m.pas", "/abs/m.pas", "/abs"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        std::string name = dir.Write("p.vyj", "<data><TProject><MainFile>" + c.stored + "</MainFile></TProject></data>");
+        TProject p;
+        p.LoadFromFile(name);
+        EXPECT_EQ(p.MainFile(), c.mainFile) << c.stored;
+        EXPECT_EQ(p.Folder(), c.folder) << c.stored;
+    }
+    // A project file named relative to the current folder.
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(d)));
+    const std::string cwd = QDir::currentPath().toStdString();
+    dir.Write("q.vyj", "<data><TProject><MainFile>-x.pas</MainFile></TProject></data>");
+    TProject q;
+    q.LoadFromFile("q.vyj");
+    QDir::setCurrent(old);
+    EXPECT_EQ(q.MainFile(), cwd + "/-x.pas");
 }
 
 TEST(ProjectXmlTest, FilterIndexMissingOrNegativeReadsAsZero)
