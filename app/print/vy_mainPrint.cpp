@@ -431,7 +431,13 @@ void TwTessivoMain::SendDocument(bool asText)
         return;
     QStringList arguments;
     if (asText) {
-        const QString body = BytesToQString(sheet->Editor()->Lines()->Text(), sheet->Oem());
+        // Mail programs add the CR of a mail's line ends themselves: a CR LF here ends every
+        // line of the message with CR CR LF.
+        const TTxEditStringList& lines = *sheet->Editor()->Lines();
+        std::string text;
+        for (int i = 0; i < lines.Count(); ++i)
+            text.append(i > 0 ? "\n" : "").append(lines[i]);
+        const QString body = BytesToQString(text, sheet->Oem());
         if (body.toUtf8().size() >= kMaxArgumentBytes) {
             ShowSendError("Der Text ist zu lang, um als Nachricht versendet zu werden.");
             return;

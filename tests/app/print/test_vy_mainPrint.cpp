@@ -327,11 +327,12 @@ TEST_F(MailTest, SendsTheTextOrAttachesTheFileAndReportsTheExitCode)
     TwTessivoMain& w = Open();
     EXPECT_FALSE(w.acFileSendAsAttachment->isEnabled()); // untitled
     EXPECT_TRUE(w.acFileSendAsText->isEnabled());
-    const std::string file = dir.Write("brief.bat", "Gr\x81\xE1" "e\r\nzwei");
+    const std::string file = dir.Write("brief.bat", "Gr\x81\xE1" "e\r\nzwei\rdrei");
     w.OpenFile(file, false); // OEM: the bytes are CP850
     EXPECT_TRUE(w.acFileSendAsAttachment->isEnabled());
     w.acFileSendAsText->Execute();
-    EXPECT_EQ(TempDir::Read(log), "--utf8\n--body\nGr\xC3\xBC\xC3\x9F" "e\r\nzwei\n");
+    // Lines end with LF whatever the file's own ends: the mail program makes them CR LF.
+    EXPECT_EQ(TempDir::Read(log), "--utf8\n--body\nGr\xC3\xBC\xC3\x9F" "e\nzwei\ndrei\n");
     w.acFileSendAsAttachment->Execute();
     EXPECT_EQ(TempDir::Read(log), "--attach\n" + file + "\n");
     EXPECT_EQ(dialogsShown, 0);
