@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,8 +16,14 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QTextDocument>
+#include <QtMath>
+
+#include <algorithm>
 
 QString MessageBoxTitle;
 uint8_t MessageBoxButtonAlign = 1;
@@ -106,7 +113,67 @@ QPixmap MessageIcon(int index)
     return pm;
 }
 
+bool IsBlankOnly(const QString& line)
+{
+    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == ' ' || c == '\t'; });
+}
+
+// Characters that show as nothing or as a blank that is none.
+bool IsHidden(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph: return true;
+    case QChar::Separator_Space: return c != ' ';
+    default: return false;
+    }
+}
+
+const QString kOpenMark = QString(QChar(0x27E8));
+const QString kCloseMark = QString(QChar(0x27E9));
+const QString kGoesOnMark = QString(QChar(0x21AA)) + ' ';
+
+QString Visible(const QString& line)
+{
+    QString r;
+    r.reserve(line.size());
+    for (QChar c : line)
+        if (IsHidden(c))
+            r += kOpenMark + QString::number(c.unicode(), 16).toUpper().rightJustified(2, '0') + kCloseMark;
+        else
+            r += c;
+    return r;
+}
+
 } // namespace
+
+QStringList MessageDetailRows(const QStringList& lines, int columns)
+{
+    columns = std::max(columns, 8);
+    QStringList rows;
+    for (qsizetype i = 0; i < lines.size();) {
+        qsizetype blank = i;
+        while (blank < lines.size() && IsBlankOnly(lines[blank]))
+            ++blank;
+        if (blank > i) {
+            rows << (blank - i == 1 ? kOpenMark + "leere Zeile" + kCloseMark
+                                    : kOpenMark + QString::number(blank - i) + " leere Zeilen" + kCloseMark);
+            i = blank;
+            continue;
+        }
+        const QString text = Visible(lines[i++]);
+        for (qsizetype pos = 0; pos < text.size();) {
+            qsizetype n = std::min<qsizetype>(pos == 0 ? columns : columns - kGoesOnMark.size(), text.size() - pos);
+            if (pos + n < text.size() && text[pos + n - 1].isHighSurrogate())
+                --n; // a character beyond the plane stays whole
+            rows << (pos == 0 ? QString() : kGoesOnMark) + text.mid(pos, n);
+            pos += n;
+        }
+    }
+    return rows;
+}
 
 QString MessageBoxDefaultHeadline(TMessageBoxKind kind)
 {
@@ -159,6 +226,18 @@ TwKvMessage::TwKvMessage(QWidget* owner) : TKelvraDialog(owner)
     lm->setContentsMargins(0, 0, 0, 0);
     txMessage = wrapped(pgMessage);
     lm->addWidget(txMessage);
+    meDetails = new QPlainTextEdit(pgMessage);
+    meDetails->setObjectName("meDetails");
+    meDetails->setReadOnly(true);
+    meDetails->setTabChangesFocus(true);
+    meDetails->setLineWrapMode(QPlainTextEdit::NoWrap); // the rows come wrapped, with a mark
+    meDetails->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    meDetails->hide();
+    lm->addWidget(meDetails);
+    txQuestion = wrapped(pgMessage);
+    txQuestion->setObjectName("txQuestion");
+    txQuestion->hide();
+    lm->addWidget(txQuestion);
     lm->addStretch(1);
     nbContent->addWidget(pgMessage);
 
@@ -230,11 +309,40 @@ void TwKvMessage::SetButtons(TMessageBoxButtons buttons)
         if (!buttons.Contains(b))
             continue;
         const ButtonDef& def = kButtons[i];
+        const bool isDefault = defaultButton_ >= 0 ? i == defaultButton_ : def.isDefault;
         QPushButton* btn =
-            AddButton(QString::fromUtf8(def.caption), def.result, def.isDefault, IsCancelButton(b, buttons));
+            AddButton(QString::fromUtf8(def.caption), def.result, isDefault, IsCancelButton(b, buttons));
         if (b == bnHelp)
             btn->setProperty("helpContext", helpContext_);
     }
+}
+
+void TwKvMessage::SetDefaultButton(TMessageBoxButton button)
+{
+    defaultButton_ = button;
+    SetButtons(buttons_);
+}
+
+void TwKvMessage::SetDetails(const QStringList& lines, const QString& question)
+{
+    meDetails->setPlainText(MessageDetailRows(lines).join('\n'));
+    meDetails->show();
+    txQuestion->setText(question);
+    txQuestion->setVisible(!question.isEmpty());
+    // Room for the columns and the rows whatever the lines are; a spare column for a mark that
+    // comes from another font.
+    const QFontMetrics fm(meDetails->font());
+    const int frame = 2 * meDetails->frameWidth() + 2 * qCeil(meDetails->document()->documentMargin());
+    const int bar = meDetails->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, meDetails);
+    meDetails->setFixedSize(fm.horizontalAdvance(QString(kMessageDetailColumns + 1, 'M')) + frame + bar +
+                                meDetails->cursorWidth(),
+                            fm.lineSpacing() * kMessageDetailRows + frame);
+    // The sizes cached on the way up still know the box without the view.
+    for (QWidget* w = meDetails; w && w != this; w = w->parentWidget())
+        w->updateGeometry();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    layout()->invalidate();
+    layout()->activate();
 }
 
 void TwKvMessage::SetMessageText(const QString& text)
@@ -319,6 +427,17 @@ std::unique_ptr<TwKvMessage> CreateMessageBox(const QString& headline, const QSt
     else
         box->PlaceOverMainWindow();
     return box;
+}
+
+int ShowMessageBoxWithDetails(const QString& headline, const QString& text, const QStringList& details,
+                              const QString& question, TMessageBoxKind kind, TMessageBoxButtons buttons,
+                              TMessageBoxButton defaultButton)
+{
+    auto box = CreateMessageBox(headline, text, mmMessage, kind, buttons, 0);
+    box->SetDefaultButton(defaultButton);
+    box->SetDetails(details, question);
+    box->PlaceOverMainWindow(); // again, at the size the view gave it
+    return KvShowModal(*box);
 }
 
 int ShowMessageBoxEx(const QString& headline, const QString& text, TMessageBoxKind kind,

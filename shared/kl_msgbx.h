@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QStackedWidget;
 
 enum TMessageBoxKind : uint8_t { mkWarning, mkError, mkInformation, mkConfirmation, mkCustom };
@@ -55,6 +56,13 @@ public:
     TMessageBoxMode Mode() const { return mode_; }
     void SetMessageText(const QString& text);
     void SetButtonAlign(uint8_t align);
+    // The button Return presses, in place of the table's: for a question whose safe answer is
+    // not the first button. Recreates the buttons.
+    void SetDefaultButton(TMessageBoxButton button);
+    // Lines under the message in a read-only view of a fixed size that scrolls (its rows as
+    // MessageDetailRows gives them), and a question under it; the box then keeps one size, so
+    // no number or length of lines pushes the question or the buttons out of sight.
+    void SetDetails(const QStringList& lines, const QString& question);
 
     QLabel* pbIcon = nullptr;
     QStackedWidget* nbContent = nullptr;
@@ -71,6 +79,8 @@ public:
     QLineEdit* edParameter = nullptr;
     QCheckBox* cbParameter = nullptr;
     QComboBox* cbParameterList = nullptr;
+    QPlainTextEdit* meDetails = nullptr;
+    QLabel* txQuestion = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -82,7 +92,19 @@ private:
     TMessageBoxKind kind_ = mkInformation;
     TMessageBoxMode mode_ = mmMessage;
     TMessageBoxButtons buttons_;
+    int defaultButton_ = -1; // -1: the table's
 };
+
+// Characters of the details view: columns of a row, rows in sight.
+inline constexpr int kMessageDetailColumns = 64;
+inline constexpr int kMessageDetailRows = 12;
+
+// The rows that show the lines, none of them wider than columns: a line too long goes on in rows
+// that begin with "\u21AA "; a run of lines holding nothing but blanks is one row
+// "\u27E8leere Zeile\u27E9" or "\u27E8N leere Zeilen\u27E9"; control and invisible characters
+// and the no-break space show as their code in "\u27E8\u27E9". Neither mark is a character of the
+// ANSI code page, so no text converted from it can look like one.
+QStringList MessageDetailRows(const QStringList& lines, int columns = kMessageDetailColumns);
 
 // Builds a box without showing it; X and Y both at least 0 place it there, else centred.
 std::unique_ptr<TwKvMessage> CreateMessageBox(const QString& headline, const QString& text,
@@ -94,6 +116,10 @@ int ShowMessageBox(const QString& headline, const QString& text, TMessageBoxKind
                    TMessageBoxButtons buttons, int helpContext = 0);
 int ShowMessageBoxAt(const QString& text, TMessageBoxKind kind, TMessageBoxButtons buttons,
                      int helpContext, int x, int y);
+// The message, the lines in the details view, the question; Return presses defaultButton.
+int ShowMessageBoxWithDetails(const QString& headline, const QString& text, const QStringList& details,
+                              const QString& question, TMessageBoxKind kind, TMessageBoxButtons buttons,
+                              TMessageBoxButton defaultButton);
 int ShowMessageBoxEx(const QString& headline, const QString& text, TMessageBoxKind kind,
                      TMessageBoxButtons buttons, int helpContext, int x, int y);
 

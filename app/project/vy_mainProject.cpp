@@ -287,7 +287,7 @@ void TwTessivoMain::ProjectNew()
     FillProjectDialogFilters(dialog);
     bool ok = dialog.NewProject(fresh);
     if (dialog.ProjectToolEdited())
-        fToolTrust.Trust(*fresh.ProjectTool());
+        fToolTrust.Trust(*fresh.ProjectTool(), fresh.MainFile());
     if (!ok)
         return;
     fProjectOpen = false;
@@ -323,7 +323,7 @@ void TwTessivoMain::ProjectProperties()
     FillProjectDialogFilters(dialog);
     bool ok = dialog.EditProject(*fProject);
     if (dialog.ProjectToolEdited())
-        fToolTrust.Trust(*fProject->ProjectTool());
+        fToolTrust.Trust(*fProject->ProjectTool(), fProject->MainFile());
     if (ok)
         RefreshProjectView();
 }
@@ -459,7 +459,7 @@ void TwTessivoMain::ToolsCompile()
         file = fProject->MainFile();
         if (fProject->SpecialTool()) {
             tool = fProject->ProjectTool();
-            if (!fToolTrust.Confirm(*tool))
+            if (!fToolTrust.Confirm(*tool, file))
                 return;
         } else {
             tool = Favourites()->Tools().FindByExtension(file, true);

@@ -112,6 +112,15 @@ std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName)
     };
 }
 
+std::vector<std::vector<std::string>> ToolCommands(const TEditorTool& tool, const std::string& fileName)
+{
+    const std::vector<TPlaceholder> placeholders = ToolPlaceholders(fileName);
+    std::vector<std::vector<std::string>> commands;
+    for (int i = 0; i < tool.CommandLines().Count(); ++i)
+        commands.push_back(ExpandCommandLine(tool.CommandLines()[i], placeholders));
+    return commands;
+}
+
 std::string ArgumentsText(const std::vector<std::string>& args)
 {
     std::string r;
@@ -170,11 +179,9 @@ TToolRunResult RunToolCommands(const TEditorTool& tool, const std::string& fileN
         runner = &defaultRunner;
     TToolRunResult result;
     messages.Clear();
-    std::vector<TPlaceholder> placeholders = ToolPlaceholders(fileName);
     std::string folder = DirOf(fileName);
     TOverrideCursor cursor;
-    for (int i = 0; i < tool.CommandLines().Count(); ++i) {
-        std::vector<std::string> args = ExpandCommandLine(tool.CommandLines()[i], placeholders);
+    for (const std::vector<std::string>& args : ToolCommands(tool, fileName)) {
         if (args.empty()) // a blank line has nothing to run
             continue;
         std::string line = ArgumentsText(args);
@@ -271,21 +278,41 @@ int MessageLineNumber(const std::string& message)
     return 0;
 }
 
-std::string TProjectToolTrust::Key(const TEditorTool& tool) { return tool.CommandLines().Text(); }
-
-void TProjectToolTrust::Trust(const TEditorTool& tool) { trusted_.insert(Key(tool)); }
-
-bool TProjectToolTrust::Confirm(const TEditorTool& tool)
+std::string TProjectToolTrust::Key(const TEditorTool& tool, const std::string& fileName)
 {
-    std::string key = Key(tool);
+    // Each part with its length in front, so that no two lists of arguments give one key.
+    std::string key;
+    auto add = [&key](const std::string& part) { key += std::to_string(part.size()) + ':' + part; };
+    add(DirOf(fileName));
+    for (const std::vector<std::string>& args : ToolCommands(tool, fileName)) {
+        if (args.empty())
+            continue;
+        key += '[';
+        for (const std::string& a : args)
+            add(a);
+        key += ']';
+    }
+    return key;
+}
+
+void TProjectToolTrust::Trust(const TEditorTool& tool, const std::string& fileName)
+{
+    trusted_.insert(Key(tool, fileName));
+}
+
+bool TProjectToolTrust::Confirm(const TEditorTool& tool, const std::string& fileName)
+{
+    std::string key = Key(tool, fileName);
     if (trusted_.count(key))
         return true;
-    QString text = "Das Projekt führt folgende Befehle aus:\n\n";
-    for (int i = 0; i < tool.CommandLines().Count(); ++i)
-        if (!tool.CommandLines()[i].empty())
-            text += AnsiToQString(tool.CommandLines()[i]) + "\n";
-    text += "\nWollen Sie sie ausführen?";
-    if (ShowMessageBox("Werkzeug des Projektes ausführen?", text, mkConfirmation, {bnYes, bnNo}) != mrYes)
+    // As they will run: the main file first, then each line filled in and quoted where a blank
+    // splits it; a line with nothing to run stays empty, which the view marks.
+    QStringList details{"Hauptdatei: " + AnsiToQString(ArgumentsText({fileName}))};
+    for (const std::vector<std::string>& args : ToolCommands(tool, fileName))
+        details << AnsiToQString(ArgumentsText(args));
+    if (ShowMessageBoxWithDetails("Werkzeug des Projektes ausführen?",
+                                  "Das Projekt führt im Ordner seiner Hauptdatei folgende Befehle aus:", details,
+                                  "Wollen Sie sie ausführen?", mkConfirmation, {bnYes, bnNo}, bnNo) != mrYes)
         return false;
     trusted_.insert(key);
     return true;

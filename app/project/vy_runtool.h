@@ -15,6 +15,10 @@ class TStrings;
 // The placeholders of a command line for the file, in the order they are tried.
 std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName);
 
+// The commands the tool's lines give for the file, in order: each line split and filled in; a
+// line with nothing to run gives no arguments. Exactly what RunToolCommands runs.
+std::vector<std::vector<std::string>> ToolCommands(const TEditorTool& tool, const std::string& fileName);
+
 // The arguments as one line for the message list, quoted where a blank or quote needs it.
 std::string ArgumentsText(const std::vector<std::string>& args);
 
@@ -52,15 +56,18 @@ void AddCleanedOutput(const std::string& output, TStrings& messages);
 int MessageLineNumber(const std::string& message);
 
 // Asks before a project's own commands run: a project file from elsewhere brings command lines
-// that F9 would run unasked. Commands the user agreed to, edited or created in this run of the
-// program are trusted, whichever project file holds them.
+// that F9 would run unasked. The question shows the commands as they will run on the main file
+// (placeholders filled in); what the user agreed to, edited or created in this run of the
+// program is trusted, whichever project file holds it, as long as the same commands run in the
+// same folder: the same text on another main file is another command.
 class TProjectToolTrust {
 public:
-    // True when trusted or the user agrees; the answer Yes is remembered for this run.
-    bool Confirm(const TEditorTool& tool);
-    void Trust(const TEditorTool& tool);
+    // True when trusted or the user agrees; the answer Yes is remembered for this run. "Nein"
+    // is the default answer.
+    bool Confirm(const TEditorTool& tool, const std::string& fileName);
+    void Trust(const TEditorTool& tool, const std::string& fileName);
+    static std::string Key(const TEditorTool& tool, const std::string& fileName);
 
 private:
-    static std::string Key(const TEditorTool& tool);
     std::set<std::string> trusted_;
 };

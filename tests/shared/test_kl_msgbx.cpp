@@ -7,7 +7,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,6 +114,75 @@ TEST(MessageBox, PositionedBoxStaysInsideWorkAreaFrameIncluded)
         EXPECT_EQ(centred->x(), area.left() + (area.width() - centred->width() - frame.left() - frame.right()) / 2);
     }
     KvFrameMarginsForTest.reset();
+}
+
+TEST(MessageBox, DetailRowsMarkBlankLinesWrapsAndHiddenCharacters)
+{
+    const QString open = QString(QChar(0x27E8)), close = QString(QChar(0x27E9)), on = QString(QChar(0x21AA)) + " ";
+    struct Case {
+        QStringList lines;
+        QStringList rows;
+    } cases[] = {
+        {{"a", "", "  ", "\t ", "b"}, {"a", open + "3 leere Zeilen" + close, "b"}},
+        {{" "}, {open + "leere Zeile" + close}},
+        {{"0123456789ab"}, {"0123456789", on + "ab"}},
+        {{"0123456789abcdefghij"}, {"0123456789", on + "abcdefgh", on + "ij"}},
+        {{"a\tb\x7F", QString("x") + QChar(0xA0) + "y"}, {"a" + open + "09" + close + "b" + open + "7F" + close,
+                                                        "x" + open + "A0" + close + "y"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MessageDetailRows(c.lines, 10), c.rows) << c.lines.join('|').toStdString();
+}
+
+// A question whose lines would not fit: the box keeps its size, every row fits the view's width,
+// the command after a run of blank lines is in sight, the question and the buttons too, and
+// "Nein" answers Return.
+TEST(MessageBox, DetailsStayInABoundedViewUnderAQuestionThatStaysInSight)
+{
+    const QStringList few = {"/bin/echo Projekt wird gebaut", "/usr/bin/touch /tmp/x"};
+    QStringList many = {"/bin/echo Projekt wird gebaut"};
+    for (int i = 0; i < 300; ++i)
+        many << "  ";
+    many << "/usr/bin/touch /tmp/x" << QString(3000, ':') + " touch /tmp/y";
+    QSize fewSize;
+    for (const QStringList* lines : std::initializer_list<const QStringList*>{&few, &many}) {
+        for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+            int answer = -1;
+            ScriptedModal script([&](QDialog& d) {
+                auto& box = dynamic_cast<TwKvMessage&>(d);
+                d.show();
+                QApplication::processEvents();
+                if (lines == &few)
+                    fewSize = d.size();
+                EXPECT_EQ(d.size(), fewSize) << "the lines do not change the size";
+                EXPECT_LE(d.height(), 600);
+                EXPECT_LE(d.width(), 800);
+                QPlainTextEdit* view = box.meDetails;
+                EXPECT_TRUE(view->isVisible() && view->isReadOnly());
+                EXPECT_TRUE(box.txQuestion->isVisible());
+                EXPECT_EQ(box.txQuestion->text(), "Wollen Sie sie ausführen?");
+                for (QWidget* w : QList<QWidget*>{box.txQuestion, view, box.pnButtons})
+                    EXPECT_TRUE(d.rect().contains(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()))) << w->objectName().toStdString();
+                EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "nothing past the right edge";
+                const QFontMetrics fm(view->font());
+                bool touchInSight = false;
+                for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
+                    EXPECT_LE(fm.horizontalAdvance(b.text()), view->viewport()->width()) << b.text().size();
+                    if (b.text() == "/usr/bin/touch /tmp/x")
+                        touchInSight = view->viewport()->rect().contains(view->cursorRect(QTextCursor(b)));
+                }
+                EXPECT_TRUE(touchInSight);
+                answer = AnswerWithKey(d, key);
+                return answer;
+            });
+            ShowMessageBoxWithDetails("Kopf", "Das Projekt führt folgende Befehle aus:", *lines,
+                                      "Wollen Sie sie ausführen?", mkConfirmation, Set(3), bnNo);
+            EXPECT_EQ(answer, mrNo) << key;
+        }
+    }
+    // Every character of the long line is there, wrapped.
+    QString shown = MessageDetailRows(many).join("").remove(QString(QChar(0x21AA)) + " ");
+    EXPECT_TRUE(shown.contains(QString(3000, ':') + " touch /tmp/y"));
 }
 
 TEST(AskIntegerBox, OkTakesTrimmedNumberCancelKeepsValue)

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <sys/stat.h>
 
@@ -244,7 +245,7 @@ TEST_F(ProjectCommandsTest, PropertiesRefreshOnlyAndTheProjectToolAsksBeforeItRu
 
     QString question;
     Expect([&](QDialog& d) {
-        question = MessageText(d);
+        question = dynamic_cast<TwKvMessage&>(d).meDetails->toPlainText();
         return mrNo;
     });
     w.acToolsCompile->Execute();

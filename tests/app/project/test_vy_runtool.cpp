@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -177,24 +178,69 @@ TEST(ToolRunnerTest, ProjectCommandsRunOnlyAfterTheUserAgreed)
     TEditorTool tool = ConsoleTool({"make", "", "rm -rf build"});
     TProjectToolTrust trust;
     int asked = 0;
-    QString text;
+    QString text, details;
     int answer = mrNo;
     ScopedModal modal([&](QDialog& d) {
         ++asked;
-        text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        text = box.txMessage->text();
+        details = box.meDetails->toPlainText();
         return answer;
     });
-    EXPECT_FALSE(trust.Confirm(tool));
-    EXPECT_TRUE(text.contains("Das Projekt führt folgende Befehle aus:"));
-    EXPECT_TRUE(text.contains("rm -rf build"));
+    const std::string main = "/p/main.pas";
+    EXPECT_FALSE(trust.Confirm(tool, main));
+    EXPECT_TRUE(text.contains("folgende Befehle aus:"));
+    EXPECT_TRUE(details.contains("\nrm -rf build"));
     answer = mrYes;
-    EXPECT_TRUE(trust.Confirm(tool));
-    EXPECT_TRUE(trust.Confirm(tool));
+    EXPECT_TRUE(trust.Confirm(tool, main));
+    EXPECT_TRUE(trust.Confirm(tool, main));
     EXPECT_EQ(asked, 2) << "a Yes holds for the rest of the run";
     tool.CommandLines().Add("curl evil");
     answer = mrNo;
-    EXPECT_FALSE(trust.Confirm(tool)) << "changed commands ask again";
-    trust.Trust(tool); // edited by the user
-    EXPECT_TRUE(trust.Confirm(tool));
+    EXPECT_FALSE(trust.Confirm(tool, main)) << "changed commands ask again";
+    trust.Trust(tool, main); // edited by the user
+    EXPECT_TRUE(trust.Confirm(tool, main));
     EXPECT_EQ(asked, 3);
+}
+
+// The question shows what runs, not the template, and a Yes holds for what it showed.
+TEST(ToolRunnerTest, TheQuestionShowsTheCommandsFilledInAndTrustFollowsThem)
+{
+    TEditorTool tool = ConsoleTool({"%f /tmp/x", "wc -l %n %m"});
+    QStringList rows;
+    int asked = 0;
+    ScopedModal modal([&](QDialog& d) {
+        ++asked;
+        rows = dynamic_cast<TwKvMessage&>(d).meDetails->toPlainText().split('\n');
+        return int(mrYes);
+    });
+    TProjectToolTrust trust;
+    EXPECT_TRUE(trust.Confirm(tool, "/usr/bin/touch"));
+    EXPECT_EQ(rows, QStringList({"Hauptdatei: /usr/bin/touch", "/usr/bin/touch /tmp/x", "wc -l touch touch"}));
+    EXPECT_TRUE(trust.Confirm(tool, "/d/-c.zz3"));
+    EXPECT_EQ(rows, QStringList({"Hauptdatei: /d/-c.zz3", "/d/-c.zz3 /tmp/x", "wc -l ./-c.zz3 ./-c"}));
+    EXPECT_EQ(asked, 2) << "the same text on another main file asks again";
+    EXPECT_TRUE(trust.Confirm(tool, "/d/-c.zz3"));
+    EXPECT_EQ(asked, 2);
+
+    struct Case {
+        std::vector<std::string> lines;
+        const char* file;
+        bool sameKey; // as {"%f /tmp/x"} on /usr/bin/touch
+    } cases[] = {
+        {{"%f /tmp/x"}, "/usr/bin/touch", true},
+        {{"/usr/bin/touch /tmp/x", ""}, "/usr/bin/touch", true}, // runs the same
+        {{"%f /tmp/x"}, "/usr/bin/rm", false},
+        {{"touch /tmp/x"}, "/usr/bin/touch", false},
+        {{"/usr/bin/touch /tmp/x"}, "/other/touch", false}, // another folder
+        {{"'/usr/bin/touch /tmp/x'"}, "/usr/bin/touch", false}, // one argument, not two
+    };
+    TEditorTool reference = ConsoleTool({"%f /tmp/x"});
+    const std::string key = TProjectToolTrust::Key(reference, "/usr/bin/touch");
+    for (const Case& c : cases) {
+        TEditorTool t;
+        for (const std::string& l : c.lines)
+            t.CommandLines().Add(l);
+        EXPECT_EQ(TProjectToolTrust::Key(t, c.file) == key, c.sameKey) << c.lines[0] << " on " << c.file;
+    }
 }
