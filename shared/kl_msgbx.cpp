@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTextCharFormat>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtMath>
 
@@ -145,6 +147,29 @@ QString Visible(const QString& line)
         else
             r += c;
     return r;
+}
+
+// A row with its marks set apart (grey, slanted) from the text it shows.
+void InsertDetailRow(QTextCursor& cursor, const QString& row, const QTextCharFormat& text,
+                     const QTextCharFormat& mark)
+{
+    qsizetype pos = 0;
+    if (row.startsWith(kGoesOnMark)) {
+        cursor.insertText(kGoesOnMark, mark);
+        pos = kGoesOnMark.size();
+    }
+    while (pos < row.size()) {
+        qsizetype open = row.indexOf(kOpenMark, pos);
+        qsizetype close = open < 0 ? -1 : row.indexOf(kCloseMark, open);
+        if (close < 0) {
+            cursor.insertText(row.mid(pos), text);
+            break;
+        }
+        if (open > pos)
+            cursor.insertText(row.mid(pos, open - pos), text);
+        cursor.insertText(row.mid(open, close + 1 - open), mark);
+        pos = close + 1;
+    }
 }
 
 } // namespace
@@ -325,7 +350,18 @@ void TwKvMessage::SetDefaultButton(TMessageBoxButton button)
 
 void TwKvMessage::SetDetails(const QStringList& lines, const QString& question)
 {
-    meDetails->setPlainText(MessageDetailRows(lines).join('\n'));
+    meDetails->clear();
+    QTextCharFormat text, mark;
+    mark.setForeground(meDetails->palette().color(QPalette::PlaceholderText));
+    mark.setFontItalic(true);
+    QTextCursor cursor(meDetails->document());
+    const QStringList rows = MessageDetailRows(lines);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            cursor.insertBlock();
+        InsertDetailRow(cursor, rows[r], text, mark);
+    }
+    meDetails->moveCursor(QTextCursor::Start);
     meDetails->show();
     txQuestion->setText(question);
     txQuestion->setVisible(!question.isEmpty());

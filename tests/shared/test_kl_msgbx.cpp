@@ -172,6 +172,11 @@ TEST(MessageBox, DetailsStayInABoundedViewUnderAQuestionThatStaysInSight)
                         touchInSight = view->viewport()->rect().contains(view->cursorRect(QTextCursor(b)));
                 }
                 EXPECT_TRUE(touchInSight);
+                // A mark is set apart from the text around it.
+                for (QTextBlock b = view->document()->firstBlock(); b.isValid(); b = b.next()) {
+                    const bool marked = b.text().startsWith(QChar(0x27E8)) || b.text().startsWith(QChar(0x21AA));
+                    EXPECT_EQ(b.begin().fragment().charFormat().fontItalic(), marked) << b.text().size();
+                }
                 answer = AnswerWithKey(d, key);
                 return answer;
             });
