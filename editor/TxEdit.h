@@ -444,6 +444,8 @@ private:
     QSize caretSize_;
     QPoint caretPixel_;   // top left of the caret shape as last placed
     bool caretBlinkOn_ = true;
+    int caretBlinkTimeout_ = 10000;
+    int caretBlinks_ = 0; // since the last key or click
     bool modified_ = false;
     int extraLineSpacing_ = 0;
     TTxSelectionMode selectionMode_ = smNormal;
@@ -850,6 +852,12 @@ public:
     int ClientHeight() const;
     bool CaretShown() const; // the caret is on screen and inside the text area
     QRect CaretRect() const;
+    // As the desktop toolkits do, the caret stops blinking (and stays shown) after this many
+    // milliseconds without a key or a click, so that an editor left alone wakes nobody; 0 blinks
+    // for ever.
+    int CaretBlinkTimeout() const { return caretBlinkTimeout_; }
+    void SetCaretBlinkTimeout(int ms) { caretBlinkTimeout_ = ms; }
+    bool CaretBlinking() const;
     TGutterGetTextEvent OnGutterGetText;
     TGutterPaintEvent OnGutterPaint;
     TPaintEvent OnPaint;
@@ -888,6 +896,8 @@ private:
     // UpdateCaret; after a paint only when the caret's spot moved.
     void PlaceCaret(bool afterPaint);
     void BlinkCaret();
+    // A key or a click: the caret blinks again from the start of its quiet period.
+    void WakeCaret();
 
     // Paint lock, status reports, invalidation, line-list reactions, range rescans
     // (TxEditReactions.cpp).

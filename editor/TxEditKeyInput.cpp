@@ -44,6 +44,7 @@ bool TCustomTxEdit::OfferDialogKey(QKeyEvent* event)
 
 void TCustomTxEdit::keyPressEvent(QKeyEvent* event)
 {
+    WakeCaret();
     event->accept();
     uint16_t key = VirtualKeyOf(*event);
     if (!wantReturns_ && IsDialogKey(key) && OfferDialogKey(event))
@@ -92,6 +93,7 @@ void TCustomTxEdit::keyReleaseEvent(QKeyEvent* event)
 }
 void TCustomTxEdit::inputMethodEvent(QInputMethodEvent* event)
 {
+    WakeCaret();
     RunReportingFailures([&] {
         // The composition shows at the caret until the input method commits or drops it.
         if (event->preeditString() != preedit_) {

@@ -60,6 +60,7 @@ void TCustomTxEdit::RememberMouse(const QMouseEvent& event)
 
 void TCustomTxEdit::mousePressEvent(QMouseEvent* event)
 {
+    WakeCaret();
     RememberMouse(*event);
     if (!HandleButton(event, [this](TMouseButton b, TShiftState s, int x, int y) { MouseDown(b, s, x, y); }))
         QAbstractScrollArea::mousePressEvent(event);
@@ -67,6 +68,7 @@ void TCustomTxEdit::mousePressEvent(QMouseEvent* event)
 
 void TCustomTxEdit::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    WakeCaret();
     RememberMouse(*event);
     // Qt sends this in place of the second press; only the left button makes it a double click.
     if (!HandleButton(event, [this](TMouseButton b, TShiftState s, int x, int y) {

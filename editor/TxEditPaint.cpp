@@ -1229,6 +1229,7 @@ void TCustomTxEdit::ShowSystemCaret()
         return;
     SetState(esCaretVisible, true);
     caretBlinkOn_ = true;
+    caretBlinks_ = 0;
     const int flash = QApplication::cursorFlashTime();
     if (flash > 0) {
         blinkTimer_->start(flash / 2);
@@ -1248,7 +1249,21 @@ void TCustomTxEdit::HideSystemCaret()
 void TCustomTxEdit::BlinkCaret()
 {
     caretBlinkOn_ = !caretBlinkOn_;
+    ++caretBlinks_;
+    if (caretBlinkOn_ && caretBlinkTimeout_ > 0 &&
+        std::int64_t(caretBlinks_) * blinkTimer_->interval() >= caretBlinkTimeout_)
+        blinkTimer_->stop();
     viewport()->update(CaretRect());
+}
+
+bool TCustomTxEdit::CaretBlinking() const { return blinkTimer_->isActive(); }
+
+void TCustomTxEdit::WakeCaret()
+{
+    caretBlinks_ = 0;
+    const int flash = QApplication::cursorFlashTime();
+    if (stateFlags_.Contains(esCaretVisible) && !blinkTimer_->isActive() && flash > 0)
+        blinkTimer_->start(flash / 2);
 }
 
 namespace {

@@ -6,11 +6,13 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -161,6 +163,78 @@ TEST(EditWidget, CaretBlinksWithoutPaintingTheText)
     EXPECT_EQ(edit->CaretRect(), spot);
     idle(150);
     expectShownAsFresh("after scrolling");
+    QApplication::setCursorFlashTime(flash);
+}
+
+void RunEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Left alone, the caret stops blinking and stays shown, so that nothing wakes the program; a key
+// or a click, even one that does not move it, makes it blink again for another quiet period.
+TEST(EditWidget, CaretRestsShownAfterItsQuietPeriodUntilAKeyOrClick)
+{
+    TTxEdit edit;
+    ShowWithTestFont(edit);
+    edit.Lines()->SetText("MMMM\r\nMMMM");
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(40);
+    edit.SetCaretBlinkTimeout(600);
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    QApplication::processEvents();
+    if (!edit.hasFocus()) {
+        QApplication::setCursorFlashTime(flash);
+        GTEST_SKIP() << "no focus on this platform";
+    }
+    BlinkSpy spy(edit);
+    auto expectResting = [&](const char* when) {
+        RunEventsFor(800);
+        spy.blinks = 0;
+        RunEventsFor(200);
+        EXPECT_EQ(spy.blinks, 0) << when;
+        EXPECT_FALSE(edit.CaretBlinking()) << when;
+        EXPECT_TRUE(edit.CaretShown()) << when;
+    };
+    auto expectBlinking = [&](const char* when) {
+        QApplication::processEvents(); // what the event itself repaints, before the blinks
+        spy.blinks = 0;
+        RunEventsFor(300);
+        EXPECT_GE(spy.blinks, 2) << when;
+    };
+    expectResting("after focus");
+
+    const QPoint onText = edit.CaretRect().center() + QPoint(edit.CharWidth(), 0);
+    const struct {
+        const char* name;
+        std::function<void()> send;
+    } wakers[] = {
+        {"a key that moves nothing", [&] {
+             QKeyEvent k(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier); // the caret is at the start
+             QApplication::sendEvent(&edit, &k);
+         }},
+        {"a click", [&] {
+             for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                 QMouseEvent m(type, QPointF(onText), edit.viewport()->mapToGlobal(QPointF(onText)),
+                               Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                               Qt::NoModifier);
+                 QApplication::sendEvent(edit.viewport(), &m);
+             }
+         }},
+        {"typing", [&] {
+             QKeyEvent k(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+             QApplication::sendEvent(&edit, &k);
+         }},
+    };
+    for (const auto& w : wakers) {
+        w.send();
+        EXPECT_TRUE(edit.CaretBlinking()) << w.name;
+        expectBlinking(w.name);
+        expectResting(w.name);
+    }
     QApplication::setCursorFlashTime(flash);
 }
 
