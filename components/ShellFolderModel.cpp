@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -20,6 +21,8 @@ struct TShellFolderModel::TNode {
     int row = 0;
     bool dir = false;
     bool read = false;
+    bool watched = false;
+    std::int64_t readAt = 0; // ms on the model's clock
     std::int64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch
     QString shown;
@@ -60,6 +63,7 @@ TShellFolderModel::TShellFolderModel(bool foldersOnly, bool showHidden, QObject*
     : QAbstractItemModel(parent), root_(std::make_unique<TNode>()), foldersOnly_(foldersOnly),
       showHidden_(showHidden), watcher_(new QFileSystemWatcher(this)), relist_(new QTimer(this))
 {
+    clock_.start();
     relist_->setSingleShot(true);
     connect(relist_, &QTimer::timeout, this, [this] { RelistChanged(); });
     auto top = std::make_unique<TNode>();
@@ -69,17 +73,25 @@ TShellFolderModel::TShellFolderModel(bool foldersOnly, bool showHidden, QObject*
     top->parent = root_.get();
     root_->children.push_back(std::move(top));
     root_->read = true;
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-            [this](const QString& path) { FolderChanged(QFile::encodeName(path).toStdString()); });
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this](const QString& path) {
+        // The watch rests until the folder is read again: a busy folder wakes the program once
+        // per read, not at each of its changes.
+        watcher_->removePath(path);
+        FolderChanged(QFile::encodeName(path).toStdString());
+    });
 }
 
 void TShellFolderModel::FolderChanged(const std::string& folder)
 {
+    if (!watching_)
+        return;
     changed_.insert(folder);
     if (relist_->isActive())
         return;
-    const qint64 since = lastRelist_.isValid() ? lastRelist_.elapsed() : RelistMs;
-    relist_->start(int(std::max<qint64>(QuietMs, RelistMs - since)));
+    const qint64 since = lastRelist_.isValid() ? lastRelist_.elapsed() : BusyRelistMs + RelistMs;
+    // A change within the spacing after the last read: the folder is busy.
+    spacing_ = since < spacing_ + RelistMs ? std::min(2 * spacing_, int(BusyRelistMs)) : int(RelistMs);
+    relist_->start(int(std::max<qint64>(QuietMs, spacing_ - since)));
 }
 
 void TShellFolderModel::RelistChanged()
@@ -88,8 +100,97 @@ void TShellFolderModel::RelistChanged()
     // Taken first: a dialog or a slot run from a model signal may report more meanwhile.
     const std::set<std::string> folders = std::move(changed_);
     changed_.clear();
-    for (const std::string& folder : folders)
-        Reload(folder);
+    for (const std::string& folder : folders) {
+        TNode* node = FindRead(folder);
+        if (!node)
+            continue;
+        // Watched again before the read, so that a change during the read is not lost.
+        if (node->watched && !AddWatch(folder))
+            node->watched = false;
+        ReloadNode(node);
+    }
+}
+
+bool TShellFolderModel::AddWatch(const std::string& path)
+{
+    // Folders whose name does not survive Qt's decoding cannot be watched; they are read again
+    // when the view is refreshed.
+    const QString qpath = QFile::decodeName(QByteArray::fromStdString(path));
+    return QFile::encodeName(qpath).toStdString() == path && watcher_->addPath(qpath);
+}
+
+bool TShellFolderModel::ShouldWatch(const TNode* folder) const
+{
+    return watching_ && folder->read && watchedFolders_.count(PathOf(folder)) > 0;
+}
+
+void TShellFolderModel::SetWatching(bool value)
+{
+    if (value == watching_)
+        return;
+    watching_ = value;
+    if (!value) {
+        relist_->stop();
+        changed_.clear();
+    }
+    UpdateWatches();
+}
+
+void TShellFolderModel::SetWatchedFolders(std::set<std::string> folders)
+{
+    if (folders == watchedFolders_)
+        return;
+    watchedFolders_ = std::move(folders);
+    UpdateWatches();
+}
+
+std::vector<std::string> TShellFolderModel::WatchedFolders() const
+{
+    std::vector<std::string> folders;
+    for (const QString& d : watcher_->directories())
+        folders.push_back(QFile::encodeName(d).toStdString());
+    return folders;
+}
+
+void TShellFolderModel::UpdateWatches()
+{
+    std::vector<TNode*> folders{root_->children.front().get()};
+    std::vector<TNode*> caughtUp;
+    while (!folders.empty()) {
+        TNode* f = folders.back();
+        folders.pop_back();
+        if (!f->read)
+            continue;
+        const bool should = ShouldWatch(f);
+        if (should && !f->watched) {
+            f->watched = AddWatch(PathOf(f));
+            // Read just now (a folder opened in the view) it is current.
+            if (clock_.elapsed() - f->readAt > QuietMs)
+                caughtUp.push_back(f);
+        } else if (!should && f->watched) {
+            watcher_->removePath(QFile::decodeName(QByteArray::fromStdString(PathOf(f))));
+            f->watched = false;
+        }
+        for (const auto& c : f->children)
+            if (c->read)
+                folders.push_back(c.get());
+    }
+    if (caughtUp.empty())
+        return;
+    // Read again from the event loop: this runs inside the view's own calls (a folder opened, the
+    // view shown), which hold indexes that a read now would take away under them.
+    std::vector<std::string> paths;
+    for (TNode* f : caughtUp)
+        paths.push_back(PathOf(f));
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            // Not when hidden again meanwhile: the next show catches up.
+            for (const std::string& path : paths)
+                if (TNode* node = FindRead(path); node && node->watched)
+                    ReloadNode(node);
+        },
+        Qt::QueuedConnection);
 }
 
 TShellFolderModel::~TShellFolderModel() = default;
@@ -151,9 +252,9 @@ std::vector<std::unique_ptr<TShellFolderModel::TNode>> TShellFolderModel::ReadEn
         // The tree leaves files out: no need to look at each (a busy folder holds many).
         if (foldersOnly_ && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
             continue;
-        const std::string full = Join(path, name);
+        // Relative to the open folder: no walk down its path for each entry.
         struct stat st {};
-        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0)
+        if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 && ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // gone meanwhile
         const bool dir = S_ISDIR(st.st_mode);
         if (foldersOnly_ && !dir)
@@ -181,12 +282,9 @@ void TShellFolderModel::Read(TNode* folder)
         return;
     auto entries = ReadEntries(folder);
     folder->read = true;
-    const std::string path = PathOf(folder);
-    // Folders whose name does not survive Qt's decoding cannot be watched; they are read again
-    // when the view is refreshed.
-    const QString qpath = QFile::decodeName(QByteArray::fromStdString(path));
-    if (QFile::encodeName(qpath).toStdString() == path)
-        watcher_->addPath(qpath);
+    folder->readAt = clock_.elapsed();
+    if (ShouldWatch(folder))
+        folder->watched = AddWatch(PathOf(folder));
     if (entries.empty())
         return;
     beginInsertRows(IndexOf(folder), 0, static_cast<int>(entries.size()) - 1);
@@ -197,7 +295,13 @@ void TShellFolderModel::Read(TNode* folder)
 
 void TShellFolderModel::Reload(const std::string& folderPath)
 {
-    // Only a folder read before: one never looked into stays unread.
+    if (TNode* folder = FindRead(folderPath))
+        ReloadNode(folder);
+}
+
+// Only a folder read before: one never looked into stays unread.
+TShellFolderModel::TNode* TShellFolderModel::FindRead(const std::string& folderPath) const
+{
     TNode* folder = root_->children.front().get();
     if (folderPath != "/") {
         std::size_t pos = 1;
@@ -210,15 +314,19 @@ void TShellFolderModel::Reload(const std::string& folderPath)
             if (part.empty())
                 continue;
             if (!folder->read)
-                return;
+                return nullptr;
             auto it = std::find_if(folder->children.begin(), folder->children.end(),
                                    [&](const auto& c) { return c->name == part; });
             folder = it == folder->children.end() ? nullptr : it->get();
         }
     }
-    if (!folder || !folder->read)
-        return;
+    return folder && folder->read ? folder : nullptr;
+}
+
+void TShellFolderModel::ReloadNode(TNode* folder)
+{
     auto fresh = ReadEntries(folder);
+    folder->readAt = clock_.elapsed();
     const QModelIndex parent = IndexOf(folder);
     std::unordered_set<std::string> freshNames;
     for (const auto& f : fresh)
@@ -243,12 +351,13 @@ void TShellFolderModel::Reload(const std::string& folderPath)
             continue;
         }
         TNode& k = *it->second;
-        if (k.size != f->size || k.modified != f->modified || k.dir != f->dir) {
-            k.size = f->size;
-            k.modified = f->modified;
-            k.dir = f->dir;
+        // A tree shows only the names: a subfolder's new time stamp repaints nothing there.
+        const bool shown = k.dir != f->dir || (!foldersOnly_ && (k.size != f->size || k.modified != f->modified));
+        k.size = f->size;
+        k.modified = f->modified;
+        k.dir = f->dir;
+        if (shown)
             emit dataChanged(IndexOf(&k, 0), IndexOf(&k, fcCount - 1));
-        }
     }
     if (!added.empty()) {
         const int first = static_cast<int>(kids.size());

@@ -2,7 +2,9 @@
 // of a folder shows, also one whose name is no UTF-8 (shown with its odd bytes as "\xNN"), and
 // every path handed out is the entry's own bytes, so it opens. A folder is read when it is first
 // looked into and again when the watcher reports a change in it: a folder that changes all the
-// time (a compiler's temporary files) is read again at most about once a second.
+// time (a compiler's temporary files) is read again at most about once a second, and between two
+// reads the watch on it rests, so that its changes wake nobody. A model whose view is not shown
+// watches nothing and catches up when it watches again.
 #pragma once
 #include <QAbstractItemModel>
 #include <QElapsedTimer>
@@ -30,10 +32,22 @@ public:
     // Reads the folder again: entries gone are removed, new ones added, the rest updated.
     void Reload(const std::string& folder);
     // The watcher's report: the folder is read again after a short pause that gathers a burst
-    // of changes, and no sooner than RelistMs after the model last did so.
+    // of changes, and no sooner than RelistMs after the model last did so; while the changes
+    // go on without a quiet second that spacing doubles up to BusyRelistMs, since each read of
+    // a busy folder lays out and paints its whole list again.
     void FolderChanged(const std::string& folder);
     static constexpr int QuietMs = 50;
     static constexpr int RelistMs = 1000;
+    static constexpr int BusyRelistMs = 4000;
+    // Off: no folder is watched (the view is not shown). On again: the folders that come to be
+    // watched are read again, since they may have changed meanwhile.
+    void SetWatching(bool value);
+    bool Watching() const { return watching_; }
+    // The folders whose entries the view shows (a list's folder, a tree's open folders): only
+    // these are watched; the others were read only to find them.
+    void SetWatchedFolders(std::set<std::string> folders);
+    // The folders the watcher holds now.
+    std::vector<std::string> WatchedFolders() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;
@@ -54,6 +68,13 @@ private:
     // The entries of a folder on disk, sorted.
     std::vector<std::unique_ptr<TNode>> ReadEntries(TNode* folder) const;
     void Read(TNode* folder);
+    TNode* FindRead(const std::string& folderPath) const;
+    void ReloadNode(TNode* folder);
+    bool ShouldWatch(const TNode* folder) const;
+    // Adds the watches the folders should have and drops the others; a folder that comes to be
+    // watched is read again.
+    void UpdateWatches();
+    bool AddWatch(const std::string& path);
     void SortChildren(TNode* folder);
     bool Less(const TNode& a, const TNode& b) const;
 
@@ -65,7 +86,11 @@ private:
     void RelistChanged();
 
     QFileSystemWatcher* watcher_;
-    std::set<std::string> changed_; // reported, not read again yet
+    bool watching_ = true;
+    std::set<std::string> watchedFolders_;
+    std::set<std::string> changed_; // reported, not read again yet; their watch rests meanwhile
     QTimer* relist_;
     QElapsedTimer lastRelist_;
+    int spacing_ = RelistMs; // between two reads now
+    QElapsedTimer clock_; // when folders were read
 };

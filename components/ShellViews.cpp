@@ -250,6 +250,8 @@ void TShellTreeView::Build()
     TShellFolderModel* oldModel = model_;
     TShellFilterModel* oldProxy = proxy_;
     model_ = new TShellFolderModel(true, showHidden_, this);
+    model_->SetWatching(isVisible());
+    open_.clear();
     proxy_ = new TShellFilterModel(model_, *this, this);
     proxy_->SetFoldersOnly(true);
     QItemSelectionModel* oldSelection = selectionModel();
@@ -259,6 +261,15 @@ void TShellTreeView::Build()
     for (int column = 1; column < proxy_->columnCount(); ++column)
         hideColumn(column);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    // A closed folder's entries are not shown: it is not watched.
+    connect(this, &QTreeView::expanded, proxy_, [this](const QModelIndex& index) {
+        open_.insert(model_->FilePath(proxy_->mapToSource(index)));
+        model_->SetWatchedFolders(open_);
+    });
+    connect(this, &QTreeView::collapsed, proxy_, [this](const QModelIndex& index) {
+        open_.erase(model_->FilePath(proxy_->mapToSource(index)));
+        model_->SetWatchedFolders(open_);
+    });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (OnChange)
             RunReportingFailures([&] { OnChange(this); });
@@ -299,6 +310,18 @@ void TShellTreeView::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     QTreeView::scrollTo(index, hint);
     ShowName(index);
+}
+
+void TShellTreeView::showEvent(QShowEvent* e)
+{
+    QTreeView::showEvent(e);
+    model_->SetWatching(true);
+}
+
+void TShellTreeView::hideEvent(QHideEvent* e)
+{
+    QTreeView::hideEvent(e);
+    model_->SetWatching(false);
 }
 
 void TShellTreeView::Refresh()
@@ -421,6 +444,8 @@ void TShellListView::Build()
     TShellFolderModel* oldModel = model_;
     TShellFilterModel* oldProxy = proxy_;
     model_ = new TShellFolderModel(false, showHidden_, this);
+    model_->SetWatching(isVisible());
+    model_->SetWatchedFolders({folder_});
     const QHeaderView* header = details_->header();
     model_->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
     proxy_ = new TShellFilterModel(model_, *this, this);
@@ -471,6 +496,7 @@ void TShellListView::BrowseTo(const std::string& path)
     const std::string folder = NearestFolder(path);
     if (folder != folder_) {
         folder_ = folder;
+        model_->SetWatchedFolders({folder_});
         proxy_->SetRootFolder(folder_);
         proxy_->invalidate();
         SetRoots();
@@ -519,6 +545,18 @@ std::vector<std::string> TShellListView::SelectedNames() const
     for (auto& name : names)
         name = name.substr(name.rfind('/') + 1);
     return names;
+}
+
+void TShellListView::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    model_->SetWatching(true);
+}
+
+void TShellListView::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    model_->SetWatching(false);
 }
 
 void TShellListView::Refresh()

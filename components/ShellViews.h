@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,12 +84,16 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    // A view not shown watches nothing; shown again, it reads its folders again.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void Build();
     void ShowName(const QModelIndex& index);
     TShellFolderModel* model_ = nullptr;
     TShellFilterModel* proxy_ = nullptr;
+    std::set<std::string> open_; // the expanded folders
     bool showHidden_ = false;
     QString typed_;
     qint64 typedAt_ = 0;
@@ -136,6 +141,11 @@ public:
 
     // The view of the current style (for focus and tests).
     QAbstractItemView* View() const;
+
+protected:
+    // A list not shown watches nothing; shown again, it reads its folder again.
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     template <class Base>

@@ -164,6 +164,7 @@ TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventF
     list.OnEnumFolder = [](bool isFolder, const std::string& name) {
         return !isFolder && name.size() > 4 && name.compare(name.size() - 4, 4, ".txt") == 0;
     };
+    list.show();
     list.BrowseTo(t.root);
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
@@ -183,6 +184,7 @@ TEST(ShellListView, ABusyFolderIsListedAgainAtMostAboutOnceASecond)
 {
     Tree t;
     TShellListView list;
+    list.show();
     list.BrowseTo(t.root);
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
     int batches = 0;
@@ -201,6 +203,65 @@ TEST(ShellListView, ABusyFolderIsListedAgainAtMostAboutOnceASecond)
     const qint64 ms = busy.elapsed();
     EXPECT_GE(batches, 1);
     EXPECT_LE(batches, ms / TShellFolderModel::RelistMs + 2) << ms << " ms";
+}
+
+TShellFolderModel& FolderModel(QAbstractItemView& view)
+{
+    return *static_cast<TShellFolderModel*>(static_cast<QSortFilterProxyModel*>(view.model())->sourceModel());
+}
+
+std::vector<std::string> TreeNames(TShellTreeView& tree, const QModelIndex& parent)
+{
+    std::vector<std::string> names;
+    for (int row = 0; row < tree.model()->rowCount(parent); ++row)
+        names.push_back(tree.model()->index(row, 0, parent).data().toString().toStdString());
+    return names;
+}
+
+// A view that is not shown (a hidden panel, another page) watches no folder, so that a busy
+// folder costs it nothing; shown again it reads its folders again and shows what changed
+// meanwhile. A list watches only the folder it shows, not the ones above it; a tree only its open
+// folders.
+TEST(ShellViews, AViewNotShownWatchesNothingAndCatchesUpWhenShown)
+{
+    Tree t;
+    TShellListView list;
+    list.BrowseTo(t.root);
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3); }));
+    TShellFolderModel& files = FolderModel(*list.View());
+    EXPECT_TRUE(files.WatchedFolders().empty());
+    list.show();
+    EXPECT_EQ(files.WatchedFolders(), std::vector<std::string>{t.root});
+    list.hide();
+    EXPECT_TRUE(files.WatchedFolders().empty());
+    t.dir.Write("new.txt", "n");
+    SpinUntil([] { return false; }, 2 * TShellFolderModel::QuietMs);
+    EXPECT_TRUE(Loaded(list, 3));
+    list.show();
+    EXPECT_TRUE(SpinUntil([&] { return Loaded(list, 4); }));
+
+    TShellTreeView tree;
+    tree.BrowseTo(t.root + "/sub");
+    TShellFolderModel& folders = FolderModel(tree);
+    EXPECT_TRUE(folders.WatchedFolders().empty());
+    tree.show();
+    EXPECT_FALSE(folders.WatchedFolders().empty());
+    tree.hide();
+    EXPECT_TRUE(folders.WatchedFolders().empty());
+    QDir().mkpath(QString::fromStdString(t.root + "/made"));
+    SpinUntil([] { return false; }, 2 * TShellFolderModel::QuietMs);
+    EXPECT_EQ(TreeNames(tree, tree.currentIndex().parent()), std::vector<std::string>{"sub"});
+    tree.show();
+    EXPECT_TRUE(SpinUntil([&] {
+        return TreeNames(tree, tree.currentIndex().parent()) == (std::vector<std::string>{"made", "sub"});
+    }));
+    auto watched = [&](const std::string& folder) {
+        const auto all = folders.WatchedFolders();
+        return std::find(all.begin(), all.end(), folder) != all.end();
+    };
+    EXPECT_TRUE(watched(t.root));
+    tree.collapse(tree.currentIndex().parent());
+    EXPECT_FALSE(watched(t.root));
 }
 
 TEST(ShellListView, DoubleClicksInBothModes)
