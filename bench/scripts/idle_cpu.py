@@ -3,18 +3,20 @@
 per second it takes at rest with a small file open, in a quiet folder and in a busy one.
 
     idle_cpu.py --display :27 [--runs 3] [--settle 20] [--measure 20] [--toggle-files F7]
-                [--peer geany] -- PROGRAM [ARGS...]
+                [--peer geany] [--peer OTHER-BUILD/tessivo] -- PROGRAM [ARGS...]
 
 Phases, each with fresh settings, once per run:
 - start: PROGRAM without a file, from the start until its window answers a ping (start_s) and the
   CPU used by then (start_cpu_ms), then the CPU per second over the next two seconds (after_ms_s);
-- quiet: a small C file in a folder where nothing happens; after --settle seconds without input
+- quiet: a small C file in a folder where nothing happens (made under --base, /var/tmp, where the fresh
+  home folders go too: a file manager shows them and the folders above them); the program starts in that folder; after --settle seconds without input
   the CPU over --measure seconds (quiet_ms_s);
 - busy: the same file among 150 others in a folder where a second process makes or removes a file
   35 times a second (busy_ms_s); with --toggle-files the key is sent then (for tessivo F7, which
   hides or shows the file manager) and the rest measured again (busy_toggled_ms_s).
---peer runs another program through the same phases in the same run, alternating with PROGRAM
-(no toggle key), where it is installed. Prints one line per run and program, then the medians.
+--peer (repeatable) runs another program through the same phases in the same run, alternating
+with PROGRAM, where it is installed; another build of PROGRAM (same file name) gets the toggle key
+too. Prints one line per run and program, then the medians.
 CPU is read as in xrun.py (all threads and child processes). Needs python3-xlib and xdotool;
 the display must run no window manager.
 """
@@ -60,8 +62,8 @@ def write_source(path):
         f.write('int main(void) { printf("%d\\n", f1(2)); return 0; }\n')
 
 
-def start_phase(argv, display):
-    with fresh_env(display) as env, Launched(argv, env) as run:
+def start_phase(argv, display, base):
+    with fresh_env(display, base) as env, Launched(argv, env, cwd=env["HOME"]) as run:
         if run.ready is None:
             return None
         started = run.cpu()
@@ -71,9 +73,11 @@ def start_phase(argv, display):
 def rest_phase(argv, display, folder, args, toggle):
     name = os.path.join(folder, "main.c")
     write_source(name)
-    with fresh_env(display) as env, Launched(argv + [name], env) as run:
+    # Started in the file's folder, as from a shell there: a file manager shows it.
+    with fresh_env(display, args.base) as env, Launched(argv + [name], env, cwd=folder) as run:
         if run.ready is None:
             return None
+        run.focus()
         time.sleep(args.settle)
         out = {"ms_s": run.cpu_over(args.measure) * 1e3}
         if toggle:
@@ -84,7 +88,7 @@ def rest_phase(argv, display, folder, args, toggle):
 
 
 def busy_phase(argv, display, args, toggle):
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory(dir=args.base) as folder:
         for i in range(150):
             with open(os.path.join(folder, f"unit{i:03d}.c"), "w") as f:
                 f.write(f"int u{i};\n")
@@ -98,10 +102,10 @@ def busy_phase(argv, display, args, toggle):
 
 def run_program(argv, args, toggle):
     row = {}
-    s = start_phase(argv, args.display)
+    s = start_phase(argv, args.display, args.base)
     if s:
         row.update(s)
-    with tempfile.TemporaryDirectory() as folder:
+    with tempfile.TemporaryDirectory(dir=args.base) as folder:
         q = rest_phase(argv, args.display, folder, args, None)
     if q:
         row["quiet_ms_s"] = q["ms_s"]
@@ -122,12 +126,21 @@ def main():
     ap.add_argument("--settle", type=float, default=20.0)
     ap.add_argument("--measure", type=float, default=20.0)
     ap.add_argument("--rate", type=float, default=35.0)
+    # The folders above the file's and the home folder are shown in a file manager too: a quiet
+    # place for them.
+    ap.add_argument("--base", default="/var/tmp")
     ap.add_argument("--toggle-files", default="")
-    ap.add_argument("--peer", default="")
+    ap.add_argument("--peer", action="append", default=[])
     args, label = parse_with_program(ap, timeout=60)
+    if os.sep in args.program[0]:  # the program runs in other folders
+        args.program[0] = os.path.abspath(args.program[0])
     programs = [(label, args.program, args.toggle_files)]
-    if args.peer and shutil.which(args.peer):
-        programs.append((args.peer, [args.peer], ""))
+    for peer in args.peer:
+        if shutil.which(peer):
+            # Another build of the same program takes the same toggle key.
+            same = os.path.basename(peer) == os.path.basename(args.program[0])
+            programs.append((peer, [os.path.abspath(peer) if os.sep in peer else peer],
+                             args.toggle_files if same else ""))
     rows = {p[0]: [] for p in programs}
     for run in range(args.runs):
         for name, argv, toggle in programs:

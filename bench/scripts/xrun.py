@@ -10,8 +10,8 @@ settings, waiting until its window answers, and reading the CPU time it and its 
 
 CPU time is read from /proc/PID/task/*/schedstat (nanoseconds, per thread), summed over the
 process and every process below it, so that it resolves far below the 10 ms tick of
-/proc/PID/stat. Threads that ended before a reading no longer count; for a program at rest that
-loses nothing.
+/proc/PID/stat. A thread that ended before a reading no longer counts (what it used since the
+last reading is lost); for a program at rest that is nothing.
 """
 import contextlib
 import os
@@ -25,9 +25,10 @@ from open_many import find_window, stop_program, wait_for_pong
 
 
 @contextlib.contextmanager
-def fresh_env(display):
-    """The environment for one run: the display and a fresh, empty home and settings folder."""
-    with tempfile.TemporaryDirectory() as home:
+def fresh_env(display, base=None):
+    """The environment for one run: the display and a fresh, empty home and settings folder
+    (made in base, else in the system's temporary folder)."""
+    with tempfile.TemporaryDirectory(dir=base) as home:
         yield dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"))
 
 
@@ -57,9 +58,9 @@ def process_tree(pid):
     return tree
 
 
-def cpu_seconds(pid):
-    """CPU time (user and system) of the process tree under pid, in seconds."""
-    total = 0
+def cpu_threads(pid):
+    """CPU time of each thread of the process tree under pid: {(pid, tid): seconds}."""
+    times = {}
     for p in process_tree(pid):
         try:
             tasks = os.listdir(f"/proc/{p}/task")
@@ -68,10 +69,21 @@ def cpu_seconds(pid):
         for t in tasks:
             try:
                 with open(f"/proc/{p}/task/{t}/schedstat") as f:
-                    total += int(f.read().split()[0])
+                    times[(p, int(t))] = int(f.read().split()[0]) / 1e9
             except (OSError, ValueError, IndexError):
                 pass
-    return total / 1e9
+    return times
+
+
+def cpu_seconds(pid):
+    """CPU time (user and system) of the process tree under pid, in seconds."""
+    return sum(cpu_threads(pid).values())
+
+
+def cpu_between(before, after):
+    """Seconds used between two cpu_threads readings: threads that ended meanwhile are left out
+    rather than counted back."""
+    return sum(t - before.get(k, 0.0) for k, t in after.items())
 
 
 class Launched:
@@ -79,14 +91,14 @@ class Launched:
     ping: `ready` is the seconds from start until then (None when it did not come up within
     timeout), `window` the window. Leaving the block ends the program and all it started."""
 
-    def __init__(self, argv, env, timeout=60.0):
-        self.argv, self.env, self.timeout = argv, env, timeout
+    def __init__(self, argv, env, timeout=60.0, cwd=None):
+        self.argv, self.env, self.timeout, self.cwd = argv, env, timeout, cwd
 
     def __enter__(self):
         self.display = xdisplay.Display(self.env["DISPLAY"])
         start = time.monotonic()
         self.proc = subprocess.Popen(self.argv, env=self.env, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+                                     stderr=subprocess.DEVNULL, start_new_session=True, cwd=self.cwd)
         deadline = start + self.timeout
         self.window = find_window(self.display, self.proc.pid, deadline)
         done = None if self.window is None else wait_for_pong(self.display, self.window, deadline)
@@ -101,6 +113,11 @@ class Launched:
         self.display.close()
         return False
 
+    def focus(self):
+        """Gives the window the keyboard focus, as a window manager does: with none on the display
+        no window has it, and an editor shows no caret."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window.id)], env=self.env, check=True)
+
     def key(self, *keys):
         """Sends keys to the window with xdotool (names as xdotool takes them, "F7", "ctrl+s")."""
         subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window.id), "key", *keys],
@@ -111,6 +128,6 @@ class Launched:
 
     def cpu_over(self, seconds):
         """CPU seconds the program used in the next `seconds` of wall time, per second."""
-        before, t0 = self.cpu(), time.monotonic()
+        before, t0 = cpu_threads(self.proc.pid), time.monotonic()
         time.sleep(seconds)
-        return (self.cpu() - before) / (time.monotonic() - t0)
+        return cpu_between(before, cpu_threads(self.proc.pid)) / (time.monotonic() - t0)
