@@ -93,6 +93,9 @@ TwKvSearchReplace::TwKvSearchReplace(QWidget* owner) : TKelvraDialog(owner)
         c->setEditable(true);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setMaxVisibleItems(12);
+        // The history is offered in the drop-down only: an inline completion would turn a typed
+        // "a" into an earlier "alpha" the moment a key accepts it.
+        c->setCompleter(nullptr);
         return c;
     };
     txFindText = label("&Suchen nach:");

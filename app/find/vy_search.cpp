@@ -162,6 +162,8 @@ TfrSearch::TfrSearch(QWidget* parent, QToolBar* bar) : QWidget(parent), model_(n
     cbFindText->setEditable(true);
     // Enter searches; the history is kept by the window, newest first.
     cbFindText->setInsertPolicy(QComboBox::NoInsert);
+    // Earlier texts only in the drop-down: what is typed is what is searched.
+    cbFindText->setCompleter(nullptr);
     cbFindText->setMinimumWidth(220);
     // The combo box has the focus and hands keys to its line edit by calling it directly, past
     // any event filter there: only the line edit's own signal sees every Enter.

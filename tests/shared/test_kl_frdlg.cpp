@@ -237,3 +237,47 @@ TEST(FindReplaceDialog, TypedTextReplacesTheOldOneAndArrivesInTheDocumentCodePag
         EXPECT_EQ(box->txMessage->text(), "\"" + c.typed + "\" wurde nicht gefunden.") << c.name;
     }
 }
+
+// An earlier "alpha" is offered in the field's drop-down; typing "a" and confirming hands back
+// "a", in each field of both dialogs.
+TEST(FindReplaceDialog, TypedTextIsNeverCompletedFromTheHistory)
+{
+    struct Case {
+        const char* name;
+        bool replaceDialog;
+        bool replaceField;
+    } cases[] = {
+        {"find dialog", false, false},
+        {"replace dialog, find field", true, false},
+        {"replace dialog, replace field", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKvFindDialog find;
+        TKvReplaceDialog replace;
+        TKvFindReplaceDialog& dlg = c.replaceDialog ? static_cast<TKvFindReplaceDialog&>(replace) : find;
+        dlg.FindHistory().Add("alpha");
+        dlg.ReplaceHistory().Add("alpha");
+        dlg.SetFindText("alt");
+        dlg.SetReplaceText("neu");
+        QString shown;
+        int offered = 0;
+        ScriptedModal script([&](QDialog& d) {
+            auto& f = Form(d);
+            d.show();
+            QComboBox* field = c.replaceField ? f.cbReplaceText : f.cbFindText;
+            field->setFocus();
+            field->lineEdit()->selectAll();
+            offered = field->count();
+            TypeText(d, "a");
+            shown = field->currentText();
+            return AnswerWithKey(d, Qt::Key_Return);
+        });
+        ASSERT_TRUE(dlg.Execute());
+        EXPECT_EQ(offered, 1);
+        EXPECT_EQ(shown, "a");
+        EXPECT_EQ(c.replaceField ? dlg.ReplaceText() : dlg.FindText(), "a");
+        EXPECT_EQ((c.replaceField ? dlg.ReplaceHistory() : dlg.FindHistory()).ToVector(),
+                  (std::vector<std::string>{"a", "alpha"}));
+    }
+}
