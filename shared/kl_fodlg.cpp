@@ -4,6 +4,7 @@
 
 #include "shared/kl_forms.h"
 #include "shared/kl_lang.h"
+#include "shared/kl_msgbx.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -90,7 +91,7 @@ int SelectedFilterIndex(const QFileDialog& dialog, const QStringList& filters)
 
 // The names in the name field as the user typed them ("a" "b" for several), in the dialog's
 // folder unless absolute. Qt's own list prefers rows the typing selected, dropping the names
-// that match no file.
+// it did not select (not all of those that exist, and none that do not).
 QStringList TypedNames(const QFileDialog& dialog)
 {
     const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
@@ -110,6 +111,34 @@ QStringList TypedNames(const QFileDialog& dialog)
             name = dialog.directory().absoluteFilePath(name);
     return names;
 }
+
+// An open dialog that checks every typed name itself: Qt checks only the rows its typing
+// selected, so a name it did not select would be dropped without a word.
+class ExistingNamesDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool CheckTypedNames = false;
+
+    void accept() override
+    {
+        if (CheckTypedNames) {
+            QStringList missing;
+            for (const QString& name : TypedNames(*this))
+                if (!QFileInfo::exists(name))
+                    missing << "\"" + QFileInfo(name).fileName() + "\"";
+            if (!missing.isEmpty()) {
+                ShowMessageBox(QStringLiteral("Datei nicht gefunden."),
+                               missing.size() == 1
+                                   ? missing[0] + QStringLiteral(" wurde nicht gefunden. Bitte überprüfen Sie den Dateinamen.")
+                                   : QStringLiteral("Diese Dateien wurden nicht gefunden: ") + missing.join(", ") +
+                                         QStringLiteral(". Bitte überprüfen Sie die Dateinamen."),
+                               mkWarning, {bnOk});
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 std::string FromQtPath(const QString& path)
 {
@@ -139,12 +168,13 @@ void TkvOpenDialog::AddExtensionsPanel(QFileDialog& dialog, QWidget* panel)
 
 bool TkvOpenDialog::Execute()
 {
-    QFileDialog dialog(KvMainWindow());
+    ExistingNamesDialog dialog(KvMainWindow());
     PrepareDialog(dialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     const bool save = IsSave();
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const bool mustExist = Options.Contains(ofFileMustExist);
+    dialog.CheckTypedNames = !save && mustExist;
     if (save)
         dialog.setFileMode(QFileDialog::AnyFile);
     else if (Options.Contains(ofAllowMultiSelect) && mustExist)
@@ -190,7 +220,7 @@ bool TkvOpenDialog::Execute()
         return false;
 
     files_.Clear();
-    const QStringList typed = !save && !mustExist ? TypedNames(dialog) : QStringList();
+    const QStringList typed = !save ? TypedNames(dialog) : QStringList();
     for (const QString& f : typed.isEmpty() ? dialog.selectedFiles() : typed)
         files_.Add(FromQtPath(f));
     FileName = files_.First();

@@ -3,7 +3,9 @@
 #include "shared/kl_lang.h"
 
 #include "tests/shared/test_kl_forms.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
+#include "shared/kl_msgbx.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTimer>
 #include <QMenu>
@@ -157,9 +160,12 @@ TEST(OpenDialog, TypedNamesThatDoNotExistPassOnlyWithoutTheExistenceCheck)
         if (c.mustExist)
             dlg.Options.Include(ofFileMustExist);
         ScriptedModal script([&](QDialog& d) {
+            // A refused name is told in a message box, closed as a user would.
+            if (dynamic_cast<TwKvMessage*>(&d))
+                return int(mrOk);
             auto* name = d.findChild<QLineEdit*>("fileNameEdit");
             EXPECT_NE(name, nullptr);
-            // Qt tells a refused name in a box of its own; it is closed as a user would.
+            // Qt's own box, should it tell one, is closed as well.
             QTimer closer;
             QObject::connect(&closer, &QTimer::timeout, [] {
                 for (QWidget* top : QApplication::topLevelWidgets())
@@ -326,4 +332,88 @@ TEST(StartUserInterface, GermanLocaleLineEditMenuAndProgramIcon)
     for (int size : {16, 32, 128})
         EXPECT_EQ(icon.pixmap(size, size).size(), QSize(size, size)) << size;
     QLocale::setDefault(before);
+}
+
+// Several names typed key by key into the name field of a dialog that asks for existing files:
+// all of them come back, whichever rows the typing selected in the list on the way; a name that
+// does not exist is named in a message and the dialog stays open.
+TEST(OpenDialog, EveryTypedNameThatExistsComesBackAndAMissingOneIsNamed)
+{
+    TempDir tmp;
+    const char* present[] = {"hello.c", "Makefile", "umlaute.txt", "crlf.txt", "a.txt", "b.txt", "readme", "z.h"};
+    for (const char* n : present)
+        tmp.Write(n, "x");
+    auto quoted = [](std::initializer_list<const char*> names) {
+        QStringList parts;
+        for (const char* n : names)
+            parts << QString("\"%1\"").arg(n);
+        return parts.join(' ');
+    };
+    auto files = [&](std::initializer_list<const char*> names) {
+        std::vector<std::string> out;
+        for (const char* n : names)
+            out.push_back(tmp.File(n));
+        return out;
+    };
+    struct Case {
+        QString typed;
+        std::vector<std::string> files; // empty: the dialog stayed
+        QString told;
+    } cases[] = {
+        {quoted({"hello.c", "Makefile", "umlaute.txt", "crlf.txt"}),
+         files({"hello.c", "Makefile", "umlaute.txt", "crlf.txt"}), {}},
+        {quoted({"hello.c", "Makefile", "umlaute.txt", "crlf.txt", "a.txt", "b.txt", "readme", "z.h"}),
+         files({"hello.c", "Makefile", "umlaute.txt", "crlf.txt", "a.txt", "b.txt", "readme", "z.h"}), {}},
+        {"Makefile", files({"Makefile"}), {}},
+        {quoted({"hello.c", "fehlt.txt", "crlf.txt"}), {},
+         QString::fromUtf8("\"fehlt.txt\" wurde nicht gefunden. Bitte überprüfen Sie den Dateinamen.")},
+        {quoted({"x.c", "hello.c", "y.c"}), {},
+         QString::fromUtf8("Diese Dateien wurden nicht gefunden: \"x.c\", \"y.c\". Bitte überprüfen Sie die Dateinamen.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TkvOpenDialog dlg;
+        dlg.InitialDir = tmp.Path();
+        dlg.Options.Include(ofAllowMultiSelect);
+        dlg.Options.Include(ofPathMustExist);
+        dlg.Options.Include(ofFileMustExist);
+        QString told;
+        bool stayed = false;
+        ScriptedModal script([&](QDialog& d) {
+            if (auto* box = dynamic_cast<TwKvMessage*>(&d)) {
+                told = box->txMessage->text();
+                return int(mrOk);
+            }
+            d.show();
+            auto* list = d.findChild<QListView*>("listView");
+            EXPECT_TRUE(list && SpinUntil([&] { return list->model()->rowCount(list->rootIndex()) == 8; }));
+            auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+            EXPECT_NE(name, nullptr);
+            if (!name)
+                return int(QDialog::Rejected);
+            // A box of Qt's own, should one show, is closed as a user would.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                        box->reject();
+            });
+            closer.start(20);
+            name->setFocus();
+            TypeText(d, c.typed);
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+            QApplication::sendEvent(name, &enter);
+            stayed = d.isVisible() && d.result() != QDialog::Accepted;
+            if (stayed)
+                d.reject();
+            return d.result();
+        });
+        const bool accepted = dlg.Execute();
+        EXPECT_EQ(accepted, !c.files.empty());
+        EXPECT_EQ(stayed, c.files.empty());
+        EXPECT_EQ(told, c.told);
+        if (accepted) {
+            EXPECT_EQ(dlg.Files().ToVector(), c.files);
+        }
+    }
 }
