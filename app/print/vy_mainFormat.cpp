@@ -94,11 +94,15 @@ void TwTessivoMain::FormatOemCommand()
     UpdateActionStates();
 }
 
-// Only what the next save writes changes, so the tab does not count as modified.
+// Only what the next save writes changes, yet that is a change the user asked for: the tab
+// counts as modified, so closing it asks first, and no undo gives the saved state back.
 void TwTessivoMain::SetLineEnding(TLineEndingFormat format)
 {
-    if (TEditorTabSheet* sheet = ActiveEditorSheet())
-        sheet->Editor()->Lines()->SetLineEndingFormat(format);
+    TEditorTabSheet* sheet = ActiveEditorSheet();
+    if (!sheet || sheet->Editor()->Lines()->LineEndingFormat() == format)
+        return;
+    sheet->Editor()->Lines()->SetLineEndingFormat(format);
+    sheet->Editor()->SetModified(true);
 }
 
 void TwTessivoMain::FormatMenuPopup()

@@ -41,13 +41,21 @@ TEST_F(MainWindowTest, SortWithoutSelectionAsksFirstAndUndoesInOneStep)
     EXPECT_EQ(dialogsShown, 5);
 }
 
-TEST_F(MainWindowTest, UnixLineEndsAreWrittenByTheNextSaveWithoutMarkingTheTab)
+// A new line-end form is a change of the document: closing asks, undoing a later edit keeps it,
+// saving writes it. The form it already has changes nothing.
+TEST_F(MainWindowTest, UnixLineEndsMarkTheTabAndAreWrittenByTheNextSave)
 {
     TwTessivoMain& w = Open();
     const std::string file = dir.Write("crlf.txt", "eins\r\nzwei\r\n");
     w.OpenFile(file, false);
-    w.acFormatUnix->Execute();
+    w.acFormatDos->Execute();
     EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
+    w.acFormatUnix->Execute();
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
+    EXPECT_TRUE(w.ActiveTxEdit()->Modified());
+    w.ActiveTxEdit()->ProcessCommand(ecChar, 'x');
+    w.acEditUndo->Execute();
+    EXPECT_TRUE(w.ActiveEditorSheet()->Modified());
     QMenu* format = nullptr;
     for (QAction* item : w.mbMain->actions())
         if (item->text() == "&Format")
@@ -58,6 +66,7 @@ TEST_F(MainWindowTest, UnixLineEndsAreWrittenByTheNextSaveWithoutMarkingTheTab)
     EXPECT_FALSE(w.acFormatDos->isChecked());
     w.acFileSave->Execute();
     EXPECT_EQ(TempDir::Read(file), "eins\nzwei\n");
+    EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
 }
 
 TEST_F(MainWindowTest, GuidIsInsertedPlainOrInPascalBrackets)
