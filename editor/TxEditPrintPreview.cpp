@@ -410,6 +410,9 @@ void TTxEditPrintPreview::PaintTo(QPainter& painter, const QRect& clip)
     painter.setPen(Qt::black);
     painter.drawRect(page.adjusted(0, 0, -1, -1));
 
+    // A layout another printer left behind (a job printed to a file) would draw the page at
+    // that printer's scale: the print component lays the pages out again when asked.
+    print->CountPages();
     TTxEditPrinterInfo& info = print->PrinterInfo();
     const int w = info.PhysicalWidth();
     const int h = info.PhysicalHeight();

@@ -299,11 +299,15 @@ void TwTessivoMain::PrintThroughDevice(const std::function<void()>& print)
     pdf.Device().setPageOrientation(device.pageLayout().orientation());
     TPrinter* old = SetPrinter(&pdf);
     epTxEditPrint->SetPrinter(nullptr);
-    TScopeGuard restorePrinter([&] {
-        SetPrinter(old);
-        epTxEditPrint->SetPrinter(nullptr);
-    });
-    print();
+    {
+        TScopeGuard restorePrinter([&] {
+            SetPrinter(old);
+            epTxEditPrint->SetPrinter(nullptr);
+        });
+        print();
+    }
+    // The preview printed from was laid out for the file's printer meanwhile.
+    RefreshShownPreview();
 }
 
 void TwTessivoMain::PrintCommand()

@@ -11,12 +11,15 @@
 #include "shared/kl_msgbx.h"
 #include "shared/kl_pgset.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/editor/PrintFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -210,6 +213,45 @@ TEST_F(PrintTest, PreviewTurnsPagesZoomsAndPrintsFromItsPage)
     w.acFileClose->Execute(); // leaves the preview
     EXPECT_EQ(w.nbMain->currentIndex(), 0);
     EXPECT_EQ(w.pcEditor->PageCount(), 1);
+}
+
+// Printed from the preview into a file, the pages are laid out for the file's printer for the
+// job; afterwards the preview draws just as before, at actual size and as a whole page.
+TEST_F(MainWindowTest, PreviewDrawsAsBeforeAfterPrintingFromItIntoAFile)
+{
+    TFakePrinter none; // no printer installed: the pages are laid out for A4 at 300 dpi
+    none.Installed = 0;
+    TPrinter* old = SetPrinter(&none);
+    TScopeGuard restore([old] { SetPrinter(old); });
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("lang.txt", NumberedLines(80)), false);
+    w.acFilePrintPreview->Execute();
+    ASSERT_EQ(w.nbMain->currentIndex(), 1);
+    auto shot = [&w] {
+        QImage image(500, 700, QImage::Format_RGB32);
+        QPainter painter(&image);
+        w.ppTxEditPreview->PaintTo(painter, image.rect());
+        return image;
+    };
+    const QImage actualSize = shot();
+    w.biPreviewZoom[1]->trigger(); // whole page
+    const QImage wholePage = shot();
+
+    const std::string pdf = dir.File("job.pdf");
+    Expect([&pdf](QDialog& d) {
+        QPrinter* device = dynamic_cast<QPrintDialog&>(d).printer();
+        device->setOutputFormat(QPrinter::PdfFormat);
+        device->setOutputFileName(QString::fromStdString(pdf));
+        return int(QDialog::Accepted);
+    });
+    w.acFilePrint->Execute();
+    ASSERT_EQ(dialogsShown, 1);
+    if (const int pages = PdfPages(pdf); pages >= 0) {
+        EXPECT_GT(pages, 1);
+    }
+    EXPECT_TRUE(shot() == wholePage);
+    w.biPreviewZoom[0]->trigger(); // actual size
+    EXPECT_TRUE(shot() == actualSize);
 }
 
 TEST_F(MainWindowTest, PreviewTakesTheOrientationOfThePageSetup)
