@@ -364,14 +364,16 @@ int TMPHexEditor::Find(const char* bytes, int length, bool ignoreCase, int first
         return -1;
     first = std::max(first, 0);
     last = std::min(last, DataSize() - 1);
+    // Case folds in the code page the bytes are shown in.
+    const bool oem = font_.Charset() == OEM_CHARSET;
     for (int at = first; at + length - 1 <= last; ++at) {
         int i = 0;
         for (; i < length; ++i) {
             char a = data_[static_cast<std::size_t>(at + i)];
             char b = bytes[i];
             if (ignoreCase) {
-                a = UpperByte(a);
-                b = UpperByte(b);
+                a = oem ? OemUpChar(a) : UpperByte(a);
+                b = oem ? OemUpChar(b) : UpperByte(b);
             }
             if (a != b)
                 break;
@@ -600,8 +602,11 @@ void TMPHexEditor::keyPressEvent(QKeyEvent* event)
     default: break;
     }
     if (ctrl) {
+        // Ctrl+Y redoes as Ctrl+Shift+Z does: the hex view has no line to delete.
         if (key == 'Z')
             extend ? Redo() : Undo();
+        else if (key == 'Y')
+            Redo();
         else if (key == 'A')
             SelectAll();
         return;

@@ -63,7 +63,8 @@ public:
     void Redo();
 
     // The first offset in [first, last] where the bytes match wholly inside that range (last is
-    // the last byte a match may cover, clamped to DataSize() - 1); -1 when none.
+    // the last byte a match may cover, clamped to DataSize() - 1); -1 when none. Case is ignored
+    // in the code page the font shows (OEM or ANSI).
     int Find(const char* bytes, int length, bool ignoreCase, int first, int last) const;
 
     const TFont& Font() const { return font_; }

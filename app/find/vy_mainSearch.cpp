@@ -184,7 +184,8 @@ void TwTessivoMain::EditFind()
 
 void TwTessivoMain::FindInHex(TEditorTabSheet& sheet, int first, int last)
 {
-    const THexRange found = sheet.FindInHex(LastSearchText, !SearchOptions.Contains(sroMatchCase), first, last);
+    const THexRange found =
+        sheet.FindInHex(SearchTextFor(LastSearchText), !SearchOptions.Contains(sroMatchCase), first, last);
     if (found.offset < 0) {
         ShowNotFound(false);
         return;

@@ -202,3 +202,43 @@ TEST(HexEditorTest, SavingAFileWithASecondHardLinkKeepsTheLink)
 }
 
 } // namespace
+
+// Ctrl+Z takes a byte change back; Ctrl+Y and Ctrl+Shift+Z both bring it again.
+TEST(HexEditorTest, CtrlYRedoesAsCtrlShiftZDoes)
+{
+    for (Qt::KeyboardModifiers redo : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                       Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        const Qt::Key key = redo & Qt::ShiftModifier ? Qt::Key_Z : Qt::Key_Y;
+        TMPHexEditor hex;
+        LoadBytes(hex, "ab");
+        hex.SetData(0, 'X');
+        Press(hex, Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(hex.Bytes(), "ab");
+        Press(hex, key, redo);
+        EXPECT_EQ(hex.Bytes(), "Xb") << (redo & Qt::ShiftModifier ? "Ctrl+Shift+Z" : "Ctrl+Y");
+        EXPECT_FALSE(hex.CanRedo());
+    }
+}
+
+// Upper and lower case pair up in the code page the view shows: in OEM, 0x84 "ä" and 0x8E "Ä";
+// in ANSI those bytes are no letters, and 0xE4 "ä" pairs with 0xC4 "Ä".
+TEST(HexEditorTest, FindIgnoresCaseInTheShownCodePage)
+{
+    const struct {
+        bool oem;
+        const char* data;
+        const char* what;
+        int found;
+    } cases[] = {
+        {true, "x\x8E" "y", "\x84", 1},
+        {true, "x\xC4y", "\xE4", -1},
+        {false, "x\xC4y", "\xE4", 1},
+        {false, "x\x8E" "y", "\x84", -1},
+    };
+    for (const auto& c : cases) {
+        TMPHexEditor hex;
+        hex.Font().SetCharset(c.oem ? OEM_CHARSET : ANSI_CHARSET);
+        LoadBytes(hex, c.data);
+        EXPECT_EQ(hex.Find(c.what, 1, true, 0, 2), c.found) << (c.oem ? "oem " : "ansi ") << int(c.found);
+    }
+}

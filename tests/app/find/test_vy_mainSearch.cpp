@@ -290,6 +290,26 @@ TEST_F(SearchTest, HexViewSearchesBytesForwardsIgnoringCase)
     EXPECT_EQ(hex.SelStart(), 6);
 }
 
+// The hex view of an OEM tab holds OEM bytes: the search text is looked for in that form, case
+// folded there (0x84 "ä", 0x8E "Ä"; the ANSI "ä" 0xE4 is another byte).
+TEST_F(SearchTest, HexViewOfAnOemTabSearchesTheOemBytes)
+{
+    TwTessivoMain& w = OpenWith("\xE4-\x84-\x8E", false);
+    w.ActiveEditorSheet()->SetOem(true);
+    w.ActiveEditorSheet()->SetHexMode(true);
+    TMPHexEditor& hex = *w.ActiveHexEditor();
+    hex.SetSelStart(0);
+    hex.SetSelEnd(0);
+    w.dFind->SetOptions({froMatchCase});
+    w.LastSearchText = "\xE4"; // ANSI "ä"
+    w.ExecuteFind();
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(2, 2));
+    w.SearchOptions.Exclude(sroMatchCase);
+    w.FindNext(false);
+    EXPECT_EQ(std::pair(hex.SelStart(), hex.SelEnd()), std::pair(4, 4));
+    EXPECT_EQ(dialogsShown, 0);
+}
+
 TEST_F(SearchTest, UndoInHexViewTakesBackTheLastByteChange)
 {
     TwTessivoMain& w = OpenWith("abcd", false);
