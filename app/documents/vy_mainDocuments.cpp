@@ -288,12 +288,11 @@ void TwTessivoMain::OpenFromUrlCommand()
     std::string text;
     if (!dialog.Execute(text))
         return;
-    // An empty body, or one whose chunks the network layer could not read (it ends there without
-    // an error): nothing to open, and the user is told why.
+    // An empty body: nothing to open, and the user is told why (a garbled or cut answer fails
+    // in the download itself).
     if (text.empty()) {
         ShowMessageBox("Es wurde kein Dokument geöffnet.",
-                       QString::fromUtf8("Von \"%1\" kam kein Inhalt: Die Antwort des Servers war leer, oder "
-                                         "ihr Aufbau war fehlerhaft.")
+                       QString::fromUtf8("Von \"%1\" kam kein Inhalt: Die Antwort des Servers war leer.")
                            .arg(dialog.edUrl->text().trimmed()),
                        mkInformation, TMessageBoxButtons{bnOk});
         return;

@@ -11,9 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QSslSocket>
+#include <QTcpSocket>
 #include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
@@ -68,6 +67,264 @@ void TwHttpProgress::SetProgress(int64_t received, int64_t total)
     pbProgress->setValue(total > 0 ? static_cast<int>(std::min<int64_t>(received, total) * 1000 / total) : 1000);
 }
 
+namespace {
+
+[[noreturn]] void TooLarge(const THttpLimits& limits)
+{
+    throw Exception(Format("Die Antwort ist größer als %lld MiB.", static_cast<long long>(limits.maxBytes >> 20)));
+}
+
+// One HTTP/1.x answer read as it arrives: the head, then the body in the framing the head names
+// (a declared length, chunks, or up to the end of the connection). Read here rather than by
+// Qt's network access, which ends a chunked body that breaks off or is garbled as if it were
+// whole: a cut or malformed answer must not open as the document.
+class THttpAnswer {
+public:
+    THttpAnswer(const QString& url, const THttpLimits& limits) : url_(Utf8(url)), limits_(limits) {}
+
+    // Takes the next bytes; raises for an error status, a malformed answer or a body over the cap.
+    void Feed(const char* data, std::size_t size)
+    {
+        in_.append(data, size);
+        Process();
+        // What was read is dropped; the rest is a part of a line at most.
+        in_.erase(0, pos_);
+        pos_ = 0;
+    }
+    bool Done() const { return state_ == sDone; }
+    bool Begun() const { return begun_; }
+    // The connection ended: only a body that runs to the end of the connection is then whole.
+    void EndOfStream()
+    {
+        if (state_ == sToClose)
+            state_ = sDone;
+        if (state_ == sDone)
+            return;
+        if (!begun_)
+            throw Exception(Format("Verbindung beendet: \"%s\" hat keine Antwort gesendet.", url_.c_str()));
+        throw Exception(Format("Verbindung beendet: Die Antwort von \"%s\" wurde abgeschnitten, sie ist "
+                               "unvollständig.", url_.c_str()));
+    }
+    int64_t Received() const { return received_; }
+    int64_t Declared() const { return declared_; }
+    // The body; the answer is left empty.
+    std::string TakeBody()
+    {
+        std::string text = std::move(text_);
+        text.reserve(static_cast<std::size_t>(received_));
+        for (std::string& piece : pieces_) {
+            text += piece;
+            std::string().swap(piece);
+        }
+        pieces_.clear();
+        return text;
+    }
+
+private:
+    enum TState { sHead, sChunkSize, sChunkData, sChunkEnd, sTrailer, sLength, sToClose, sDone };
+    static constexpr std::size_t kMaxLine = 64 * 1024;
+
+    [[noreturn]] void Malformed() const
+    {
+        throw Exception(Format("Die Antwort von \"%s\" ist unvollständig: ihr Aufbau ist fehlerhaft.", url_.c_str()));
+    }
+
+    std::size_t Available() const { return in_.size() - pos_; }
+
+    // The next line without its CR LF (or LF); false while it has not arrived whole.
+    bool NextLine(std::string_view& line)
+    {
+        const std::size_t eol = in_.find('\n', pos_);
+        if (eol == std::string::npos) {
+            if (Available() > kMaxLine)
+                Malformed();
+            return false;
+        }
+        line = std::string_view(in_).substr(pos_, eol - pos_);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        pos_ = eol + 1;
+        return true;
+    }
+
+    void Append(std::size_t n)
+    {
+        if (received_ + static_cast<int64_t>(n) > limits_.maxBytes)
+            TooLarge(limits_);
+        received_ += static_cast<int64_t>(n);
+        if (declared_ >= 0 && text_.size() + n <= text_.capacity())
+            text_.append(in_, pos_, n);
+        else
+            pieces_.emplace_back(in_, pos_, n);
+        pos_ += n;
+    }
+
+    void Process()
+    {
+        for (;;) {
+            std::string_view line;
+            switch (state_) {
+            case sHead:
+                if (!NextLine(line))
+                    return;
+                HeadLine(line);
+                break;
+            case sChunkSize: {
+                if (!NextLine(line))
+                    return;
+                line = line.substr(0, line.find(';'));
+                while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+                    line.remove_suffix(1);
+                if (line.empty() || line.size() > 15)
+                    Malformed();
+                int64_t size = 0;
+                for (char c : line) {
+                    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                             : -1;
+                    if (digit < 0)
+                        Malformed();
+                    size = size * 16 + digit;
+                }
+                if (received_ + size > limits_.maxBytes)
+                    TooLarge(limits_);
+                remaining_ = size;
+                state_ = size == 0 ? sTrailer : sChunkData;
+                break;
+            }
+            case sChunkData:
+            case sLength: {
+                const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(remaining_, int64_t(Available())));
+                if (n == 0)
+                    return;
+                Append(n);
+                remaining_ -= static_cast<int64_t>(n);
+                if (remaining_ > 0)
+                    return;
+                state_ = state_ == sLength ? sDone : sChunkEnd;
+                break;
+            }
+            case sChunkEnd:
+                if (!NextLine(line))
+                    return;
+                if (!line.empty())
+                    Malformed();
+                state_ = sChunkSize;
+                break;
+            case sTrailer:
+                if (!NextLine(line))
+                    return;
+                if (line.empty())
+                    state_ = sDone;
+                break;
+            case sToClose:
+                Append(Available());
+                return;
+            case sDone:
+                pos_ = in_.size();
+                return;
+            }
+        }
+    }
+
+    // A line of the head: the status line, a header, or the empty line that ends it.
+    void HeadLine(std::string_view line)
+    {
+        if (!begun_ || status_ == 0) {
+            begun_ = true;
+            // "HTTP/1.x NNN reason"
+            if (line.size() < 12 || line.substr(0, 7) != "HTTP/1." || line[8] != ' ')
+                Malformed();
+            for (int i = 9; i < 12; ++i)
+                if (line[static_cast<std::size_t>(i)] < '0' || line[static_cast<std::size_t>(i)] > '9')
+                    Malformed();
+            status_ = std::stoi(std::string(line.substr(9, 3)));
+            reason_ = line.size() > 13 ? std::string(line.substr(13)) : std::string();
+            return;
+        }
+        if (!line.empty()) {
+            const std::size_t colon = line.find(':');
+            if (colon == std::string_view::npos || colon == 0)
+                Malformed();
+            const QByteArray name = QByteArray(line.data(), static_cast<qsizetype>(colon)).trimmed().toLower();
+            const QByteArray value =
+                QByteArray(line.data() + colon + 1, static_cast<qsizetype>(line.size() - colon - 1)).trimmed();
+            if (name == "content-length") {
+                bool ok = false;
+                const qint64 length = value.toLongLong(&ok);
+                if (!ok || length < 0 || (length_ >= 0 && length != length_))
+                    Malformed();
+                length_ = length;
+            } else if (name == "transfer-encoding") {
+                const QList<QByteArray> codings = value.toLower().split(',');
+                chunked_ = !codings.isEmpty() && codings.last().trimmed() == "chunked";
+                otherCoding_ = !chunked_;
+            }
+            return;
+        }
+        // Interim answers (100 Continue) come before the real one.
+        if (status_ >= 100 && status_ < 200 && status_ != 101) {
+            status_ = 0;
+            length_ = -1;
+            chunked_ = otherCoding_ = false;
+            return;
+        }
+        if (status_ < 200 || status_ >= 300)
+            throw Exception(Format("HTTP/1.1 %d %s", status_, Utf8(QString::fromLatin1(reason_.data(), static_cast<qsizetype>(reason_.size()))).c_str()));
+        if (status_ == 204 || status_ == 304) {
+            state_ = sDone;
+        } else if (chunked_) {
+            state_ = sChunkSize;
+        } else if (length_ >= 0 && !otherCoding_) {
+            if (length_ > limits_.maxBytes)
+                TooLarge(limits_);
+            declared_ = length_;
+            text_.reserve(static_cast<std::size_t>(length_));
+            remaining_ = length_;
+            state_ = length_ == 0 ? sDone : sLength;
+        } else {
+            state_ = sToClose;
+        }
+    }
+
+    std::string url_;
+    THttpLimits limits_;
+    TState state_ = sHead;
+    std::string in_;
+    std::size_t pos_ = 0;
+    bool begun_ = false;
+    int status_ = 0;
+    std::string reason_;
+    int64_t length_ = -1;
+    bool chunked_ = false;
+    bool otherCoding_ = false;
+    int64_t declared_ = -1;
+    int64_t remaining_ = 0;
+    int64_t received_ = 0;
+    std::string text_;
+    std::vector<std::string> pieces_;
+};
+
+QByteArray RequestFor(const QUrl& u)
+{
+    QByteArray target = u.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (u.hasQuery())
+        target += "?" + u.query(QUrl::FullyEncoded).toLatin1();
+    QByteArray host = QUrl::toAce(u.host());
+    if (host.contains(':'))
+        host = "[" + host + "]";
+    const bool https = u.scheme().toLower() == "https";
+    if (u.port() >= 0 && u.port() != (https ? 443 : 80))
+        host += ":" + QByteArray::number(u.port());
+    return "GET " + target + " HTTP/1.1\r\nHost: " + host +
+           "\r\nUser-Agent: tessivo\r\nAccept: */*\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n";
+}
+
+} // namespace
+
 bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits, QWidget* owner)
 {
     body.clear();
@@ -75,129 +332,101 @@ bool HttpGet(const QString& url, std::string& body, const THttpLimits& limits, Q
     QString scheme = u.scheme().toLower();
     if (!u.isValid() || (scheme != "http" && scheme != "https") || u.host().isEmpty())
         throw Exception("Nur http- und https-Adressen können geöffnet werden.");
+    const bool https = scheme == "https";
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(u);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(manager.get(request));
-    // The network side buffers only this much ahead of what was taken, so a body passing the
-    // cap is stopped with the memory near the cap.
-    reply->setReadBufferSize(qint64{1} << 20);
+    bool closed = false;
+    QString failure;
+    const QByteArray request = RequestFor(u);
+    // Certificates are checked against the host name; a failed check fails the connection. On
+    // every way out the socket lets go of the handlers before it closes.
+    auto drop = [](QTcpSocket* s) {
+        s->disconnect();
+        s->abort();
+        delete s;
+    };
+    std::unique_ptr<QTcpSocket, decltype(drop)> socket(https ? new QSslSocket : new QTcpSocket, drop);
+    // The socket buffers only this much ahead of what was taken, so a body passing the cap is
+    // stopped with the memory near the cap.
+    socket->setReadBufferSize(qint64{1} << 20);
+    auto send = [&] { socket->write(request); };
+    if (https)
+        QObject::connect(static_cast<QSslSocket*>(socket.get()), &QSslSocket::encrypted, send);
+    else
+        QObject::connect(socket.get(), &QTcpSocket::connected, send);
+    QObject::connect(socket.get(), &QTcpSocket::disconnected, [&] { closed = true; });
+    QObject::connect(socket.get(), &QTcpSocket::errorOccurred, [&](QAbstractSocket::SocketError e) {
+        if (e == QAbstractSocket::RemoteHostClosedError)
+            closed = true;
+        else if (failure.isEmpty())
+            failure = socket->errorString();
+    });
+    const QString host = QUrl::toAce(u.host());
+    const quint16 port = static_cast<quint16>(u.port(https ? 443 : 80));
+    if (https)
+        static_cast<QSslSocket*>(socket.get())->connectToHostEncrypted(host, port);
+    else
+        socket->connectToHost(host, port);
 
-    // The body arrives straight into text when its length was declared (room reserved once), else
-    // in pieces joined at the end: memory never doubles on the way to the cap.
-    std::string text;
-    std::vector<QByteArray> pieces;
-    qint64 taken = 0;
-    bool declared = false;
+    THttpAnswer answer(url, limits);
     QElapsedTimer idle, total;
     idle.start();
     total.start();
-    bool tooLarge = false;
-    auto refuse = [&] {
-        tooLarge = true;
-        reply->abort();
-    };
-    // Takes what is there, at most one byte past the cap; true once the cap is passed.
     auto take = [&] {
-        const qint64 room = std::max<qint64>(limits.maxBytes + 1 - taken, 1);
-        QByteArray piece = reply->read(std::min(room, reply->bytesAvailable()));
-        taken += piece.size();
-        // More than declared (a body unpacked on the way): the rest in pieces too.
-        if (declared && text.size() + static_cast<size_t>(piece.size()) > text.capacity())
-            declared = false;
-        if (declared)
-            text.append(piece.constData(), static_cast<size_t>(piece.size()));
-        else if (!piece.isEmpty())
-            pieces.push_back(std::move(piece));
-        return taken > limits.maxBytes;
-    };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
-        idle.restart();
-        if (take())
-            refuse();
-    });
-    // A declared length over the cap is refused before any of the body is taken.
-    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, [&] {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && !tooLarge && length > limits.maxBytes)
-            refuse();
-        else if (ok && length >= 0 && taken == 0 && !declared) {
-            declared = true;
-            text.reserve(static_cast<size_t>(length));
+        while (socket->bytesAvailable() > 0 && !answer.Done()) {
+            const QByteArray piece = socket->read(64 * 1024);
+            if (piece.isEmpty())
+                break;
+            idle.restart();
+            answer.Feed(piece.constData(), static_cast<std::size_t>(piece.size()));
         }
-    });
-    qint64 expected = -1;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, [&](qint64 received, qint64 length) {
-        idle.restart();
-        expected = length;
-        if (!tooLarge && (received > limits.maxBytes || length > limits.maxBytes))
-            refuse();
-    });
+    };
     // The windows repaint, and only the progress takes input; Escape anywhere cancels as well.
     TwHttpProgress progress(url, owner);
     const TInputBlocker blocker(&progress);
-    bool timedOut = false, tooSlow = false, done = true, shown = false;
-    while (!reply->isFinished()) {
+    bool shown = false;
+    auto stop = [&] { socket.reset(); };
+    while (!answer.Done() && !closed && failure.isEmpty()) {
         if (idle.elapsed() > limits.idleTimeoutMs) {
-            timedOut = true;
-            break;
+            stop();
+            throw Exception(Format("Der Server hat %d Sekunden lang keine Daten gesendet.",
+                                   (limits.idleTimeoutMs + 999) / 1000));
         }
         if (total.elapsed() > limits.totalTimeoutMs) {
-            tooSlow = true;
-            break;
+            stop();
+            throw Exception(Format("Die Übertragung hat länger als %d Sekunden gedauert.",
+                                   (limits.totalTimeoutMs + 999) / 1000));
         }
-        {
+        if (socket->bytesAvailable() == 0) {
             // Sleeps in the event loop until something arrives, at most a few milliseconds.
             QEventLoop loop;
             QTimer::singleShot(30, &loop, &QEventLoop::quit);
-            QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-            QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, &QEventLoop::quit);
+            QObject::connect(socket.get(), &QTcpSocket::readyRead, &loop, &QEventLoop::quit);
+            QObject::connect(socket.get(), &QTcpSocket::disconnected, &loop, &QEventLoop::quit);
+            QObject::connect(socket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
             QObject::connect(&progress, &QDialog::finished, &loop, &QEventLoop::quit);
             loop.exec();
         }
         if (blocker.EscapePressed() || progress.Cancelled()) {
-            done = false;
-            break;
+            stop();
+            return false;
         }
-        progress.SetProgress(taken + reply->bytesAvailable(), expected);
+        take();
+        progress.SetProgress(answer.Received(), answer.Declared());
         if (!shown && total.elapsed() >= kDownloadProgressDelayMs) {
             shown = true;
             progress.show();
         }
     }
+    take();
     progress.hide();
-    if (!done || timedOut || tooSlow) {
-        reply->disconnect();
-        reply->abort();
-        if (!done)
-            return false;
-        if (tooSlow)
-            throw Exception(Format("Die Übertragung hat länger als %d Sekunden gedauert.",
-                                   (limits.totalTimeoutMs + 999) / 1000));
-        throw Exception(Format("Der Server hat %d Sekunden lang keine Daten gesendet.",
-                               (limits.idleTimeoutMs + 999) / 1000));
+    if (!answer.Done()) {
+        // A failure of the connection itself (refused, no such host, certificate) says why.
+        if (!failure.isEmpty() && !answer.Begun())
+            throw Exception(Utf8(failure));
+        answer.EndOfStream();
     }
-    if (tooLarge)
-        throw Exception(Format("Die Antwort ist größer als %lld MiB.",
-                               static_cast<long long>(limits.maxBytes >> 20)));
-    if (take())
-        throw Exception(Format("Die Antwort ist größer als %lld MiB.",
-                               static_cast<long long>(limits.maxBytes >> 20)));
-    QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() >= 300)) {
-        QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw Exception(Format("HTTP/1.1 %d %s", status.toInt(), Utf8(reason).c_str()));
-    }
-    if (reply->error() != QNetworkReply::NoError)
-        throw Exception(Utf8(reply->errorString()));
-    text.reserve(static_cast<size_t>(taken));
-    for (QByteArray& piece : pieces) {
-        text.append(piece.constData(), static_cast<size_t>(piece.size()));
-        piece = QByteArray();
-    }
-    body.swap(text);
+    socket.reset();
+    body = answer.TakeBody();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "shared/kl_frdlg.h"
 #include "shared/kl_msgbx.h"
 #include "platform/IniFile.h"
+#include "tests/app/OneReplyServer.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QApplication>
@@ -540,43 +541,6 @@ TEST_F(MainWindowTest, OtherTabKindsOpenRightAfterTheActiveTab)
     EXPECT_EQ(w.pcEditor->ActivePageIndex(), w.pcEditor->PageCount() - 1);
 }
 
-namespace {
-
-// Answers every request on 127.0.0.1 with one fixed reply and closes the connection.
-class OneReplyServer : public QTcpServer {
-public:
-    explicit OneReplyServer(QByteArray reply) : reply_(std::move(reply))
-    {
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    request_ += s->readAll();
-                    if (request_.contains("\r\n\r\n")) {
-                        s->write(reply_);
-                        s->disconnectFromHost();
-                    }
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        listen(QHostAddress::LocalHost);
-    }
-    QString Address(const char* path) const { return QString("127.0.0.1:%1%2").arg(serverPort()).arg(path); }
-    const QByteArray& Request() const { return request_; }
-
-private:
-    QByteArray reply_;
-    QByteArray request_;
-};
-
-QByteArray HttpReply(const QByteArray& status, const QByteArray& body)
-{
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
-}
-
-} // namespace
-
 // "Öffnen von UR&L...": the fetched text in a new tab, marked modified; a failed request is told
 // and opens nothing, nor does Cancel.
 TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
@@ -616,22 +580,40 @@ TEST_F(MainWindowTest, OpenFromUrlPutsTheFetchedTextIntoANewModifiedTab)
     EXPECT_EQ(w.pcEditor->PageCount(), 2);
     EXPECT_EQ(dialogsShown, 3);
 
-    // A chunked body whose first chunk size is no number ends the transfer without an error and
-    // without a byte; an empty body alike: what opened nothing is said.
-    OneReplyServer malformed("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-                             "zz\r\nhello\r\n0\r\n\r\n");
-    OneReplyServer empty(HttpReply("200 OK", ""));
-    for (OneReplyServer* server : {&malformed, &empty}) {
-        typeUrl(server->Address("/seite"), mrOk);
-        QString told;
-        Expect([&](QDialog& d) {
-            told = dynamic_cast<TwKvMessage&>(d).txMessage->text();
-            return mrOk;
-        });
+    // An empty body opens nothing and says so; a chunked answer that is garbled or cut off after
+    // some content opens nothing either, and the failure names the address and what went wrong.
+    const struct {
+        QByteArray reply;
+        const char* told; // in the message box, or else in the failure
+        bool failure;
+    } answers[] = {
+        {HttpReply("200 OK", ""), "kam kein Inhalt", false},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\nzz\r\nhello\r\n0\r\n\r\n",
+         "ist unvollständig: ihr Aufbau ist fehlerhaft", true},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n",
+         "ist unvollständig: ihr Aufbau ist fehlerhaft", true},
+        {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n5\r\nhello\r\n9\r\nwor",
+         "Verbindung beendet: Die Antwort von \"http://", true},
+    };
+    for (const auto& a : answers) {
+        OneReplyServer server(a.reply);
+        typeUrl(server.Address("/seite"), mrOk);
+        QString shown;
+        if (!a.failure)
+            Expect([&](QDialog& d) {
+                shown = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+                return mrOk;
+            });
+        told.clear();
+        SetApplicationExceptionHandler([](const std::string& message) { told = message; });
         w.acFileOpenFromUrl->Execute();
-        EXPECT_TRUE(told.contains(server->Address("/seite")) && told.contains("kam kein Inhalt")) << told.toStdString();
+        SetApplicationExceptionHandler(nullptr);
+        const QString message = a.failure ? QString::fromStdString(told) : shown;
+        EXPECT_TRUE(message.contains(server.Address("/seite")) && message.contains(QString::fromUtf8(a.told)))
+            << message.toStdString();
         EXPECT_EQ(w.pcEditor->PageCount(), 2);
     }
+    EXPECT_TRUE(QString::fromStdString(told).contains("wurde abgeschnitten")) << told;
 }
 
 // A fetched page keeps its breaks as a file does; one without any takes a new document's LF.

@@ -1,6 +1,7 @@
 #include "app/documents/vy_url.h"
 #include "platform/Exception.h"
 #include "shared/kl_forms.h"
+#include "tests/app/OneReplyServer.h"
 #include "tests/app/ScopedModal.h"
 #include "tests/support/TempDir.h"
 
@@ -287,4 +288,51 @@ TEST_F(DownloadTest, ProgressNamesTheDeclaredTotalAndItsButtonCancels)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_TRUE(QRegularExpression("^[1-9][0-9]* von 1.000 Bytes empfangen$").match(seen).hasMatch())
         << seen.toStdString();
+}
+
+// The body comes back only when it arrived whole in the framing its head names; a garbled
+// answer and one the connection cut off fail, naming the address.
+TEST(DownloadFraming, OnlyAWholeAnswerComesBack)
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    const struct {
+        const char* name;
+        QByteArray reply;
+        std::string body;   // when whole
+        const char* failure; // else a part of the failure
+    } cases[] = {
+        {"chunks", chunked + "5\r\nhello\r\n6;x=1\r\n world\r\n0\r\n\r\n", "hello world", nullptr},
+        {"chunks with a trailer", chunked + "3\r\nabc\r\n0\r\nX-Sum: 1\r\n\r\n", "abc", nullptr},
+        {"interim answer first", "HTTP/1.1 100 Continue\r\n\r\n" + HttpReply("200 OK", "da"), "da", nullptr},
+        {"length", HttpReply("200 OK", "abc"), "abc", nullptr},
+        {"to the end", "HTTP/1.0 200 OK\r\n\r\nbis zum Ende", "bis zum Ende", nullptr},
+        {"size no number", chunked + "5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n", {}, "ist unvollständig"},
+        {"chunk longer than its size", chunked + "3\r\nabcd\r\n0\r\n\r\n", {}, "ist unvollständig"},
+        {"cut in a chunk", chunked + "5\r\nhello\r\n9\r\nwor", {}, "wurde abgeschnitten"},
+        {"no last chunk", chunked + "5\r\nhello\r\n", {}, "wurde abgeschnitten"},
+        {"length cut", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\nhello", {},
+         "wurde abgeschnitten"},
+        {"no answer", "", {}, "hat keine Antwort gesendet"},
+        {"no HTTP", "hello\r\n\r\n", {}, "ist unvollständig"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OneReplyServer server(c.reply);
+        const QString url = "http://" + server.Address("/seite");
+        std::string body = "old";
+        std::string failure;
+        try {
+            EXPECT_TRUE(HttpGet(url, body));
+        } catch (const Exception& e) {
+            failure = e.Message();
+        }
+        if (!c.failure) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(body, c.body);
+        } else {
+            EXPECT_EQ(body, "");
+            EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+            EXPECT_NE(failure.find(url.toStdString()), std::string::npos) << failure;
+        }
+    }
 }
