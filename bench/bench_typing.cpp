@@ -3,6 +3,7 @@
 // a full repaint in the default theme and in "Dark".
 //   bench_typing [benchmark options]
 //   bench_typing --window [--rounds=N] [--case=NAME]   keys through the main window (below), one line a case
+//   bench_typing --giant[=BYTES]                       keys on a line of 1 GB through the main window
 #include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
@@ -17,6 +18,7 @@
 #include "platform/Themes.h"
 #include <QAction>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -272,11 +275,12 @@ void Idle()
     }
 }
 
-void SendKey(TCustomTxEdit* editor, int key, const QString& text = QString())
+void SendKey(TCustomTxEdit* editor, int key, const QString& text = QString(),
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
     QApplication::sendEvent(editor, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
     QApplication::sendEvent(editor, &release);
     Idle();
 }
@@ -429,6 +433,98 @@ int RunWindowCases(int rounds, const std::string& only)
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
 
+// A line of 2^30 bytes (or --giant=BYTES) of one letter against a 100-byte one: the moves to the
+// text's end and start, a click, End, a letter and Backspace, each from its press until the window
+// is idle, as CPU and wall time. A key there should cost what it costs on the short line.
+int RunGiantLine(std::size_t length)
+{
+    char dir[] = "/tmp/bench_typing.XXXXXX";
+    if (!mkdtemp(dir)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
+    auto module = std::make_unique<TdmEditModule>();
+    auto window = std::make_unique<TwTessivoMain>();
+    window->resize(1280, 800);
+    window->show();
+    Idle();
+    struct TStep {
+        const char* name;
+        std::function<void(TCustomTxEdit*)> run;
+    };
+    auto click = [](TCustomTxEdit* e) {
+        const QPointF at(e->viewport()->width() / 2, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, e->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, e->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(e->viewport(), &release);
+        Idle();
+    };
+    const TStep steps[] = {
+        {"ctrl_end", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_End, QString(), Qt::ControlModifier); }},
+        {"click", click},
+        {"letter", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_X, QStringLiteral("x")); }},
+        {"backspace", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_Backspace); }},
+        {"ctrl_home", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_Home, QString(), Qt::ControlModifier); }},
+        {"end", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_End); }},
+        {"home", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_Home); }},
+    };
+    const std::size_t lengths[2] = {100, length};
+    double cpu[2][std::size(steps)] = {}, wall[2][std::size(steps)] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = std::string(dir) + (i ? "/giant.txt" : "/short.txt");
+        {
+            std::ofstream out(name, std::ios::binary);
+            const std::string chunk(1 << 20, 'a');
+            for (std::size_t left = lengths[i]; left > 0;) {
+                const std::size_t n = std::min(left, chunk.size());
+                out.write(chunk.data(), static_cast<std::streamsize>(n));
+                left -= n;
+            }
+        }
+        QElapsedTimer open;
+        open.start();
+        TEditorTabSheet* sheet = OpenAndSettle(*window, name);
+        if (!sheet) {
+            std::fprintf(stderr, "%s: no editor tab\n", name.c_str());
+            return 1;
+        }
+        std::printf("open bytes=%zu seconds=%.3f\n", lengths[i], open.elapsed() / 1000.0);
+        std::fflush(stdout);
+        TCustomTxEdit* editor = sheet->Editor();
+        for (int round = 0; round < 2; ++round) // the first round reaches the far end once
+            for (std::size_t s = 0; s < std::size(steps); ++s) {
+                QElapsedTimer t;
+                t.start();
+                const double c = CpuMs();
+                steps[s].run(editor);
+                cpu[i][s] = CpuMs() - c;
+                wall[i][s] = static_cast<double>(t.nsecsElapsed()) / 1e6;
+            }
+        editor->SetModified(false);
+        sheet->SetModified(false);
+        window->CloseActive();
+        Idle();
+        std::remove(name.c_str());
+    }
+    double worst = 0;
+    for (std::size_t s = 0; s < std::size(steps); ++s) {
+        const double ratio = cpu[1][s] / std::max(cpu[0][s], 0.05);
+        worst = std::max(worst, ratio);
+        std::printf("key=%s short_cpu_ms=%.2f long_cpu_ms=%.2f long_wall_ms=%.2f ratio=%.2f\n", steps[s].name,
+                    cpu[0][s], cpu[1][s], wall[1][s], ratio);
+    }
+    std::printf("bytes=%zu max_ratio=%.2f\n", length, worst);
+    window->close();
+    window.reset();
+    module.reset();
+    std::string cleanup = std::string("rm -rf ") + dir;
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -446,6 +542,8 @@ int main(int argc, char** argv)
         }
         return RunWindowCases(rounds, only);
     }
+    if (argc > 1 && std::strncmp(argv[1], "--giant", 7) == 0)
+        return RunGiantLine(argv[1][7] == '=' ? std::strtoull(argv[1] + 8, nullptr, 10) : std::size_t{1} << 30);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

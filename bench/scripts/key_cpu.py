@@ -1,0 +1,151 @@
+#!/usr/bin/python3
+"""What a fixed set of keys costs a desktop editor in CPU: on a short C file, and on a 50 MB line
+of real C headers joined by blanks against a 100-byte line of the same text.
+
+    key_cpu.py --display :28 [--runs 3] [--peer geany] [--no-long] [--folder /var/tmp] -- PROGRAM [ARGS...]
+
+Cases, each with fresh settings and a fresh copy of its file, once per run:
+- short: 28 keys (moves and ten letters) on a small C file (short_ms);
+- line: ten keys at the end of a 100-byte line (line_short_ms) and of a 50 MB one (line_long_ms),
+  and their ratio.
+Each program starts in a fresh folder under --folder, which holds its file and is its working
+folder (the one a file manager shows): a busy /tmp would be measured with the keys otherwise.
+The keys go one at a time through xdotool; a case's CPU is what the program used from the first key
+until it is at rest again, less what it uses at rest over as long (read just before the keys).
+--peer runs another program through the same cases in the same run, alternating with PROGRAM,
+where it is installed. Prints one line per run and program, then the medians. CPU is read as in
+xrun.py. Needs python3-xlib and xdotool; the display must run no window manager.
+"""
+import argparse
+import glob
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from open_many import parse_with_program  # noqa: E402
+from xrun import Launched, fresh_env  # noqa: E402
+
+SHORT_KEYS = (["ctrl+Home"] + ["Down"] * 5 + ["End"] + list("abcdefghij") + ["Home"] + ["Right"] * 4 +
+              ["Up"] * 3 + ["Left"] * 3)
+assert len(SHORT_KEYS) == 28
+LINE_KEYS = ["End", "x", "y", "z", "BackSpace", "BackSpace", "BackSpace", "Left", "Left", "Right"]
+KEY_GAP = 0.05  # seconds between two keys: each is painted before the next comes
+LONG_LINE = 50 << 20
+
+
+def write_source(path):
+    with open(path, "w") as f:
+        f.write("#include <stdio.h>\n\n")
+        for i in range(40):
+            f.write(f"static int f{i}(int a) {{ return a * {i} + 1; }} /* {i} */\n")
+        f.write('int main(void) { printf("%d\\n", f1(2)); return 0; }\n')
+
+
+def joined_headers(length):
+    """The C headers under /usr/include in name order, line breaks made blanks, joined by blanks
+    and repeated up to length bytes."""
+    out, size = [], 0
+    for name in sorted(glob.glob("/usr/include/**/*.h", recursive=True)):
+        try:
+            with open(name, "rb") as f:
+                text = f.read().replace(b"\r", b" ").replace(b"\n", b" ").replace(b"\0", b" ")
+        except OSError:
+            continue
+        out.append(text + b" ")
+        size += len(text) + 1
+        if size >= length:
+            break
+    data = b"".join(out) or b"x = f(a[i], 1); "
+    return (data * (length // len(data) + 1))[:length]
+
+
+def at_rest(run, seconds=0.3, limit=0.002):
+    """Waits until the program uses less than limit CPU seconds over seconds."""
+    deadline = time.monotonic() + 120
+    while time.monotonic() < deadline:
+        before = run.cpu()
+        time.sleep(seconds)
+        if run.cpu() - before < limit:
+            return
+
+
+def keys_cost(run, keys):
+    """CPU milliseconds the keys cost the program, its rest over as long taken off."""
+    at_rest(run)
+    span = len(keys) * KEY_GAP + 1.0
+    rest = run.cpu_over(span)
+    before, t0 = run.cpu(), time.monotonic()
+    for k in keys:
+        run.key(k)
+        time.sleep(KEY_GAP)
+    at_rest(run)
+    used = run.cpu() - before
+    return max(0.0, used - rest * (time.monotonic() - t0)) * 1e3
+
+
+def run_case(argv, display, name, content, keys):
+    with fresh_env(display) as env:
+        path = os.path.join(env["HOME"], name)
+        content(path)
+        here = os.getcwd()
+        os.chdir(env["HOME"])
+        try:
+            with Launched(argv + [path], env, timeout=300) as run:
+                if run.ready is None:
+                    return None
+                at_rest(run, seconds=1.0)
+                return keys_cost(run, keys)
+        finally:
+            os.chdir(here)
+
+
+def measure(argv, display, long_line):
+    def write(data):
+        def make(path):
+            with open(path, "wb") as f:
+                f.write(data)
+        return make
+
+    r = {"short_ms": run_case(argv, display, "keys.c", write_source, SHORT_KEYS)}
+    if long_line:
+        r["line_short_ms"] = run_case(argv, display, "line.c", write(joined_headers(100)), LINE_KEYS)
+        r["line_long_ms"] = run_case(argv, display, "line.c", write(long_line), LINE_KEYS)
+        if r["line_short_ms"] and r["line_long_ms"] is not None:
+            r["ratio"] = r["line_long_ms"] / max(r["line_short_ms"], 0.05)
+    return r
+
+
+def fmt(label, r):
+    return f"program={label} " + " ".join(f"{k}={'-' if v is None else f'{v:.1f}'}" for k, v in r.items())
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--peer", default="")
+    ap.add_argument("--no-long", action="store_true")
+    ap.add_argument("--folder", default="/var/tmp")
+    args, label = parse_with_program(ap, timeout=300)
+    tempfile.tempdir = args.folder
+    programs = [(label, args.program)]
+    if args.peer and shutil.which(args.peer):
+        programs.append((args.peer, [args.peer]))
+    long_line = None if args.no_long else joined_headers(LONG_LINE)
+    results = {p: [] for p, _ in programs}
+    for i in range(args.runs):
+        for p, argv in (programs if i % 2 == 0 else programs[::-1]):
+            r = measure(argv, args.display, long_line)
+            results[p].append(r)
+            print(f"run={i + 1} " + fmt(p, r), flush=True)
+    for p, runs in results.items():
+        med = {k: statistics.median([r[k] for r in runs if r.get(k) is not None] or [float("nan")])
+               for k in runs[0]}
+        print("median " + fmt(p, med), flush=True)
+
+
+if __name__ == "__main__":
+    main()
