@@ -71,7 +71,7 @@ void TCustomTxEdit::RunCommand(TTxEditorCommand command, char aChar, const TTxCo
         case ecEditorTop: moveTo(BufferCoord(1, 1)); break;
         case ecEditorBottom: {
             const int n = lines_->Count();
-            moveTo(n > 0 ? BufferCoord(static_cast<int>(lines_->Get(n - 1).size()) + 1, n) : BufferCoord(1, 1));
+            moveTo(n > 0 ? BufferCoord(static_cast<int>(lines_->LineLength(n - 1)) + 1, n) : BufferCoord(1, 1));
             break;
         }
         case ecGotoXY:
@@ -247,12 +247,49 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The blanks of a line from byte from up to end, and back from end, read in growing parts: the
+// home and end keys on a long line edited in its middle need not have its bytes in one place.
+// Answers the byte after them (or end), and the byte they start at (or 0).
+int BlanksFrom(const TTxEditStringList& lines, int index, int from, int end)
+{
+    std::string scratch;
+    for (std::size_t piece = 4096; from < end; piece *= 16) {
+        const int to = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(end), from + piece));
+        const std::string_view s = lines.LinePart(index, static_cast<std::size_t>(from),
+                                                  static_cast<std::size_t>(to - from), scratch);
+        const int stop = from + static_cast<int>(s.size());
+        const int start = from;
+        while (from < stop && IsBlank(s[static_cast<std::size_t>(from - start)]))
+            ++from;
+        if (from < to || stop < to)
+            break;
+    }
+    return std::min(from, end);
+}
+
+int BlanksBack(const TTxEditStringList& lines, int index, int end)
+{
+    std::string scratch;
+    for (std::size_t piece = 4096; end > 0; piece *= 16) {
+        const int from = static_cast<std::size_t>(end) > piece ? end - static_cast<int>(piece) : 0;
+        const std::string_view s = lines.LinePart(index, static_cast<std::size_t>(from),
+                                                  static_cast<std::size_t>(end - from), scratch);
+        if (s.size() < static_cast<std::size_t>(end - from))
+            return end;
+        while (end > from && IsBlank(s[static_cast<std::size_t>(end - 1 - from)]))
+            --end;
+        if (end > from)
+            break;
+    }
+    return end;
+}
+
 } // namespace
 
 TCustomTxEdit::TCaretRowSpan TCustomTxEdit::CaretRowSpan() const
 {
     TCaretRowSpan span;
-    const int len = static_cast<int>(CaretLineView().size());
+    const int len = static_cast<int>(lines_->LineLength(caretLine_ - 1));
     span.end = len + 1;
     if (!wordWrapper_)
         return span;
@@ -273,11 +310,8 @@ void TCustomTxEdit::MoveToLineStart(bool select)
     const TCaretRowSpan span = CaretRowSpan();
     int target = span.first;
     if (options_.Contains(eoEnhanceHomeKey) && span.firstOfLine) {
-        const std::string_view s = CaretLineView();
-        const int rowEnd = std::min(span.end, static_cast<int>(s.size()) + 1);
-        int first = 1;
-        while (first < rowEnd && IsBlank(s[static_cast<std::size_t>(first - 1)]))
-            ++first;
+        const int rowEnd = span.end;
+        int first = BlanksFrom(*lines_, caretLine_ - 1, 0, rowEnd - 1) + 1;
         if (first >= rowEnd)
             first = 1;
         target = caretChar_ <= first && caretChar_ != 1 ? 1 : first;
@@ -300,13 +334,10 @@ void TCustomTxEdit::MoveToLineEnd(bool select)
         });
         return;
     }
-    const std::string_view s = CaretLineView();
-    const int len = static_cast<int>(s.size());
+    const int len = static_cast<int>(lines_->LineLength(caretLine_ - 1));
     int target = len + 1;
     if (options_.Contains(eoEnhanceEndKey)) {
-        int last = len;
-        while (last > 0 && IsBlank(s[static_cast<std::size_t>(last - 1)]))
-            --last;
+        const int last = BlanksBack(*lines_, caretLine_ - 1, len);
         const int afterLast = std::max(last + 1, span.first);
         if (caretChar_ != afterLast)
             target = afterLast;

@@ -465,10 +465,12 @@ void TTxEditStringRec::Detach(const char* block)
         MakeNode(block);
 }
 
-int TTxEditStringRec::ExpandedLength() const
+int TTxEditStringRec::ExpandedLength(const char* block) const
 {
     if (cache_ & (1u << lifLengthUnknown))
         return -1;
+    if (cache_ & (1u << lifHasNoTabs))
+        return static_cast<int>(std::min<std::size_t>(Length(block), INT_MAX));
     return static_cast<int>(cache_ >> kFlagBits);
 }
 
@@ -477,7 +479,9 @@ TLineInfoFlags TTxEditStringRec::Flags() const { return TLineInfoFlags::FromBits
 void TTxEditStringRec::SetCache(int expandedLength, TLineInfoFlags flags) const
 {
     uint32_t bits = flags.Bits();
-    if (expandedLength < 0 || static_cast<uint32_t>(expandedLength) > kMaxCachedLength) {
+    if (flags.Contains(lifHasNoTabs) && !flags.Contains(lifLengthUnknown))
+        expandedLength = 0; // the text's length
+    else if (expandedLength < 0 || static_cast<uint32_t>(expandedLength) > kMaxCachedLength) {
         bits |= 1u << lifLengthUnknown;
         expandedLength = 0;
     }
@@ -718,7 +722,7 @@ void TTxEditStringList::Put(int index, const std::string& s)
     }
     CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
-        const int before = lines_[index].ExpandedLength(); // -1 while unknown
+        const int before = lines_[index].ExpandedLength(block_.get()); // -1 while unknown
         auto& rec = lines_[index];
         rec.SetCache(-1, TLineInfoFlags{lifLengthUnknown});
         rec.SetText(s);
@@ -732,7 +736,7 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
 {
     CheckIndex(index, lines_.Size() - 1);
     Updating(*this, [&] {
-        const int before = lines_[index].ExpandedLength(); // -1 while unknown
+        const int before = lines_[index].ExpandedLength(block_.get()); // -1 while unknown
         auto& rec = lines_[index];
         // A line known to be free of tabs stays so when no tab comes in: its length needs no
         // measuring, which on a long line would cost a pass over it per key.
@@ -745,8 +749,8 @@ void TTxEditStringList::PutPart(int index, std::size_t pos, std::size_t count, s
             : -1;
         rec.Splice(pos, count, text, dropAtEnd, block_.get(), BlockPagesFree());
         const std::size_t size = rec.Length(block_.get());
-        if (noTabs && size <= static_cast<std::size_t>(INT_MAX))
-            rec.SetCache(static_cast<int>(size), TLineInfoFlags{lifHasNoTabs});
+        if (noTabs)
+            rec.SetCache(0, TLineInfoFlags{lifHasNoTabs});
         else if (tabbed >= 0 && tabbed <= INT_MAX)
             rec.SetCache(static_cast<int>(tabbed), TLineInfoFlags{lifHasTabs});
         else
@@ -1054,28 +1058,29 @@ int TTxEditStringList::TabExpandedLength(int index) const
     if (index < 0 || index >= lines_.Size())
         return 0;
     const auto& rec = lines_[index];
-    if (rec.Flags().Contains(lifLengthUnknown)) {
-        // A line without tabs needs no expanded copy to know its length.
-        const std::string_view text = TextOf(index);
-        int before;
-        if (!FindFirstTab(text, before) && tabWidth_ > 0) {
-            rec.SetCache(static_cast<int>(text.size()), TLineInfoFlags{lifHasNoTabs});
-            return static_cast<int>(text.size());
-        }
-        // Counted, not expanded: an edit of a long line with tabs asks this once per key.
-        const int length = ExpandedLength(text, tabWidth_);
-        rec.SetCache(length, TLineInfoFlags{before < static_cast<int>(text.size()) ? lifHasTabs : lifHasNoTabs});
-        return length;
+    const int cached = rec.ExpandedLength(block_.get());
+    if (cached >= 0)
+        return cached;
+    // A line without tabs needs no expanded copy to know its length.
+    const std::string_view text = TextOf(index);
+    int before;
+    if (!FindFirstTab(text, before) && tabWidth_ > 0) {
+        rec.SetCache(0, TLineInfoFlags{lifHasNoTabs});
+        return static_cast<int>(text.size());
     }
-    return rec.ExpandedLength();
+    // Counted, not expanded: an edit of a long line with tabs asks this once per key.
+    const int length = ExpandedLength(text, tabWidth_);
+    rec.SetCache(length, TLineInfoFlags{before < static_cast<int>(text.size()) ? lifHasTabs : lifHasNoTabs});
+    return length;
 }
 
 bool TTxEditStringList::LineHasTabs(int index) const
 {
     if (index < 0 || index >= lines_.Size())
         return false;
+    // A tab stays known through a new tab width, and a line beyond the length cache keeps its flag.
     const TLineInfoFlags flags = lines_[index].Flags();
-    if (!flags.Contains(lifLengthUnknown))
+    if (flags.Contains(lifHasTabs) || !flags.Contains(lifLengthUnknown))
         return flags.Contains(lifHasTabs);
     int before;
     if (FindFirstTab(TextOf(index), before))

@@ -147,9 +147,11 @@ public:
     std::size_t Length(const char* block) const;
     std::string_view Part(const char* block, std::size_t from, std::size_t count, std::string& scratch) const;
 
-    // Tab caches, filled on demand by the const length queries. A length beyond the cache's 29
-    // bits is not kept: such a line is measured again when asked.
-    int ExpandedLength() const;
+    // Tab caches, filled on demand by the const length queries; -1 while unknown. A line without
+    // tabs keeps only its flag, its expanded length being its length, so that a line of any
+    // length answers at once; a line with tabs beyond the cache's 29 bits keeps its flag and is
+    // measured again when its length is asked.
+    int ExpandedLength(const char* block) const;
     TLineInfoFlags Flags() const;
     void SetCache(int expandedLength, TLineInfoFlags flags) const;
 
