@@ -2,9 +2,11 @@
 #include "platform/Themes.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QPalette>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,6 +57,81 @@ QColor Mix(QRgb a, QRgb b)
     return QColor((qRed(a) + qRed(b)) / 2, (qGreen(a) + qGreen(b)) / 2, (qBlue(a) + qBlue(b)) / 2);
 }
 
+// Marks and frames of controls (check boxes, radio buttons, the active tab's edge) need the
+// contrast the guidelines ask of graphics, against the ground around them and inside them.
+constexpr double kVisible = 3.0;
+
+// from, or the nearest colour of its hue that stands out from every ground a control is drawn
+// on: the window, the lists, and the buttons' and the page tabs' faces (a shade lighter).
+QColor VisibleOn(const QPalette& pal, const QColor& from, double contrast = kVisible)
+{
+    TColor ink = FromQColor(from);
+    for (const QColor& ground : {pal.color(QPalette::Window), pal.color(QPalette::Base), pal.color(QPalette::Button),
+                                 pal.color(QPalette::Button).lighter(125)})
+        ink = ReadableInk(FromQColor(ground), ink, contrast);
+    return ToQColor(ink);
+}
+
+// Fusion outlines check boxes and radio buttons a little darker than the window, which is
+// invisible on a dark ground and faint on the default grey; its page tabs differ by a few shades.
+class TThemeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton)
+            return;
+        const QPalette& pal = option->palette;
+        const bool enabled = option->state & State_Enabled;
+        // A round frame is smoothed into its ground, which takes away some of its contrast.
+        const QColor frame = VisibleOn(pal, pal.color(QPalette::Window).darker(140),
+                                       element == PE_IndicatorRadioButton ? kReadable : kVisible);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, element == PE_IndicatorRadioButton);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(enabled ? frame : Mix(frame.rgb(), pal.color(QPalette::Window).rgb()), 1));
+        const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (element == PE_IndicatorCheckBox) {
+            painter->drawRect(r);
+        } else {
+            painter->drawEllipse(r);
+            if (option->state & State_On) {
+                // The dot in the text's own colour, not a shade of it.
+                const qreal inset = r.width() / 4 + 0.5;
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(pal.color(enabled ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+                painter->drawEllipse(r.adjusted(inset, inset, -inset, -inset));
+            }
+        }
+        painter->restore();
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (element != CE_TabBarTabShape || !tab || !(tab->state & State_Selected))
+            return;
+        // An edge in the selection colour on the side away from the page.
+        const QRect r = tab->rect;
+        QRect edge;
+        switch (tab->shape) {
+        case QTabBar::RoundedSouth:
+        case QTabBar::TriangularSouth: edge = QRect(r.left() + 1, r.bottom() - 2, r.width() - 2, 2); break;
+        case QTabBar::RoundedWest:
+        case QTabBar::TriangularWest: edge = QRect(r.left() + 1, r.top() + 1, 2, r.height() - 2); break;
+        case QTabBar::RoundedEast:
+        case QTabBar::TriangularEast: edge = QRect(r.right() - 2, r.top() + 1, 2, r.height() - 2); break;
+        default: edge = QRect(r.left() + 1, r.top() + 1, r.width() - 2, 2); break;
+        }
+        painter->fillRect(edge, ActiveTabEdge(tab->palette));
+    }
+};
+
 } // namespace
 
 std::vector<std::string> ThemeNames()
@@ -72,7 +149,7 @@ std::string ApplyTheme(const std::string& name)
         if (name == t.name)
             theme = &t;
     if (QStyle* fusion = QStyleFactory::create("Fusion"))
-        QApplication::setStyle(fusion);
+        QApplication::setStyle(new TThemeStyle(fusion));
     QPalette pal = QApplication::style()->standardPalette();
     if (theme != &kThemes[0]) {
         pal.setColor(QPalette::Window, QColor::fromRgba(theme->window));
@@ -127,11 +204,16 @@ TColor ReadableOn(TColor background, TColor foreground)
     return ContrastRatio(Qt::black, bg) >= ContrastRatio(Qt::white, bg) ? clBlack : clWhite;
 }
 
-TColor ReadableInk(TColor background, TColor foreground)
+QColor ActiveTabEdge(const QPalette& palette)
+{
+    return VisibleOn(palette, palette.color(QPalette::Highlight));
+}
+
+TColor ReadableInk(TColor background, TColor foreground, double contrast)
 {
     const QColor bg = ToQColor(background);
     const QColor fg = ToQColor(foreground);
-    if (ContrastRatio(fg, bg) >= kReadable)
+    if (ContrastRatio(fg, bg) >= contrast)
         return foreground;
     // Towards white or black, whichever stands out more from the ground; the hue and saturation
     // stay, so a blue string stays blue, only lighter or darker.
@@ -144,7 +226,7 @@ TColor ReadableInk(TColor background, TColor foreground)
     double lo = 0, hi = 1;
     for (int i = 0; i < 16; ++i) {
         const double mid = (lo + hi) / 2;
-        (ContrastRatio(at(mid), bg) >= kReadable ? hi : lo) = mid;
+        (ContrastRatio(at(mid), bg) >= contrast ? hi : lo) = mid;
     }
     return FromQColor(at(hi));
 }

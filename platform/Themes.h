@@ -24,7 +24,11 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // foreground where it reads well on background, else black or white, whichever reads better:
 // for text on a background that stays the same in every theme.
 TColor ReadableOn(TColor background, TColor foreground);
-// foreground where it reads well on background, else the nearest colour of its hue that does:
-// lighter on a dark ground, darker on a light one (at the most white or black). For colours made
-// for one ground and drawn on another.
-TColor ReadableInk(TColor background, TColor foreground);
+// foreground where it reaches contrast on background (4.5 reads as text; 3 is the least for
+// frames and marks), else the nearest colour of its hue that does: lighter on a dark ground,
+// darker on a light one (at the most white or black). For colours made for one ground and
+// drawn on another.
+TColor ReadableInk(TColor background, TColor foreground, double contrast = 4.5);
+// The edge that marks the active page tab: the selection colour, made to stand out from the
+// window's and the lists' ground.
+QColor ActiveTabEdge(const QPalette& palette);

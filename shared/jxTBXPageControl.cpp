@@ -1,5 +1,6 @@
 // Themed page control and tab sheet.
 #include "shared/jxTBXPageControl.h"
+#include "platform/Themes.h"
 #include "platform/Exception.h"
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -825,6 +826,15 @@ void TjxTBXPageControl::DrawTabsAt(TTabPosition Pos)
         r.adjust(-2, -2, 2, 2);
         gap = r;
         edges(inset(r), true);
+        // The active tab carries an edge on its outer side, so that it stands out in every theme
+        // and not only by being raised.
+        const QColor mark = ActiveTabEdge(palette());
+        switch (Pos) {
+        case tpTop: p.fillRect(QRect(r.left() + 2, r.top() + 1, r.width() - 5, 2), mark); break;
+        case tpBottom: p.fillRect(QRect(r.left() + 2, r.bottom() - 2, r.width() - 5, 2), mark); break;
+        case tpLeft: p.fillRect(QRect(r.left() + 1, r.top() + 2, 2, r.height() - 5), mark); break;
+        default: p.fillRect(QRect(r.right() - 2, r.top() + 2, 2, r.height() - 5), mark); break;
+        }
         QRect c = horz ? r.adjusted(0, 2, 0, -2) : r.adjusted(2, 0, -2, 0);
         c = towardsFrame(horz ? c.translated(-1, 0) : c.translated(0, -1), -2);
         DrawContents(active, c, true);

@@ -1,6 +1,8 @@
 // Highlighted text reads in every theme: each attribute of each highlighter, drawn as the views
 // that show documents draw it, stands out from its ground; colours the user set stay as set.
+// Controls show their state: check boxes, radio buttons and the active page tab stand out.
 #include "app/diff/vy_diff.h"
+#include "app/options/vy_opt.h"
 #include "app/find/vy_ffind.h"
 #include "app/script/vy_scred.h"
 #include "app/vy_class.h"
@@ -10,14 +12,22 @@
 #include "highlighters/TxHighlighterRegistry.h"
 #include "platform/IniFile.h"
 #include "platform/Themes.h"
+#include "shared/jxTBXPageControl.h"
+#include "shared/kl_frdlg.h"
 #include "tests/support/Contrast.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QPalette>
+#include <QRadioButton>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTabWidget>
 #include <gtest/gtest.h>
+#include <set>
 #include <memory>
 
 namespace {
@@ -219,5 +229,154 @@ TEST_F(ThemeTest, ColoursTheUserSetStayAsSetOnADarkGround)
     EXPECT_GT(pixelsOf(qRgb(0, 0, 0x80)), 0);
     edit.SetHighlighter(nullptr);
 }
+
+} // namespace
+
+namespace {
+
+constexpr double kMarkContrast = 3.0;
+
+// The indicator of a check box or radio button, in the coordinates of top.
+QRect IndicatorIn(QAbstractButton& button, QWidget& top)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const bool radio = qobject_cast<QRadioButton*>(&button) != nullptr;
+    const QRect r = button.style()->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                                   &option, &button);
+    return QRect(button.mapTo(&top, r.topLeft()), r.size());
+}
+
+// Of the pixels of rect, the one that stands out most from ground.
+double MostContrast(const QImage& image, const QRect& rect, const QColor& ground)
+{
+    double most = 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            most = std::max(most, ContrastRatio(QColor::fromRgb(image.pixel(x, y)), ground));
+    return most;
+}
+
+// Every enabled check box and radio button shown in dialog: an unticked one's frame stands out
+// from the ground beside it, a chosen radio button's dot from the ground inside. Returns how many
+// were measured.
+int ExpectMarksShow(QWidget& dialog)
+{
+    QApplication::processEvents();
+    const QImage image = dialog.grab().toImage();
+    int measured = 0;
+    for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+        const bool radio = qobject_cast<QRadioButton*>(button) != nullptr;
+        if ((!radio && !qobject_cast<QCheckBox*>(button)) || !button->isVisible() || !button->isEnabled())
+            continue;
+        SCOPED_TRACE(button->text().toStdString());
+        const QRect r = IndicatorIn(*button, dialog);
+        // Between the indicator and its text lies the window's ground.
+        const QColor ground = QColor::fromRgb(image.pixel(r.right() + 2, r.center().y()));
+        if (!button->isChecked()) {
+            EXPECT_GE(MostContrast(image, r, ground), kMarkContrast) << "frame on " << ground.name().toStdString();
+        } else if (radio) {
+            const QColor inside = button->palette().color(QPalette::Base);
+            EXPECT_GE(MostContrast(image, QRect(r.center() - QPoint(1, 1), QSize(3, 3)), inside), kMarkContrast)
+                << "dot";
+        }
+        ++measured;
+    }
+    return measured;
+}
+
+class ControlTheme : public ThemeTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ControlTheme, CheckBoxesAndRadioButtonsShowFrameAndMark)
+{
+    ApplyTheme(GetParam());
+    for (int variant : {0, 1}) {
+        SCOPED_TRACE(variant ? "replace" : "find");
+        TwKvSearchReplace dialog;
+        dialog.SetVariant(variant);
+        dialog.show();
+        dialog.rbUp->setChecked(true);
+        EXPECT_GE(ExpectMarksShow(dialog), variant ? 9 : 8);
+    }
+    TLoadSavePluginList plugIns;
+    TwOptions options(nullptr, ini.get(), &plugIns);
+    options.LoadOptions();
+    options.show();
+    int measured = 0;
+    for (int page = 0; page < options.pcOptions->count(); ++page) {
+        SCOPED_TRACE(options.pcOptions->tabText(page).toStdString());
+        options.pcOptions->setCurrentIndex(page);
+        measured += ExpectMarksShow(options);
+    }
+    EXPECT_GE(measured, 15);
+}
+
+// Of the tabs at rects (the active one at active), all captioned alike: the active tab holds a
+// stretch of colour that no other tab has and that stands out from their ground, and its caption
+// reads on its own ground.
+void ExpectActiveTabStandsOut(const QImage& image, const std::vector<QRect>& rects, int active)
+{
+    std::set<QRgb> elsewhere;
+    QColor ground;
+    for (int i = 0; i < static_cast<int>(rects.size()); ++i) {
+        if (i == active)
+            continue;
+        ground = InkOn(image, rects[size_t(i)]).ground;
+        for (int y = rects[size_t(i)].top(); y <= rects[size_t(i)].bottom(); ++y)
+            for (int x = rects[size_t(i)].left(); x <= rects[size_t(i)].right(); ++x)
+                elsewhere.insert(image.pixel(x, y));
+    }
+    const QRect r = rects[size_t(active)];
+    int marked = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (!elsewhere.count(image.pixel(x, y)) && ContrastRatio(QColor::fromRgb(image.pixel(x, y)), ground) >= kMarkContrast)
+                ++marked;
+    EXPECT_GE(marked, r.width()) << "the active tab looks like the others";
+    EXPECT_GE(InkOn(image, r.adjusted(4, 4, -4, -4)).contrast, 4.5) << "caption";
+}
+
+TEST_P(ControlTheme, TheActiveTabStandsOutFromTheOthers)
+{
+    ApplyTheme(GetParam());
+    {
+        SCOPED_TRACE("document tabs");
+        TjxTBXPageControl tabs;
+        tabs.SetOwnerDraw(false);
+        tabs.resize(600, 200);
+        for (int i = 0; i < 3; ++i) {
+            auto* sheet = new TjxTBXTabSheet;
+            sheet->SetCaption("Datei");
+            sheet->SetPageControl(&tabs);
+        }
+        tabs.SetActivePageIndex(1);
+        tabs.show();
+        QApplication::processEvents();
+        const QImage image = tabs.grab().toImage();
+        if (getenv("TX_DUMP")) image.save(QString("/tmp/tabs-%1.png").arg(GetParam().c_str()));
+        // The active tab is drawn 2 pixels larger on every side.
+        ExpectActiveTabStandsOut(image, {tabs.GetTabRect(0), tabs.GetTabRect(1).adjusted(-2, -2, 2, 2), tabs.GetTabRect(2)}, 1);
+    }
+    {
+        SCOPED_TRACE("panel pages");
+        QTabWidget tabs;
+        tabs.resize(600, 200);
+        for (int i = 0; i < 3; ++i)
+            tabs.addTab(new QWidget, QStringLiteral("Datei"));
+        tabs.setCurrentIndex(1);
+        tabs.show();
+        QApplication::processEvents();
+        const QImage image = tabs.grab().toImage();
+        if (getenv("TX_DUMP")) image.save(QString("/tmp/qtabs-%1.png").arg(GetParam().c_str()));
+        std::vector<QRect> rects;
+        for (int i = 0; i < 3; ++i)
+            rects.push_back(QRect(tabs.tabBar()->mapTo(&tabs, tabs.tabBar()->tabRect(i).topLeft()),
+                                  tabs.tabBar()->tabRect(i).size()));
+        ExpectActiveTabStandsOut(image, rects, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ControlTheme, ::testing::Values("Default", "Dark"),
+                         [](const auto& info) { return info.param; });
 
 } // namespace
