@@ -28,6 +28,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QUrl>
@@ -201,6 +202,24 @@ void ForgetOldModel(QAbstractItemView& view)
         if (QItemSelectionModel* selection = tree->header()->selectionModel())
             selection->clear();
 }
+
+// In the list style every column is as wide as its longest name: a name wider than the view
+// would run past its edge, so it is shortened in the middle instead, the extension kept.
+class TListNameDelegate : public QStyledItemDelegate {
+public:
+    explicit TListNameDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (view_->viewMode() == QListView::ListMode)
+            size.setWidth(std::min(size.width(), std::max(32, view_->viewport()->width() - 2 * view_->spacing() - 4)));
+        return size;
+    }
+
+private:
+    QListView* view_;
+};
 
 } // namespace
 
@@ -413,6 +432,8 @@ TShellListView::TShellListView(QWidget* parent) : QWidget(parent)
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setResizeMode(QListView::Adjust);
     list_->setMovement(QListView::Static);
+    list_->setItemDelegate(new TListNameDelegate(list_));
+    list_->setTextElideMode(Qt::ElideMiddle);
     details_ = new Input<QTreeView>(this);
     details_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     details_->setEditTriggers(QAbstractItemView::NoEditTriggers);

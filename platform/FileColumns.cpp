@@ -1,9 +1,12 @@
-// German size and date columns of file lists, and file names as shown.
+// German size and date columns of file lists, file names as shown, columns fitted to them.
 #include "platform/FileColumns.h"
 #include "platform/CodePage.h"
 #include <QDateTime>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTreeView>
+#include <algorithm>
 
 QString GermanFileSizeText(std::int64_t bytes)
 {
@@ -44,4 +47,11 @@ QString FileNameToDisplay(std::string_view bytes)
         }
     }
     return shown;
+}
+
+void FitColumnToContent(QTreeView& view, int column, int least, double share)
+{
+    const int most = std::max(least, static_cast<int>(view.viewport()->width() * share));
+    view.resizeColumnToContents(column);
+    view.setColumnWidth(column, std::clamp(view.columnWidth(column), least, most));
 }

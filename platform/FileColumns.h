@@ -10,6 +10,7 @@ class QDateTime;
 
 class QFileSystemModel;
 class QModelIndex;
+class QTreeView;
 
 // The display text of column 1 (size; folders keep the model's own) or 3 (last change) of a
 // source index; an invalid QVariant for every other column, so the model's own text applies.
@@ -21,3 +22,7 @@ QString GermanFileDateText(const QDateTime& when);
 // A file name's bytes as text: UTF-8 decoded, and every byte that is no part of a valid UTF-8
 // character, or a control character, as "\xNN", so that every name shows on one line.
 QString FileNameToDisplay(std::string_view bytes);
+
+// Widens column to its content once rows are in (never below least), but to at most share of
+// the view's width, so that one long entry leaves the other columns in view.
+void FitColumnToContent(QTreeView& view, int column, int least, double share);

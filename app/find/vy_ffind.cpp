@@ -46,6 +46,14 @@ namespace {
 
 enum FoundRole { roleFolder = Qt::UserRole, roleName, roleSize, roleIsFolder, roleTime };
 enum FoundColumn { colName, colFolder, colSize, colTime };
+constexpr int kFoundColumnWidths[] = {100, 303, 60, 120};
+
+// Names and sizes show whole as rows come in; the folder column keeps what is left.
+void FitFoundColumns(QTreeWidget& list)
+{
+    FitColumnToContent(list, colName, kFoundColumnWidths[colName], 0.4);
+    FitColumnToContent(list, colSize, kFoundColumnWidths[colSize], 0.25);
+}
 
 // Files this large are not previewed: loading them whole would stall the list.
 constexpr int64_t kMaxPreviewBytes = 64LL * 1024 * 1024;
@@ -362,9 +370,8 @@ void TfrFileFinder::BuildResults()
     lvFoundFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvFoundFiles->setHeaderLabels({QStringLiteral("Dateiname"), QStringLiteral("Ort"), QStringLiteral("Größe"),
                                    QStringLiteral("Geändert")});
-    const int widths[] = {100, 303, 60, 120};
     for (int c = 0; c < 4; ++c)
-        lvFoundFiles->setColumnWidth(c, widths[c]);
+        lvFoundFiles->setColumnWidth(c, kFoundColumnWidths[c]);
     lvFoundFiles->header()->setSectionsClickable(true);
     lvFoundFiles->header()->setSortIndicatorShown(false);
     lvFoundFiles->installEventFilter(this);
@@ -581,6 +588,7 @@ void TfrFileFinder::DrainRows(unsigned serial)
     lvFoundFiles->setUpdatesEnabled(false);
     for (const auto& [folder, rec] : rows)
         AddRow(folder, *rec);
+    FitFoundColumns(*lvFoundFiles);
     lvFoundFiles->setUpdatesEnabled(true);
 }
 
@@ -605,6 +613,7 @@ void TfrFileFinder::AddRow(const std::string& folder, const TSearchRec& rec)
 void TfrFileFinder::SearchFinish()
 {
     DrainRows(serial_);
+    FitFoundColumns(*lvFoundFiles);
     const int folders = FindFile->Threaded ? workerFolders_.load() : folders_;
     const double seconds = (QDateTime::currentMSecsSinceEpoch() - startMs_) / 1000.0;
     const int files = lvFoundFiles->topLevelItemCount();

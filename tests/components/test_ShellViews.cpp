@@ -123,6 +123,25 @@ TEST(ShellListView, TheNamesColumnFitsTheNames)
     EXPECT_GE(details.columnWidth(0), details.sizeHintForIndex(item).width());
 }
 
+// In the list style of a narrow panel a name wider than the view ends in the view, shortened.
+TEST(ShellListView, ListStyleKeepsALongNameInsideTheView)
+{
+    TempDir dir;
+    const std::string longName = "Ein recht langer Dateiname, der nicht in die schmale Leiste passt.txt";
+    dir.Write(longName, "x");
+    dir.Write("kurz.txt", "x");
+    TShellListView list;
+    list.resize(160, 300);
+    list.SetViewStyle(vsList);
+    list.BrowseTo(dir.Path());
+    list.show();
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 2); }));
+    QApplication::processEvents();
+    const QRect shown = list.View()->visualRect(ShownItem(list, longName));
+    EXPECT_LE(shown.right(), list.View()->viewport()->width());
+    EXPECT_GT(shown.width(), list.View()->viewport()->width() / 2);
+}
+
 TEST(ShellViews, RefreshWithASelectionHandsNoIndexToTheWrongModel)
 {
     Tree t;

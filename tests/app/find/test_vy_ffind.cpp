@@ -22,11 +22,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QTreeWidget>
 #include <algorithm>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -166,6 +168,27 @@ TEST_F(FileFinderTab, SizeAndDateColumnsSortByValue)
     EXPECT_EQ(Column(0), (std::vector<std::string>{"one.txt", "nine.txt", "ten.txt"}));
     Click(frame->lvFoundFiles->header()->viewport(), QPoint(frame->lvFoundFiles->header()->sectionViewportPosition(2) + 5, 5));
     EXPECT_EQ(Column(0), (std::vector<std::string>{"ten.txt", "nine.txt", "one.txt"}));
+}
+
+// Filled columns show their entries whole; one very long name still leaves the others in view.
+TEST_F(FileFinderTab, NameAndSizeColumnsFitWhatTheyShow)
+{
+    const std::string name = "a-rather-long-file-name-of-a-report.txt";
+    dir.Write(name, "x");
+    dir.Write("big.txt", "");
+    ASSERT_EQ(truncate(dir.File("big.txt").c_str(), 20972536000LL), 0);
+    dir.Write(std::string(200, 'n') + ".txt", "x");
+    Search("*.txt", false);
+    QTreeWidget& list = *frame->lvFoundFiles;
+    const QFontMetrics metrics(list.font());
+    for (int i = 0; i < list.topLevelItemCount(); ++i) {
+        const QTreeWidgetItem& row = *list.topLevelItem(i);
+        SCOPED_TRACE(row.text(0).toStdString());
+        EXPECT_GT(list.columnWidth(2), metrics.horizontalAdvance(row.text(2))) << row.text(2).toStdString();
+        if (row.text(0).size() < 100)
+            EXPECT_GT(list.columnWidth(0), metrics.horizontalAdvance(row.text(0)));
+    }
+    EXPECT_LT(list.columnWidth(0), list.viewport()->width() / 2);
 }
 
 TEST_F(FileFinderTab, SelectingARowPreviewsTheFileWithThePhraseSelected)
