@@ -410,7 +410,7 @@ void TwTessivoMain::CloseActive()
             const int answer = ShowMessageBox(
                 "Der zu schließende Text wurde verändert.",
                 "Die Datei wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie \"Ja\" um die Datei "
-                "zu speichern \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
+                "zu speichern, \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
                 mkConfirmation, TMessageBoxButtons{bnYes, bnNo, bnCancel});
             if (answer == mrCancel)
                 return;
@@ -494,7 +494,7 @@ bool TwTessivoMain::QuerySaveModified(const std::string& caption)
             "Datei wurde verändert.",
             modified[0]->Caption() +
                 " wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie \"Ja\" um die Datei zu "
-                "speichern \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
+                "speichern, \"Nein\" um die Änderungen zu verwerfen oder brechen Sie die Aktion ab.",
             mkConfirmation, TMessageBoxButtons{bnYes, bnNo, bnCancel});
         if (answer == mrCancel)
             return false;

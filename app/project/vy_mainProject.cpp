@@ -165,7 +165,7 @@ bool TwTessivoMain::QueryCloseProject()
     if (fProjectOpen && fProject->Modified()) {
         QString text = Ui(fProject->Title())
                          + " wurde verändert. Wollen Sie die Änderungen speichern?\n\n"
-                           "Wählen Sie \"Ja\" um die Datei zu speichern \"Nein\" um die Änderungen zu "
+                           "Wählen Sie \"Ja\" um die Datei zu speichern, \"Nein\" um die Änderungen zu "
                            "verwerfen oder brechen Sie die Aktion ab.";
         switch (ShowMessageBox("Projekt wurde verändert.", text, mkConfirmation, {bnYes, bnNo, bnCancel})) {
         case mrYes:

@@ -103,7 +103,7 @@ TfrScriptEditor::TfrScriptEditor(QWidget* owner) : QWidget(owner), psScript(std:
     layout->setSpacing(0);
 
     acScriptExecute = NewAction(this, "acScriptExecute", "Skript &ausführen",
-                                "Führt das Skript des Skript-Editors mit dem Inhalt das aktiven Editors aus.",
+                                "Führt das Skript des Skript-Editors mit dem Inhalt des aktiven Editors aus.",
                                 ShortCut(VK_F9, TShiftState{ssCtrl, ssShift}));
     acScriptNew = NewAction(this, "acScriptNew", "&Neues Skript beginnen", "Beginnt die Bearbeitung eines neues Skriptes");
     acScriptOpen = NewAction(this, "acScriptOpen", "Skript &öffnen", "Öffnet ein gespeichertes Skript im Editor");

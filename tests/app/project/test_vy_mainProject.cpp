@@ -99,7 +99,7 @@ TEST_F(ProjectCommandsTest, ClosingAModifiedProjectAsksYesNoCancel)
         });
         w.acProjectClose->Execute();
         EXPECT_TRUE(text.startsWith("P2 wurde verändert. Wollen Sie die Änderungen speichern?\n\nWählen Sie "
-                                    "\"Ja\" um die Datei zu speichern \"Nein\" um die Änderungen zu verwerfen"))
+                                    "\"Ja\" um die Datei zu speichern, \"Nein\" um die Änderungen zu verwerfen"))
             << text.toStdString();
         EXPECT_EQ(!w.ProjectOpen(), c.closed) << c.answer;
         TProject onDisk;
