@@ -134,12 +134,8 @@ QIcon PictureShowingOn(const QIcon& icon, const QColor& ground, int size)
         return icon;
     // Lighter on a dark ground, darker on a light one; the smallest step that shows, so that a
     // coloured picture keeps its colours as far as it can.
-    const QColor target = ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground) ? Qt::white : Qt::black;
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 10; ++i) {
-        const double mid = (lo + hi) / 2;
-        (MostDistinct(image, ground, target, mid) >= kPictureMoved ? hi : lo) = mid;
-    }
+    const QColor target = FarthestFrom(ground);
+    const double hi = LeastStep([&](double t) { return MostDistinct(image, ground, target, t) >= kPictureMoved; }, 10);
     return Repainted(icon, size, [&](QRgb p) {
         return qRgba(Mix(qRed(p), target.red(), hi), Mix(qGreen(p), target.green(), hi), Mix(qBlue(p), target.blue(), hi),
                      qAlpha(p));
@@ -160,13 +156,13 @@ public:
         bar.installEventFilter(this);
     }
 
-    void KeepAll()
+    void KeepAllShowing()
     {
         for (QAction* action : bar_.actions())
-            Keep(*action, true);
+            KeepShowing(*action, true);
         for (QToolButton* button : bar_.findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
             if (!button->defaultAction())
-                Keep(*button, true);
+                KeepShowing(*button, true);
     }
 
 protected:
@@ -177,11 +173,11 @@ protected:
         switch (event->type()) {
         case QEvent::PaletteChange:
         case QEvent::StyleChange:
-            KeepAll();
+            KeepAllShowing();
             break;
         case QEvent::ActionAdded:
         case QEvent::ActionChanged:
-            Keep(*static_cast<QActionEvent*>(event)->action(), false);
+            KeepShowing(*static_cast<QActionEvent*>(event)->action(), false);
             break;
         default:
             break;
@@ -194,7 +190,7 @@ private:
     // action changes often (enabled, checked): its picture is looked at again only when it is
     // another one, or the ground changed (again).
     template <class Holder>
-    void Keep(Holder& holder, bool again)
+    void KeepShowing(Holder& holder, bool again)
     {
         const QIcon current = holder.icon();
         if (current.isNull())
@@ -225,5 +221,5 @@ void KeepPicturesShowing(QToolBar& bar)
         bar.findChild<QObject*>(TPictureKeeper::kName, Qt::FindDirectChildrenOnly));
     if (!keeper)
         keeper = new TPictureKeeper(bar);
-    keeper->KeepAll();
+    keeper->KeepAllShowing();
 }

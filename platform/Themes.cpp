@@ -201,7 +201,12 @@ TColor ReadableOn(TColor background, TColor foreground)
     const QColor bg = ToQColor(background);
     if (ContrastRatio(ToQColor(foreground), bg) >= kReadable)
         return foreground;
-    return ContrastRatio(Qt::black, bg) >= ContrastRatio(Qt::white, bg) ? clBlack : clWhite;
+    return FromQColor(FarthestFrom(bg));
+}
+
+QColor FarthestFrom(const QColor& ground)
+{
+    return ContrastRatio(Qt::white, ground) >= ContrastRatio(Qt::black, ground) ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 QColor ActiveTabEdge(const QPalette& palette)
@@ -217,16 +222,11 @@ TColor ReadableInk(TColor background, TColor foreground, double contrast)
         return foreground;
     // Towards white or black, whichever stands out more from the ground; the hue and saturation
     // stay, so a blue string stays blue, only lighter or darker.
-    const double target = ContrastRatio(Qt::white, bg) >= ContrastRatio(Qt::black, bg) ? 1.0 : 0.0;
+    const double target = FarthestFrom(bg) == QColor(Qt::white) ? 1.0 : 0.0;
     float h = 0, s = 0, l = 0;
     fg.getHslF(&h, &s, &l);
     h = std::max(h, 0.0f); // grey has no hue
     const auto at = [&](double t) { return QColor::fromHslF(h, s, static_cast<float>(l + t * (target - l))); };
     // Contrast grows with the step towards the target: the smallest step that reads.
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 16; ++i) {
-        const double mid = (lo + hi) / 2;
-        (ContrastRatio(at(mid), bg) >= contrast ? hi : lo) = mid;
-    }
-    return FromQColor(at(hi));
+    return FromQColor(at(LeastStep([&](double t) { return ContrastRatio(at(t), bg) >= contrast; })));
 }

@@ -29,6 +29,20 @@ TColor ReadableOn(TColor background, TColor foreground);
 // darker on a light one (at the most white or black). For colours made for one ground and
 // drawn on another.
 TColor ReadableInk(TColor background, TColor foreground, double contrast = 4.5);
+// White or black, whichever stands out more from ground.
+QColor FarthestFrom(const QColor& ground);
+// The least share t of a way (0 to 1, in rounds of halving) at which reaches(t) holds, for a
+// reaches that, once it holds, holds for every larger t; 1 where it never does.
+template <class Reaches>
+double LeastStep(Reaches reaches, int rounds = 16)
+{
+    double lo = 0, hi = 1;
+    for (int i = 0; i < rounds; ++i) {
+        const double mid = (lo + hi) / 2;
+        (reaches(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
 // The edge that marks the active page tab: the selection colour, made to stand out from the
 // window's and the lists' ground.
 QColor ActiveTabEdge(const QPalette& palette);
