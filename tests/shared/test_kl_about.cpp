@@ -245,6 +245,7 @@ TEST(AboutBox, FirstBoxShowsTheProgramIcon)
 TEST(AboutBox, EveryTextReadsInEveryTheme)
 {
     const QPalette screen = QApplication::palette();
+    int boxes = 0, measured = 0;
     for (const std::string& theme : ThemeNames()) {
         ApplyTheme(theme);
         for (TKvProjectInfoAboutDialogStyle style : {adVersion1, adVersion2, adVersion3}) {
@@ -254,6 +255,7 @@ TEST(AboutBox, EveryTextReadsInEveryTheme)
             p.AboutDialogStyle = style;
             ScriptedModal script([&](QDialog& d) {
                 auto& box = dynamic_cast<TKvAboutBox&>(d);
+                ++boxes;
                 d.show();
                 QApplication::processEvents();
                 const QImage shot = d.grab().toImage();
@@ -261,6 +263,7 @@ TEST(AboutBox, EveryTextReadsInEveryTheme)
                                      box.txCheckUpdateLabel, box.txCheckUpdate, box.txLegal}) {
                     if (!text->isVisibleTo(&d))
                         continue;
+                    ++measured;
                     const TInk ink = InkOn(shot, QRect(text->mapTo(&d, QPoint()), text->size()));
                     EXPECT_GE(ink.contrast, 4.5) << theme << " box " << style + 1 << " \"" << text->text().toStdString()
                                                  << "\": " << ink.ink.name().toStdString() << " on "
@@ -271,6 +274,9 @@ TEST(AboutBox, EveryTextReadsInEveryTheme)
             p.ShowAbout();
         }
     }
+    // Every box came up, and each showed its version and its legal text at least.
+    EXPECT_EQ(boxes, static_cast<int>(ThemeNames().size()) * 3);
+    EXPECT_GE(measured, boxes * 2);
     QApplication::setPalette(screen);
     MessageBoxTitle.clear();
 }
