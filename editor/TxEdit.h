@@ -716,10 +716,10 @@ private:
     // Before inserting at a caret past the line end: records the blanks the fill replaces
     // and answers where the recorded insertion starts, so undo takes the fill away too.
     TBufferCoord RecordFillBeforeInsert();
-    // Inserts text at the selection in mode and records it as reason, fill and overwritten lines
-    // included; a column block records its rows as they go in.
     // ReplaceSelectedText, where without a selection the text goes in in the given mode.
     void ReplaceSelectionOrInsert(const std::string& text, TTxSelectionMode modeWithoutSelection);
+    // Inserts text at the selection in mode and records it as reason, fill and overwritten lines
+    // included; a column block records its rows as they go in.
     void InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason);
     // Records a line-mode insertion of the lines from firstLine up to the caret line.
     void RecordLineInsertion(TTxUndoReason reason, int firstLine);
