@@ -1066,15 +1066,20 @@ TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
          "kann auch von anderen Benutzern"},
         {"the user's own", 0700, 0755, 0755, false, "", nullptr},
     };
+    std::string skipped; // rows this account cannot set up, said once the others ran
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.folderMode & S_IWGRP && !sharedGroup)
-            continue; // no group here that others are in
+        if (c.folderMode & S_IWGRP && !sharedGroup) {
+            skipped += std::string(" \"") + c.what + "\" (no group here that others are in)";
+            continue;
+        }
         ASSERT_EQ(::chmod(dir.Path().c_str(), c.parentMode), 0);
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         ASSERT_EQ(::chmod(library.c_str(), c.libraryMode), 0);
-        if (::chown(library.c_str(), c.chownLibrary ? 65534 : ::geteuid(), ::getegid()) != 0 && c.chownLibrary)
-            continue; // giving a file to another user needs root
+        if (::chown(library.c_str(), c.chownLibrary ? 65534 : ::geteuid(), ::getegid()) != 0 && c.chownLibrary) {
+            skipped += std::string(" \"") + c.what + "\" (giving a file to another user needs root)";
+            continue;
+        }
         host.listed.clear();
         ASSERT_TRUE(tab->LoadFromFile(file));
         if (!c.reason) {
@@ -1090,6 +1095,8 @@ TEST_F(EditorTabTest, APlugInOthersCouldHaveChangedIsNotLoaded)
         EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8(c.reason))) << host.listed[0].toStdString();
     }
     ::chmod(dir.Path().c_str(), 0700);
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
 }
 
 // What runs is the library that was checked: one swapped in at its name after the check is not
