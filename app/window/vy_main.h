@@ -1,9 +1,9 @@
 // TwTessivoMain, the main window: document tabs, panels, toolbars, menus and the action list, and
 // the hub through which frames and dialogs open documents and reach the settings. File names are
-// std::string bytes (QFile::encodeName form); captions and messages shown to the user are UTF-8.
+// std::string bytes (QFile::encodeName form); captions and messages shown to the user are QString.
 //
-// Other units add their members in a block of their own below and their code in
-// app/vy_main<Topic>.cpp.
+// Each concept adds its members in a block of its own below and its code in a vy_main<Topic>.cpp
+// in its concept folder (app/documents/vy_mainSession.cpp, app/find/vy_mainSearch.cpp, ...).
 #pragma once
 #include "app/vy_class.h"
 #include "app/window/vy_mainActions.h"
@@ -164,7 +164,7 @@ public:
     void SaveSession(const std::string& fileName);
     void LoadSession(const std::string& fileName, bool closeAll);
 
-    // ---- search hub (app/vy_mainSearch.cpp) ---------------------------------------------
+    // ---- search hub (app/find/vy_mainSearch.cpp) ---------------------------------------------
     // Searches the active document for text (ANSI bytes) with TTxSearchReplaceOptions bits.
     void FindTextWithOptions(const std::string& text, int options) override;
 
@@ -363,7 +363,7 @@ private:
 
     // ---- other units' members go below, each in a block of its own ---------------------
 
-    // ---- projects and tools (app/vy_mainProject.cpp) ----------------------------------
+    // ---- projects and tools (app/project/vy_mainProject.cpp) ----------------------------------
 public:
     TProject& Project() { return *fProject; }
     bool ProjectOpen() const { return fProjectOpen; }
@@ -419,7 +419,7 @@ private:
     bool fProjectOpen = false;
     TProjectToolTrust fToolTrust;
 
-    // ---- side panel and multipanel (app/vy_mainPanels.cpp) -----------------------------
+    // ---- side panel and multipanel (app/panels/vy_mainPanels.cpp) -----------------------------
 public:
     // Puts a page's content below the page's toolbar (where it has one), filling the rest of
     // the page; content set earlier on the same page is deleted. The way the multipanel pages
@@ -454,7 +454,7 @@ private:
     void ToggleMultipanel();
     void FocusEditor();
 
-    // ---- clipboard history and messages (app/vy_mainPanels.cpp) ----
+    // ---- clipboard history and messages (app/panels/vy_mainPanels.cpp) ----
 public:
     TClipboardHistory& ClipboardEntries() const { return *fClipboard; }
     QListWidget* lbClipboard = nullptr;
@@ -475,7 +475,7 @@ private:
     void SavePanelSettings();
     TClipboardHistory* fClipboard = nullptr;
 
-    // ---- file manager and favourites pages (app/vy_mainPanels.cpp) ----
+    // ---- file manager and favourites pages (app/panels/vy_mainPanels.cpp) ----
 public:
     TShellTreeView* vetTreeView = nullptr;
     TShellListView* velListView = nullptr;
@@ -510,7 +510,7 @@ private:
     void SetFavItem(QListWidget* list, int row, const std::string& entry, bool folder);
     // ---- end side panel and multipanel ----
 
-    // ---- character map and calendar (vy_mainCharmap.cpp) ----
+    // ---- character map and calendar (app/panels/vy_mainCharmap.cpp) ----
 public:
     // The character map's current character typed into the active editor.
     void InsertCharmapChar();
@@ -523,14 +523,14 @@ private:
     void CreateCharmapAndCalendar();
     // ---- end character map and calendar ----
 
-    // ---- options dialog (vy_mainOptions.cpp) ----
+    // ---- options dialog (app/options/vy_mainOptions.cpp) ----
 public:
     // Shows the options dialog; after OK every editor tab takes the new settings.
     void OptionsCommand();
 private:
     // ---- end options dialog ----
 
-    // ---- file shelf and file browser (vy_mainFiles.cpp) ----
+    // ---- file shelf and file browser (app/panels/vy_mainFiles.cpp) ----
 public:
     // Cleared should the page's content be replaced.
     QPointer<class TfrFilePanel> FilePanel;
@@ -541,7 +541,7 @@ private:
     void SaveFilePagesSettings();
     // ---- end file shelf and file browser ----
 
-    // ---- print, export and mail (vy_mainPrint.cpp) ----
+    // ---- print, export and mail (app/print/vy_mainPrint.cpp) ----
 public:
     void LoadPrintSettings();
     // Margins written as whole millimetres, the printer's orientation as 0 or 1.
@@ -572,7 +572,7 @@ private:
     std::shared_ptr<QPrinter> fPrintDevice; // shared: its deleter is made where QPrinter is complete
     // ---- end print, export and mail ----
 
-    // ---- line sort and text conversions (vy_mainFormat.cpp) ----
+    // ---- line sort and text conversions (app/print/vy_mainFormat.cpp) ----
 public:
     void SortLinesCommand();
     // "&GUID einfügen": the GUID in braces, in a Pascal tab as "['{...}']".
@@ -591,7 +591,7 @@ private:
     QMenu* siFormat = nullptr;
     // ---- end line sort and text conversions ----
 
-    // ---- search front end (app/vy_mainSearch.cpp) ----
+    // ---- search front end (app/find/vy_mainSearch.cpp) ----
     // Search and replace texts are kept as ANSI bytes; an OEM document gets them converted only
     // when they are handed to its search.
 public:
@@ -632,14 +632,14 @@ private:
     TStringList fFindBarHistory;
     // ---- end search front end ----
 
-    // ---- text comparison (vy_mainDiff.cpp) ----
+    // ---- text comparison (app/diff/vy_mainDiff.cpp) ----
 public:
     // "Dateien vergleichen": a comparison tab with the active editor tab's file on the left.
     void FileDiffCommand();
 private:
     // ---- end text comparison ----
 
-    // ---- script editor (app/vy_mainScript.cpp) ----
+    // ---- script editor (app/script/vy_mainScript.cpp) ----
 public:
     QPointer<TfrScriptEditor> frScriptEditor; // the page may be given other content
 
