@@ -1110,8 +1110,9 @@ TEST_F(EditorTabTest, APlugInSwappedAfterTheCheckIsNotWhatRuns)
     host.plugIn = library;
     int checked = 0;
     TTrustedLibrary::SetBeforeLoadForTest([&] {
-        if (checked++ == 0)
+        if (checked++ == 0) {
             ASSERT_EQ(::rename(swapped.c_str(), library.c_str()), 0);
+        }
     });
     TScopeGuard resetHook([] { TTrustedLibrary::SetBeforeLoadForTest(nullptr); });
     ASSERT_TRUE(tab->LoadFromFile(dir.Write("ok.plg", "abc")));
