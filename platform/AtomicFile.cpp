@@ -86,9 +86,30 @@ std::string FolderForMessage(const std::string& folder)
     return shown;
 }
 
+// A link that was not followed, and what it holds, for the message.
+struct TRefusedLink {
+    std::string link;
+    std::string points;
+};
+
+// The kernel's protected_symlinks rule, which a link followed by hand passes by: in a sticky
+// folder that others (group or world) may write, a link is followed only when it belongs to this
+// user or to the folder's owner. Anyone there could have put it in place of a file of ours.
+bool MayFollowLink(const std::string& link, const struct stat& linkStat)
+{
+    if (linkStat.st_uid == geteuid())
+        return true;
+    struct stat folder;
+    if (stat(FolderArg(FolderOf(link)), &folder) != 0)
+        return false;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
+    return !shared || linkStat.st_uid == folder.st_uid;
+}
+
 // Follows a chain of symbolic links to the name the content belongs at; a dangling link gives
-// the name it points to. Answers errno on failure, 0 on success.
-int ResolveLinks(const std::string& name, std::string& target)
+// the name it points to. Answers errno on failure, 0 on success; EACCES for a link MayFollowLink
+// refuses, which then goes into refused.
+int ResolveLinks(const std::string& name, std::string& target, TRefusedLink* refused = nullptr)
 {
     target = name;
     for (int hop = 0; hop < kMaxLinkHops; ++hop) {
@@ -100,6 +121,11 @@ int ResolveLinks(const std::string& name, std::string& target)
         if (n < 0)
             return errno;
         link.resize(static_cast<std::size_t>(n));
+        if (!MayFollowLink(target, st)) {
+            if (refused)
+                *refused = {target, link};
+            return EACCES;
+        }
         target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + link;
     }
     return ELOOP;
@@ -370,17 +396,45 @@ void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook
 void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
 void TAtomicFile::ForceNamedTemporariesForTest(bool force) { gForceNamed = force; }
 
-TAtomicFile::TAtomicFile(const std::string& fileName) : fileName_(fileName)
+namespace {
+
+[[noreturn]] void FailRefusedLink(const TRefusedLink& refused)
+{
+    throw EAtomicFileError(Format("Die symbolische Verknüpfung \"%s\" zeigt auf \"%s\" und gehört einem anderen "
+                                  "Benutzer in einem Ordner, in den auch andere schreiben dürfen. Ihr wird zum "
+                                  "Schreiben nicht gefolgt.",
+                                  refused.link.c_str(), refused.points.c_str()),
+                           EACCES);
+}
+
+} // namespace
+
+void TAtomicFile::CheckLinks(const std::string& fileName)
+{
+    std::string target;
+    TRefusedLink refused;
+    if (ResolveLinks(fileName, target, &refused) != 0 && !refused.link.empty())
+        FailRefusedLink(refused);
+}
+
+TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileName_(fileName), how_(how)
 {
     if (fileName.empty())
         throw EFileError("Kein Dateiname angegeben");
-    if (const int error = ResolveLinks(fileName, target_))
+    TRefusedLink refused;
+    if (how == TAtomicName::ReplaceName)
+        target_ = fileName;
+    else if (const int error = ResolveLinks(fileName, target_, &refused)) {
+        if (!refused.link.empty())
+            FailRefusedLink(refused);
         Fail("Datei \"%s\" kann nicht angelegt werden", error);
+    }
     struct stat st;
     if (lstat(target_.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             throw EFileError(Format("\"%s\" ist ein Ordner und wird nicht überschrieben", fileName.c_str()));
-        if (!S_ISREG(st.st_mode))
+        // A link at a name that is replaced goes with the rename; what it names stays untouched.
+        if (!S_ISREG(st.st_mode) && !(how == TAtomicName::ReplaceName && S_ISLNK(st.st_mode)))
             throw EFileError(Format("\"%s\" ist keine reguläre Datei (sondern ein Gerät, eine Pipe oder ein "
                                     "Socket) und wird nicht überschrieben",
                                     fileName.c_str()));
@@ -447,20 +501,27 @@ void TAtomicFile::Commit()
     if (fsync(fd_) != 0)
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
-    const bool exists = stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (exists && old.st_nlink > 1) {
+    // A name that is replaced keeps nothing of what was there, but for its permission bits.
+    const bool follow = how_ == TAtomicName::FollowLinks;
+    const bool exists = (follow ? stat(target_.c_str(), &old) : lstat(target_.c_str(), &old)) == 0 &&
+                        S_ISREG(old.st_mode);
+    if (follow && exists && old.st_nlink > 1) {
         CommitInPlace();
         RemoveStaleTemporaries(folder_, BaseOf(target_));
         return;
     }
-    if (exists)
+    if (follow && exists)
         CopyAttributes(target_.c_str(), fd_);
     // The owner first: changing it clears set-id bits that the mode then restores. Only a
     // privileged process can keep another user's file his; the text is safe either way.
-    if (exists && (old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd_, old.st_uid, old.st_gid) != 0) {
+    if (follow && exists && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(fd_, old.st_uid, old.st_gid) != 0) {
     }
-    if (fchmod(fd_, exists ? (old.st_mode & 07777) : NewFileMode()) != 0)
+    const mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : exists ? (old.st_mode & 07777) : NewFileMode();
+    if (fchmod(fd_, mode) != 0)
         Fail("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", errno);
+    if (timesSet_)
+        futimens(fd_, times_);
     if (unnamed_) {
         // The name is given only now, and only for the moment until the rename.
         for (int attempt = 0;; ++attempt) {
@@ -547,6 +608,15 @@ void TAtomicFile::CommitInPlace()
     }
     Discard();
     committed_ = true;
+}
+
+void TAtomicFile::SetMode(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }
+
+void TAtomicFile::SetTimes(const timespec& accessed, const timespec& modified)
+{
+    times_[0] = accessed;
+    times_[1] = modified;
+    timesSet_ = true;
 }
 
 void TAtomicFile::Discard()

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/Exception.h"
 #include <cstddef>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,14 +21,22 @@ private:
     int error_;
 };
 
+// How the name given is taken: its links followed to the file they name, or the name itself
+// replaced, a link or a further hard link there included, never written through (for names the
+// program makes up itself, such as a backup's, and for a copy put over a name).
+enum class TAtomicName { FollowLinks, ReplaceName };
+
 class TAtomicFile {
 public:
     // Resolves symbolic links to the file they name (a dangling link to where it points, so the
     // link stays), refuses a target that exists and is no regular file, and opens the temporary
     // file: unnamed (O_TMPFILE) where the file system allows it, so a killed process leaves
-    // nothing, else a hidden ".NAME.tessivo-XXXXXX". Raises EFileError with a German message; one
-    // that names the folder when no file can be made there.
-    explicit TAtomicFile(const std::string& fileName);
+    // nothing, else a hidden ".NAME.tessivo-XXXXXX". A link that another user put in a sticky
+    // folder others may write is not followed (the rule the kernel's protected_symlinks applies,
+    // kept here since the links are followed by hand). Raises EFileError with a German message;
+    // one that names the folder when no file can be made there, one that names a refused link
+    // and where it points.
+    explicit TAtomicFile(const std::string& fileName, TAtomicName how = TAtomicName::FollowLinks);
     // Discards the content unless Commit succeeded.
     ~TAtomicFile();
     TAtomicFile(const TAtomicFile&) = delete;
@@ -49,12 +58,20 @@ public:
     void Commit();
     // Throws the content away; the target stays as it was.
     void Discard();
+    // The permission bits and the times the new file gets instead of the old file's (a copy
+    // takes its source's); set before Commit. A file written in place keeps its own.
+    void SetMode(unsigned mode);
+    void SetTimes(const timespec& accessed, const timespec& modified);
 
     // The name as given (for messages) and the file really written (links resolved).
     const std::string& FileName() const { return fileName_; }
     const std::string& Target() const { return target_; }
     // Whether the temporary file has no name (a kill leaves nothing behind).
     bool Unnamed() const { return unnamed_; }
+
+    // Raises the EFileError the constructor raises for a link it does not follow, so that a
+    // writer can stop before anything else (a backup) is written.
+    static void CheckLinks(const std::string& fileName);
 
     // The copies of its old content that in-place writes of fileName killed on the way left
     // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...), the newest last.
@@ -85,6 +102,10 @@ private:
     std::string tempName_;
     // Set by RestoreKeptCopy: the old content is safe in this copy already.
     std::string keptAlready_;
+    TAtomicName how_;
+    int mode_ = -1;
+    bool timesSet_ = false;
+    timespec times_[2] = {};
     int fd_ = -1;
     bool unnamed_ = false;
     bool committed_ = false;

@@ -573,6 +573,15 @@ void TIniFile::UpdateFile()
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
                                 st.path.c_str()));
     }
+    // The path is resolved already; a link the writer would not follow is told as such, once.
+    try {
+        TAtomicFile::CheckLinks(st.fileName);
+    } catch (const EFileError&) {
+        st.modified = false;
+        if (std::exchange(st.refusalTold, true))
+            return;
+        throw;
+    }
     // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
     try {
         TAtomicFile file(st.path);

@@ -130,9 +130,11 @@ std::string BackupFileName(const std::string& fileName, int mode);
 
 enum TShellFileOperation { sfoCopy };
 // Copies content and permission bits through an unnamed temporary file in the target's
-// folder, linked in over the target once complete: the target is the old file or the whole copy,
-// and a kill leaves nothing else. False on failure.
-bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation);
+// folder, renamed over the target once complete: the target is the old file or the whole copy,
+// and a kill leaves nothing else. A link or a hard link at the target is replaced, never written
+// through. False on failure, with the German reason in error.
+bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation,
+                        std::string* error = nullptr);
 
 // When copies of the file's old content lie beside it (a save in place that did not end), names
 // them and offers to put the newest back into the file; true when it was put back. A copy is

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "components/MPHexEditor.h"
 #include "platform/ScopeGuard.h"
+#include "platform/SystemError.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_procs.h"
 #include <QAbstractEventDispatcher>
@@ -148,22 +149,28 @@ std::string BackupFileName(const std::string& fileName, int mode)
     return fileName.substr(0, fileName.size() - ext.size()) + ".~" + ext.substr(1);
 }
 
-bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation)
+bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation,
+                        std::string* error)
 {
     if (operation != sfoCopy)
         return false;
     struct stat st {};
     const int in = OpenRegular(from, 0, st);
-    if (in < 0)
+    if (in < 0) {
+        if (error)
+            *error = Format("\"%s\" kann nicht gelesen werden: %s", from.c_str(), SystemErrorText(errno).c_str());
         return false;
+    }
     TScopeGuard closeIn([in] { ::close(in); });
     try {
-        TAtomicFile out(to);
+        // The name is ours to choose, so whatever lies there is replaced, never written through.
+        TAtomicFile out(to, TAtomicName::ReplaceName);
+        out.SetMode(st.st_mode);
         out.WriteFrom(in, from);
         out.Commit();
-        // The copy has the source's permission bits.
-        ::chmod(out.Target().c_str(), st.st_mode & 07777);
-    } catch (const EFileError&) {
+    } catch (const EFileError& e) {
+        if (error)
+            *error = e.what();
         return false;
     }
     return true;
@@ -540,8 +547,11 @@ bool TEditorTabSheet::MakeBackup(const std::string& fileName)
     const std::string backup =
         BackupFileName(fileName, vy_settings::ReadSetting(ApplicationSettings(), vy_settings::options::Backupfiles));
     // The copy replaces an older backup in one rename; a failed copy stops the save.
-    if (!backup.empty() && !ShellFileOperation(fileName, backup, sfoCopy)) {
-        ShowError(QString::fromUtf8("Die Sicherungskopie \"%1\" kann nicht angelegt werden.").arg(Q(backup)));
+    std::string error;
+    if (!backup.empty() && !ShellFileOperation(fileName, backup, sfoCopy, &error)) {
+        ShowError(QString::fromUtf8("Die Sicherungskopie \"%1\" kann nicht angelegt werden. Die Datei wurde nicht "
+                                    "gespeichert.\n\n%2")
+                      .arg(Q(backup), QString::fromUtf8(error.c_str())));
         return false;
     }
     // DeleteBeforeSave needs no deleting: every write makes a new file and renames it over the old.
@@ -572,6 +582,8 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     bool result = false;
     // A failed save leaves the document modified.
     TScopeGuard stayModified([this] { SetModified(true); });
+    // A link the write would not follow is told before a backup of what it names is made.
+    TAtomicFile::CheckLinks(fileName);
     if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName) && WriteFile(fileName)) {
         if (rename) {
             SetFileName(fileName);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <pwd.h>
 #include <set>
 #include <sys/file.h>
@@ -389,4 +390,101 @@ TEST(AtomicFile, AnInPlaceWriteStoppedHalfWayPutsTheOldContentBack)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(TempDir::Read(dir.File("h2.txt")), old);
     EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
+}
+
+// A name replaced as such: whatever lies there (a link, a further hard link) goes with the rename
+// and what it named is untouched; the new file has the mode and times it was given.
+TEST(AtomicFile, AReplacedNameIsNeverWrittenThrough)
+{
+    const struct {
+        const char* what;
+        std::function<void(const TempDir& dir)> plant;
+    } cases[] = {
+        {"a link to another file", [](const TempDir& d) { symlink(d.File("other.txt").c_str(), d.File("name").c_str()); }},
+        {"a dangling link", [](const TempDir& d) { symlink(d.File("made.txt").c_str(), d.File("name").c_str()); }},
+        {"a hard link of another file", [](const TempDir& d) { link(d.File("other.txt").c_str(), d.File("name").c_str()); }},
+        {"an older file", [](const TempDir& d) { d.Write("name", "older"); }},
+        {"nothing", [](const TempDir&) {}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        dir.Write("other.txt", "other");
+        c.plant(dir);
+        std::set<std::string> entries = TempDir::Entries(dir.Path());
+        entries.insert("name");
+        const timespec made{1000000000, 0};
+        TAtomicFile f(dir.File("name"), TAtomicName::ReplaceName);
+        f.SetMode(0640);
+        f.SetTimes(made, made);
+        f.Write("new");
+        f.Commit();
+        struct stat st;
+        ASSERT_EQ(lstat(dir.File("name").c_str(), &st), 0) << c.what;
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << c.what;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << c.what;
+        EXPECT_EQ(st.st_mtim.tv_sec, made.tv_sec) << c.what;
+        EXPECT_EQ(TempDir::Read(dir.File("name")), "new") << c.what;
+        EXPECT_EQ(TempDir::Read(dir.File("other.txt")), "other") << c.what;
+        EXPECT_EQ(TempDir::Entries(dir.Path()), entries) << c.what;
+    }
+}
+
+// The rule the kernel's protected_symlinks applies, kept by hand: a link in a sticky folder that
+// others may write is followed only when it belongs to this user or to the folder's owner.
+TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "links of another user need root";
+    const uid_t self = geteuid(), other = 65534, third = 65533;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool chained; // an own link in a private folder that leads to the planted one
+        bool followed;
+    } cases[] = {
+        {"another user's link, world may write", 01777, self, other, false, false},
+        {"another user's link, the group may write", 01770, self, other, false, false},
+        {"the folder owner's link", 01777, other, other, false, true},
+        {"a third user's link in the folder of another", 01777, other, third, false, false},
+        {"own link", 01777, other, self, false, true},
+        {"no sticky bit", 00777, self, other, false, true},
+        {"only the owner may write", 01755, self, other, false, true},
+        {"reached through an own link", 01777, self, other, true, false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
+        const std::string victim = dir.Write("home/doc.txt", "old");
+        const std::string shared = dir.File("shared");
+        ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+        const std::string planted = shared + "/report.txt";
+        ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+        ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+        std::string name = planted;
+        if (c.chained) {
+            name = dir.File("own-link");
+            ASSERT_EQ(symlink(planted.c_str(), name.c_str()), 0);
+        }
+        std::string message;
+        try {
+            Replace(name, "new");
+        } catch (const EFileError& e) {
+            message = e.what();
+        }
+        EXPECT_EQ(TempDir::Read(victim), c.followed ? "new" : "old") << c.what;
+        if (c.followed) {
+            EXPECT_EQ(message, "") << c.what;
+        } else {
+            EXPECT_EQ(message, "Die symbolische Verknüpfung \"" + planted + "\" zeigt auf \"" + victim +
+                                   "\" und gehört einem anderen Benutzer in einem Ordner, in den auch andere "
+                                   "schreiben dürfen. Ihr wird zum Schreiben nicht gefolgt.")
+                << c.what;
+            EXPECT_EQ(TempDir::Entries(shared), std::set<std::string>{"report.txt"}) << c.what;
+            EXPECT_THROW(TAtomicFile::CheckLinks(name), EFileError) << c.what;
+        }
+        chmod(shared.c_str(), 0700);
+    }
 }

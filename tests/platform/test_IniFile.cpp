@@ -446,3 +446,31 @@ TEST(IniFileTest, LookupsFollowEveryEdit)
     ASSERT_EQ(keys.Count(), 5000);
     EXPECT_EQ(keys[4999], "4999_Line");
 }
+
+// The file's path is resolved when it is opened; a link that another user put in a sticky
+// folder is still not followed to write, and that is said once.
+TEST(IniFileTest, APlantedLinkInAStickyFolderIsNotWrittenThrough)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
+    const std::string victim = dir.Write("home/own.ini", "[Own]\nKey=1\n");
+    ASSERT_EQ(mkdir(dir.File("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
+    const std::string link = dir.File("shared/tessivo.ini");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    TIniFile ini(link);
+    ini.WriteString("Options", "Planted", "1");
+    try {
+        ini.UpdateFile();
+        FAIL() << "written";
+    } catch (const EFileError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + link + "\" zeigt auf \"" + victim + "\""), std::string::npos)
+            << e.what();
+    }
+    ini.WriteString("Options", "Again", "1");
+    EXPECT_NO_THROW(ini.UpdateFile());
+    EXPECT_EQ(TempDir::Read(victim), "[Own]\nKey=1\n");
+}

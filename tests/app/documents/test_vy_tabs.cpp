@@ -477,6 +477,127 @@ TEST_F(EditorTabTest, AFailedBackupStopsTheSave)
     EXPECT_TRUE(messages.contains("Die Sicherungskopie")) << messages.toStdString();
 }
 
+// The backup's name is the program's own choice: a link there, also one to another file of the
+// user's, is replaced by the backup, and what it names keeps its bytes.
+TEST_F(EditorTabTest, ABackupReplacesALinkAtItsNameInsteadOfWritingThroughIt)
+{
+    const std::string file = dir.Write("h.txt", "old");
+    const std::string mine = dir.Write("mine.txt", "my other file");
+    const std::string backup = BackupFileName(file, 2);
+    ASSERT_EQ(symlink(mine.c_str(), backup.c_str()), 0);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->Editor()->Lines()->SetText("new");
+    SetBackups(2);
+    ASSERT_TRUE(tab->Save()) << messages.toStdString();
+    EXPECT_EQ(TempDir::Read(mine), "my other file");
+    struct stat st;
+    ASSERT_EQ(lstat(backup.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(TempDir::Read(backup), "old");
+    EXPECT_EQ(TempDir::Read(file), "new");
+}
+
+// Another user's link at the backup name in a sticky shared folder: one the user may replace
+// (here root) goes; one the user may not replace stops the save, which then changes nothing.
+TEST_F(EditorTabTest, AnotherUsersLinkAtTheBackupNameIsReplacedOrStopsTheSave)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    const uid_t other = 65534;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string file = dir.Write("shared/h.txt", "old");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    const std::string backup = BackupFileName(file, 2);
+    ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
+    const std::string victim = dir.Write("home/.bashrc", "my shell");
+    ASSERT_EQ(symlink(victim.c_str(), backup.c_str()), 0);
+    ASSERT_EQ(lchown(backup.c_str(), other, other), 0);
+    SetBackups(2);
+
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    tab->Editor()->Lines()->SetText("new");
+    ASSERT_TRUE(tab->Save()) << messages.toStdString();
+    EXPECT_EQ(TempDir::Read(victim), "my shell");
+    struct stat st;
+    ASSERT_EQ(lstat(backup.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+    EXPECT_EQ(TempDir::Read(backup), "old");
+
+    // The same as a user who may not replace root's link there: the file of that user that the
+    // link names stays, and so do the document and the link.
+    dir.Write("shared/h.txt", "old");
+    ASSERT_EQ(chown(file.c_str(), other, other), 0);
+    ASSERT_EQ(unlink(backup.c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("nobody").c_str(), 0700), 0);
+    ASSERT_EQ(chown(dir.File("nobody").c_str(), other, other), 0);
+    const std::string theirs = dir.Write("nobody/.profile", "their shell");
+    ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+    ASSERT_EQ(symlink(theirs.c_str(), backup.c_str()), 0);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgid(other) != 0 || setuid(other) != 0)
+            _exit(10);
+        tab->Editor()->Lines()->SetText("new");
+        tab->SetModified(true);
+        bool saved = true;
+        try {
+            saved = tab->Save();
+        } catch (...) {
+            _exit(11);
+        }
+        _exit(saved ? 12 : !tab->Modified() ? 13 : !messages.contains("Die Sicherungskopie") ? 14 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(TempDir::Read(theirs), "their shell");
+    EXPECT_EQ(TempDir::Read(file), "old");
+    ASSERT_EQ(lstat(backup.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(TempDir::Entries(shared), (std::set<std::string>{"h.txt", "h.txt.bak"}));
+}
+
+// "Speichern unter" onto a dangling link another user planted in a sticky folder: the write is
+// refused with a message that names the link and where it points, nothing is made there, and the
+// tab keeps its name.
+TEST_F(EditorTabTest, SaveAsOntoAPlantedDanglingLinkInAStickyFolderWritesNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a link of another user needs root";
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
+    const std::string aim = dir.File("home/report.txt");
+    const std::string link = shared + "/report.txt";
+    ASSERT_EQ(symlink(aim.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 65534, 65534), 0);
+    tab->SetCaption("Unbenannt 1");
+    tab->Editor()->Lines()->SetText("text");
+    tab->SetModified(true);
+    SetBackups(2);
+    host.saveAs = link;
+    std::string message;
+    try {
+        tab->SaveAs();
+    } catch (const EFileError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("\"" + link + "\" zeigt auf \"" + aim + "\""), std::string::npos) << message;
+    EXPECT_TRUE(TempDir::Entries(dir.File("home")).empty());
+    EXPECT_EQ(TempDir::Entries(shared), std::set<std::string>{"report.txt"});
+    EXPECT_EQ(tab->FileName(), "");
+    EXPECT_EQ(tab->Caption(), QString("Unbenannt 1"));
+    EXPECT_TRUE(tab->Modified());
+}
+
 TEST_F(EditorTabTest, SaveKeepsModeAndLinks)
 {
     const std::string file = dir.Write("run.sh", "echo a");
