@@ -18,6 +18,10 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <climits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QStringList KvQtNameFilters(const QString& filter)
 {
@@ -114,13 +118,40 @@ QStringList TypedNames(const QFileDialog& dialog)
 
 // An open dialog that checks every typed name itself: Qt checks only the rows its typing
 // selected, so a name it did not select would be dropped without a word.
+// Qt asks before a name is replaced only when its link leads to a file. A dangling link is a
+// name that exists too, and a save follows it to make what it names, so the question is asked
+// here for every name that exists, with where a link points.
+bool ConfirmReplace(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    struct stat st {};
+    if (QFileInfo(file).isDir() || lstat(name.constData(), &st) != 0)
+        return true;
+    QString text = QString::fromUtf8("Soll die Datei ersetzt werden?");
+    if (S_ISLNK(st.st_mode)) {
+        char points[PATH_MAX];
+        const ssize_t n = readlink(name.constData(), points, sizeof points);
+        if (n >= 0)
+            text += QString::fromUtf8("\n\n\"%1\" ist eine symbolische Verknüpfung auf \"%2\".")
+                        .arg(file, QFile::decodeName(QByteArray(points, static_cast<int>(n))));
+    }
+    return ShowMessageBox(QString::fromUtf8("\"%1\" ist bereits vorhanden.").arg(QFileInfo(file).fileName()), text,
+                          mkConfirmation, {bnYes, bnNo}) == mrYes;
+}
+
 class ExistingNamesDialog : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
     bool CheckTypedNames = false;
+    bool ConfirmOverwrite = false;
 
     void accept() override
     {
+        if (ConfirmOverwrite && acceptMode() == AcceptSave) {
+            const QStringList files = selectedFiles();
+            if (!files.isEmpty() && !ConfirmReplace(files.first()))
+                return;
+        }
         if (CheckTypedNames) {
             QStringList missing;
             for (const QString& name : TypedNames(*this))
@@ -187,7 +218,8 @@ bool TkvOpenDialog::Execute()
         for (const char* name : {"listView", "treeView"})
             if (auto* view = dialog.findChild<QAbstractItemView*>(name))
                 view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !Options.Contains(ofOverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.ConfirmOverwrite = Options.Contains(ofOverwritePrompt);
     if (Options.Contains(ofForceShowHidden))
         dialog.setFilter(dialog.filter() | QDir::Hidden);
     dialog.setWindowTitle(Title.isEmpty() ? (save ? QString("Speichern unter") : QString("Öffnen")) : Title);

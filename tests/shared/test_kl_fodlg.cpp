@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -108,6 +110,61 @@ TEST(SaveDialog, AddsDefaultExtensionAndShowsPlacesBar)
     });
     ASSERT_TRUE(dlg.Execute());
     EXPECT_EQ(dlg.FileName, tmp.File("neu.txt"));
+}
+
+// A save follows a dangling link to make what it names, so such a name is asked about as any
+// name that exists; "Nein" keeps the dialog open.
+TEST(SaveDialog, AsksBeforeReplacingANameThatExistsADanglingLinkIncluded)
+{
+    TempDir tmp;
+    tmp.Write("plain.txt", "x");
+    const std::string aim = tmp.File("gone/report.txt");
+    ASSERT_EQ(symlink(aim.c_str(), tmp.File("dangling.txt").c_str()), 0);
+    const struct {
+        const char* name;
+        bool prompt;
+        bool asked;
+        std::string told;
+    } cases[] = {
+        {"plain.txt", true, true, "\"plain.txt\" ist bereits vorhanden."},
+        {"dangling.txt", true, true, "\"" + tmp.File("dangling.txt") + "\" ist eine symbolische Verknüpfung auf \"" + aim + "\"."},
+        {"new.txt", true, false, ""},
+        {"plain.txt", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        TkvSaveDialog dlg;
+        dlg.InitialDir = tmp.Path();
+        if (c.prompt)
+            dlg.Options.Include(ofOverwritePrompt);
+        QStringList questions;
+        int answer = mrNo;
+        bool keptOpen = false;
+        ScriptedModal script([&](QDialog& d) {
+            auto* fd = dynamic_cast<QFileDialog*>(&d);
+            if (!fd) {
+                QString text;
+                for (QLabel* label : d.findChildren<QLabel*>())
+                    text += label->text() + "\n";
+                questions << text;
+                return answer;
+            }
+            fd->selectFile(c.name);
+            d.accept();
+            if (c.asked) {
+                keptOpen = d.result() != QDialog::Accepted;
+                answer = mrYes;
+                d.accept();
+            }
+            return d.result();
+        });
+        ASSERT_TRUE(dlg.Execute()) << c.name;
+        EXPECT_EQ(dlg.FileName, tmp.File(c.name));
+        ASSERT_EQ(questions.size(), c.asked ? 2 : 0) << c.name;
+        if (c.asked) {
+            EXPECT_TRUE(keptOpen) << c.name;
+            EXPECT_TRUE(questions[0].contains(QString::fromStdString(c.told))) << questions[0].toStdString();
+        }
+    }
 }
 
 namespace {
