@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -66,8 +67,14 @@ std::string ChannelFolder(std::string* error)
     }
     // An existing folder may have been planted by someone else: use it only when it is ours alone.
     if (!IsPrivateFolder(folder, uid)) {
-        if (error)
+        struct stat st {};
+        if (error && lstat(folder.c_str(), &st) == 0 && st.st_uid != uid) {
+            const passwd* owner = getpwuid(st.st_uid);
+            *error = Format("Der Ordner \"%s\" gehört einem anderen Benutzer (%s).", folder.c_str(),
+                            owner ? owner->pw_name : std::to_string(st.st_uid).c_str());
+        } else if (error) {
             *error = Format("Ordner \"%s\" gehört nicht allein diesem Benutzer.", folder.c_str());
+        }
         return {};
     }
     return folder;

@@ -11,6 +11,7 @@
 #include "platform/SingleInstance.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_lang.h"
+#include "shared/kl_msgbx.h"
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,14 @@ bool StartSingleInstance(const std::vector<std::string>& args, int& exitCode)
     std::string error;
     const std::string folder = SingleInstance::ChannelFolder(&error);
     if (folder.empty()) {
+        // A start from the desktop has no terminal to read stderr on.
         Warn(error);
+        ShowMessageBox(QString::fromUtf8("Weitere Programmstarts öffnen eigene Fenster."),
+                       QString::fromUtf8("%1\n\nÜber diesen Ordner reichen weitere Starts ihre Dateien an die "
+                                         "laufende Instanz weiter; einem fremden oder offenen Ordner traut das "
+                                         "Programm nicht. Diese Instanz läuft für sich allein.")
+                           .arg(QString::fromUtf8(error.c_str())),
+                       mkWarning, {bnOk});
         return true;
     }
     TSingleInstanceServer server(folder);

@@ -2,18 +2,22 @@
 // against a first instance served by this process.
 #include "app/window/tsvo.h"
 #include "platform/SingleInstance.h"
+#include "shared/kl_forms.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -143,6 +147,57 @@ TEST(ProgramEntry, WithTheOptionOffThereIsNoChannel)
     EXPECT_TRUE(QDir(QString::fromStdString(f.run)).isEmpty()) << "neither lock nor socket";
     config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     runtime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+}
+
+// Without a terminal a refused channel folder would go unseen: it is told in a box, and the
+// program runs on its own.
+TEST(ProgramEntry, AChannelFolderThatIsNotOursAloneIsToldInABox)
+{
+    const std::string program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName().toStdString();
+    const struct {
+        const char* what;
+        bool needsRoot;
+        std::function<void(const std::string& folder)> plant;
+        const char* told;
+    } cases[] = {
+        {"open to others", false, [](const std::string& folder) { chmod(folder.c_str(), 0755); },
+         "gehört nicht allein diesem Benutzer"},
+        {"another user's", true, [](const std::string& folder) { ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0); },
+         "gehört einem anderen Benutzer"},
+    };
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string savedConfig = config ? config : "", savedRuntime = runtime ? runtime : "",
+                      savedTmp = tmp ? tmp : "";
+    for (const auto& c : cases) {
+        if (c.needsRoot && geteuid() != 0)
+            continue;
+        StartFixture f(true, program);
+        const std::string folder = f.dir.File("tessivo-" + std::to_string(geteuid()));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        c.plant(folder);
+        setenv("XDG_CONFIG_HOME", f.config.c_str(), 1);
+        unsetenv("XDG_RUNTIME_DIR");
+        setenv("TMPDIR", f.dir.Path().c_str(), 1);
+        QStringList boxes;
+        KvModalHook = [&](QDialog& d) {
+            QString text;
+            for (QLabel* label : d.findChildren<QLabel*>())
+                text += label->text() + "\n";
+            boxes << text;
+            return static_cast<int>(mrOk);
+        };
+        int exitCode = -1;
+        EXPECT_TRUE(StartSingleInstance({"a.txt"}, exitCode)) << c.what;
+        KvModalHook = nullptr;
+        ASSERT_EQ(boxes.size(), 1) << c.what;
+        EXPECT_TRUE(boxes[0].contains(QString::fromStdString("\"" + folder + "\" " + c.told))) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].contains(QString::fromUtf8("läuft für sich allein"))) << boxes[0].toStdString();
+    }
+    config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    runtime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
+    tmp ? setenv("TMPDIR", savedTmp.c_str(), 1) : unsetenv("TMPDIR");
 }
 
 namespace {
