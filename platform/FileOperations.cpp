@@ -1,5 +1,6 @@
 // Copying and moving files and folders into a folder.
 #include "platform/FileOperations.h"
+#include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include <QFile>
@@ -347,6 +348,27 @@ TFileOperation::TResult TFileOperation::CopyLink(const std::string& source, cons
     return Progress(source) ? TResult::Done : TResult::Cancelled;
 }
 
+TFileOperation::TResult TFileOperation::Pump(int in, const std::string& source,
+                                             const std::function<void(const char*, size_t)>& write)
+{
+    std::vector<char> buffer(kChunk);
+    for (;;) {
+        const ssize_t n = read(in, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
+            return TResult::Failed;
+        }
+        if (n == 0)
+            return TResult::Done;
+        write(buffer.data(), static_cast<size_t>(n));
+        done_ += n;
+        if (!Progress(source))
+            return TResult::Cancelled;
+    }
+}
+
 TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, const std::string& target, bool replace)
 {
     if (!Progress(source))
@@ -359,64 +381,60 @@ TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, cons
             close(in);
         return TResult::Failed;
     }
-    // A replaced file is written beside its target and renamed over it, so cancelling or failing
-    // leaves the old one; a new file is made under its name and removed again on failure.
-    std::string written = target;
-    int out;
+    struct TCloser {
+        int fd;
+        ~TCloser() { close(fd); }
+    } closeIn{in};
     if (replace) {
-        written = TempNameFor(target);
-        out = mkostemp(written.data(), O_CLOEXEC);
-    } else {
-        out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        // Through the program's one writer: written beside the target and renamed over it (a
+        // link there replaced, not written through), so cancelling, failing or a kill leaves the
+        // old one, and nothing a kill leaves outlasts the next write.
+        try {
+            TAtomicFile out(target, TAtomicName::ReplaceName);
+            out.SetMode(s.st_mode & 0777);
+            const TResult result = Pump(in, source, [&](const char* data, size_t size) { out.Write(data, size); });
+            if (result != TResult::Done)
+                return result;
+            out.SetTimes(s.st_atim, s.st_mtim);
+            out.Commit();
+        } catch (const EFileError& e) {
+            Fail(QString::fromUtf8(e.what()));
+            return TResult::Failed;
+        }
+        return TResult::Done;
     }
+    // A new file is made under its name and removed again on failure.
+    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0) {
         FailErrno("\"%1\" kann nicht angelegt werden: %2", target, errno);
-        close(in);
         return TResult::Failed;
     }
     auto abandon = [&](TResult result) {
-        close(in);
         close(out);
-        unlink(written.c_str());
+        unlink(target.c_str());
         return result;
     };
-    std::vector<char> buffer(kChunk);
-    for (;;) {
-        const ssize_t n = read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
-            return abandon(TResult::Failed);
-        }
-        if (n == 0)
-            break;
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) {
-            FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, errno);
-            return abandon(TResult::Failed);
-        }
-        done_ += n;
-        if (!Progress(source))
-            return abandon(TResult::Cancelled);
+    TResult result;
+    try {
+        result = Pump(in, source, [&](const char* data, size_t size) {
+            if (!WriteAll(out, data, size))
+                throw EFileError(QString::fromUtf8("\"%1\" kann nicht geschrieben werden: %2")
+                                     .arg(Q(target), QString::fromStdString(SystemErrorText(errno)))
+                                     .toStdString());
+        });
+    } catch (const EFileError& e) {
+        Fail(QString::fromUtf8(e.what()));
+        return abandon(TResult::Failed);
     }
+    if (result != TResult::Done)
+        return abandon(result);
     fchmod(out, s.st_mode & 0777);
     const timespec times[2] = {s.st_atim, s.st_mtim};
     futimens(out, times);
-    // The old content goes only once the new one is on disk.
-    int error = replace && fsync(out) != 0 ? errno : 0;
-    if (close(out) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        close(in);
-        unlink(written.c_str());
-        FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, error);
-        return TResult::Failed;
-    }
-    close(in);
-    if (replace && rename(written.c_str(), target.c_str()) != 0) {
+    if (close(out) != 0) {
         const int error = errno;
-        unlink(written.c_str());
-        FailErrno("\"%1\" kann nicht ersetzt werden: %2", target, error);
+        unlink(target.c_str());
+        FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, error);
         return TResult::Failed;
     }
     return TResult::Done;

@@ -48,6 +48,8 @@ private:
     // target may change to the free name a kept-both copy takes.
     TResult Item(const std::string& source, std::string& target);
     TResult CopyFile(const std::string& source, const std::string& target, bool replace);
+    // Reads in to its end into write (which raises EFileError), counting the progress.
+    TResult Pump(int in, const std::string& source, const std::function<void(const char*, size_t)>& write);
     TResult CopyLink(const std::string& source, const std::string& target, bool replace);
     TResult CopyFolder(const std::string& source, const std::string& target, bool merge);
     bool Resolve(const std::string& source, const std::string& target, bool& replace, bool& keepBoth);

@@ -13,6 +13,7 @@
 #include "editor/TxExportRTF.h"
 #include "highlighters/TxHighlighterRegistry.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileOperations.h"
 #include "platform/IniFile.h"
 #include "shared/kl_forms.h"
 #include "tests/support/CaseNames.h"
@@ -371,6 +372,21 @@ void Export(TTxCustomExporter& exporter, const std::string& target, const char* 
     exporter.ExportAllLinesToFile(&lines, target);
 }
 
+// The file manager's paste of a file of the same name from another folder, replacing it.
+void PasteOver(const std::string& target, const char* tag)
+{
+    static TempDir sources;
+    const std::string folder = sources.File(tag);
+    mkdir(folder.c_str(), 0755);
+    const std::string name = target.substr(target.rfind('/') + 1);
+    const std::string source = sources.Write(std::string(tag) + "/" + name, SampleText(20000, tag));
+    TFileOperation paste(fokCopy, {source}, target.substr(0, target.rfind('/')));
+    paste.OnConflict = [](const std::string&, const std::string&) { return caReplace; };
+    paste.Execute();
+    if (!paste.Errors().empty())
+        throw EFileError(paste.Errors().front().toStdString());
+}
+
 const TFileWriter kFileWriters[] = {
     {"Settings", "tessivo.ini", false, WriteSettings},
     {"SettingsLinked", "tessivo.ini", true, WriteSettings},
@@ -386,6 +402,7 @@ const TFileWriter kFileWriters[] = {
          TTxExporterRTF e;
          Export(e, t, tag);
      }},
+    {"FileManagerPaste", "doc.txt", false, PasteOver},
 };
 
 class FileWriterKills : public WriterKills, public ::testing::WithParamInterface<TFileWriter> {};
