@@ -121,6 +121,9 @@ def parse_with_program(ap, timeout):
         args.program = args.program[1:]
     if not args.program:
         ap.error("no program")
+    # Scripts start the program from folders of their own: a path given relative stays valid.
+    if os.sep in args.program[0]:
+        args.program[0] = os.path.abspath(args.program[0])
     return args, args.label or os.path.basename(args.program[0])
 
 
