@@ -76,7 +76,8 @@ TEST(InkedPicture, EveryPixelTakesTheInkAndTheShapeStays)
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             ASSERT_EQ(qAlpha(after.pixel(x, y)), qAlpha(before.pixel(x, y))) << x << "," << y;
-            if (qAlpha(after.pixel(x, y)) == 255)
+            if (qAlpha(after.pixel(x, y)) == 255) {
                 ASSERT_EQ(after.pixel(x, y), qRgb(0xE0, 0x10, 0x10)) << x << "," << y;
+            }
         }
 }

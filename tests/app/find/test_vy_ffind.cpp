@@ -185,8 +185,9 @@ TEST_F(FileFinderTab, NameAndSizeColumnsFitWhatTheyShow)
         const QTreeWidgetItem& row = *list.topLevelItem(i);
         SCOPED_TRACE(row.text(0).toStdString());
         EXPECT_GT(list.columnWidth(2), metrics.horizontalAdvance(row.text(2))) << row.text(2).toStdString();
-        if (row.text(0).size() < 100)
+        if (row.text(0).size() < 100) {
             EXPECT_GT(list.columnWidth(0), metrics.horizontalAdvance(row.text(0)));
+        }
     }
     EXPECT_LT(list.columnWidth(0), list.viewport()->width() / 2);
 }
