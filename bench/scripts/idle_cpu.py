@@ -31,7 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from open_many import parse_with_program  # noqa: E402
-from xrun import Launched, fresh_env  # noqa: E402
+from xrun import Launched, fresh_env, write_source  # noqa: E402
 
 CHURN = r"""
 import os, sys, time
@@ -53,13 +53,6 @@ while True:
     time.sleep(max(0.0, nxt - time.monotonic()))
 """
 
-
-def write_source(path):
-    with open(path, "w") as f:
-        f.write("#include <stdio.h>\n\n")
-        for i in range(40):
-            f.write(f"static int f{i}(int a) {{ return a * {i} + 1; }} /* {i} */\n")
-        f.write('int main(void) { printf("%d\\n", f1(2)); return 0; }\n')
 
 
 def start_phase(argv, display, base):

@@ -28,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from open_many import parse_with_program  # noqa: E402
-from xrun import Launched, fresh_env  # noqa: E402
+from xrun import Launched, fresh_env, write_source  # noqa: E402
 
 SHORT_KEYS = (["ctrl+Home"] + ["Down"] * 5 + ["End"] + list("abcdefghij") + ["Home"] + ["Right"] * 4 +
               ["Up"] * 3 + ["Left"] * 3)
@@ -37,13 +37,6 @@ LINE_KEYS = ["End", "x", "y", "z", "BackSpace", "BackSpace", "BackSpace", "Left"
 KEY_GAP = 0.05  # seconds between two keys: each is painted before the next comes
 LONG_LINE = 50 << 20
 
-
-def write_source(path):
-    with open(path, "w") as f:
-        f.write("#include <stdio.h>\n\n")
-        for i in range(40):
-            f.write(f"static int f{i}(int a) {{ return a * {i} + 1; }} /* {i} */\n")
-        f.write('int main(void) { printf("%d\\n", f1(2)); return 0; }\n')
 
 
 def joined_headers(length):

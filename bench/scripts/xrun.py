@@ -131,3 +131,12 @@ class Launched:
         before, t0 = cpu_threads(self.proc.pid), time.monotonic()
         time.sleep(seconds)
         return cpu_between(before, cpu_threads(self.proc.pid)) / (time.monotonic() - t0)
+
+
+# The small C file both timing scripts open.
+def write_source(path):
+    with open(path, "w") as f:
+        f.write("#include <stdio.h>\n\n")
+        for i in range(40):
+            f.write(f"static int f{i}(int a) {{ return a * {i} + 1; }} /* {i} */\n")
+        f.write('int main(void) { printf("%d\\n", f1(2)); return 0; }\n')
