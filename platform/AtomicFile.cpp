@@ -1,5 +1,6 @@
 // Replacing a file through a temporary file in its folder.
 #include "platform/AtomicFile.h"
+#include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <cerrno>
 #include <climits>
@@ -57,12 +58,6 @@ struct TFdCloser {
             ::close(fd);
     }
 };
-
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string BaseOf(const std::string& path)
 {

@@ -2,6 +2,7 @@
 #include "platform/FileOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <QFile>
 #include <cerrno>
@@ -27,12 +28,6 @@ std::string WithoutTrailingSlash(std::string path)
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -70,7 +65,7 @@ bool ReadEntries(const std::string& folder, std::vector<std::string>& names)
 }
 
 // A hidden name beside target for a replacement that is put in place by rename.
-std::string TempNameFor(const std::string& target) { return Join(FolderOf(target), "." + BaseName(target) + ".XXXXXX"); }
+std::string TempNameFor(const std::string& target) { return Join(FolderNameOf(target), "." + BaseName(target) + ".XXXXXX"); }
 
 void SetTimes(const std::string& path, const struct stat& st, bool link)
 {
@@ -185,7 +180,7 @@ bool TFileOperation::Execute()
             }
         }
         std::string target = Join(into, BaseName(source));
-        if (RealPath(FolderOf(source)) == realInto) {
+        if (RealPath(FolderNameOf(source)) == realInto) {
             if (kind_ == fokMove)
                 continue; // already there
             target = CopyName(into, BaseName(source), isFolder);
@@ -250,7 +245,7 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
             if (!replace && !keepBoth)
                 return TResult::Skipped;
             if (keepBoth)
-                target = CopyName(FolderOf(target), BaseName(target), false);
+                target = CopyName(FolderNameOf(target), BaseName(target), false);
         }
     }
     if (kind_ == fokMove && !merge) {

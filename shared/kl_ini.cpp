@@ -2,6 +2,7 @@
 #include "shared/kl_ini.h"
 #include "platform/Exception.h"
 #include "platform/FileTrust.h"
+#include "platform/PathNames.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_utils.h"
 #include <QApplication>
@@ -36,12 +37,6 @@ std::string FileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string FolderPart(const std::string& path)
-{
-    std::size_t slash = path.rfind(kPathDelim);
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
 
 // Creates the folder with mode 0700 when it is missing (not the folders above it: a home that
@@ -59,7 +54,7 @@ QString Q(const std::string& bytes) { return QFile::decodeName(QByteArray::fromS
 TTrustResult PlaceTrust(const std::string& fileName)
 {
     TTrustResult file = FileTrust(fileName);
-    return file.trust == TTrust::Missing ? FolderTrust(FolderPart(fileName)) : file;
+    return file.trust == TTrust::Missing ? FolderTrust(FolderNameOf(fileName)) : file;
 }
 
 const char* const kThisRunOnly = " Die Einstellungen gelten nur für diesen Programmlauf und werden nicht gespeichert.";
@@ -119,7 +114,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
         if (!problem.isEmpty()) {
             // Beside the program only where that folder is the user's own.
             const TTrustResult beside = PlaceTrust(loc.fileName);
-            if (!beside.Trusted() || ::access(FolderPart(loc.fileName).c_str(), W_OK) != 0) {
+            if (!beside.Trusted() || ::access(FolderNameOf(loc.fileName).c_str(), W_OK) != 0) {
                 loc.message = problem + QString::fromUtf8(kThisRunOnly);
                 loc.fileName.clear();
                 return loc;
