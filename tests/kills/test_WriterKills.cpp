@@ -130,7 +130,7 @@ std::string SampleText(int lines, const char* tag)
 }
 
 // Plays the main window's part for the tab: the plug-in for ".plg" files.
-class KillHost : public TkvMainHost {
+class TKillHost : public TkvMainHost {
 public:
     std::string PlugInForFile(const std::string& name) const override
     {
@@ -245,7 +245,7 @@ protected:
     TempDir dir;
     std::unique_ptr<TIniFile> ini;
     std::unique_ptr<TdmEditModule> module;
-    KillHost host;
+    TKillHost host;
     int asked = 0;
 };
 
