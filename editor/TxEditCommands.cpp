@@ -291,7 +291,8 @@ TCustomTxEdit::TCaretRowSpan TCustomTxEdit::CaretRowSpan() const
     TCaretRowSpan span;
     const int len = static_cast<int>(lines_->LineLength(caretLine_ - 1));
     span.end = len + 1;
-    if (!wordWrapper_)
+    // An empty text has no rows; its one place is that of an unwrapped line.
+    if (!wordWrapper_ || RowCount() == 0)
         return span;
     span.row = CaretRow();
     span.length = wordWrapper_->GetRowLength(span.row);

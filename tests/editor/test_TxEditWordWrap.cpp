@@ -193,3 +193,17 @@ TEST_F(WrapEditor, HomeAndEndStayOnTheCaretsRow)
     edit.ProcessCommand(ecSelLineEnd);
     EXPECT_EQ(edit.SelectedText(), "cd efgh");
 }
+
+// An empty text has no rows: the keys that look at the caret's row still place it at (1, 1).
+TEST_F(WrapEditor, RowKeysOnAnEmptyTextRaiseNothing)
+{
+    edit.Lines()->Clear();
+    edit.SetWordWrap(true);
+    ASSERT_EQ(edit.RowCount(), 0);
+    for (TTxEditorCommand c : {ecLineEnd, ecSelLineEnd, ecLineStart, ecSelLineStart}) {
+        SCOPED_TRACE(c);
+        EXPECT_NO_THROW(edit.ProcessCommand(c));
+        EXPECT_EQ(edit.CaretPosition(), BufferCoord(1, 1));
+        EXPECT_FALSE(edit.HasSelection());
+    }
+}
