@@ -343,6 +343,8 @@ void TCustomTxEdit::TypeChar(char c)
         if (!insertMode_)
             SelectCharsForward(1);
         ReplaceSelectionOrInsert(std::string(1, c), smNormal);
+        // The mode chosen stays the one in use, for the next selection as for the status.
+        SetActiveSelectionMode(selectionMode_);
     });
 }
 

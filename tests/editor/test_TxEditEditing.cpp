@@ -146,6 +146,25 @@ TEST_F(Editing, ATypedCharacterChangesItsLineAsTheTableSays)
     edit.SetOptions(TxDefaultEditorOptions());
 }
 
+// A key goes into the caret line in every mode, and the mode chosen stays the one in use: the
+// next selection, paste and the status all see it.
+TEST_F(Editing, TypingWithoutASelectionKeepsTheChosenMode)
+{
+    for (TTxSelectionMode mode : {smNormal, smLine, smColumn}) {
+        for (bool insert : {true, false}) {
+            SCOPED_TRACE(int(mode) * 10 + insert);
+            Load("abc\r\ndef", {2, 1});
+            edit.SetSelectionMode(mode);
+            edit.SetInsertMode(insert);
+            edit.ProcessCommand(ecChar, 'x');
+            EXPECT_EQ(edit.BufferText(), insert ? "axbc\r\ndef" : "axc\r\ndef");
+            EXPECT_EQ(edit.SelectionMode(), mode);
+            EXPECT_EQ(edit.ActiveSelectionMode(), mode);
+        }
+    }
+    edit.SetInsertMode(true);
+}
+
 TEST_F(Editing, WordCaseFormsTakeTheWordAtTheCaretBlockFormsTheSelection)
 {
     struct {
