@@ -373,9 +373,13 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
             int shiftAfter = 0;
             int spanBreaks = 0;
             int keep = textLength;
+            // Trimming stops here: backwards, one at a time, the matches before are still to come.
+            int trimFloor = 0;
             TLineSpan span;
-            // Replaces the span's matches in one edit of the line. A line the replacements break
-            // loses, with eoTrimTrailingSpaces, the blanks before each new break, as where typed.
+            // Replaces the span's matches in one edit of the line. A line the replacements end
+            // loses, with eoTrimTrailingSpaces, its trailing blanks, as typed text does: before each
+            // new break, and at the end where nothing of the line follows the last match. An
+            // emptied first piece takes the blanks before it too.
             auto commitSpan = [&] {
                 if (span.Empty())
                     return;
@@ -394,13 +398,14 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                     at = m.pos + m.length;
                 }
                 span.matches.clear();
-                if (trim && put.Breaks() > 0) {
-                    for (int i = 0; i < put.Breaks(); ++i) {
+                const int ending = put.Breaks() + (to + shift - 1 >= Len(now) ? 1 : 0);
+                if (trim && ending > 0) {
+                    for (int i = 0; i < ending; ++i) {
                         std::string& piece = put.texts[static_cast<std::size_t>(i)];
                         piece.erase(TrimTrailingBlanks(piece).size());
                     }
                     if (put.texts[0].empty())
-                        while (pos > 0 && IsBlankChar(now[static_cast<std::size_t>(pos - 1)]))
+                        while (pos > trimFloor && IsBlankChar(now[static_cast<std::size_t>(pos - 1)]))
                             --pos;
                 }
                 const int putLines = put.Breaks();
@@ -420,11 +425,24 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 }
             };
             const int lastIndex = backwards && n > 0 ? engine.MatchCount() - 1 : n - 1;
+            auto usable = [&](int pos, int length) {
+                return pos >= 1 && length >= 0 && pos - 1 + length <= textLength && pos >= lo && pos + length <= hi;
+            };
+            // Backwards: where the next usable match before one at pos ends (0 for none).
+            auto endOfMatchBefore = [&](int k, int pos) {
+                for (int j = k + 1; j <= lastIndex; ++j) {
+                    const int p = engine.MatchPosition(lastIndex - j);
+                    const int l = engine.PatternLength(lastIndex - j);
+                    if (usable(p, l) && p + l <= pos)
+                        return p - 1 + l;
+                }
+                return 0;
+            };
             for (int k = 0; k <= lastIndex; ++k) {
                 const int i = backwards ? lastIndex - k : k;
                 const int pos = engine.MatchPosition(i);
                 const int length = engine.PatternLength(i);
-                if (pos < 1 || length < 0 || pos - 1 + length > textLength || pos < lo || pos + length > hi)
+                if (!usable(pos, length))
                     continue;
                 // A match that overlaps one waiting on the line is not used, nor one whose bytes
                 // trimming took with a replacement after it.
@@ -481,7 +499,9 @@ int TCustomTxEdit::SearchAndReplace(const std::string& search, const std::string
                 span.matches.push_back({pos, length, std::move(inserted)});
                 if (batch) {
                     openUpdate();
+                    trimFloor = 0;
                 } else {
+                    trimFloor = backwards ? endOfMatchBefore(k, pos) : 0;
                     commitSpan();
                     flush();
                 }

@@ -491,7 +491,8 @@ TEST_F(SearchReplace, ReplaceAllKeepsTheRestOfEachLine)
 }
 
 // What replacing every match in each line (left to right, never overlapping) gives, the breaks
-// put in read back as CR LF; with trim, each line the replacements end loses its trailing blanks.
+// put in read back as CR LF; with trim, each line the replacements end loses its trailing blanks:
+// a line a new break ends, and one whose last bytes were a match.
 std::string ReplacedModel(const std::string& text, const std::string& search, const std::string& by, bool trim)
 {
     std::string out;
@@ -499,8 +500,9 @@ std::string ReplacedModel(const std::string& text, const std::string& search, co
         const std::size_t brk = text.find("\r\n", start);
         const std::string line = text.substr(start, brk == std::string::npos ? std::string::npos : brk - start);
         std::string piece;
+        bool endsWithMatch = false;
         auto endPiece = [&](bool last) {
-            if (trim && !last)
+            if (trim && (!last || endsWithMatch))
                 piece.erase(piece.find_last_not_of(" \t") + 1);
             out += piece;
             if (!last)
@@ -508,10 +510,12 @@ std::string ReplacedModel(const std::string& text, const std::string& search, co
             piece.clear();
         };
         for (std::size_t i = 0; i < line.size();) {
+            endsWithMatch = false;
             if (line.compare(i, search.size(), search) != 0) {
                 piece += line[i++];
                 continue;
             }
+            endsWithMatch = i + search.size() == line.size();
             for (std::size_t j = 0; j < by.size(); ++j) {
                 if (by[j] != '\r' && by[j] != '\n')
                     piece += by[j];
@@ -557,6 +561,8 @@ TEST_F(SearchReplace, ReplaceAllThatShortensOrBreaksLinesReplacesEachLineAsAWhol
         {"overlapping matches", "aaa", "aa", "b\r\n"},
         {"shorter lines keep their trailing blanks", "a, b,  \r\nc", ",", ""},
         {"breaks after blanks trimmed into the text before", "x\r\n  ,  ,  ", ",", "\r\n"},
+        {"blanks that end their line", "ab\r\nb  b\r\nb c", "b", "  "},
+        {"a break whose rest ends the line", "xa\r\na a", "a", "\r\n  "},
         {"a long line broken many times", Repeated("{\"k\": 1}, ", 2000) + "end", ",", ",\r\n"},
     };
     const TTxEditorOptions plain{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces};
@@ -608,21 +614,52 @@ TEST_F(SearchReplace, ReplaceAllThatShortensOrBreaksLinesReplacesEachLineAsAWhol
     }
 }
 
-// Asked match by match, backwards: a break that trims the blanks before it takes a match among
-// them, which is then not replaced.
-TEST_F(SearchReplace, PromptedBreaksBackwardsSkipMatchesTrimmingTook)
+// Asked match by match and answered "replace" each time, a run gives what the same run gives
+// unasked, in both directions: trimming never takes the bytes of a match still to come, and a
+// replacement that ends its line is trimmed as typed text is.
+TEST_F(SearchReplace, PromptedRunsAnsweredYesGiveWhatUnpromptedRunsGive)
 {
     edit.SetOptions(TTxEditorOptions{eoAutoIndent, eoGroupUndo, eoScrollPastEol, eoTabsToSpaces, eoTrimTrailingSpaces});
-    edit.OnReplaceText = [](TObject*, const std::string&, const std::string&, int, int, TTxReplaceAction& action) {
+    int asked = 0;
+    edit.OnReplaceText = [&](TObject*, const std::string&, const std::string&, int, int, TTxReplaceAction& action) {
+        ++asked;
         action = rpaReplace;
     };
-    Load("x\t\t\r\n \t\t");
-    EXPECT_EQ(edit.SearchAndReplace("\t", "\r\n", {sroReplaceAll, sroPrompt, sroEntireScope, sroBackwards}), 2);
-    EXPECT_EQ(Text(), "x\r\n\r\n\r\n");
-    edit.UndoLastChange();
-    edit.UndoLastChange();
-    EXPECT_EQ(Text(), "x\t\t\r\n \t\t");
-    EXPECT_FALSE(edit.UndoAvailable());
+    struct Case {
+        const char* text;
+        const char* search;
+        const char* by;
+        const char* want;
+        int count;
+    };
+    const Case cases[] = {
+        {"x\t\t\r\n \t\t", "\t", "\r\n", "x\r\n\r\n\r\n\r\n\r\n", 4},
+        {"x  y", " ", " \r\n", "x\r\n\r\ny", 2},
+        {"a  ", " ", "", "a", 2},
+        {"ab", "b", "  ", "a", 1},
+        {"ab  b", "b", "", "a", 2},
+    };
+    for (const Case& c : cases) {
+        for (bool backwards : {false, true}) {
+            for (bool prompt : {false, true}) {
+                SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + (backwards ? " backwards" : "") +
+                             (prompt ? " prompted" : ""));
+                Load(c.text);
+                Opts opts{sroReplaceAll, sroEntireScope};
+                if (backwards)
+                    opts.Include(sroBackwards);
+                if (prompt)
+                    opts.Include(sroPrompt);
+                asked = 0;
+                EXPECT_EQ(edit.SearchAndReplace(c.search, c.by, opts), c.count);
+                EXPECT_EQ(asked, prompt ? c.count : 0);
+                EXPECT_EQ(Text(), c.want);
+                while (edit.UndoAvailable())
+                    edit.UndoLastChange();
+                EXPECT_EQ(Text(), c.text);
+            }
+        }
+    }
 }
 
 // Under word wrap the rows follow a replace-all that changes how many rows its lines take, for
