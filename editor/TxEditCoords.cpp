@@ -472,7 +472,13 @@ void TCustomTxEdit::SetCaretAndSelection(const TBufferCoord& caret, const TBuffe
     const TTxSelectionMode mode = activeSelectionMode_;
     IncPaintLock();
     TScopeGuard restore([&] {
+        // The ends were clamped in the mode new selections get; a normal selection still never
+        // reaches past its lines' ends (trimming may have shortened them).
         activeSelectionMode_ = mode;
+        if (mode == smNormal) {
+            selectionAnchor_ = ClampSelectionEnd(selectionAnchor_);
+            selectionFocus_ = ClampSelectionEnd(selectionFocus_);
+        }
         DecPaintLock();
     });
     PutCaret(caret);
