@@ -550,6 +550,7 @@ void TCustomTxEdit::ClearBufferAndHistory()
         undoList_->Clear();
         redoList_->Clear();
         MarkModified(false);
+        undoList_->SetSavedPoint(true); // also where the flag was clear already
     });
 }
 

@@ -340,6 +340,7 @@ protected:
     void GutterChanged();
     void UndoAdded(TObject* sender);
     void MarkModifiedFromUndo();
+    void ForgetHistory();
     void SetState(TTxEditorState state, bool on);
 
     // The window exists: from the end of the constructor until destruction starts.

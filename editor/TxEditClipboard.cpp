@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 // ---- the private block and the drag data ----
 
@@ -297,7 +298,7 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
         if (source->ReadOnly())
             move = false;
         const TTxSelectionMode sourceMode = source->ActiveSelectionMode();
-        TTxUndoBlock block(*undoList_);
+        std::optional<TTxUndoBlock> block(std::in_place, *undoList_);
         const std::string text = source->SelectedText();
         if (move) {
             source->ReplaceSelectedText(std::string());
@@ -325,6 +326,8 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
             InsertRecorded(activeSelectionMode_, text, same ? urDragDropInsert : urInsert);
         }
         // The dropped text becomes the selection; the command lets hooks and recorders see it.
+        // Its caret move follows the drop's change as any caret move follows a change.
+        block.reset();
         CollapseSelectionOnCaret();
         ProcessCommand(ecSelGotoXY, 0, d);
     });

@@ -279,6 +279,10 @@ std::string TCustomTxEdit::SelectedTextForUndo() const
 
 void TCustomTxEdit::RecordSelectionDeletion(TTxUndoReason reason)
 {
+    // A text without lines has nothing to delete: a step recorded for it would change no byte
+    // yet move the saved point, and no whole load into an empty list clears it.
+    if (lines_->Count() == 0)
+        return;
     if (activeSelectionMode_ != smColumn) {
         RecordChange(reason, selectionAnchor_, activeSelectionMode_, SelectedTextForUndo(), selectionFocus_);
         return;

@@ -215,8 +215,7 @@ void TCustomTxEdit::LinesCleared(TObject*)
     columnMarks_.Clear();
     if (wordWrapper_)
         wordWrapper_->Reset();
-    undoList_->Clear();
-    redoList_->Clear();
+    ForgetHistory();
     invalidArea_ = QRect();
     Invalidate();
     IncPaintLock();
@@ -249,8 +248,25 @@ void TCustomTxEdit::LinesDeleted(TObject*, int index, int count)
     InvalidateGutterLines(index + 1, INT_MAX);
 }
 
+// The undo and redo lists of a text replaced whole go. The new text counts as saved exactly when
+// the old one did: a text loaded into an unmodified editor is the file's, one handed to a modified
+// editor is no saved state; either way no undo leads back to a state saved before.
+void TCustomTxEdit::ForgetHistory()
+{
+    undoList_->Clear();
+    redoList_->Clear();
+    undoList_->SetSavedPoint(true);
+    if (modified_)
+        undoList_->SetSavedPoint(false);
+}
+
 void TCustomTxEdit::LinesInserted(TObject*, int index, int count)
 {
+    // Lines loaded into an empty list start a new text: an empty list fires no clear, and no
+    // step kept from the empty text changed a byte nor may replay over the new one. The editor's
+    // own edits (and replays) run under a paint lock and go on with their history.
+    if (index == 0 && count == lines_->Count() && paintLock_ == 0 && !replaying_)
+        ForgetHistory();
     rangeMarks_.Inserted(index, count);
     scanMarks_.Inserted(index, count);
     columnMarks_.Inserted(index, count);

@@ -1490,9 +1490,10 @@ void TTxEditUndoList::EnsureMaxEntries()
         const bool step = items_.front()->Reason != urGroupBreak;
         while (!items_.empty() && items_.front()->ChangeNumber == dropped)
             items_.pop_front();
-        if (step)
+        if (step) {
             --stepCount_;
-        bottomState_ = dropped;
+            bottomState_ = dropped;
+        }
     }
 }
 
@@ -1524,11 +1525,22 @@ TTxUndoReason TTxEditUndoList::LastChangeReason() const { return items_.empty() 
 
 void TTxEditUndoList::AddGroupBreak()
 {
-    if (LastChangeReason() != urGroupBreak)
+    // Inside a step a break would separate nothing, and undo and redo would move it apart from
+    // the step: a drop's caret move is part of the drop.
+    if (LastChangeReason() != urGroupBreak && blockCount_ == 0)
         AddChange(urGroupBreak, TBufferCoord(), smNormal, std::string(), TBufferCoord());
 }
 
-uint64_t TTxEditUndoList::CurrentState() const { return items_.empty() ? bottomState_ : items_.back()->ChangeNumber; }
+// Group breaks change no text: the state is that of the newest change below them, so a break
+// that a caret move, a save or a switched grouping option put on top leaves the saved point
+// where it was.
+uint64_t TTxEditUndoList::CurrentState() const
+{
+    for (auto i = items_.rbegin(); i != items_.rend(); ++i)
+        if ((*i)->Reason != urGroupBreak)
+            return (*i)->ChangeNumber;
+    return bottomState_;
+}
 
 void TTxEditUndoList::SetSavedPoint(bool atSavedPoint)
 {

@@ -489,8 +489,8 @@ public:
     TNotifyEvent OnAddedUndo;
 
 private:
-    // Identity of the current text state: the newest item's change number, or for an empty
-    // list the state below the oldest item (the newest dropped step's number).
+    // Identity of the current text state: the change number of the newest item that is not a
+    // group break, or without one the state below the oldest item (the newest dropped step's).
     uint64_t CurrentState() const;
     void AdvanceChangeNumber();
 

@@ -1,10 +1,12 @@
 // Undo and redo as a user's eye sees them: random edit scripts, where every undo step shows a
-// text that stood in the editor after some action, in order, and redo gives back the same steps;
-// grouping, paste steps, the saved state and the mended replays.
+// text that stood in the editor after some action, in order, and redo gives back the same steps,
+// while the modified flag follows the text last saved; grouping, paste steps, the saved state and
+// the mended replays.
 #include "editor/TxEdit.h"
 #include "editor/TxEditClipboard.h"
 #include "editor/TxEditSearch.h"
 #include "editor/TxEditTextBuffer.h"
+#include "platform/ClipboardFormats.h"
 #include "tests/support/DragFixture.h"
 #include "tests/support/EditorFixture.h"
 #include <QClipboard>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -106,6 +109,18 @@ std::string SaveFault(const TCustomTxEdit& edit)
 
 QClipboard* Clip() { return QGuiApplication::clipboard(); }
 
+// Which change the undo list stands at: the newest item's change number, group breaks passed
+// over (they change no text); 0 for none. A change that leaves the bytes as they were still
+// moves it.
+uint32_t StandsAt(const TCustomTxEdit& edit)
+{
+    for (int n = 0;; ++n) {
+        const TTxEditUndoItem* item = edit.UndoList()->ItemBelowTop(n);
+        if (!item || item->Reason != urGroupBreak)
+            return item ? item->ChangeNumber : 0;
+    }
+}
+
 
 struct Script {
     TTxEdit& edit;
@@ -116,6 +131,11 @@ struct Script {
     // earlier one, a redo forward, a change cuts off what redo could reach.
     std::vector<std::string> history;
     int pos = 0;
+    // The text last marked saved, and where it stands in the history (-1: no undo or redo leads
+    // back to it any more).
+    std::string savedText{};
+    int savedAt = 0;
+    uint32_t standsAt = 0; // StandsAt after the last action
     // How many lines at the start and at the end the current action leaves alone (all of them
     // when it changes no text).
     int untouchedHead = INT_MAX;
@@ -169,18 +189,115 @@ struct Script {
         if (!fault.empty())
             return;
         const std::string now = Shown(edit);
-        if (now != history[static_cast<std::size_t>(pos)]) {
+        const uint32_t standing = StandsAt(edit);
+        if (now != history[static_cast<std::size_t>(pos)] || standing != standsAt) {
             if (edit.RedoAvailable())
                 fault = "a change after undo kept the redo steps";
-            history.resize(static_cast<std::size_t>(pos) + 1);
+            Forget();
             history.push_back(now);
             ++pos;
         } else if (!edit.RedoAvailable()) {
-            history.resize(static_cast<std::size_t>(pos) + 1);
+            Forget();
         }
-        if (!edit.Modified() && now != history.front())
-            fault = "not modified, yet the text differs:\n" + now;
+        standsAt = standing;
+        CheckSaved();
     }
+    // Cuts off what redo could reach, the saved text with it when it lay there.
+    void Forget()
+    {
+        history.resize(static_cast<std::size_t>(pos) + 1);
+        if (savedAt > pos)
+            savedAt = -1;
+    }
+    // Not modified exactly when the text is the one saved: never with another text, always where
+    // undo and redo lead back to it.
+    void CheckSaved()
+    {
+        if (!fault.empty())
+            return;
+        if (!edit.Modified() && Shown(edit) != savedText)
+            fault = "not modified, yet the text differs from the saved one:\n" + Shown(edit) + "saved:\n" + savedText;
+        else if (edit.Modified() && pos == savedAt &&
+                 std::count(history.begin(), history.end(), savedText) == 1) // where the history tells it
+            fault = "modified, though the text is the saved one:\n" + savedText;
+    }
+    // As a save marks it.
+    void MarkSaved()
+    {
+        log << "save ";
+        edit.MarkModified(false);
+        savedText = Shown(edit);
+        savedAt = pos;
+        CheckSaved();
+    }
+    // The text replaced or cleared whole, as the tab does when it takes its text back from the hex
+    // view (marked modified), reloads its file (marked saved), starts anew or is cleared; the
+    // histories go.
+    void ReplaceWhole()
+    {
+        reachAll = true;
+        const bool wasModified = edit.Modified();
+        const bool hadLines = edit.Lines()->Count() > 0;
+        std::ostringstream out;
+        edit.Lines()->SaveToStream(out);
+        std::string bytes = out.str();
+        bool saved = false;
+        switch (Pick(0, 4)) {
+        case 0: { // a byte changed in the hex view
+            log << "hex ";
+            bytes.insert(bytes.begin() + Pick(0, static_cast<int>(bytes.size())), "z\0\r"[Pick(0, 2)]);
+            std::istringstream in(bytes);
+            edit.Lines()->LoadFromStream(in);
+            edit.MarkModified(true);
+            break;
+        }
+        case 1:
+            log << "settext ";
+            edit.ReplaceBufferText(RandomText());
+            edit.MarkModified(true);
+            break;
+        case 2: { // reloaded from disk: the file holds the text saved last
+            log << "reload ";
+            std::istringstream in(savedBytes);
+            edit.Lines()->LoadFromStream(in);
+            edit.MarkModified(false);
+            saved = true;
+            break;
+        }
+        case 3:
+            log << "clearall ";
+            edit.ProcessCommand(ecClearAll);
+            saved = true;
+            break;
+        default:
+            log << "clear ";
+            edit.Lines()->Clear();
+            saved = !wasModified;
+            break;
+        }
+        history.assign(1, Shown(edit));
+        pos = 0;
+        standsAt = StandsAt(edit);
+        if (saved) {
+            savedText = history.front();
+            savedAt = 0;
+        } else {
+            savedAt = -1;
+        }
+        // An empty list has no lines to clear: what its history holds changed no bytes.
+        if (hadLines && (edit.UndoAvailable() || edit.RedoAvailable()))
+            fault = "a text replaced whole kept its undo or redo steps";
+        CheckSaved();
+    }
+    // The bytes a save of the text now writes, kept as the file's.
+    void Save()
+    {
+        std::ostringstream out;
+        edit.Lines()->SaveToStream(out);
+        savedBytes = out.str();
+        MarkSaved();
+    }
+    std::string savedBytes{};
     // An editing command: it reaches the lines around the caret and the selection.
     void Edit(TTxEditorCommand c, char ch = 0, const TTxCommandData& d = {})
     {
@@ -228,6 +345,8 @@ struct Script {
     void Drag()
     {
         Select(RandomMode());
+        if (Pick(0, 2) == 0)
+            Command(ecToggleMode);
         // A line block dropped in overwrite mode overwrites lines beyond the ones it covers,
         // which is not mended yet: such drops go in inserting.
         if (edit.ActiveSelectionMode() == smLine && !edit.InsertMode())
@@ -288,8 +407,24 @@ struct Script {
     // program, with blanks at its lines' ends.
     void Clipboard()
     {
-        switch (Pick(0, 5)) {
+        switch (Pick(0, 6)) {
         case 0: Select(RandomMode()); Command(ecCopy); break;
+        case 6: { // another editor's block, NUL bytes inside
+            static const char* const texts[] = {"a\0b", "\0\r\n\0", "x\0\0 \r\ny\0"};
+            static const int lengths[] = {3, 4, 8};
+            const int i = Pick(0, 2);
+            const TTxSelectionMode mode = static_cast<TTxSelectionMode>(Pick(0, 2));
+            const std::string text(texts[i], static_cast<std::size_t>(lengths[i]));
+            log << "block" << i << int(mode) << ' ';
+            auto* data = new QMimeData;
+            data->setText(QString::fromLatin1(text.c_str()));
+            const std::string block = MakeClipboardBlock(mode, text);
+            data->setData(NamedClipboardFormatMime(ClipboardBlockFormat), QByteArray(block.data(), static_cast<int>(block.size())));
+            Clip()->setMimeData(data);
+            Reach(CountLines(text));
+            Command(ecPaste);
+            break;
+        }
         case 5: CutAndPaste(); break;
         case 1: Select(RandomMode()); Edit(ecCut); break;
         case 2: {
@@ -342,19 +477,30 @@ struct Script {
             edit.RedoLastChange();
         const std::string now = Shown(edit);
         const int count = static_cast<int>(history.size());
-        int j = pos;
-        while (j >= 0 && j < count && history[static_cast<std::size_t>(j)] != now)
-            j += back ? -1 : 1;
+        // A step that moved the undo list leaves the text standing now, even where it shows the
+        // same bytes (a step a whole load left in the history of an empty text changes none).
+        const uint32_t standing = StandsAt(edit);
+        const bool moved = standing != standsAt;
+        standsAt = standing;
+        auto find = [&](int j) {
+            while (j >= 0 && j < count && history[static_cast<std::size_t>(j)] != now)
+                j += back ? -1 : 1;
+            return j;
+        };
+        int j = find(moved ? pos + (back ? -1 : 1) : pos);
+        if (moved && (j < 0 || j == count))
+            j = find(pos);
         if (j < 0 || j == count)
             fault = std::string(back ? "undo" : "redo") + " showed a text that never stood in the editor:\n" + now;
         else
             pos = j;
+        CheckSaved();
     }
     void Undo() { Replay(true); }
     void Redo() { Replay(false); }
     void Step()
     {
-        switch (Pick(0, 31)) {
+        switch (Pick(0, 35)) {
         case 0: case 1: case 2: Type(); break;
         case 3: Edit(ecLineBreak); break;
         case 4: Edit(Pick(0, 1) ? ecDeleteLastChar : ecDeleteChar); break;
@@ -422,6 +568,39 @@ struct Script {
                 Select(ecLineSelect);
             Edit(Pick(0, 1) ? ecDeleteChar : ecDeleteLine);
             break;
+        case 32: Save(); break;
+        case 33: ReplaceWhole(); break;
+        case 34: { // group undo switched, as an option may be at any time
+            log << "group ";
+            TTxEditorOptions o = edit.Options();
+            if (o.Contains(eoGroupUndo))
+                o.Exclude(eoGroupUndo);
+            else
+                o.Include(eoGroupUndo);
+            edit.SetOptions(o);
+            break;
+        }
+        case 35: { // the keys that look at rows, on an empty text under word wrap
+            if (Pick(0, 1)) {
+                log << "empty ";
+                edit.ProcessCommand(ecClearAll);
+                history.assign(1, Shown(edit));
+                pos = 0;
+                standsAt = StandsAt(edit);
+                savedText = history.front();
+                savedAt = 0;
+                reachAll = true;
+                if (!edit.WordWrap()) {
+                    log << "wrap ";
+                    edit.SetWordWrap(true);
+                }
+            }
+            static const TTxEditorCommand keys[] = {ecLineEnd, ecSelLineEnd, ecLineStart, ecSelLineStart,
+                                                   ecRight, ecSelLeft, ecDown, ecSelWordRight};
+            for (int n = Pick(1, 3); n > 0 && fault.empty(); --n)
+                Command(keys[Pick(0, 7)]);
+            break;
+        }
         }
     }
     // Runs one action and checks what a user would see.
@@ -450,8 +629,12 @@ struct Script {
             kept = before[static_cast<std::size_t>(i)] == after[static_cast<std::size_t>(i)];
         for (int i = 1; kept && i <= tail; ++i)
             kept = before[static_cast<std::size_t>(nb - i)] == after[static_cast<std::size_t>(na - i)];
-        if (!kept)
-            fault = "a line out of the action's reach changed:\n" + now;
+        if (!kept) {
+            std::string was;
+            for (const std::string& line : before)
+                was += line + "\n";
+            fault = "a line out of the action's reach changed:\n" + was + "became\n" + now;
+        }
     }
 };
 
@@ -526,6 +709,8 @@ ScriptRun RunScript(EditorSetup setup, unsigned seed, int steps)
         edit.SetWordWrap(seed % 3 == 0);
     Clip()->clear();
     Script script{edit, std::mt19937(seed), {}, {}, {Shown(edit)}};
+    script.savedText = script.history.front();
+    script.savedBytes = OriginalFor(seed);
     ScriptRun run;
     auto done = [&](std::string fault) {
         run.fault = std::move(fault);
@@ -544,6 +729,7 @@ ScriptRun RunScript(EditorSetup setup, unsigned seed, int steps)
     }
     if (std::string f = SaveFault(edit); !f.empty())
         return done(f);
+    const int top = script.pos;
     std::vector<std::string> undone{Shown(edit)};
     for (int guard = 0; edit.UndoAvailable() && guard < 10000; ++guard) {
         script.Undo();
@@ -553,8 +739,6 @@ ScriptRun RunScript(EditorSetup setup, unsigned seed, int steps)
     }
     if (undone.back() != script.history.front())
         return done("undo gave\n" + undone.back());
-    if (edit.Modified())
-        return done("modified after undoing everything");
     if (std::string f = SaveFault(edit); !f.empty())
         return done(f);
     for (std::size_t k = undone.size() - 1; k-- > 0;) {
@@ -564,9 +748,9 @@ ScriptRun RunScript(EditorSetup setup, unsigned seed, int steps)
     }
     if (edit.RedoAvailable())
         return done("redo went on past what undo had taken");
-    if (!edit.Modified() && undone.front() != undone.back())
-        return done("not modified after redoing everything");
-    return done(std::string());
+    script.pos = top;
+    script.CheckSaved();
+    return done(script.fault);
 }
 
 constexpr int kScriptsPerBlock = 500;
@@ -1000,6 +1184,116 @@ TEST_F(UndoAsInTheApplication, AnEmptyDocumentStaysEmptyAfterUndo)
         EXPECT_EQ(Saved(), column == 1 ? "ab\r\ncd" : "   ab\r\n   cd");
         Undo();
         EXPECT_EQ(Saved(), "") << column;
+        EXPECT_FALSE(edit.Modified());
+    }
+}
+
+// Whatever replaces the whole text takes the saved point along: the new text counts as saved
+// exactly when the editor was unmodified before, so an undo back to it tells the truth.
+TEST_F(UndoAsInTheApplication, AWholeTextReplacementMovesOrForgetsTheSavedPoint)
+{
+    struct Case {
+        const char* name;
+        bool saveFirst;
+        std::function<void(TCustomTxEdit&)> replace;
+        bool modified; // after the replacement, and again after typing and undoing
+    };
+    auto handOver = [](TCustomTxEdit& e) { // as the tab takes text back from its hex view
+        std::istringstream in("zabc\n");
+        e.Lines()->LoadFromStream(in);
+        e.MarkModified(true);
+    };
+    const Case cases[] = {
+        {"a load handed over while modified", false, handOver, true},
+        {"a load handed over after a save", true, handOver, true},
+        {"the text set whole while modified", false,
+         [](TCustomTxEdit& e) {
+             e.ReplaceBufferText("zabc");
+             e.MarkModified(true);
+         },
+         true},
+        {"cleared with its history after a save", true, [](TCustomTxEdit& e) { e.ProcessCommand(ecClearAll); }, false},
+        {"cleared with its history while modified", false, [](TCustomTxEdit& e) { e.ProcessCommand(ecClearAll); },
+         false},
+        {"the lines cleared after a save", true, [](TCustomTxEdit& e) { e.Lines()->Clear(); }, false},
+        {"the lines cleared while modified", false, [](TCustomTxEdit& e) { e.Lines()->Clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load("abc\n");
+        Type("x");
+        if (c.saveFirst)
+            edit.MarkModified(false);
+        c.replace(edit);
+        const std::string replaced = Saved();
+        EXPECT_EQ(edit.Modified(), c.modified);
+        edit.ProcessCommand(ecLineEnd);
+        Type("y");
+        EXPECT_TRUE(edit.Modified());
+        Undo();
+        EXPECT_EQ(Saved(), replaced);
+        EXPECT_EQ(edit.Modified(), c.modified);
+        Redo();
+        EXPECT_TRUE(edit.Modified());
+    }
+}
+
+// A drop is one change, its caret move included: undone and redone, it leaves the saved point
+// where a later undo finds it again.
+TEST_F(UndoAsInTheApplication, ADropKeepsTheSavedPointReachable)
+{
+    for (Qt::KeyboardModifiers keys : {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers()}) {
+        SCOPED_TRACE(keys == Qt::ControlModifier ? "copy" : "move");
+        Load("ab\ncd\nef");
+        edit.SetCaretAndSelection(BufferCoord(3, 1), BufferCoord(1, 1), BufferCoord(3, 1));
+        TTxEditDragData data(&edit);
+        ASSERT_TRUE(DragAndDrop(edit, data, PixelOf(edit, BufferCoord(2, 2)), keys));
+        const std::string dropped = Saved();
+        edit.MarkModified(false);
+        Undo();
+        EXPECT_TRUE(edit.Modified());
+        Redo();
+        EXPECT_EQ(Saved(), dropped);
+        EXPECT_FALSE(edit.Modified());
+        edit.ProcessCommand(ecRight);
+        Type("q");
+        EXPECT_TRUE(edit.Modified());
+        Undo();
+        EXPECT_EQ(Saved(), dropped);
+        EXPECT_FALSE(edit.Modified());
+        // One undo takes the whole drop back.
+        Undo();
+        EXPECT_EQ(Saved(), "ab\ncd\nef");
+    }
+}
+
+// An indent or unindent of a normal selection that undo gave back while another mode was chosen
+// leaves the selection inside its lines, so what comes next, and undoing it all, gives the text
+// back as it was.
+TEST_F(UndoAsInTheApplication, IndentsOfASelectionUndoGaveBackStayInsideTheLines)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        TBufferCoord anchor, focus;
+        std::vector<TTxEditorCommand> commands;
+    };
+    const Case cases[] = {
+        {"unindent after a cut given back", "\tx\t\r\nab", {4, 1}, {1, 2},
+         {ecCut, ecLineSelect, ecLineStart, ecUndo, ecBlockUnindent, ecLineBreak}},
+        {"indent after a cut given back", "\tx\r\nab", {3, 1}, {1, 2},
+         {ecCut, ecColumnSelect, ecLineStart, ecUndo, ecBlockIndent, ecLineBreak}},
+    };
+    edit.SetTabWidth(4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.text);
+        edit.SetCaretAndSelection(c.focus, c.anchor, c.focus);
+        for (TTxEditorCommand command : c.commands)
+            edit.ProcessCommand(command);
+        for (int guard = 0; edit.UndoAvailable() && guard < 20; ++guard)
+            Undo();
+        EXPECT_EQ(Saved(), c.text);
         EXPECT_FALSE(edit.Modified());
     }
 }

@@ -885,6 +885,32 @@ TEST_F(EditorTabTest, HexUndoRedoAndModifiedLastAcrossSwitches)
     EXPECT_EQ(TempDir::Read(file), "");
 }
 
+// Text the hex view changed is not the saved text, whether the text view was modified before or
+// not: an undo back to it leaves the tab modified, so closing still asks.
+TEST_F(EditorTabTest, TextTakenBackFromTheHexViewStaysModifiedThroughUndo)
+{
+    for (bool typedFirst : {true, false}) {
+        SCOPED_TRACE(typedFirst ? "typed first" : "unchanged text");
+        const std::string file = dir.Write("a.txt", "abc\n");
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        tab->SetModified(false);
+        if (typedFirst)
+            Type("x");
+        tab->SetHexMode(true);
+        tab->HexEditor()->SetData(0, 'z');
+        tab->SetHexMode(false);
+        const std::string taken = typedFirst ? "zabc" : "zbc";
+        ASSERT_EQ(tab->Editor()->LineText(1), taken);
+        EXPECT_TRUE(tab->Modified());
+        tab->Editor()->ProcessCommand(ecLineEnd);
+        Type("y");
+        tab->Editor()->UndoLastChange();
+        EXPECT_EQ(tab->Editor()->LineText(1), taken);
+        EXPECT_TRUE(tab->Modified());
+        EXPECT_EQ(status.PanelText(1), QString::fromUtf8("Geändert"));
+    }
+}
+
 // UTF-8 is the form of text that has no other: a file of ASCII alone and a new document take
 // umlauts as UTF-8; a Windows-1252 file stays in its code page.
 TEST_F(EditorTabTest, AsciiFilesAndNewDocumentsAreWrittenAsUtf8)
