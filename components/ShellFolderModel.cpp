@@ -88,10 +88,10 @@ void TShellFolderModel::FolderChanged(const std::string& folder)
     changed_.insert(folder);
     if (relist_->isActive())
         return;
-    const qint64 since = lastRelist_.isValid() ? lastRelist_.elapsed() : BusyRelistMs + RelistMs;
+    const qint64 since = lastRelist_.isValid() ? lastRelist_.elapsed() : kBusyRelistMs + kRelistMs;
     // A change within the spacing after the last read: the folder is busy.
-    spacing_ = since < spacing_ + RelistMs ? std::min(2 * spacing_, int(BusyRelistMs)) : int(RelistMs);
-    relist_->start(int(std::max<qint64>(QuietMs, spacing_ - since)));
+    spacing_ = since < spacing_ + kRelistMs ? std::min(2 * spacing_, int(kBusyRelistMs)) : int(kRelistMs);
+    relist_->start(int(std::max<qint64>(kQuietMs, spacing_ - since)));
 }
 
 void TShellFolderModel::RelistChanged()
@@ -165,7 +165,7 @@ void TShellFolderModel::UpdateWatches()
         if (should && !f->watched) {
             f->watched = AddWatch(PathOf(f));
             // Read just now (a folder opened in the view) it is current.
-            if (clock_.elapsed() - f->readAt > QuietMs)
+            if (clock_.elapsed() - f->readAt > kQuietMs)
                 caughtUp.push_back(f);
         } else if (!should && f->watched) {
             watcher_->removePath(QFile::decodeName(QByteArray::fromStdString(PathOf(f))));

@@ -32,13 +32,13 @@ public:
     // Reads the folder again: entries gone are removed, new ones added, the rest updated.
     void Reload(const std::string& folder);
     // The watcher's report: the folder is read again after a short pause that gathers a burst
-    // of changes, and no sooner than RelistMs after the model last did so; while the changes
-    // go on without a quiet second that spacing doubles up to BusyRelistMs, since each read of
+    // of changes, and no sooner than kRelistMs after the model last did so; while the changes
+    // go on without a quiet second that spacing doubles up to kBusyRelistMs, since each read of
     // a busy folder lays out and paints its whole list again.
     void FolderChanged(const std::string& folder);
-    static constexpr int QuietMs = 50;
-    static constexpr int RelistMs = 1000;
-    static constexpr int BusyRelistMs = 4000;
+    static constexpr int kQuietMs = 50;
+    static constexpr int kRelistMs = 1000;
+    static constexpr int kBusyRelistMs = 4000;
     // Off: no folder is watched (the view is not shown). On again: the folders that come to be
     // watched are read again, since they may have changed meanwhile.
     void SetWatching(bool value);
@@ -77,13 +77,14 @@ private:
     bool AddWatch(const std::string& path);
     void SortChildren(TNode* folder);
     bool Less(const TNode& a, const TNode& b) const;
+    // Reads again the folders reported since the last read.
+    void RelistChanged();
 
     std::unique_ptr<TNode> root_; // invisible; its one child is "/"
     bool foldersOnly_;
     bool showHidden_;
     int sortColumn_ = fcName;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
-    void RelistChanged();
 
     QFileSystemWatcher* watcher_;
     bool watching_ = true;
@@ -91,6 +92,6 @@ private:
     std::set<std::string> changed_; // reported, not read again yet; their watch rests meanwhile
     QTimer* relist_;
     QElapsedTimer lastRelist_;
-    int spacing_ = RelistMs; // between two reads now
+    int spacing_ = kRelistMs; // between two reads now
     QElapsedTimer clock_; // when folders were read
 };

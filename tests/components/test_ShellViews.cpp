@@ -221,7 +221,7 @@ TEST(ShellListView, ABusyFolderIsListedAgainAtMostAboutOnceASecond)
     ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 3 + files); }));
     const qint64 ms = busy.elapsed();
     EXPECT_GE(batches, 1);
-    EXPECT_LE(batches, ms / TShellFolderModel::RelistMs + 2) << ms << " ms";
+    EXPECT_LE(batches, ms / TShellFolderModel::kRelistMs + 2) << ms << " ms";
 }
 
 TShellFolderModel& FolderModel(QAbstractItemView& view)
@@ -254,7 +254,7 @@ TEST(ShellViews, AViewNotShownWatchesNothingAndCatchesUpWhenShown)
     list.hide();
     EXPECT_TRUE(files.WatchedFolders().empty());
     t.dir.Write("new.txt", "n");
-    SpinUntil([] { return false; }, 2 * TShellFolderModel::QuietMs);
+    SpinUntil([] { return false; }, 2 * TShellFolderModel::kQuietMs);
     EXPECT_TRUE(Loaded(list, 3));
     list.show();
     EXPECT_TRUE(SpinUntil([&] { return Loaded(list, 4); }));
@@ -268,7 +268,7 @@ TEST(ShellViews, AViewNotShownWatchesNothingAndCatchesUpWhenShown)
     tree.hide();
     EXPECT_TRUE(folders.WatchedFolders().empty());
     QDir().mkpath(QString::fromStdString(t.root + "/made"));
-    SpinUntil([] { return false; }, 2 * TShellFolderModel::QuietMs);
+    SpinUntil([] { return false; }, 2 * TShellFolderModel::kQuietMs);
     EXPECT_EQ(TreeNames(tree, tree.currentIndex().parent()), std::vector<std::string>{"sub"});
     tree.show();
     EXPECT_TRUE(SpinUntil([&] {
