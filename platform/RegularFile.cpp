@@ -20,18 +20,15 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
                       errno);
     if (!S_ISREG(st.st_mode))
         return TReadFileResult::NotRegular;
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Checked again on what was opened: the name may have been replaced in between.
+    TReadFileResult why = TReadFileResult::Done;
+    const int fd = OpenRegularFile(fileName, st, why);
     if (fd < 0)
-        return failed(errno == ENOENT ? TReadFileResult::Missing : TReadFileResult::Failed, errno);
+        return why == TReadFileResult::NotRegular ? why : failed(why, errno);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    // Checked again on what was opened: the name may have been replaced in between.
-    if (::fstat(fd, &st) != 0)
-        return failed(TReadFileResult::Failed, errno);
-    if (!S_ISREG(st.st_mode))
-        return TReadFileResult::NotRegular;
     if (st.st_size > maxBytes)
         return TReadFileResult::TooLarge;
     bytes.reserve(static_cast<std::size_t>(st.st_size));
@@ -50,6 +47,28 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
         bytes.append(buf, static_cast<std::size_t>(n));
     }
     return TReadFileResult::Done;
+}
+
+int OpenRegularFile(const std::string& fileName, struct stat& st, TReadFileResult& why, int extraFlags)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
+    if (fd < 0) {
+        why = errno == ENOENT ? TReadFileResult::Missing : TReadFileResult::Failed;
+        return -1;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        why = TReadFileResult::Failed;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = TReadFileResult::NotRegular;
+        return -1;
+    }
+    return fd;
 }
 
 bool IsRegularFile(const std::string& fileName)

@@ -10,6 +10,7 @@
 #include "platform/Exception.h"
 #include "platform/TrustedLibrary.h"
 #include "platform/IniFile.h"
+#include "platform/RegularFile.h"
 #include "components/MPHexEditor.h"
 #include "platform/ScopeGuard.h"
 #include "platform/SystemError.h"
@@ -36,12 +37,6 @@ namespace {
 QString Q(const std::string& bytes)
 {
     return QFile::decodeName(bytes.c_str());
-}
-
-bool IsRegularFile(const std::string& fileName)
-{
-    struct stat st;
-    return ::stat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string FolderOf(const std::string& fileName)
@@ -92,17 +87,6 @@ bool WithPlugIn(const std::string& dllName, const char* symbol, const std::funct
     return fn && call(fn);
 }
 
-// A regular file opened for reading without blocking; -1 for anything else.
-int OpenRegular(const std::string& fileName, int extraFlags, struct stat& st)
-{
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The plug-in writes a file of the same name in a scratch folder of ours; what it wrote reaches
 // the file as every save does, so that links, permission bits and a kill are dealt with alike.
 // False when the plug-in failed; raises EFileError when the file cannot be written.
@@ -112,7 +96,8 @@ bool WriteThroughPlugIn(const std::string& plugIn, const std::string& fileName, 
     if (!PlugInSaveToFile(plugIn, scratch.File(), text))
         return false;
     struct stat st {};
-    const int in = OpenRegular(scratch.File(), O_NOFOLLOW, st);
+    TReadFileResult why;
+    const int in = OpenRegularFile(scratch.File(), st, why, O_NOFOLLOW);
     if (in < 0)
         return false;
     TScopeGuard closeIn([in] { ::close(in); });
@@ -155,7 +140,8 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
     if (operation != sfoCopy)
         return false;
     struct stat st {};
-    const int in = OpenRegular(from, 0, st);
+    TReadFileResult why;
+    const int in = OpenRegularFile(from, st, why);
     if (in < 0) {
         if (error)
             *error = Format("\"%s\" kann nicht gelesen werden: %s", from.c_str(), SystemErrorText(errno).c_str());
