@@ -456,8 +456,7 @@ void TdmEditModule::LoadHighlighterSettings()
         return;
     auto refuse = [](const std::string& what, const TTrustResult& trust) {
         if (MainHost)
-            MainHost->AddMessage(QString::fromUtf8("Die Farbeinstellungen in \"%1\" werden nicht gelesen: %2.")
-                                     .arg(QFile::decodeName(what.c_str()), TrustProblemText(trust)));
+            MainHost->AddMessage(RefusedText(TTrustedUse::Colours, what, trust));
     };
     if (const TTrustResult trust = FolderTrust(folder); trust.Refused()) {
         refuse(folder, trust);

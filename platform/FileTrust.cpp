@@ -242,3 +242,16 @@ QString TrustProblemText(const TTrustResult& result)
     }
     return QString();
 }
+
+QString RefusedText(TTrustedUse use, const std::string& name, const TTrustResult& result)
+{
+    const char* what = "";
+    switch (use) {
+    case TTrustedUse::Settings: what = "Die Einstellungen in \"%1\" werden nicht gelesen"; break;
+    case TTrustedUse::SettingsFolder: what = "Der Ordner \"%1\" für die Einstellungen wird nicht benutzt"; break;
+    case TTrustedUse::Favourites: what = "Die Favoriten in \"%1\" werden nicht gelesen und nicht gespeichert"; break;
+    case TTrustedUse::Colours: what = "Die Farbeinstellungen in \"%1\" werden nicht gelesen"; break;
+    case TTrustedUse::PlugIn: what = "Das Plug-in \"%1\" wird nicht geladen"; break;
+    }
+    return QString::fromUtf8(what).arg(QFile::decodeName(name.c_str())) + ": " + TrustProblemText(result) + ".";
+}

@@ -27,3 +27,9 @@ int OpenTrustedFile(const std::string& fileName, TTrustResult& result);
 
 // Why in German, for a message that continues after a colon: "\"/x\" gehört einem anderen Benutzer".
 QString TrustProblemText(const TTrustResult& result);
+
+// What a refused check keeps from being used.
+enum class TTrustedUse { Settings, SettingsFolder, Favourites, Colours, PlugIn };
+// The message that name is not used for that, and why: "Die Einstellungen in \"/x/tessivo.ini\"
+// werden nicht gelesen: \"/x\" kann auch von anderen Benutzern geändert werden."
+QString RefusedText(TTrustedUse use, const std::string& name, const TTrustResult& result);

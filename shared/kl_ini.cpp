@@ -106,8 +106,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
         } else if (!MakePrivateFolder(appData) || !MakePrivateFolder(folder)) {
             problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(Q(folder));
         } else if (TTrustResult trust = FolderTrust(folder); !trust.Trusted()) {
-            problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen wird nicht benutzt: %2.")
-                          .arg(Q(folder), TrustProblemText(trust));
+            problem = RefusedText(TTrustedUse::SettingsFolder, folder, trust);
         } else {
             loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
         }
@@ -130,9 +129,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
     if (!trust.Trusted()) {
         // A file that is there is told of; a missing one in a folder of others is simply not made.
         if (FileTrust(loc.fileName).trust != TTrust::Missing)
-            loc.message = QString::fromUtf8("Die Einstellungen in \"%1\" werden nicht gelesen: %2.")
-                              .arg(Q(loc.fileName), TrustProblemText(trust)) +
-                          QString::fromUtf8(kThisRunOnly);
+            loc.message = RefusedText(TTrustedUse::Settings, loc.fileName, trust) + QString::fromUtf8(kThisRunOnly);
         loc.fileName.clear();
     }
     return loc;

@@ -79,8 +79,7 @@ bool WithPlugIn(const std::string& dllName, const char* symbol, const std::funct
     const TTrustedLibrary library(dllName);
     if (!library.Loaded()) {
         if (library.Trust().Refused() && MainHost)
-            MainHost->AddMessage(QString::fromUtf8("Das Plug-in \"%1\" wird nicht geladen: %2.")
-                                     .arg(Q(dllName), TrustProblemText(library.Trust())));
+            MainHost->AddMessage(RefusedText(TTrustedUse::PlugIn, dllName, library.Trust()));
         return false;
     }
     auto fn = reinterpret_cast<Fn>(library.Symbol(symbol));

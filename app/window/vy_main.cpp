@@ -709,8 +709,7 @@ void TwTessivoMain::LoadFavourites()
     // that another user could have planted or changed is neither read nor written over.
     fFavouritesFile = fSettings->FileName().empty() ? std::string() : FavFilesName(fSettings->FileName());
     if (const TTrustResult trust = FileTrust(fFavouritesFile); trust.Refused()) {
-        AddMessage(QString::fromUtf8("Die Favoriten in \"%1\" werden nicht gelesen und nicht gespeichert: %2.")
-                       .arg(QFile::decodeName(fFavouritesFile.c_str()), TrustProblemText(trust)));
+        AddMessage(RefusedText(TTrustedUse::Favourites, fFavouritesFile, trust));
         fFavouritesFile.clear();
     }
     bool loaded = true;

@@ -167,3 +167,29 @@ TEST_F(FileTrustTest, WhatAnotherUserOwnsIsNotTrusted)
 }
 
 } // namespace
+
+// Every refusal is worded alike: what is not used, the name in quotes, why after a colon.
+TEST(FileTrustText, RefusalsNameWhatIsNotUsedAndWhy)
+{
+    const TTrustResult others{TTrust::OthersMayWrite, "/home/u/.config"};
+    const QString why = QString::fromUtf8("\"/home/u/.config\" kann auch von anderen Benutzern geändert werden.");
+    const struct {
+        TTrustedUse use;
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {TTrustedUse::Settings, "/home/u/.config/kelvra/tessivo.ini",
+         "Die Einstellungen in \"/home/u/.config/kelvra/tessivo.ini\" werden nicht gelesen: "},
+        {TTrustedUse::SettingsFolder, "/home/u/.config/kelvra",
+         "Der Ordner \"/home/u/.config/kelvra\" für die Einstellungen wird nicht benutzt: "},
+        {TTrustedUse::Favourites, "/home/u/.config/kelvra/tessivo.xml",
+         "Die Favoriten in \"/home/u/.config/kelvra/tessivo.xml\" werden nicht gelesen und nicht gespeichert: "},
+        {TTrustedUse::Colours, "/home/u/.config/kelvra/Filter/Cpp.syn",
+         "Die Farbeinstellungen in \"/home/u/.config/kelvra/Filter/Cpp.syn\" werden nicht gelesen: "},
+        {TTrustedUse::PlugIn, "/opt/p%1.so", "Das Plug-in \"/opt/p%1.so\" wird nicht geladen: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(RefusedText(c.use, c.name, others), QString::fromUtf8(c.text) + why);
+    }
+}
