@@ -224,3 +224,25 @@ TEST(TxEditUndoList, TheLimitKeepsWholeSteps)
     l.Clear();
     EXPECT_EQ(l.StepCount(), 0);
 }
+
+// A group break only separates steps: with one after each change the limit still keeps as many
+// changes, and a step pushed out takes only its change, never a newer one in a break's place.
+TEST(TxEditUndoList, GroupBreaksDoNotCountAgainstTheLimit)
+{
+    TTxEditUndoList l;
+    Recorder rec(l);
+    l.SetMaxUndoActions(2);
+    for (int i = 0; i < 2; ++i) {
+        rec.Change();
+        l.AddGroupBreak();
+    }
+    EXPECT_EQ(l.StepCount(), 2);
+    EXPECT_EQ(Numbers(l), (std::vector<uint32_t>{1, 2, 3, 4}));
+    rec.Change(); // the oldest change goes; the break behind it stays below the rest
+    EXPECT_EQ(Numbers(l), (std::vector<uint32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(l.StepCount(), 2);
+    l.SetMaxUndoActions(1);
+    EXPECT_EQ(Numbers(l), (std::vector<uint32_t>{4, 5}));
+    EXPECT_EQ(l.PeekItem()->Reason, urInsert);
+    EXPECT_EQ(l.StepCount(), 1);
+}
