@@ -13,6 +13,7 @@
 #include "platform/Printers.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 #include <gtest/gtest.h>
 #include <chrono>
 #include <csignal>
@@ -29,12 +30,10 @@
 
 namespace {
 
-// Lines of C text, about 70 bytes each.
 TStringList SampleLines(int count)
 {
     TStringList lines;
-    for (int i = 0; i < count; ++i)
-        lines.Add("int value_" + std::to_string(i) + " = compute(" + std::to_string(i * 7) + ", \"Text\"); // note");
+    lines.SetText(SampleText(count, "value"));
     return lines;
 }
 
@@ -114,36 +113,21 @@ struct TChildResult {
 // a failure through a pipe.
 TChildResult RunInChild(const std::function<void()>& restrict, const std::function<void()>& write)
 {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return {true, "pipe"};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFd[0]);
-        int code = 0;
-        std::string message;
+    const TForkedRun run = RunForked([&](std::string& message) {
         try {
             restrict();
             write();
         } catch (const std::exception& e) {
             message = e.what();
-            code = 1;
+            return 1;
         }
-        if (!message.empty() && ::write(pipeFd[1], message.data(), message.size()) < 0)
-            code = 2;
-        _exit(code);
-    }
-    close(pipeFd[1]);
-    TChildResult r;
-    char buf[1024];
-    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;)
-        r.message.append(buf, static_cast<std::size_t>(n));
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.failed = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    if (!WIFEXITED(status))
-        r.message += " (child ended by signal " + std::to_string(WTERMSIG(status)) + ")";
+        return 0;
+    });
+    if (!run.started)
+        return {true, "fork"};
+    TChildResult r{!run.ExitedWith(0), run.told};
+    if (WIFSIGNALED(run.status))
+        r.message += " (child ended by signal " + std::to_string(WTERMSIG(run.status)) + ")";
     return r;
 }
 

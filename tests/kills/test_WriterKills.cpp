@@ -18,6 +18,7 @@
 #include "shared/kl_forms.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 #include <QDialog>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -33,36 +34,17 @@ namespace {
 // The calls a whole, unkilled run makes, in order; none when it failed.
 std::optional<std::vector<std::string>> CallsOf(const std::function<void()>& write)
 {
-    int pipeFd[2];
-    if (pipe(pipeFd) != 0)
-        return std::nullopt;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(pipeFd[0]);
-        std::string calls;
+    const TForkedRun run = RunForked([&](std::string& calls) {
         TAtomicFile::SetStepHookForTest([&](const char* call) { calls += std::string(call) + "\n"; });
-        try {
-            write();
-        } catch (...) {
-            _exit(1);
-        }
+        write();
         TAtomicFile::SetStepHookForTest(nullptr);
-        const bool sent = ::write(pipeFd[1], calls.data(), calls.size()) == static_cast<ssize_t>(calls.size());
-        _exit(sent ? 0 : 2);
-    }
-    close(pipeFd[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(pipeFd[0], buf, sizeof buf)) > 0;)
-        text.append(buf, static_cast<std::size_t>(n));
-    close(pipeFd[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 0;
+    });
+    if (!run.ExitedWith(0))
         return std::nullopt;
     std::vector<std::string> calls;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-        calls.push_back(text.substr(at, end - at));
+    for (std::size_t at = 0, end; (end = run.told.find('\n', at)) != std::string::npos; at = end + 1)
+        calls.push_back(run.told.substr(at, end - at));
     return calls;
 }
 
@@ -70,22 +52,16 @@ std::optional<std::vector<std::string>> CallsOf(const std::function<void()>& wri
 // killed there.
 bool KilledAt(int at, const std::function<void()>& write)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int count = 0;
-        TAtomicFile::SetStepHookForTest([&](const char*) {
-            if (count++ == at)
-                raise(SIGKILL);
-        });
-        try {
-            write();
-        } catch (...) {
-        }
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return RunForked([&](std::string&) {
+               int count = 0;
+               TAtomicFile::SetStepHookForTest([&](const char*) {
+                   if (count++ == at)
+                       raise(SIGKILL);
+               });
+               write();
+               return 0;
+           })
+        .Killed(SIGKILL);
 }
 
 // Every call of a short run; of a long one every call that is not a write, the first and last of
@@ -118,16 +94,6 @@ void ClearFolder(const std::string& folder)
 }
 
 bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
-
-// Lines of C text, about 70 bytes each.
-std::string SampleText(int lines, const char* tag)
-{
-    std::string text;
-    for (int i = 0; i < lines; ++i)
-        text += "int " + std::string(tag) + "_" + std::to_string(i) + " = compute(" + std::to_string(i * 7) +
-                ", \"Text\"); // note\n";
-    return text;
-}
 
 // Plays the main window's part for the tab: the plug-in for ".plg" files.
 class TKillHost : public TkvMainHost {
