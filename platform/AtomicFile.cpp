@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -385,7 +386,76 @@ std::string NameKeptCopy(int fd, const std::string& temp, const std::string& fol
     return std::string();
 }
 
+// The inodes of hidden temporaries of base: a kill between naming a kept copy and removing its
+// hidden name leaves the copy with that second name.
+std::vector<ino_t> HiddenTemporaryInodes(const std::string& folder, const std::string& base,
+                                         const std::vector<std::string>& entries)
+{
+    std::vector<ino_t> inodes;
+    for (const std::string& e : entries) {
+        struct stat st;
+        if (IsHiddenTemporaryOf(e, base) && lstat((folder + e).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            inodes.push_back(st.st_ino);
+    }
+    return inodes;
+}
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::string KeptCopyIdentity(const struct stat& st)
+{
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(Nanoseconds(st.st_mtim)) + ":" + std::to_string(st.st_size);
+}
+
+// Why a kept copy, as its open descriptor shows it, is not one this user's writer made; null when
+// it is. A copy of another's, or one others may change or reach by a further name, could hold
+// any text: offered, one key would put it into the user's file.
+const char* KeptCopyRefusal(const struct stat& st, const std::vector<ino_t>& hiddenTwins)
+{
+    if (!S_ISREG(st.st_mode))
+        return "sie ist keine reguläre Datei";
+    if (st.st_uid != geteuid())
+        return "sie gehört einem anderen Benutzer";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "andere Benutzer dürfen sie ändern";
+    const bool twin = st.st_nlink == 2 && std::find(hiddenTwins.begin(), hiddenTwins.end(), st.st_ino) != hiddenTwins.end();
+    if (st.st_nlink != 1 && !twin)
+        return "sie hat weitere Namen (harte Verweise)";
+    return nullptr;
+}
+
 } // namespace
+
+TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
+    : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
+{
+}
+
+TKeptCopy::~TKeptCopy()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+TKeptCopy::TKeptCopy(TKeptCopy&& other) noexcept
+    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)), made_(other.made_),
+      identity_(std::move(other.identity_))
+{
+}
+
+TKeptCopy& TKeptCopy::operator=(TKeptCopy&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        name_ = std::move(other.name_);
+        fd_ = std::exchange(other.fd_, -1);
+        made_ = other.made_;
+        identity_ = std::move(other.identity_);
+    }
+    return *this;
+}
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
 void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
@@ -635,50 +705,101 @@ std::string TAtomicFile::KeptCopyName(const std::string& fileName)
     return FolderOf(target) + KeptName(BaseOf(target), 1);
 }
 
-std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
+TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
 {
     std::string target;
     if (ResolveLinks(fileName, target) != 0)
         target = fileName;
     const std::string folder = FolderOf(target);
     const std::string base = BaseOf(target);
-    struct stat st;
-    struct TFound {
-        int64_t made;
-        int number;
-        std::string name;
-    };
-    std::vector<TFound> found;
-    for (const std::string& e : FolderEntries(folder)) {
+    const std::vector<std::string> entries = FolderEntries(folder);
+    const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
+    TKeptCopies result;
+    std::vector<int> numbers;
+    for (const std::string& e : entries) {
         const int number = KeptNumber(e, base);
-        if (number > 0 && lstat((folder + e).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            found.push_back({static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, number, folder + e});
+        struct stat st;
+        if (number == 0 || lstat((folder + e).c_str(), &st) != 0)
+            continue;
+        const std::string name = folder + e;
+        std::string reason;
+        int fd = -1;
+        // Never opened unless a regular file: a device may act on an open.
+        if (S_ISLNK(st.st_mode)) {
+            reason = "sie ist ein symbolischer Verweis";
+        } else if (!S_ISREG(st.st_mode)) {
+            reason = "sie ist keine reguläre Datei";
+        } else if ((fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
+        } else if (fstat(fd, &st) != 0) {
+            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
+        } else if (const char* refused = KeptCopyRefusal(st, twins)) {
+            reason = refused;
+        }
+        if (!reason.empty()) {
+            if (fd >= 0)
+                ::close(fd);
+            result.passedOver.push_back({name, reason, KeptCopyIdentity(st)});
+            continue;
+        }
+        const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+        result.offered.emplace_back(name, fd, made, KeptCopyIdentity(st));
+        numbers.push_back(number);
     }
-    std::sort(found.begin(), found.end(), [](const TFound& a, const TFound& b) {
-        return a.made != b.made ? a.made < b.made : a.number < b.number;
+    std::vector<std::size_t> order(result.offered.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int64_t ma = result.offered[a].Made(), mb = result.offered[b].Made();
+        return ma != mb ? ma < mb : numbers[a] < numbers[b];
     });
-    std::vector<std::string> copies;
-    for (TFound& f : found)
-        copies.push_back(std::move(f.name));
-    return copies;
+    std::vector<TKeptCopy> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(result.offered[i]));
+    result.offered = std::move(sorted);
+    return result;
+}
+
+std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
+{
+    std::vector<std::string> names;
+    for (const TKeptCopy& copy : OpenKeptCopies(fileName).offered)
+        names.push_back(copy.Name());
+    return names;
+}
+
+void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy)
+{
+    if (lseek(copy.Fd(), 0, SEEK_SET) != 0)
+        throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.Name().c_str(),
+                                      SystemErrorText(errno).c_str()),
+                               errno);
+    TAtomicFile file(fileName);
+    file.WriteFrom(copy.Fd(), copy.Name());
+    // Written in place, the file needs no further copy: a kill on the way leaves this one.
+    file.keptAlready_ = copy.Name();
+    file.Commit();
+    struct stat read, named;
+    if (fstat(copy.Fd(), &read) == 0 && lstat(copy.Name().c_str(), &named) == 0 && read.st_dev == named.st_dev &&
+        read.st_ino == named.st_ino) {
+        Step("unlink");
+        unlink(copy.Name().c_str());
+    }
+    SyncFolder(file.folder_);
 }
 
 void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)
 {
-    const int in = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (in < 0)
-        throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.c_str(),
-                                      SystemErrorText(errno).c_str()),
-                               errno);
-    TFdCloser closeIn{in};
-    TAtomicFile file(fileName);
-    file.WriteFrom(in, copy);
-    // Written in place, the file needs no further copy: a kill on the way leaves this one.
-    file.keptAlready_ = copy;
-    file.Commit();
-    Step("unlink");
-    unlink(copy.c_str());
-    SyncFolder(file.folder_);
+    TKeptCopies copies = OpenKeptCopies(fileName);
+    for (const TKeptCopy& c : copies.offered)
+        if (c.Name() == copy)
+            return RestoreKeptCopy(fileName, c);
+    std::string why = "sie ist keine Kopie des alten Inhalts dieser Datei";
+    for (const TPassedOverCopy& p : copies.passedOver)
+        if (p.name == copy)
+            why = p.reason;
+    throw EAtomicFileError(Format("Die Kopie \"%s\" wird nicht zurückgeholt: %s", copy.c_str(), why.c_str()), EPERM);
 }
 
 TScratchFolder::TScratchFolder(const std::string& fileName)

@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/Exception.h"
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -25,6 +26,43 @@ private:
 // replaced, a link or a further hard link there included, never written through (for names the
 // program makes up itself, such as a backup's, and for a copy put over a name).
 enum class TAtomicName { FollowLinks, ReplaceName };
+
+// A copy of a file's old content that an in-place write left beside it, open for reading: it was
+// opened without following links and checked on that very descriptor, so what is read back is
+// what was checked, whatever is put at its name meanwhile.
+class TKeptCopy {
+public:
+    TKeptCopy(std::string name, int fd, int64_t made, std::string identity);
+    ~TKeptCopy();
+    TKeptCopy(TKeptCopy&& other) noexcept;
+    TKeptCopy& operator=(TKeptCopy&& other) noexcept;
+
+    const std::string& Name() const { return name_; }
+    int Fd() const { return fd_; }
+    // When its content was written, in nanoseconds since 1970: never later than its last change
+    // of status, which no user can set, so that a copy dated ahead does not pass for the newest.
+    int64_t Made() const { return made_; }
+    // Device, inode, time and size: the same copy reads the same in every run, a new one differs.
+    const std::string& Identity() const { return identity_; }
+
+private:
+    std::string name_;
+    int fd_ = -1;
+    int64_t made_ = 0;
+    std::string identity_;
+};
+
+// A name of a kept copy that is not offered, with the reason in German for the message list.
+struct TPassedOverCopy {
+    std::string name;
+    std::string reason;
+    std::string identity;
+};
+
+struct TKeptCopies {
+    std::vector<TKeptCopy> offered; // the newest last
+    std::vector<TPassedOverCopy> passedOver;
+};
 
 class TAtomicFile {
 public:
@@ -74,12 +112,18 @@ public:
     static void CheckLinks(const std::string& fileName);
 
     // The copies of its old content that in-place writes of fileName killed on the way left
-    // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...), the newest last.
+    // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...). Offered are only those this user
+    // could have made: regular files of the user's with no other name (but the hidden one a kill
+    // may leave) that nobody else may write; the others are passed over, with the reason.
+    static TKeptCopies OpenKeptCopies(const std::string& fileName);
+    // The names of the copies offered, the newest last.
     static std::vector<std::string> KeptCopiesOf(const std::string& fileName);
     // The name of the first such copy, for tests and messages.
     static std::string KeptCopyName(const std::string& fileName);
-    // Puts the content of a kept copy back into fileName (links kept) and removes the copy.
-    // Raises EFileError; the copy then stays.
+    // Puts the content read from the copy back into fileName (links kept) and removes the copy,
+    // unless another file took its name meanwhile. Raises EFileError; the copy then stays.
+    static void RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy);
+    // The same for the copy of that name, when it is one that is offered.
     static void RestoreKeptCopy(const std::string& fileName, const std::string& copy);
 
     // Called after the new content went into a file with hard links; an errno it answers

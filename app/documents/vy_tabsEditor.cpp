@@ -18,6 +18,7 @@
 #include "shared/kl_procs.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -27,6 +28,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <vector>
 #include <sys/stat.h>
@@ -411,38 +413,111 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
         editor_->viewport()->repaint();
 }
 
+namespace {
+
+// Copies the user chose not to put back stay on disk, as files to open, but are not asked about
+// at every open of their file: their identities are kept in the settings, the latest last.
+constexpr std::size_t kDeclinedCopiesKept = 32;
+
+std::vector<std::string> DeclinedKeptCopies()
+{
+    std::istringstream in(vy_settings::ReadSetting(ApplicationSettings(), vy_settings::keptcopies::Declined));
+    std::vector<std::string> identities;
+    for (std::string identity; in >> identity;)
+        identities.push_back(identity);
+    return identities;
+}
+
+void NoteDeclinedKeptCopies(const std::vector<TKeptCopy>& copies)
+{
+    std::vector<std::string> identities = DeclinedKeptCopies();
+    for (const TKeptCopy& copy : copies)
+        if (std::find(identities.begin(), identities.end(), copy.Identity()) == identities.end())
+            identities.push_back(copy.Identity());
+    if (identities.size() > kDeclinedCopiesKept)
+        identities.erase(identities.begin(), identities.end() - kDeclinedCopiesKept);
+    std::string joined;
+    for (const std::string& identity : identities)
+        joined += (joined.empty() ? "" : " ") + identity;
+    vy_settings::WriteSetting(ApplicationSettings(), vy_settings::keptcopies::Declined, joined);
+}
+
+// A copy passed over is named in the message list once a run, not at every open of its file.
+void ReportPassedOverCopies(const std::string& fileName, const std::vector<TPassedOverCopy>& passedOver)
+{
+    static std::set<std::string> told;
+    for (const TPassedOverCopy& copy : passedOver)
+        if (told.insert(copy.name + '\n' + copy.identity).second && MainHost)
+            MainHost->AddMessage(QString::fromUtf8("Die Kopie \"%1\" neben \"%2\" wird nicht angeboten: %3.")
+                                     .arg(Q(copy.name), Q(fileName), QString::fromUtf8(copy.reason.c_str())));
+}
+
+QString StampText(int64_t nanoseconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(nanoseconds / 1000000).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+// The dates of the file and of the copy, and which is newer: a copy older than the file would put
+// back a text older than the file's, so only a newer copy makes "Ja" the default.
+QString KeptCopyDates(const std::string& fileName, const TKeptCopy& copy, bool& copyIsNewer)
+{
+    const TFileStamp file = FileStampOf(fileName);
+    copyIsNewer = !file.valid || copy.Made() > file.mtimeNs;
+    const QString which = copyIsNewer ? QString::fromUtf8("Die Kopie ist neuer als die Datei.")
+                          : copy.Made() == file.mtimeNs ? QString::fromUtf8("Beide sind gleich alt.")
+                                                        : QString::fromUtf8("Die Datei ist neuer als die Kopie.");
+    return QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt. %3")
+        .arg(file.valid ? StampText(file.mtimeNs) : QString::fromUtf8("(unbekannt)"), StampText(copy.Made()), which);
+}
+
+} // namespace
+
 bool OfferKeptCopy(const std::string& fileName)
 {
-    const std::vector<std::string> copies = TAtomicFile::KeptCopiesOf(fileName);
+    TKeptCopies found = TAtomicFile::OpenKeptCopies(fileName);
+    ReportPassedOverCopies(fileName, found.passedOver);
+    const std::vector<std::string> declined = DeclinedKeptCopies();
+    std::vector<TKeptCopy> copies;
+    for (TKeptCopy& copy : found.offered)
+        if (std::find(declined.begin(), declined.end(), copy.Identity()) == declined.end())
+            copies.push_back(std::move(copy));
     if (copies.empty())
         return false;
-    const QString newest = Q(copies.back());
+    const TKeptCopy& newest = copies.back();
+    bool copyIsNewer = false;
+    const QString dates = KeptCopyDates(fileName, newest, copyIsNewer);
     QString text;
+    // Nothing here says the save was cut short: the file may have been saved whole since.
     if (copies.size() == 1) {
-        text = QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen. Den Inhalt, den die Datei vorher "
-                                 "hatte, enthält vollständig die Kopie\n\"%2\".\n\nWollen Sie diesen alten Inhalt "
-                                 "zurückholen? Wählen Sie \"Ja\", um ihn in die Datei zurückzuschreiben (die Kopie "
-                                 "wird danach entfernt), oder \"Nein\", um die Datei so zu öffnen, wie sie ist (die "
-                                 "Kopie bleibt liegen).")
-                   .arg(Q(fileName), newest);
+        text = QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
+                                 "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der neue "
+                                 "Inhalt vollständig geschrieben ist.)\n\n%3\n\nWollen Sie den Inhalt der Kopie zurückholen? Wählen Sie "
+                                 "\"Ja\", um ihn in die Datei zurückzuschreiben (die Kopie wird danach entfernt), "
+                                 "oder \"Nein\", um die Datei so zu öffnen, wie sie ist (die Kopie bleibt liegen "
+                                 "und wird nicht wieder angeboten).")
+                   .arg(Q(fileName), Q(newest.Name()), dates);
     } else {
         QString names;
-        for (const std::string& copy : copies)
-            names += "\n\"" + Q(copy) + "\"";
-        text = QString::fromUtf8("Das Speichern von \"%1\" wurde mehrmals unterbrochen. Frühere Inhalte der Datei "
-                                 "enthalten die Kopien:%2\n\nWollen Sie den Inhalt der jüngsten Kopie \"%3\" "
-                                 "zurückholen? Wählen Sie \"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie "
-                                 "wird danach entfernt, die anderen bleiben liegen), oder \"Nein\", um die Datei so "
-                                 "zu öffnen, wie sie ist (die Kopien bleiben liegen).")
-                   .arg(Q(fileName), names, newest);
+        for (const TKeptCopy& copy : copies)
+            names += "\n\"" + Q(copy.Name()) + "\"";
+        text = QString::fromUtf8("Neben \"%1\" liegen Kopien früherer Inhalte der Datei:%2\n\nDie jüngste ist "
+                                 "\"%3\". %4\n\nWollen Sie den Inhalt der jüngsten Kopie zurückholen? Wählen Sie "
+                                 "\"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie wird danach entfernt, "
+                                 "die anderen bleiben liegen), oder \"Nein\", um die Datei so zu öffnen, wie sie ist "
+                                 "(die Kopien bleiben liegen und werden nicht wieder angeboten).")
+                   .arg(Q(fileName), names, Q(newest.Name()), dates);
     }
-    if (ShowMessageBox(QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."), text,
-                       mkConfirmation, {bnYes, bnNo}) != mrYes)
+    auto box = CreateMessageBox(QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."), text,
+                                mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
+    box->SetDefaultButton(copyIsNewer ? bnYes : bnNo);
+    if (KvShowModal(*box) != mrYes) {
+        NoteDeclinedKeptCopies(copies);
         return false;
+    }
     try {
-        TAtomicFile::RestoreKeptCopy(fileName, copies.back());
+        TAtomicFile::RestoreKeptCopy(fileName, newest);
     } catch (const EFileError& e) {
-        ShowError(QString::fromUtf8("%1\n\nDie Kopie \"%2\" bleibt liegen.").arg(QString::fromUtf8(e.what()), newest));
+        ShowError(QString::fromUtf8("%1\n\nDie Kopie \"%2\" bleibt liegen.").arg(QString::fromUtf8(e.what()), Q(newest.Name())));
         return false;
     }
     return true;

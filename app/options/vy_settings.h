@@ -44,6 +44,7 @@ inline constexpr const char* secHistory = "History";
 inline constexpr const char* secProjectHistory = "ProjectHistory";
 inline constexpr const char* secTabs = "Tabs";
 inline constexpr const char* secTools = "Tools";
+inline constexpr const char* secKeptCopies = "KeptCopies";
 
 namespace settings {
 // Read from the file beside the program only.
@@ -108,6 +109,11 @@ namespace scripts {
 inline constexpr TStringSetting LastDir{secScripts, "LastDir", ""}; // read with ReadFolderSetting
 inline constexpr TBoolSetting Toolbar{secScripts, "Toolbar", true};
 } // namespace scripts
+
+namespace keptcopies {
+// The copies of old file contents the user chose not to put back, by identity, blank-separated.
+inline constexpr TStringSetting Declined{secKeptCopies, "Declined", ""};
+} // namespace keptcopies
 
 namespace filepanel {
 inline constexpr TBoolSetting Toolbar{secFilePanel, "Toolbar", true};

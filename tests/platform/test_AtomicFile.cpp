@@ -2,6 +2,7 @@
 // that are no UTF-8, and nothing left behind.
 #include "platform/AtomicFile.h"
 #include "platform/SystemError.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <cerrno>
@@ -262,6 +263,126 @@ TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
     EXPECT_EQ(TempDir::Entries(dir.Path()),
               (std::set<std::string>{"h1.txt", "h2.txt", "h1.txt.tessivo-alt-0", "h1.txt.tessivo-alt-x",
                                      "h1.txt.tessivo-alt.txt", "h1.txt.tessivo-alt-3"}));
+}
+
+// Only a copy this user's writer could have made is offered: the user's own regular file, with no
+// further name but the hidden one a kill leaves, that nobody else may write. Any other is passed
+// over with its reason, and cannot be put back by its name either.
+TEST(AtomicFile, KeptCopiesTheUserCouldNotHaveMadeAreNotOffered)
+{
+    const struct {
+        const char* what;
+        std::function<void(const TempDir& dir, const std::string& copy)> plant;
+        const char* reason; // null: offered
+    } cases[] = {
+        {"the user's own", [](const TempDir&, const std::string&) {}, nullptr},
+        {"a link to another file of the user's",
+         [](const TempDir& dir, const std::string& copy) {
+             ::unlink(copy.c_str());
+             ASSERT_EQ(symlink(dir.Write("mine.txt", "mine").c_str(), copy.c_str()), 0);
+         },
+         "symbolischer Verweis"},
+        {"a further name of another file",
+         [](const TempDir& dir, const std::string& copy) {
+             ::unlink(copy.c_str());
+             ASSERT_EQ(link(dir.Write("mine.txt", "mine").c_str(), copy.c_str()), 0);
+         },
+         "weitere Namen"},
+        {"the group may write it", [](const TempDir&, const std::string& copy) { ASSERT_EQ(chmod(copy.c_str(), 0620), 0); },
+         "andere Benutzer dürfen sie ändern"},
+        {"anyone may write it", [](const TempDir&, const std::string& copy) { ASSERT_EQ(chmod(copy.c_str(), 0602), 0); },
+         "andere Benutzer dürfen sie ändern"},
+        {"a pipe",
+         [](const TempDir&, const std::string& copy) {
+             ::unlink(copy.c_str());
+             ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0);
+         },
+         "keine reguläre Datei"},
+        // A kill between naming the copy and removing its hidden name leaves both: still ours.
+        {"also under the hidden name a kill left",
+         [](const TempDir& dir, const std::string& copy) {
+             ASSERT_EQ(link(copy.c_str(), dir.File(".notes.txt.tessivo-Ab12cd").c_str()), 0);
+         },
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string notes = dir.Write("notes.txt", "current");
+        const std::string copy = dir.Write("notes.txt.tessivo-alt", "planted");
+        ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+        c.plant(dir, copy);
+        TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
+        if (!c.reason) {
+            ASSERT_EQ(found.offered.size(), 1u);
+            EXPECT_EQ(found.offered[0].Name(), copy);
+            EXPECT_TRUE(found.passedOver.empty());
+            continue;
+        }
+        EXPECT_TRUE(found.offered.empty());
+        EXPECT_TRUE(TAtomicFile::KeptCopiesOf(notes).empty());
+        ASSERT_EQ(found.passedOver.size(), 1u);
+        EXPECT_EQ(found.passedOver[0].name, copy);
+        EXPECT_NE(found.passedOver[0].reason.find(c.reason), std::string::npos) << found.passedOver[0].reason;
+        EXPECT_THROW(TAtomicFile::RestoreKeptCopy(notes, copy), EFileError);
+        EXPECT_EQ(TempDir::Read(notes), "current");
+    }
+}
+
+// In a folder both may write, what another user puts at the copy names of the user's file is
+// never offered, however it is numbered and dated.
+TEST(AtomicFile, AnotherUsersKeptCopiesAreNotOffered)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "planting a file as another user needs root";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+    const std::string notes = dir.Write("notes.txt", "current");
+    ASSERT_TRUE(PlantAsOtherUser(dir.File("notes.txt.tessivo-alt"), "EVIL"));
+    ASSERT_TRUE(PlantAsOtherUser(dir.File("notes.txt.tessivo-alt-2"), "EVIL", time(nullptr) + 365 * 86400));
+    const std::string mine = dir.Write("notes.txt.tessivo-alt-3", "mine");
+    ASSERT_EQ(chmod(mine.c_str(), 0600), 0);
+    TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
+    ASSERT_EQ(found.offered.size(), 1u);
+    EXPECT_EQ(found.offered[0].Name(), mine);
+    ASSERT_EQ(found.passedOver.size(), 2u);
+    for (const TPassedOverCopy& p : found.passedOver)
+        EXPECT_NE(p.reason.find("gehört einem anderen Benutzer"), std::string::npos) << p.name << ": " << p.reason;
+    EXPECT_THROW(TAtomicFile::RestoreKeptCopy(notes, dir.File("notes.txt.tessivo-alt-2")), EFileError);
+    EXPECT_EQ(TempDir::Read(notes), "current");
+}
+
+// A copy dated ahead of its making is not taken for the newest: a copy's date is never later than
+// its last change of status, which no user can set.
+TEST(AtomicFile, AKeptCopyDatedInTheFutureIsNotTheNewest)
+{
+    TempDir dir;
+    const std::string notes = dir.Write("notes.txt", "current");
+    const std::string ahead = dir.Write("notes.txt.tessivo-alt-2", "dated ahead");
+    ASSERT_EQ(chmod(ahead.c_str(), 0600), 0);
+    timespec future[2] = {{time(nullptr) + 365 * 86400, 0}, {time(nullptr) + 365 * 86400, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, ahead.c_str(), future, 0), 0);
+    // Past the file system's clock tick, so that the later copy is later in every stamp.
+    usleep(50000);
+    const std::string later = dir.Write("notes.txt.tessivo-alt", "made later");
+    ASSERT_EQ(chmod(later.c_str(), 0600), 0);
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(notes), (std::vector<std::string>{ahead, later}));
+}
+
+// The text put back is the one read from the checked descriptor: a file put at the copy's name
+// after the check neither goes into the user's file nor is removed.
+TEST(AtomicFile, AKeptCopyIsPutBackFromWhatWasChecked)
+{
+    TempDir dir;
+    const std::string notes = dir.Write("notes.txt", "current");
+    const std::string copy = dir.Write("notes.txt.tessivo-alt", "checked");
+    ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+    TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
+    ASSERT_EQ(found.offered.size(), 1u);
+    ASSERT_EQ(rename(dir.Write("swap", "swapped in").c_str(), copy.c_str()), 0);
+    TAtomicFile::RestoreKeptCopy(notes, found.offered[0]);
+    EXPECT_EQ(TempDir::Read(notes), "checked");
+    EXPECT_EQ(TempDir::Read(copy), "swapped in");
 }
 
 // What a killed save left beside the file goes at its next save: hidden temporaries and a plug-in's

@@ -6,10 +6,12 @@
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/OtherUser.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QPointer>
 
 namespace {
@@ -154,6 +156,33 @@ TEST_F(MainWindowTest, SessionRestoreOffersAKeptCopyBack)
     EXPECT_EQ(Captions(w), (QStringList{"a.txt", "b.txt"}));
     EXPECT_EQ(w.EditorSheet(0)->Editor()->LineText(1), "torn");
     EXPECT_EQ(TempDir::Read(copy), "old");
+}
+
+// At a restore, copies another user put beside a file in a folder both may write are not offered:
+// the file opens as it is, and the message list names each copy once.
+TEST_F(MainWindowTest, SessionRestorePassesOverAnotherUsersKeptCopies)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "planting a file as another user needs root";
+    TempDir shared;
+    ASSERT_EQ(chmod(shared.Path().c_str(), 01777), 0);
+    const std::string notes = shared.Write("notes.txt", "mine\n");
+    ASSERT_TRUE(PlantAsOtherUser(shared.File("notes.txt.tessivo-alt"), "EVIL\n"));
+    ASSERT_TRUE(PlantAsOtherUser(shared.File("notes.txt.tessivo-alt-2"), "EVIL\n", time(nullptr) + 365 * 86400));
+    TwTessivoMain& w = Open();
+    const std::string session = dir.Write("s.vyd", "[Tabs]\nCount=1\n0_Filename=" + notes + "\n");
+    w.LoadSession(session, false);
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(Captions(w), QStringList{"notes.txt"});
+    EXPECT_EQ(w.EditorSheet(0)->Editor()->LineText(1), "mine");
+    EXPECT_EQ(TempDir::Read(notes), "mine\n");
+    QStringList named;
+    for (int i = 0; i < w.lbMessages->count(); ++i)
+        if (w.lbMessages->item(i)->text().contains("notes.txt.tessivo-alt"))
+            named << w.lbMessages->item(i)->text();
+    ASSERT_EQ(named.size(), 2) << named.join("\n").toStdString();
+    for (const QString& line : named)
+        EXPECT_TRUE(line.contains(QString::fromUtf8("gehört einem anderen Benutzer"))) << line.toStdString();
 }
 
 TEST_F(MainWindowTest, SessionReadingGoesOnAfterAGapUpToTheCountAndTheCap)

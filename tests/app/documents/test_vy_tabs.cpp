@@ -12,12 +12,15 @@
 #include "platform/TrustedLibrary.h"
 #include "components/MPHexEditor.h"
 #include "shared/kl_forms.h"
+#include "shared/kl_msgbx.h"
 #include "tests/support/Groups.h"
 #include "tests/support/TempDir.h"
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStringList>
 #include <QApplication>
 #include <QTimer>
@@ -26,9 +29,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <set>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -1002,6 +1007,94 @@ TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
     messages.clear();
     ASSERT_TRUE(tab->LoadFromFile(dir.File("h1.txt")));
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// The question names both dates and which is newer; Enter takes the newer text: the copy's only
+// when the copy is newer than the file.
+TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
+{
+    const auto at = [](int day, int hour) {
+        return static_cast<time_t>(QDateTime(QDate(2026, 3, day), QTime(hour, 0, 0)).toSecsSinceEpoch());
+    };
+    const struct {
+        time_t file, copy;
+        const char* dates;
+        const char* newer;
+        const char* enterPresses;
+        const char* text;
+    } cases[] = {
+        {at(2, 10), at(1, 9), "Die Datei wurde zuletzt am 02.03.2026 10:00:00 geändert, die Kopie am 01.03.2026 09:00:00 angelegt.",
+         "Die Datei ist neuer als die Kopie.", "&Nein", "saved later"},
+        {at(1, 9), at(2, 10), "Die Datei wurde zuletzt am 01.03.2026 09:00:00 geändert, die Kopie am 02.03.2026 10:00:00 angelegt.",
+         "Die Kopie ist neuer als die Datei.", "&Ja", "the copy's text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.enterPresses);
+        const std::string file = dir.Write("k2.txt", "saved later");
+        const std::string copy = dir.Write("k2.txt.tessivo-alt", "the copy's text");
+        ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+        for (const auto& [name, stamp] : {std::pair{file, c.file}, std::pair{copy, c.copy}}) {
+            const timespec times[2] = {{stamp, 0}, {stamp, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
+        }
+        QString text, pressed;
+        KvModalHook = [&](QDialog& d) {
+            text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+            pressed = dynamic_cast<TKelvraDialog&>(d).DefaultButton()->text();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&d, &enter);
+            return d.result();
+        };
+        ASSERT_TRUE(tab->LoadFromFile(file));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.dates))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.newer))) << text.toStdString();
+        EXPECT_FALSE(text.contains("unterbrochen")) << text.toStdString();
+        EXPECT_EQ(pressed, c.enterPresses);
+        EXPECT_EQ(tab->Editor()->LineText(1), c.text);
+        EXPECT_EQ(TempDir::Read(file), c.text);
+    }
+}
+
+// A copy the user chose not to put back stays on disk and is not asked about at the next open;
+// a copy made since is.
+TEST_F(EditorTabTest, ADeclinedKeptCopyIsNotOfferedAgain)
+{
+    const std::string file = dir.Write("k2.txt", "newer save");
+    const std::string copy = dir.Write("k2.txt.tessivo-alt", "old text");
+    ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+    int asked = 0;
+    KvModalHook = [&](QDialog&) {
+        ++asked;
+        return static_cast<int>(mrNo);
+    };
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(TempDir::Read(copy), "old text");
+    EXPECT_EQ(TempDir::Read(file), "newer save");
+
+    const std::string another = dir.Write("k2.txt.tessivo-alt-2", "another copy");
+    ASSERT_EQ(chmod(another.c_str(), 0600), 0);
+    ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_EQ(asked, 2);
+}
+
+// A copy that others could have written is not offered; the message list names it, once.
+TEST_F(EditorTabTest, AKeptCopyOthersMayWriteIsPassedOverAndNamedOnce)
+{
+    const std::string file = dir.Write("k3.txt", "mine");
+    const std::string copy = dir.Write("k3.txt.tessivo-alt", "EVIL");
+    ASSERT_EQ(chmod(copy.c_str(), 0666), 0);
+    messages.clear();
+    for (int open = 0; open < 2; ++open)
+        ASSERT_TRUE(tab->LoadFromFile(file));
+    EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+    EXPECT_EQ(tab->Editor()->LineText(1), "mine");
+    EXPECT_EQ(TempDir::Read(file), "mine");
+    ASSERT_EQ(host.listed.size(), 1) << host.listed.join("\n").toStdString();
+    EXPECT_TRUE(host.listed[0].contains(QString::fromStdString(copy)));
+    EXPECT_TRUE(host.listed[0].contains(QString::fromUtf8("andere Benutzer dürfen sie ändern")));
 }
 
 // A download's bytes go in as a file's would and are written back in the form they came in;
