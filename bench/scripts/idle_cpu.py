@@ -3,7 +3,7 @@
 per second it takes at rest with a small file open, in a quiet folder and in a busy one.
 
     idle_cpu.py --display :27 [--runs 3] [--settle 20] [--measure 20] [--toggle-files F7]
-                [--peer geany] [--peer OTHER-BUILD/tessivo] -- PROGRAM [ARGS...]
+                [--peer geany] [--peer OTHER-BUILD/tessivo] [--start-only] -- PROGRAM [ARGS...]
 
 Phases, each with fresh settings, once per run:
 - start: PROGRAM without a file, from the start until its window answers a ping (start_s) and the
@@ -16,7 +16,8 @@ Phases, each with fresh settings, once per run:
   hides or shows the file manager) and the rest measured again (busy_toggled_ms_s).
 --peer (repeatable) runs another program through the same phases in the same run, alternating
 with PROGRAM, where it is installed; another build of PROGRAM (same file name) gets the toggle key
-too. Prints one line per run and program, then the medians.
+too. --start-only runs the start phase alone (a few seconds a run, so that start-up can be
+measured over many runs). Prints one line per run and program, then the medians.
 CPU is read as in xrun.py (all threads and child processes). Needs python3-xlib and xdotool;
 the display must run no window manager.
 """
@@ -98,6 +99,8 @@ def run_program(argv, args, toggle):
     s = start_phase(argv, args.display, args.base)
     if s:
         row.update(s)
+    if args.start_only:
+        return row
     with tempfile.TemporaryDirectory(dir=args.base) as folder:
         q = rest_phase(argv, args.display, folder, args, None)
     if q:
@@ -124,6 +127,7 @@ def main():
     ap.add_argument("--base", default="/var/tmp")
     ap.add_argument("--toggle-files", default="")
     ap.add_argument("--peer", action="append", default=[])
+    ap.add_argument("--start-only", action="store_true")
     args, label = parse_with_program(ap, timeout=60)
     if os.sep in args.program[0]:  # the program runs in other folders
         args.program[0] = os.path.abspath(args.program[0])
