@@ -73,8 +73,10 @@ QIcon Picture(const TPicture& p)
 // What a toolbar button shows: the caption without its accelerator mark and trailing dots.
 QString ButtonText(const QString& caption)
 {
+    // Compiled once: every action asks at start-up.
+    static const QRegularExpression mark("&(?!&)");
     QString s = caption;
-    s.remove(QRegularExpression("&(?!&)"));
+    s.remove(mark);
     if (s.endsWith("..."))
         s.chop(3);
     return s;
