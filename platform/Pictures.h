@@ -2,6 +2,7 @@
 #pragma once
 #include <QIcon>
 #include <QString>
+#include <QStyle>
 
 class QColor;
 class QToolBar;
@@ -10,6 +11,10 @@ class QToolBar;
 // a bare X server) leave it to the Tango set the program's setup installs. A null icon when
 // neither has the name.
 QIcon NamedPicture(const QString& name);
+
+// The style's standard picture, made when it is first drawn or asked for (the style reads every
+// size of it at once) and once while the style lives.
+QIcon StylePicture(QStyle::StandardPixmap which);
 
 // The picture of a file by its MIME type (found by its name: the type's own picture, then its
 // generic one) or of a folder, as NamedPicture finds them, else the style's file or folder

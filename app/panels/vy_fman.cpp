@@ -177,7 +177,7 @@ TfrFileManager::TfrFileManager(QWidget* owner, TFileManagerTabSheet* tab) : QWid
 
     auto action = [this](const char* name, const char* caption, const char* hint, QStyle::StandardPixmap icon,
                          std::function<void()> run) {
-        auto* a = new QAction(style()->standardIcon(icon), QString::fromUtf8(caption), this);
+        auto* a = new QAction(StylePicture(icon), QString::fromUtf8(caption), this);
         a->setObjectName(name);
         a->setToolTip(QString::fromUtf8(hint));
         a->setStatusTip(a->toolTip());
@@ -348,7 +348,7 @@ void TfrFileManager::SetViewStyle(int style)
     const QList<QAction*> actions{acFileManagerViewDetail, acFileManagerViewList, acFileManagerViewIcon, acFileManagerViewImage};
     for (int i = 0; i < actions.size(); ++i)
         actions[i]->setChecked(i == style);
-    siView->setIcon(this->style()->standardIcon(kViewStyles[style].image));
+    siView->setIcon(StylePicture(kViewStyles[style].image));
     btView->setIcon(siView->icon());
 }
 

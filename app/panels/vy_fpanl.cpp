@@ -174,7 +174,7 @@ TfrFilePanel::TfrFilePanel(QWidget* owner) : QWidget(owner)
     layout->addWidget(lvFilePanel);
 
     auto action = [this](const char* name, const char* caption, const char* hint, QStyle::StandardPixmap icon) {
-        auto* a = new QAction(style()->standardIcon(icon), QString::fromUtf8(caption), this);
+        auto* a = new QAction(StylePicture(icon), QString::fromUtf8(caption), this);
         a->setObjectName(name);
         a->setToolTip(QString::fromUtf8(hint));
         a->setStatusTip(a->toolTip());
@@ -262,7 +262,7 @@ void TfrFilePanel::AddFile(const std::string& fileName)
     item->setText(1, FileNameToDisplay(folder));
     item->setData(0, roleName, QByteArray::fromStdString(name));
     item->setData(0, roleFolder, QByteArray::fromStdString(folder));
-    item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+    item->setIcon(0, StylePicture(QStyle::SP_FileIcon));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
     // Binary search for its place keeps a long list cheap to fill.
     int lo = 0, hi = lvFilePanel->topLevelItemCount();

@@ -67,7 +67,7 @@ const TPicture kPictures[] = {
 QIcon Picture(const TPicture& p)
 {
     const QIcon named = NamedPicture(QString::fromLatin1(p.icon));
-    return named.isNull() ? QApplication::style()->standardIcon(p.fallback) : named;
+    return named.isNull() ? StylePicture(p.fallback) : named;
 }
 
 // What a toolbar button shows: the caption without its accelerator mark and trailing dots.

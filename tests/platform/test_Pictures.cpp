@@ -1,8 +1,12 @@
 // Pictures recoloured for their ground: a picture that shows stays as it is, one that does not
-// moves towards white or black and keeps its hue; an inked picture keeps its shape.
+// moves towards white or black and keeps its hue; an inked picture keeps its shape. Pictures read
+// late answer as if read at once.
 #include "platform/Pictures.h"
 #include "platform/Themes.h"
+#include "tests/support/TempDir.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
@@ -80,4 +84,71 @@ TEST(InkedPicture, EveryPixelTakesTheInkAndTheShapeStays)
                 ASSERT_EQ(after.pixel(x, y), qRgb(0xE0, 0x10, 0x10)) << x << "," << y;
             }
         }
+}
+
+namespace {
+
+bool SameImages(const QIcon& a, const QIcon& b, const QSize& size, QIcon::Mode mode = QIcon::Normal)
+{
+    return a.pixmap(size, 1.0, mode).toImage() == b.pixmap(size, 1.0, mode).toImage() &&
+           a.actualSize(size, mode) == b.actualSize(size, mode);
+}
+
+} // namespace
+
+// The set's files are read as their sizes are drawn (a file changed before shows as it is then),
+// and every answer is the one an icon with all of them read gives, a file found twice at one size
+// included (the later one wins).
+TEST(NamedPicture, TheInstalledSetReadLateAnswersAsIfReadWhole)
+{
+    TempDir dir;
+    const QString base = QString::fromStdString(dir.Path());
+    const QString name = QStringLiteral("tx-test-made-up-picture");
+    QStringList files;
+    auto write = [&](int size, const char* context, QColor colour) {
+        const QString folder = QString("%1/Tango/%2x%2/%3").arg(base).arg(size).arg(context);
+        QDir().mkpath(folder);
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(colour);
+        files << folder + "/" + name + ".png";
+        ASSERT_TRUE(image.save(files.back()));
+    };
+    write(16, "actions", Qt::red);
+    write(16, "status", Qt::green); // the same size again, later in the search
+    write(22, "actions", Qt::blue);
+    write(32, "places", Qt::yellow);
+    const QStringList oldPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(oldPaths + QStringList{base});
+    const QIcon late = NamedPicture(name);
+    { // changed before it is drawn: the picture shows what the file holds then
+        QImage image(22, 22, QImage::Format_ARGB32);
+        image.fill(Qt::magenta);
+        ASSERT_TRUE(image.save(files[2]));
+    }
+    QIcon whole;
+    for (const QString& f : files)
+        whole.addFile(f);
+    ASSERT_FALSE(late.isNull());
+    EXPECT_EQ(late.availableSizes(), whole.availableSizes());
+    for (int size : {8, 16, 20, 22, 24, 32, 48}) {
+        EXPECT_TRUE(SameImages(late, whole, QSize(size, size))) << size;
+        EXPECT_TRUE(SameImages(late, whole, QSize(size, size), QIcon::Disabled)) << size;
+    }
+    EXPECT_EQ(QColor(late.pixmap(16, 16).toImage().pixel(0, 0)), QColor(Qt::green));
+    EXPECT_EQ(QColor(late.pixmap(22, 22).toImage().pixel(0, 0)), QColor(Qt::magenta));
+    QIcon::setThemeSearchPaths(oldPaths);
+    EXPECT_TRUE(NamedPicture(name).isNull()) << "the set is looked for again where the paths changed";
+}
+
+TEST(StylePicture, MadeLateItIsTheStylesPicture)
+{
+    for (QStyle::StandardPixmap which : {QStyle::SP_FileIcon, QStyle::SP_DirOpenIcon, QStyle::SP_TrashIcon,
+                                         QStyle::SP_TitleBarCloseButton, QStyle::SP_ArrowUp}) {
+        const QIcon late = StylePicture(which);
+        const QIcon now = QApplication::style()->standardIcon(which);
+        EXPECT_EQ(late.isNull(), now.isNull()) << which;
+        EXPECT_EQ(late.availableSizes(), now.availableSizes()) << which;
+        for (int size : {16, 24, 32})
+            EXPECT_TRUE(SameImages(late, now, QSize(size, size))) << which << " " << size;
+    }
 }
