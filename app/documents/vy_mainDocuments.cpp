@@ -542,6 +542,8 @@ void TwTessivoMain::PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, co
     if (images && !images->empty()) {
         imageWidth = (*images)[0].width();
         const int image = sheet->ImageIndex();
+        if (image >= 0 && image < static_cast<int>(images->size()) && images == &ilDocTypes)
+            TabImage(image);
         if (image >= 0 && image < static_cast<int>(images->size()))
             canvas->drawPixmap(r.left() + m, r.top() + (r.height() - (*images)[image].height()) / 2, (*images)[image]);
         if (images->size() > 2)

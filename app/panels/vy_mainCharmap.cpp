@@ -6,24 +6,32 @@
 
 void TwTessivoMain::CreateCharmapAndCalendar()
 {
-    frCharmap = new TCharmapPage;
-    frCharmap->ActiveEditor = [this] { return ActiveTxEdit(); };
-    SetPageContent(tsMessagesCharMap, frCharmap);
-    OnMultipanelDocked = [this](bool sideways) { frCharmap->SetUpright(sideways); };
-    frCharmap->SetUpright(MultipanelSideways());
-    frCalendar = new TCalendarPage;
-    frCalendar->ActiveEditor = [this] { return ActiveTxEdit(); };
-    SetPageContent(tsCalendar, frCalendar);
+    BuildPageWhenShown(tsMessagesCharMap, [this] {
+        frCharmap = new TCharmapPage;
+        frCharmap->ActiveEditor = [this] { return ActiveTxEdit(); };
+        SetPageContent(tsMessagesCharMap, frCharmap);
+        OnMultipanelDocked = [this](bool sideways) { frCharmap->SetUpright(sideways); };
+        frCharmap->SetUpright(MultipanelSideways());
+        UpdateActionStates(); // it takes the active editor's font from there
+    });
+    BuildPageWhenShown(tsCalendar, [this] {
+        frCalendar = new TCalendarPage;
+        frCalendar->ActiveEditor = [this] { return ActiveTxEdit(); };
+        SetPageContent(tsCalendar, frCalendar);
+    });
 }
 
 void TwTessivoMain::InsertCharmapChar()
 {
+    BuildPage(tsMessagesCharMap);
     frCharmap->InsertCharmapChar();
 }
 
+// A calendar not made yet takes them when it is.
 void TwTessivoMain::UpdateCalendarHints()
 {
-    frCalendar->UpdateCalendarHints();
+    if (frCalendar)
+        frCalendar->UpdateCalendarHints();
 }
 
 void TwTessivoMain::SetCalendarFont(QFont& font, bool small)

@@ -12,17 +12,21 @@ using namespace vy_settings;
 
 void TwTessivoMain::CreateFilePages()
 {
-    FilePanel = new TfrFilePanel(tsFilePanel);
-    SetPageContent(tsFilePanel, FilePanel);
-    FilePanel->OnFilesDragEnter = [this] {
-        if (MultipanelReduced())
-            ExpandMultipanel();
-    };
+    BuildPageWhenShown(tsFilePanel, [this] {
+        FilePanel = new TfrFilePanel(tsFilePanel);
+        SetPageContent(tsFilePanel, FilePanel);
+        FilePanel->OnFilesDragEnter = [this] {
+            if (MultipanelReduced())
+                ExpandMultipanel();
+        };
+        FilePanel->LoadSettings(*fSettings);
+    });
     acFileNewFileManager->SetOnExecute(
         [this] { OpenFileBrowserTab(FolderTreePath(), std::max(0, cbFileManagerFilters->currentIndex())); });
     acFileNewFileManager->SetEnabled(true);
 }
 
+// A shelf never shown reads its settings when it is, and leaves them as they are.
 void TwTessivoMain::LoadFilePagesSettings()
 {
     if (FilePanel)
@@ -37,6 +41,7 @@ void TwTessivoMain::SaveFilePagesSettings()
 
 void TwTessivoMain::AddToFilePanel(const std::string& fileName)
 {
+    BuildPage(tsFilePanel);
     if (FilePanel)
         FilePanel->AddFile(fileName);
     ShowMultipanelPage(tsFilePanel);

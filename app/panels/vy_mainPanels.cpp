@@ -13,6 +13,7 @@
 #include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/ShellViews.h"
+#include "platform/Pictures.h"
 #include "shared/dcOutPanel.h"
 #include "shared/kl_fodlg.h"
 #include "shared/kl_ini.h"
@@ -37,6 +38,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 using namespace vy_settings;
 
@@ -71,7 +73,7 @@ void TwTessivoMain::CreatePanelPages()
                                             QStyle::SP_FileLinkIcon,      QStyle::SP_ComputerIcon,
                                             QStyle::SP_FileDialogListView, QStyle::SP_FileDialogContentsView};
     for (int i = 0; i < pcFileManager->count() && i < 6; ++i) {
-        pcFileManager->setTabIcon(i, style()->standardIcon(icons[i]));
+        pcFileManager->setTabIcon(i, StylePicture(icons[i]));
         pcFileManager->setTabToolTip(i, pcFileManager->tabText(i));
         pcFileManager->setTabText(i, QString());
     }
@@ -125,6 +127,9 @@ void TwTessivoMain::ConnectPanelCommands()
     for (TAction* a : {acViewFileManager, acViewMultiPanel, acViewFocusEditor, acViewFocusFilemanager})
         a->SetEnabled(true);
 
+    // Made before the page's commands look at it.
+    for (QTabWidget* tabs : {pcFileManager, pcMessages})
+        connect(tabs, &QTabWidget::currentChanged, this, [this, tabs] { BuildPage(tabs->currentWidget()); });
     connect(pcFileManager, &QTabWidget::currentChanged, this, [this](int index) { SidePanelPageChanged(index); });
     connect(dpFileManager, &QDockWidget::visibilityChanged, this, [this] { PanelVisibilityChanged(dpFileManager); });
     connect(dpMessages, &QDockWidget::visibilityChanged, this, [this] { PanelVisibilityChanged(dpMessages); });
@@ -150,6 +155,30 @@ void TwTessivoMain::SetPageContent(QWidget* page, QWidget* content)
         page->layout()->addWidget(content);
         content->show();
     }
+}
+
+void TwTessivoMain::BuildPageWhenShown(QWidget* page, std::function<void()> build)
+{
+    fPageBuilders.emplace_back(page, std::move(build));
+    if (page == pcFileManager->currentWidget() || page == pcMessages->currentWidget())
+        BuildPage(page);
+}
+
+void TwTessivoMain::BuildPage(QWidget* page)
+{
+    // Taken out first: a builder may show its page, which asks again.
+    for (auto it = fPageBuilders.begin(); it != fPageBuilders.end(); ++it)
+        if (it->first == page) {
+            const std::function<void()> build = std::move(it->second);
+            fPageBuilders.erase(it);
+            build();
+            return;
+        }
+}
+
+bool TwTessivoMain::PageBuilt(QWidget* page) const
+{
+    return std::none_of(fPageBuilders.begin(), fPageBuilders.end(), [page](const auto& b) { return b.first == page; });
 }
 
 QWidget* TwTessivoMain::PageContent(QWidget* page) const
@@ -374,14 +403,14 @@ void TwTessivoMain::CreateClipboardPage()
     auto* spacer = new QWidget(tbClipboard);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tbClipboard->addWidget(spacer);
-    tbClipboard->addActions({acClipboardPaste, acClipboardClear, acClipboardSave});
+    BuildPageWhenShown(tsClipboard, [this] { tbClipboard->addActions({acClipboardPaste, acClipboardClear, acClipboardSave}); });
     const std::pair<TAction*, QStyle::StandardPixmap> icons[] = {
         {acClipboardPaste, QStyle::SP_ArrowLeft},
         {acClipboardClear, QStyle::SP_TrashIcon},
         {acClipboardSave, QStyle::SP_DialogSaveButton}};
     for (const auto& [action, icon] : icons)
         if (action->icon().isNull())
-            action->setIcon(style()->standardIcon(icon));
+            action->setIcon(StylePicture(icon));
     pmClipboard = new QMenu(lbClipboard);
     pmClipboard->setObjectName("pmClipboard");
     pmClipboard->addActions({acClipboardPaste, acClipboardClear, acClipboardSave});
@@ -579,9 +608,9 @@ void TwTessivoMain::CreateFileManagerPage()
 
     tbFileManager->addActions({acViewRefresh, acViewSyncManager});
     if (acViewRefresh->icon().isNull())
-        acViewRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+        acViewRefresh->setIcon(StylePicture(QStyle::SP_BrowserReload));
     if (acViewSyncManager->icon().isNull())
-        acViewSyncManager->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
+        acViewSyncManager->setIcon(StylePicture(QStyle::SP_FileDialogToParent));
     connect(cbFileManagerFilters, &QComboBox::currentIndexChanged, this, [this] { velListView->Refresh(); });
     connect(cbFileManagerFilters, &QComboBox::activated, this, [this] { FocusEditor(); });
 
@@ -741,18 +770,24 @@ void TwTessivoMain::CreateFavouritePages()
         {acFavFileUp, QStyle::SP_ArrowUp},                {acFavFileDown, QStyle::SP_ArrowDown}};
     for (const auto& [action, icon] : icons)
         if (action->icon().isNull())
-            action->setIcon(style()->standardIcon(icon));
+            action->setIcon(StylePicture(icon));
 
-    tbFavFolders->addActions({acFavFolderAdd, acFavFolderEdit, acFavFolderDelete});
-    tbFavFolders->addSeparator();
-    tbFavFolders->addActions({acFavFolderOpen, acFavFolderGoto, acFavFolderBrowser, acFavFolderFind});
-    tbFavFolders->addSeparator();
-    tbFavFolders->addActions({acFavFolderUp, acFavFolderDown});
-    tbFavFiles->addActions({acFavFileAdd, acFavFileDelete});
-    tbFavFiles->addSeparator();
-    tbFavFiles->addAction(acFavFileOpen);
-    tbFavFiles->addSeparator();
-    tbFavFiles->addActions({acFavFileUp, acFavFileDown});
+    // A bar's pictures are read (and matched to its ground) as its buttons come: when the page
+    // is first shown.
+    BuildPageWhenShown(tsFavFolders, [this] {
+        tbFavFolders->addActions({acFavFolderAdd, acFavFolderEdit, acFavFolderDelete});
+        tbFavFolders->addSeparator();
+        tbFavFolders->addActions({acFavFolderOpen, acFavFolderGoto, acFavFolderBrowser, acFavFolderFind});
+        tbFavFolders->addSeparator();
+        tbFavFolders->addActions({acFavFolderUp, acFavFolderDown});
+    });
+    BuildPageWhenShown(tsFavFiles, [this] {
+        tbFavFiles->addActions({acFavFileAdd, acFavFileDelete});
+        tbFavFiles->addSeparator();
+        tbFavFiles->addAction(acFavFileOpen);
+        tbFavFiles->addSeparator();
+        tbFavFiles->addActions({acFavFileUp, acFavFileDown});
+    });
 
     pmFavFolders = new QMenu(lbFavFolders);
     pmFavFolders->setObjectName("pmFavFolders");

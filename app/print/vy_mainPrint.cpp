@@ -28,6 +28,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 using namespace vy_settings;
@@ -144,6 +145,7 @@ TCustomTxEdit* TakeActiveForPrint(TwTessivoMain& w, bool fullTitle)
     TCustomTxEdit* edit = w.ActiveTxEdit();
     if (!sheet || !edit || w.ActiveIsHex())
         return nullptr;
+    w.PrintDevice(); // the pages are counted in the orientation read
     w.epTxEditPrint->TakeSettingsFromEditor(*edit);
     w.epTxEditPrint->SetSelectedOnly(false);
     w.epTxEditPrint->SetTitle(fullTitle ? sheet->FileName() : FileNamePart(sheet->FileName()));
@@ -160,11 +162,6 @@ void ShowSendError(const QString& text)
 void TwTessivoMain::ConnectPrintCommands()
 {
     epTxEditPrint = new TTxEditPrint(this);
-    ppTxEditPreview = new TTxEditPrintPreview(tsPreviewPage);
-    ppTxEditPreview->setObjectName("ppTxEditPreview");
-    ppTxEditPreview->SetTxEditPrint(epTxEditPrint);
-    tsPreviewPage->layout()->addWidget(ppTxEditPreview);
-    ppTxEditPreview->OnPreviewPage = [this](TObject*, int) { UpdateActionStates(); };
     seHTML = new TTxExporterHTML(this);
     seRTF = new TTxExporterRTF(this);
 
@@ -197,6 +194,20 @@ void TwTessivoMain::ConnectPrintCommands()
     acFileSendAsAttachment->SetOnExecute([this] { SendDocument(false); });
 }
 
+TTxEditPrintPreview& TwTessivoMain::PrintPreview()
+{
+    if (!ppTxEditPreview) {
+        PrintDevice(); // with the orientation read
+        ppTxEditPreview = new TTxEditPrintPreview(tsPreviewPage);
+        ppTxEditPreview->setObjectName("ppTxEditPreview");
+        ppTxEditPreview->SetTxEditPrint(epTxEditPrint);
+        tsPreviewPage->layout()->addWidget(ppTxEditPreview);
+        ppTxEditPreview->OnPreviewPage = [this](TObject*, int) { UpdateActionStates(); };
+        SetPreviewScale(fPreviewScale);
+    }
+    return *ppTxEditPreview;
+}
+
 int TwTessivoMain::PreviewPage() const
 {
     return ppTxEditPreview ? ppTxEditPreview->PageNumber() : 1;
@@ -209,11 +220,17 @@ int TwTessivoMain::PreviewPageCount() const
 
 QPrinter& TwTessivoMain::PrintDevice()
 {
-    if (auto* qt = dynamic_cast<TQtPrinter*>(&Printer()))
-        return qt->Device();
-    if (!fPrintDevice)
-        fPrintDevice = std::make_shared<QPrinter>();
-    return *fPrintDevice;
+    QPrinter* device = nullptr;
+    if (auto* qt = dynamic_cast<TQtPrinter*>(&Printer())) {
+        device = &qt->Device();
+    } else {
+        if (!fPrintDevice)
+            fPrintDevice = std::make_shared<QPrinter>();
+        device = fPrintDevice.get();
+    }
+    if (fPendingLandscape >= 0)
+        device->setPageOrientation(std::exchange(fPendingLandscape, -1) ? QPageLayout::Landscape : QPageLayout::Portrait);
+    return *device;
 }
 
 // ---- settings --------------------------------------------------------------------------
@@ -226,8 +243,7 @@ void TwTessivoMain::LoadPrintSettings()
     m.SetLeft(ReadSetting(ini, print::MarginLeft));
     m.SetBottom(ReadSetting(ini, print::MarginBottom));
     m.SetRight(ReadSetting(ini, print::MarginRight));
-    PrintDevice().setPageOrientation(ReadPrintOrientation(ini) == poLandscape ? QPageLayout::Landscape
-                                                                              : QPageLayout::Portrait);
+    fPendingLandscape = ReadPrintOrientation(ini) == poLandscape ? 1 : 0;
 }
 
 void TwTessivoMain::SavePrintSettings()
@@ -239,8 +255,10 @@ void TwTessivoMain::SavePrintSettings()
     WritePrintMargin(ini, print::MarginLeft, m.Left());
     WritePrintMargin(ini, print::MarginBottom, m.Bottom());
     WritePrintMargin(ini, print::MarginRight, m.Right());
-    WritePrintOrientation(ini, PrintDevice().pageLayout().orientation() == QPageLayout::Landscape ? poLandscape
-                                                                                                 : poPortrait);
+    // A printer never made keeps the orientation read.
+    const bool landscape = fPendingLandscape >= 0 ? fPendingLandscape == 1
+                                                  : PrintDevice().pageLayout().orientation() == QPageLayout::Landscape;
+    WritePrintOrientation(ini, landscape ? poLandscape : poPortrait);
     ini.EndUpdate();
 }
 
@@ -350,7 +368,7 @@ void TwTessivoMain::PrintPreviewCommand()
 {
     if (!TakeActiveForPrint(*this, true))
         return;
-    ppTxEditPreview->RefreshPreview();
+    PrintPreview().RefreshPreview();
     ppTxEditPreview->ShowFirstPage();
     nbMain->setCurrentIndex(1);
     ApplyMainPageLayout();
@@ -359,25 +377,31 @@ void TwTessivoMain::PrintPreviewCommand()
 
 void TwTessivoMain::PreviewPageCommand(int which)
 {
+    TTxEditPrintPreview& preview = PrintPreview();
     switch (which) {
-    case 0: ppTxEditPreview->ShowFirstPage(); break;
-    case 1: ppTxEditPreview->ShowPreviousPage(); break;
-    case 2: ppTxEditPreview->ShowNextPage(); break;
-    default: ppTxEditPreview->ShowLastPage(); break;
+    case 0: preview.ShowFirstPage(); break;
+    case 1: preview.ShowPreviousPage(); break;
+    case 2: preview.ShowNextPage(); break;
+    default: preview.ShowLastPage(); break;
     }
     UpdateActionStates();
 }
 
 void TwTessivoMain::SetPreviewScale(int value)
 {
-    switch (value) {
-    case 0: ppTxEditPreview->SetScaleMode(pscWholePage); break;
-    case 1: ppTxEditPreview->SetScaleMode(pscPageWidth); break;
-    default:
-        ppTxEditPreview->SetScalePercent(100);
-        ppTxEditPreview->SetScaleMode(pscUserScaled);
+    if (value != 0 && value != 1)
         value = 2;
-        break;
+    fPreviewScale = value;
+    // A preview not made yet takes the scale when it is.
+    if (ppTxEditPreview) {
+        switch (value) {
+        case 0: ppTxEditPreview->SetScaleMode(pscWholePage); break;
+        case 1: ppTxEditPreview->SetScaleMode(pscPageWidth); break;
+        default:
+            ppTxEditPreview->SetScalePercent(100);
+            ppTxEditPreview->SetScaleMode(pscUserScaled);
+            break;
+        }
     }
     biPreviewZoom[0]->setChecked(value == 2);
     biPreviewZoom[1]->setChecked(value == 0);

@@ -91,6 +91,10 @@ QToolBar* NewPageToolbar(QWidget* page, const char* name, const QString& title)
     return bar;
 }
 
+const QStyle::StandardPixmap kTabImages[] = {
+    QStyle::SP_FileIcon,          QStyle::SP_DriveHDIcon,  QStyle::SP_TitleBarCloseButton, QStyle::SP_FileDialogContentsView,
+    QStyle::SP_FileDialogListView, QStyle::SP_BrowserReload, QStyle::SP_FileIcon,           QStyle::SP_DirIcon};
+
 QString MRUCaption(int index, const std::string& fileName)
 {
     const QChar number = index < 9 ? QChar('1' + index) : QChar('A' + index - 9);
@@ -182,11 +186,11 @@ void TwTessivoMain::CreatePanels()
     pcEditor = new TjxTBXPageControl(tsEditorPage);
     pcEditor->setObjectName("pcEditor");
     pcEditor->setAcceptDrops(true);
-    for (QStyle::StandardPixmap icon :
-         {QStyle::SP_FileIcon, QStyle::SP_DriveHDIcon, QStyle::SP_TitleBarCloseButton,
-          QStyle::SP_FileDialogContentsView, QStyle::SP_FileDialogListView, QStyle::SP_BrowserReload,
-          QStyle::SP_FileIcon, QStyle::SP_DirIcon})
-        ilDocTypes.push_back(style()->standardIcon(icon).pixmap(16, 16));
+    // The text tab's image and the close glyph size every tab; the others come with the first
+    // tab that shows them (TabImage).
+    ilDocTypes.resize(std::size(kTabImages));
+    TabImage(0);
+    TabImage(2);
     pcEditor->SetImages(&ilDocTypes);
     // The close glyph stands right of the caption.
     pcEditor->SetTabExtraWidth(ilDocTypes[2].width() + 4);
@@ -234,6 +238,14 @@ void TwTessivoMain::CreatePanels()
     lbMessages = new QListWidget(tsMessagesOutput);
     lbMessages->setObjectName("lbMessages");
     tsMessagesOutput->layout()->addWidget(lbMessages);
+}
+
+const QPixmap& TwTessivoMain::TabImage(int index)
+{
+    QPixmap& image = ilDocTypes[size_t(index)];
+    if (image.isNull())
+        image = StylePicture(kTabImages[index]).pixmap(16, 16);
+    return image;
 }
 
 void TwTessivoMain::CreateMenus()

@@ -218,6 +218,8 @@ public:
     // The tab images by document type: 0 text, 1 hex, 2 the close glyph, 3 finder, 4 dBase,
     // 5 comparison, 7 file browser.
     std::vector<QPixmap> ilDocTypes;
+    // The image of ilDocTypes at index, made when first asked for.
+    const QPixmap& TabImage(int index);
     TkvStatusBar* sbStatus = nullptr;
     QToolBar* tbMenuBar = nullptr;
     QMenuBar* mbMain = nullptr;
@@ -427,6 +429,12 @@ public:
     // panel's pages) take the widget of the unit that fills them.
     void SetPageContent(QWidget* page, QWidget* content);
     QWidget* PageContent(QWidget* page) const;
+    // What a page shows is made when it first becomes its panel's current page (a page never
+    // shown costs nothing at start-up), or at once by BuildPage, which those who reach into a
+    // page's widgets call first.
+    void BuildPageWhenShown(QWidget* page, std::function<void()> build);
+    void BuildPage(QWidget* page);
+    bool PageBuilt(QWidget* page) const;
     // Runs after every dock change of the multipanel: true while it is docked at the left or
     // right (the character map then turns to 7 columns × 32 rows). The character map sets it and
     // takes the side it starts with from MultipanelSideways().
@@ -517,6 +525,7 @@ public:
     // Hints and holiday colours of every day of the calendar's year.
     void UpdateCalendarHints();
     void SetCalendarFont(QFont& font, bool small);
+    // Made when their pages are first shown.
     TCharmapPage* frCharmap = nullptr;
     TCalendarPage* frCalendar = nullptr;
 private:
@@ -532,7 +541,8 @@ private:
 
     // ---- file shelf and file browser (app/panels/vy_mainFiles.cpp) ----
 public:
-    // Cleared should the page's content be replaced.
+    // Made when its page is first shown or a file is shelved; cleared should the page's
+    // content be replaced.
     QPointer<class TfrFilePanel> FilePanel;
 
 private:
@@ -551,10 +561,13 @@ public:
     void ExportDocument(bool asHtml, bool toClipboard, bool asText);
     // Through the user's mail program (xdg-email): the text as the message, or the file attached.
     void SendDocument(bool asText);
-    // The printer the dialogs set up: the process's printer when it is a Qt printer.
+    // The printer the dialogs set up: the process's printer when it is a Qt printer. Made when
+    // first asked for (a printer costs much at start-up); it takes the orientation read then.
     QPrinter& PrintDevice();
     TTxEditPrint* epTxEditPrint = nullptr;
+    // Made when the preview is first shown (PrintPreview).
     TTxEditPrintPreview* ppTxEditPreview = nullptr;
+    TTxEditPrintPreview& PrintPreview();
     TTxExporterHTML* seHTML = nullptr;
     TTxExporterRTF* seRTF = nullptr;
     // How long the window waits for the mail program before leaving it to run.
@@ -570,6 +583,9 @@ private:
     // Prints through the process's printer, or into the PDF file the print dialog chose.
     void PrintThroughDevice(const std::function<void()>& print);
     std::shared_ptr<QPrinter> fPrintDevice; // shared: its deleter is made where QPrinter is complete
+    std::vector<std::pair<QWidget*, std::function<void()>>> fPageBuilders;
+    int fPreviewScale = 2;
+    int fPendingLandscape = -1; // the orientation read, until the printer is made: 0 or 1
     // ---- end print, export and mail ----
 
     // ---- line sort and text conversions (app/print/vy_mainFormat.cpp) ----

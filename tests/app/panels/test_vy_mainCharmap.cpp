@@ -14,6 +14,8 @@
 TEST_F(MainWindowTest, CharmapTurnsUprightBesideTheWindowAndTypesIntoTheActiveTab)
 {
     TwTessivoMain& w = Open();
+    w.ShowMultipanelPage(w.tsCalendar);
+    w.ShowMultipanelPage(w.tsMessagesCharMap);
     ASSERT_TRUE(w.frCharmap);
     ASSERT_TRUE(w.frCalendar);
     EXPECT_EQ(w.PageContent(w.tsMessagesCharMap), w.frCharmap);
@@ -79,6 +81,7 @@ TEST_F(MainWindowTest, CharmapPreviewShowsItsFirstTextsUntilACellIsChosen)
     TwTessivoMain& w = Open();
     w.OpenFile(dir.Write("a.txt", "x\r\n"), false);
     w.UpdateActionStates();
+    w.ShowMultipanelPage(w.tsMessagesCharMap);
     TCharmapPage& page = *w.frCharmap;
     auto texts = [&] {
         return (page.txCharmapPreview->text() + "|" + page.txCharmapAsc->text() + "|" + page.txCharmapHex->text())

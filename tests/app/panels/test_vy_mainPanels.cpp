@@ -1,5 +1,7 @@
 // The side panel and the multipanel: showing, sizes, dock changes, page captions and contents.
 #include "app/documents/vy_tabs.h"
+#include "app/panels/vy_charmap.h"
+#include "app/panels/vy_fpanl.h"
 #include "app/panels/vy_panels.h"
 #include "components/MPHexEditor.h"
 #include "components/ShellViews.h"
@@ -18,6 +20,7 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -186,6 +189,46 @@ TEST_F(PanelsTest, PageContentFillsThePageBelowItsToolbarAndReplacesTheOldOne)
         // Below the search page's toolbar.
         EXPECT_EQ(page->layout()->indexOf(second), page->layout()->count() - 1);
     }
+}
+
+// A page not shown at start is made when it is first shown, and then works: the shelf takes a
+// file, the map follows the dock, the calendar has its year, the page bars have their buttons.
+TEST_F(PanelsTest, HiddenPagesAreMadeWhenFirstShownAndWorkThen)
+{
+    TwTessivoMain& w = Shown();
+    struct TPage {
+        const char* name;
+        QWidget* page;
+        QTabWidget* panel;
+        std::function<bool()> made;
+    };
+    const TPage pages[] = {
+        {"Dateiablage", w.tsFilePanel, w.pcMessages, [&] { return !w.FilePanel.isNull(); }},
+        {"Zeichentabelle", w.tsMessagesCharMap, w.pcMessages, [&] { return w.frCharmap != nullptr; }},
+        {"Kalender", w.tsCalendar, w.pcMessages, [&] { return w.frCalendar != nullptr; }},
+        {"Verzeichnisfavoriten", w.tsFavFolders, w.pcFileManager, [&] { return !w.tbFavFolders->actions().isEmpty(); }},
+        {"Dateifavoriten", w.tsFavFiles, w.pcFileManager, [&] { return !w.tbFavFiles->actions().isEmpty(); }},
+        {"Zwischenablage", w.tsClipboard, w.pcFileManager,
+         [&] { return w.tbClipboard->actions().contains(w.acClipboardPaste); }},
+    };
+    for (const TPage& p : pages) {
+        EXPECT_FALSE(w.PageBuilt(p.page)) << p.name;
+        EXPECT_FALSE(p.made()) << p.name;
+    }
+    for (const TPage& p : pages) {
+        p.panel->setCurrentWidget(p.page);
+        Settle();
+        EXPECT_TRUE(w.PageBuilt(p.page)) << p.name;
+        EXPECT_TRUE(p.made()) << p.name;
+        EXPECT_NE(w.PageContent(p.page), nullptr) << p.name;
+    }
+    w.AddToFilePanel("/d/a.txt");
+    EXPECT_EQ(w.FilePanel->Count(), 1);
+    EXPECT_EQ(w.frCharmap->sgCharmap->ColumnCount(), 32);
+    w.addDockWidget(Qt::RightDockWidgetArea, w.dpMessages);
+    Settle();
+    EXPECT_EQ(w.frCharmap->sgCharmap->ColumnCount(), 7);
+    EXPECT_EQ(w.tbFavFolders->actions().count(w.acFavFolderAdd), 1) << "made once";
 }
 
 TEST_F(PanelsTest, DockChangesTurnTheCharacterMapAndShowTheExpandButtonsWhereTheyWork)

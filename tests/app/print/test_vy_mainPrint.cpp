@@ -122,6 +122,8 @@ TEST_F(PrintTest, PageSetupStoresWholeMillimetresAndTheOrientation)
     TwTessivoMain& again = Open();
     EXPECT_DOUBLE_EQ(again.epTxEditPrint->Margins().Left(), 12.0);
     EXPECT_DOUBLE_EQ(again.epTxEditPrint->Margins().Top(), 20.0);
+    // The printer takes the orientation read when it is first asked for.
+    EXPECT_EQ(&again.PrintDevice(), &printer->Device());
     EXPECT_EQ(printer->Device().pageLayout().orientation(), QPageLayout::Landscape);
     // A margin of the dialog comes back as it went in.
     Expect([](QDialog& d) {
@@ -182,9 +184,11 @@ TEST_F(PrintTest, PreviewTurnsPagesZoomsAndPrintsFromItsPage)
     TwTessivoMain& w = Open();
     w.OpenFile(dir.Write("lang.txt", NumberedLines(150)), false);
     EXPECT_TRUE(w.biPreviewZoom[0]->isChecked()); // actual size at start
-    EXPECT_EQ(w.ppTxEditPreview->ScaleMode(), pscUserScaled);
+    EXPECT_EQ(w.ppTxEditPreview, nullptr) << "made when first shown";
     w.acFilePrintPreview->Execute();
     ASSERT_EQ(w.nbMain->currentIndex(), 1);
+    ASSERT_NE(w.ppTxEditPreview, nullptr);
+    EXPECT_EQ(w.ppTxEditPreview->ScaleMode(), pscUserScaled);
     EXPECT_TRUE(w.tbPreviewBar->isVisibleTo(&w));
     const int count = w.PreviewPageCount();
     ASSERT_GT(count, 1);
