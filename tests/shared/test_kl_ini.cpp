@@ -266,11 +266,14 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
          },
          "", "wird nicht benutzt"},
     };
+    std::string skipped; // rows this machine cannot set up, said once the others ran
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::unlink(name.c_str());
-        if (!c.plant())
-            continue; // no group here that others are in
+        if (!c.plant()) {
+            skipped += std::string(" \"") + c.what + "\" (no group here that others are in)";
+            continue;
+        }
         const std::string target = QFileInfo(QString::fromStdString(name)).canonicalFilePath().toStdString();
         auto ini = TkvIniFile::Create(true);
         EXPECT_EQ(ini->FileName(), "");
@@ -302,6 +305,8 @@ TEST_F(KvIniFileTest, SettingsOthersCouldHaveChangedAreNeitherReadNorWritten)
     ini.reset();
     EXPECT_NE(TempDir::Read(dir.File("elsewhere/mine.ini")).find("Theme=Mine"), std::string::npos);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(name)).isSymLink());
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
 }
 
 // Under a umask of 002 the user's folders and files are group-writable, by a group of the user
