@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <array>
 #include <bitset>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -693,15 +694,16 @@ private:
     void DeleteSelectionPrimitive();
     // Set while an indent block goes in: by chars, not display columns.
     bool columnByChars_ = false;
+    // overwriteLines: how many lines a line-mode insertion may overwrite (0: it inserts).
     int InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
-                            bool overwriteLines, std::string* overwritten);
+                            int overwriteLines, std::string* overwritten);
     int InsertNormal(const std::string& text);
     // InsertNormal of text without line breaks at the caret, on its line in place.
     void InsertInLine(int line, const std::string& text);
     int InsertColumn(const std::string& text, bool record);
-    int InsertLines(const std::string& text, bool overwrite, std::string* overwritten);
+    int InsertLines(const std::string& text, int overwrite, std::string* overwritten);
     // insertStart, when given, receives where the recorded insertion starts (after any fill record).
-    void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, bool overwriteLines,
+    void SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo, int overwriteLines,
                       std::string* overwritten, TBufferCoord* insertStart);
     std::string SelectedTextForUndo() const;
     // Records the deletion of the selection, before it happens.
@@ -720,8 +722,10 @@ private:
     // ReplaceSelectedText, where without a selection the text goes in in the given mode.
     void ReplaceSelectionOrInsert(const std::string& text, TTxSelectionMode modeWithoutSelection);
     // Inserts text at the selection in mode and records it as reason, fill and overwritten lines
-    // included; a column block records its rows as they go in.
-    void InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason);
+    // included (in overwrite mode at most overwriteAtMost); a column block records its rows as
+    // they go in.
+    void InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason,
+                        int overwriteAtMost = INT_MAX);
     // Records a line-mode insertion of the lines from firstLine up to the caret line.
     void RecordLineInsertion(TTxUndoReason reason, int firstLine);
     // Records lines that a line-mode insertion in overwrite mode replaced.

@@ -300,6 +300,15 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
         const TTxSelectionMode sourceMode = source->ActiveSelectionMode();
         std::optional<TTxUndoBlock> block(std::in_place, *undoList_);
         const std::string text = source->SelectedText();
+        // Overwriting, a line block replaces the lines under it as the text stood at the drop;
+        // a move's own lines there are no others', so no line its removal pulls up is lost.
+        int overwriteAtMost = INT_MAX;
+        if (move && same && sourceMode == smLine) {
+            if (d < s)
+                overwriteAtMost = s.LineNo - d.LineNo;
+            else if (d.LineNo == e.LineNo)
+                overwriteAtMost = 0;
+        }
         if (move) {
             source->ReplaceSelectedText(std::string());
             if (same && d > e) {
@@ -323,7 +332,7 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
             // Recorded as typing and pasting record: one item from D to the caret would not
             // take back the fill before a D past the line end, lines a column block appended or
             // lines overwritten.
-            InsertRecorded(activeSelectionMode_, text, same ? urDragDropInsert : urInsert);
+            InsertRecorded(activeSelectionMode_, text, same ? urDragDropInsert : urInsert, overwriteAtMost);
         }
         // The dropped text becomes the selection; the command lets hooks and recorders see it.
         // Its caret move follows the drop's change as any caret move follows a change.

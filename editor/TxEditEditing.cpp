@@ -589,7 +589,7 @@ int TCustomTxEdit::InsertColumn(const std::string& text, bool record)
     return appended;
 }
 
-int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::string* overwritten)
+int TCustomTxEdit::InsertLines(const std::string& text, int overwrite, std::string* overwritten)
 {
     std::vector<TTxLineEnd> ends;
     std::vector<std::string> pieces = SplitAtLineBreaks(text, recordedText_, &ends);
@@ -598,10 +598,10 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
     if (lines_->Count() == 0)
         lines_->Add(std::string());
     int line = std::clamp(caretLine_, 1, lines_->Count());
-    if (overwrite && !replaying_) {
+    if (overwrite > 0 && !replaying_) {
         // Overwriting lines is deleting them and inserting the new ones in their place; the
         // last line is never overwritten.
-        const int k = std::min(static_cast<int>(pieces.size()), lines_->Count() - line);
+        const int k = std::min({static_cast<int>(pieces.size()), lines_->Count() - line, overwrite});
         if (k > 0) {
             std::string old;
             for (int i = 0; i < k; ++i) {
@@ -640,7 +640,7 @@ int TCustomTxEdit::InsertLines(const std::string& text, bool overwrite, std::str
 }
 
 int TCustomTxEdit::InsertTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
-                                       bool overwriteLines, std::string* overwritten)
+                                       int overwriteLines, std::string* overwritten)
 {
     switch (mode) {
     case smColumn: return InsertColumn(text, recordColumnUndo);
@@ -651,7 +651,7 @@ int TCustomTxEdit::InsertTextPrimitive(TTxSelectionMode mode, const std::string&
 }
 
 void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo,
-                                 bool overwriteLines, std::string* overwritten, TBufferCoord* insertStart)
+                                 int overwriteLines, std::string* overwritten, TBufferCoord* insertStart)
 {
     Locked([&] {
         TTxLinesUpdate update(*lines_);
@@ -668,7 +668,7 @@ void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text,
                 *insertStart = mode == smLine ? BufferCoord(1, caretLine_) : CaretPosition();
         }
         if (!text.empty()) {
-            InsertTextPrimitive(mode, text, recordColumnUndo, overwriteLines && !hadSelection, overwritten);
+            InsertTextPrimitive(mode, text, recordColumnUndo, hadSelection ? 0 : overwriteLines, overwritten);
             EnsureCaretVisible();
         }
         if (caretLine_ < 1)
@@ -678,7 +678,7 @@ void TCustomTxEdit::SetSelTextEx(TTxSelectionMode mode, const std::string& text,
 
 void TCustomTxEdit::SetSelTextPrimitive(TTxSelectionMode mode, const std::string& text, bool recordColumnUndo)
 {
-    SetSelTextEx(mode, text, recordColumnUndo, !insertMode_, nullptr, nullptr);
+    SetSelTextEx(mode, text, recordColumnUndo, insertMode_ ? 0 : INT_MAX, nullptr, nullptr);
 }
 
 void TCustomTxEdit::SetSelectedText(const std::string& text) { SetSelTextPrimitive(activeSelectionMode_, text, true); }
@@ -737,11 +737,12 @@ void TCustomTxEdit::ReplaceSelectionOrInsert(const std::string& text, TTxSelecti
     });
 }
 
-void TCustomTxEdit::InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason)
+void TCustomTxEdit::InsertRecorded(TTxSelectionMode mode, const std::string& text, TTxUndoReason reason,
+                                   int overwriteAtMost)
 {
     std::string overwritten;
     TBufferCoord start;
-    SetSelTextEx(mode, text, true, !insertMode_, &overwritten, &start);
+    SetSelTextEx(mode, text, true, insertMode_ ? 0 : overwriteAtMost, &overwritten, &start);
     if (text.empty() || mode == smColumn)
         return; // a column block records its rows as they go in
     if (mode == smLine) {

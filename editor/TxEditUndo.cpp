@@ -171,7 +171,7 @@ void TCustomTxEdit::UndoItem()
             if (IsInsertReason(reason)) {
                 SetCaretAndSelection(s, s, e);
                 const std::string x = SelectedTextForUndo();
-                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                SetSelTextEx(m, t, false, 0, nullptr, nullptr);
                 redoList_->AddChange(reason, s, m, x, e);
                 MoveCaretTo(s);
             } else if (IsDeleteReason(reason)) {
@@ -184,7 +184,7 @@ void TCustomTxEdit::UndoItem()
                     lines_->Add(std::string());
                 }
                 MoveCaretTo(p);
-                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                SetSelTextEx(m, t, false, 0, nullptr, nullptr);
                 const TBufferCoord target = afterCaret ? s : e;
                 if (reason == urSilentDelete || reason == urSilentDeleteAfterCaret)
                     MoveCaretTo(target);
@@ -248,7 +248,7 @@ void TCustomTxEdit::RedoItem()
         Replay(activeSelectionMode_, selectionMode_, options_, replaying_, recordedText_, m, [&] {
             if (IsInsertReason(reason)) {
                 MoveCaretTo(s);
-                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                SetSelTextEx(m, t, false, 0, nullptr, nullptr);
                 MoveCaretTo(e);
                 undoList_->AddChange(reason, s, m, std::string(), e);
                 if (reason == urDragDropInsert)
@@ -256,7 +256,7 @@ void TCustomTxEdit::RedoItem()
             } else if (IsDeleteReason(reason)) {
                 SetCaretAndSelection(s, s, e);
                 const std::string x = SelectedTextForUndo();
-                SetSelTextEx(m, t, false, false, nullptr, nullptr);
+                SetSelTextEx(m, t, false, 0, nullptr, nullptr);
                 undoList_->AddChange(reason, s, m, x, e);
                 const bool afterCaret = reason == urDeleteAfterCaret || reason == urSilentDeleteAfterCaret;
                 MoveCaretTo(afterCaret ? e : s);

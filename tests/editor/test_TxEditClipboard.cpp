@@ -410,6 +410,48 @@ TEST_F(Clipboard, AMoveOverLinesCorrectsTheDropPointForTheRemovedText)
     }
 }
 
+// In overwrite mode a dropped line block replaces the lines it lands on as the text stood at the
+// drop: a move's own lines are no others', so a move drops over fewer, and none that its
+// removal pulled up under it.
+TEST_F(Clipboard, ALineBlockDroppedInOverwriteModeReplacesOnlyTheLinesUnderIt)
+{
+    struct Case {
+        const char* name;
+        int first, last; // the selected lines
+        TBufferCoord drop;
+        Qt::KeyboardModifiers keys;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"moved up onto the line above it", 5, 6, {1, 4}, Qt::NoModifier, "1 2 3 5 6 7 8"},
+        {"moved up over two lines", 5, 6, {1, 2}, Qt::NoModifier, "1 5 6 4 7 8"},
+        {"moved up onto its own first line", 5, 6, {1, 5}, Qt::NoModifier, "1 2 3 4 5 6 7 8"},
+        {"moved onto its own last line past the end", 5, 6, {3, 6}, Qt::NoModifier, "1 2 3 4 5 6 7 8"},
+        {"moved down", 2, 3, {1, 6}, Qt::NoModifier, "1 4 5 2 3 8"},
+        {"moved down onto the last line", 2, 3, {1, 8}, Qt::NoModifier, "1 4 5 6 7 2 3 8"},
+        {"copied down", 2, 3, {1, 6}, Qt::ControlModifier, "1 2 3 4 5 2 3 8"},
+    };
+    const std::string text = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(a, text);
+        a.SetInsertMode(false);
+        Select(a, smLine, {2, c.first}, {2, c.last});
+        TTxEditDragData data(&a);
+        EXPECT_TRUE(DragAndDrop(a, data, PixelOf(a, c.drop), c.keys));
+        std::string want = c.want;
+        for (std::size_t at = 0; (at = want.find(' ', at)) != std::string::npos;)
+            want.replace(at, 1, "\r\n");
+        EXPECT_EQ(a.BufferText(), want);
+        while (a.UndoAvailable())
+            a.UndoLastChange();
+        EXPECT_EQ(a.BufferText(), text);
+        while (a.RedoAvailable())
+            a.RedoLastChange();
+        EXPECT_EQ(a.BufferText(), want);
+    }
+}
+
 TEST_F(Clipboard, ReadOnlyTargetsAndForeignDataAreRefused)
 {
     Load(a, "one two");
