@@ -347,10 +347,6 @@ struct Script {
         Select(RandomMode());
         if (Pick(0, 2) == 0)
             Command(ecToggleMode);
-        // A line block dropped in overwrite mode overwrites lines beyond the ones it covers,
-        // which is not mended yet: such drops go in inserting.
-        if (edit.ActiveSelectionMode() == smLine && !edit.InsertMode())
-            Command(ecInsertMode);
         if (!edit.HasSelection())
             return;
         // Often onto the selection's own last line, where a move corrects the drop point.
