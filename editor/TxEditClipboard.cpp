@@ -310,6 +310,11 @@ void TCustomTxEdit::DropSelection(TCustomTxEdit* source, const QPoint& pos, Qt::
                 overwriteAtMost = 0;
         }
         if (move) {
+            // A normal move onto its own last line lands behind the blanks there; trimmed as
+            // the line's end, they would be filled again with other blanks, the tabs gone.
+            const bool ontoOwnLastLine = same && sourceMode == smNormal && d > e && d.LineNo == e.LineNo;
+            TTxForcedOption<TTxEditorOptions, TTxEditorOption> keepBlanks(
+                options_, eoTrimTrailingSpaces, options_.Contains(eoTrimTrailingSpaces) && !ontoOwnLastLine);
             source->ReplaceSelectedText(std::string());
             if (same && d > e) {
                 if (sourceMode == smLine) {

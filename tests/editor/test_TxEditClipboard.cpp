@@ -389,15 +389,26 @@ TEST_F(Clipboard, AMoveOverLinesCorrectsTheDropPointForTheRemovedText)
         const char* moved;
         TBufferCoord caret;
         const char* selected;
+        bool trim = false;
     };
     const Case cases[] = {
         // After the selection on its last line, between X and e.
         {"ab\r\ncdXef\r\ngh", {2, 1}, {3, 2}, {4, 2}, "aXb\r\ncdef\r\ngh", {3, 1}, "b\r\ncd"},
         // Ending left of where it starts: the last line's rest lands after the first line's head.
         {"abcdefgh\r\nxy123456", {5, 1}, {2, 2}, {5, 2}, "abcdy12efgh\r\nx3456", {8, 1}, "efgh\r\nx"},
+        // With trimming, behind blanks that the removal leaves at the joined line's end: they are
+        // no trailing blanks yet, and a tab among them stays.
+        {"one\r\n \t\r\nend", {1, 1}, {1, 2}, {3, 2}, " \tone\r\n\r\nend", {3, 1}, "one\r\n", true},
+        {"ab\r\ncd \t", {2, 1}, {3, 2}, {5, 2}, "a \tb\r\ncd", {4, 1}, "b\r\ncd", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moved);
+        TTxEditorOptions options = a.Options();
+        if (c.trim)
+            options.Include(eoTrimTrailingSpaces);
+        else
+            options.Exclude(eoTrimTrailingSpaces);
+        a.SetOptions(options);
         Load(a, c.text);
         Select(a, smNormal, c.start, c.end);
         TTxEditDragData data(&a);
