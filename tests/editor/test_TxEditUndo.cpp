@@ -257,9 +257,16 @@ struct Script {
             edit.MarkModified(true);
             break;
         case 2: { // reloaded from disk: the file holds the text saved last
-            log << "reload ";
             std::istringstream in(savedBytes);
-            edit.Lines()->LoadFromStream(in);
+            if (Pick(0, 1)) {
+                log << "reload ";
+                edit.Lines()->LoadFromStream(in);
+            } else { // read aside, as a big file is, and handed over whole
+                log << "reloadaside ";
+                TTxEditStringList aside;
+                aside.LoadFromStream(in);
+                edit.Lines()->TakeLines(aside);
+            }
             edit.MarkModified(false);
             saved = true;
             break;
@@ -271,8 +278,19 @@ struct Script {
             break;
         default:
             log << "clear ";
+            // An empty list has no lines to clear: the text and its history stay.
+            if (!hadLines) {
+                if (Pick(0, 1))
+                    MarkSaved();
+                return;
+            }
             edit.Lines()->Clear();
             saved = !wasModified;
+            if (Pick(0, 1)) { // as the tab starts anew
+                log << "new ";
+                edit.MarkModified(false);
+                saved = true;
+            }
             break;
         }
         history.assign(1, Shown(edit));
@@ -378,7 +396,9 @@ struct Script {
                 id -= ie - is;
             want.insert(id, moved);
         }
-        ReachLines(std::min(s.LineNo, at.LineNo), std::max(e.LineNo, at.LineNo + e.LineNo - s.LineNo));
+        // A column block under word wrap has a piece per row, which go into as many lines.
+        const int pieces = std::max(e.LineNo - s.LineNo, CountLines(edit.SelectedText()));
+        ReachLines(std::min(s.LineNo, at.LineNo), std::max(e.LineNo, at.LineNo + pieces));
         TTxEditDragData data(&edit);
         DragAndDrop(edit, data, PixelOf(edit, d), copy ? Qt::ControlModifier : Qt::NoModifier);
         Note();
@@ -449,9 +469,14 @@ struct Script {
         if (fault.empty() && WithoutBlanks(edit.BufferText()) != WithoutBlanks(before))
             fault = "a cut and paste in place did not give the text back:\n" + Shown(edit);
     }
+    // What a paste puts in: the private block's text where there is one (its NUL bytes
+    // included), else the plain text.
     void Paste()
     {
-        const std::string text = Clip()->text().toLatin1().toStdString();
+        const QMimeData* md = Clip()->mimeData();
+        const QByteArray block = md ? md->data(NamedClipboardFormatMime(ClipboardBlockFormat)) : QByteArray();
+        const std::string text =
+            block.isEmpty() ? Clip()->text().toLatin1().toStdString() : std::string(block.constData(), block.size());
         Reach(CountLines(text));
         Command(ecPaste);
     }
