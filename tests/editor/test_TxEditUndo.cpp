@@ -257,6 +257,12 @@ struct Script {
             edit.MarkModified(true);
             break;
         case 2: { // reloaded from disk: the file holds the text saved last
+            // No lines loaded into an empty list change nothing: the history stays, the text
+            // counts as saved.
+            if (!hadLines && savedBytes.empty()) {
+                MarkSaved();
+                return;
+            }
             std::istringstream in(savedBytes);
             if (Pick(0, 1)) {
                 log << "reload ";
@@ -521,7 +527,7 @@ struct Script {
     void Redo() { Replay(false); }
     void Step()
     {
-        switch (Pick(0, 35)) {
+        switch (Pick(0, 36)) {
         case 0: case 1: case 2: Type(); break;
         case 3: Edit(ecLineBreak); break;
         case 4: Edit(Pick(0, 1) ? ecDeleteLastChar : ecDeleteChar); break;
@@ -622,6 +628,15 @@ struct Script {
                 Command(keys[Pick(0, 7)]);
             break;
         }
+        case 36: // a cut given back by undo while another mode is chosen, then an indent and a break
+            Select(ecNormalSelect);
+            Edit(ecCut);
+            Command(RandomMode());
+            Command(ecLineStart);
+            Undo();
+            Edit(Pick(0, 1) ? ecBlockIndent : ecBlockUnindent);
+            Edit(ecLineBreak);
+            break;
         }
     }
     // Runs one action and checks what a user would see.
