@@ -120,6 +120,10 @@ TwTessivoMain::TwTessivoMain(QWidget* parent) : QMainWindow(parent)
     dImportFile = new TkvOpenDialog(this);
     dExportFile = new TkvSaveDialog(this);
     dExportFile->Options.Include(ofOverwritePrompt);
+    // The settings and the theme come first: the widgets are then made in the theme's style and
+    // palette, where a theme applied afterwards polished every widget and bar picture again.
+    fSettings = TkvIniFile::CreateBySetting(secSettings, settings::Userspecific.ident, settings::Userspecific.def);
+    ApplyTheme(ReadSetting(*fSettings, options::Theme));
     CreateActions();
     CreatePanels();
     CreateMenus();
@@ -623,7 +627,6 @@ int TwTessivoMain::OpenDialogFilterIndex() const
 
 void TwTessivoMain::FormCreate()
 {
-    fSettings = TkvIniFile::CreateBySetting(secSettings, settings::Userspecific.ident, settings::Userspecific.def);
     // The registry reads its filters and colours through the window's settings object.
     if (!dmEditModule)
         new TdmEditModule(this, fSettings.get());
@@ -631,7 +634,6 @@ void TwTessivoMain::FormCreate()
     const TkvIniFile& ini = *fSettings;
     if (ReadSetting(ini, options::SaveWindowPos))
         RestoreWindowBounds();
-    ApplyTheme(ReadSetting(ini, options::Theme));
     ReadToolbarLayouts();
     SavedBarVisibility = {!dpFileManager->isHidden(), !tbFileToolbar->isHidden(), !tbHighlighterToolbar->isHidden(),
                           !tbFindToolbar->isHidden(), !dpMessages->isHidden(), !tbMacroToolbar->isHidden(),
