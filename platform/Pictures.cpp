@@ -360,7 +360,9 @@ QIcon InkedPicture(const QIcon& icon, const QColor& ink)
     return Repainted(icon, 16, [&](QRgb p) { return qRgba(ink.red(), ink.green(), ink.blue(), qAlpha(p)); });
 }
 
-QIcon PictureShowingOn(const QIcon& icon, const QColor& ground, int size)
+namespace {
+
+QIcon ShowingOn(const QIcon& icon, const QColor& ground, int size)
 {
     const QImage image = PictureImage(icon, size);
     if (StandsOut(image, ground, ground, 0, kPictureShows))
@@ -373,6 +375,18 @@ QIcon PictureShowingOn(const QIcon& icon, const QColor& ground, int size)
         return qRgba(Mix(qRed(p), target.red(), hi), Mix(qGreen(p), target.green(), hi), Mix(qBlue(p), target.blue(), hi),
                      qAlpha(p));
     });
+}
+
+} // namespace
+
+QIcon PictureShowingOn(const QIcon& icon, const QColor& ground, int size)
+{
+    // The bars look again at every change of style and palette, mostly on the same ground.
+    QHash<QString, QIcon>& kept = KeptPictures();
+    const QString key = QStringLiteral("shown:%1:%2:%3").arg(icon.cacheKey()).arg(ground.rgba()).arg(size);
+    if (const auto found = kept.constFind(key); found != kept.constEnd())
+        return *found;
+    return *kept.insert(key, ShowingOn(icon, ground, size));
 }
 
 namespace {
