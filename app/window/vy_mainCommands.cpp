@@ -60,14 +60,18 @@ void TwTessivoMain::ConnectHandlers()
     piTessivo = new TKvProjectInfo(this);
     piTessivo->SetProjectName("tessivo");
     piTessivo->ProjectIdent = "tsvo";
-    piTessivo->ProjectLogo = KvProgramIcon().pixmap(64, 64);
     piTessivo->VersionMajor = 2;
     piTessivo->VersionMinor = 0;
     piTessivo->VersionBuild = 0;
     piTessivo->AboutDialogStyle = adVersion3;
     piTessivo->UseVersionInfo = true; // the build's version replaces 2.00
     piTessivo->Loaded();
-    acHelpAbout->SetOnExecute([this] { piTessivo->ShowAbout(); });
+    acHelpAbout->SetOnExecute([this] {
+        // Read when the box first shows: five sizes of the program's picture.
+        if (piTessivo->ProjectLogo.isNull())
+            piTessivo->ProjectLogo = KvProgramIcon().pixmap(64, 64);
+        piTessivo->ShowAbout();
+    });
     acHelpHomepage->SetOnExecute([this] { piTessivo->OpenHomepage(); });
     acHelpUpdateCheck->SetOnExecute([this] { piTessivo->OpenUpdateCheck(); });
     ConnectSearchCommands();
