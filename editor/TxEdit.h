@@ -402,6 +402,16 @@ private:
     // Where a walk of a long line that must read from byte at on goes on from, with the walk
     // set to keep the states it passes.
     TTxScanState ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at);
+    // The nearest state kept before byte of the long line, or its start, with the walk set to keep
+    // the states it passes; startKind: the token kind the line starts in.
+    TTxScanState StateBefore(TTxTokenWalk& walk, int line, std::uintptr_t range, int startKind, std::size_t byte);
+    // Scans the line up to byte target from the nearest state kept before it, in at most parts
+    // walks of TTxScanMarkCache::kScanPart bytes each going on from the states the one before took.
+    void ScanLineTo(int line, std::uintptr_t range, int startKind, std::size_t target, int parts = INT_MAX);
+    // Whether the caret's long line has states kept up to near its end; scan: while idle, scans
+    // one part more of it, so that the first key that shows its end scans what a short line costs.
+    // True while more is left.
+    bool CaretLineAhead(bool scan);
     // Display columns inside long lines with tabs that conversions go on from (BufferToView).
     mutable TTxColumnMarks columnMarks_;
     // What is left of kRangeScanNowBytes in the current update of the lines.

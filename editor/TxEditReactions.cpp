@@ -401,23 +401,45 @@ bool TCustomTxEdit::BeginHighlightedPart(TTxTokenWalk& walk, int line, std::size
     return true;
 }
 
+TTxScanState TCustomTxEdit::StateBefore(TTxTokenWalk& walk, int line, std::uintptr_t range, int startKind,
+                                        std::size_t byte)
+{
+    const TTxScanState* state = scanMarks_.Before(line - 1, range, lines_->LineLength(line - 1), byte);
+    walk.SetScanMarks(scanMarks_.Recorder());
+    if (state)
+        return *state;
+    // Without a mark before the reader the line goes on from its start, read the same way: a run
+    // of megabytes that the part cuts is handed out cut, not scanned to its end.
+    TTxScanState start;
+    start.range = range;
+    start.kind = startKind;
+    return start;
+}
+
+void TCustomTxEdit::ScanLineTo(int line, std::uintptr_t range, int startKind, std::size_t target, int parts)
+{
+    TTxCustomHighlighter& h = *highlighter_;
+    for (int last = -1; parts > 0; --parts) {
+        TTxTokenWalk part(h);
+        const TTxScanState from = StateBefore(part, line, range, startKind, target);
+        if (from.pos <= last)
+            return; // no state taken further on: the reader's own walk copies what it needs
+        last = from.pos;
+        const std::size_t to = std::min(target, static_cast<std::size_t>(from.pos) + TTxScanMarkCache::kScanPart);
+        TLineSource source;
+        source.Set(lines_.get(), line - 1);
+        part.ResumeLineFrom(source, line - 1, from, to + 1);
+        TTxLineToken t;
+        while (part.Next(t) && static_cast<std::size_t>(t.start) <= to) {
+        }
+        if (to == target)
+            return;
+    }
+}
+
 TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at)
 {
-    TTxCustomHighlighter& h = walk.Highlighter();
-    const std::size_t length = lines_->LineLength(line - 1);
-    const int startKind = h.CurrentTokenKind();
-    auto before = [&](TTxTokenWalk& w, std::size_t byte) {
-        const TTxScanState* state = scanMarks_.Before(line - 1, range, length, byte);
-        w.SetScanMarks(scanMarks_.Recorder());
-        if (state)
-            return *state;
-        // Without a mark before the reader the line goes on from its start, read the same way: a
-        // run of megabytes that the part cuts is handed out cut, not scanned to its end.
-        TTxScanState start;
-        start.range = range;
-        start.kind = startKind;
-        return start;
-    };
+    const int startKind = walk.Highlighter().CurrentTokenKind();
     // The marks after an edit are right again from the first one that a scan of the text as it is
     // meets in the same state: the scan from the edit to it spares a reader far past the edit the
     // scan of all the bytes between. A few tries, as a state may differ just after the edit.
@@ -426,21 +448,34 @@ TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintp
         const int moved = scanMarks_.MovedBefore(line - 1, at);
         if (moved < 0)
             break;
-        TTxTokenWalk check(h);
-        TLineSource source;
-        source.Set(lines_.get(), line - 1);
-        check.ResumeLineFrom(source, line - 1, before(check, static_cast<std::size_t>(moved)),
-                             static_cast<std::size_t>(moved) + 1);
-        TTxLineToken t;
-        while (check.Next(t) && t.start <= moved) {
-        }
+        ScanLineTo(line, range, startKind, static_cast<std::size_t>(moved));
         // A scan that took no state there (a token that is not marked inside) never will.
         if (scanMarks_.MovedBefore(line - 1, at) == moved) {
             scanMarks_.DropMoved(line - 1);
             break;
         }
     }
-    return before(walk, at);
+    if (at - scanMarks_.Reached(line - 1, range, lines_->LineLength(line - 1), at) > TTxScanMarkCache::kScanPart)
+        ScanLineTo(line, range, startKind, at);
+    return StateBefore(walk, line, range, startKind, at);
+}
+
+bool TCustomTxEdit::CaretLineAhead(bool scan)
+{
+    const int line = caretLine_;
+    if (!highlighter_ || !highlighter_->CanResumeScan() || line < 1 || line > lines_->Count())
+        return false;
+    const std::size_t length = lines_->LineLength(line - 1);
+    if (length < TTxScanMarkCache::kLongLine || (line > 1 && RangesKnownTo() < line - 1))
+        return false;
+    const std::uintptr_t range = RangeBeforeLine(*highlighter_, line, false);
+    const std::size_t reached = scanMarks_.Reached(line - 1, range, length, length);
+    if (length - reached <= 2 * static_cast<std::size_t>(TTxScanMarkCache::kStep))
+        return false;
+    if (!scan)
+        return true;
+    ScanLineTo(line, range, highlighter_->CurrentTokenKind(), length, 1);
+    return scanMarks_.Reached(line - 1, range, length, length) > reached;
 }
 
 std::size_t TCustomTxEdit::TLineSource::Length() const { return lines_->LineLength(index_); }
@@ -550,7 +585,7 @@ void TCustomTxEdit::RescanRanges()
 void TCustomTxEdit::StartRangeScanSteps()
 {
     if (rangeTimer_ && highlighter_ && !destroying_ && !rangeTimer_->isActive() &&
-        rangeMarks_.FirstUnsettled() <= RangeNeededThrough(lines_->Count() - 1))
+        (rangeMarks_.FirstUnsettled() <= RangeNeededThrough(lines_->Count() - 1) || CaretLineAhead(false)))
         rangeTimer_->start();
 }
 
@@ -578,6 +613,8 @@ void TCustomTxEdit::RangeScanStep()
         sinceClock = 0;
         return !clock.hasExpired(kRangeStepMs);
     });
-    if (rangeMarks_.FirstUnsettled() > last)
+    if (rangeMarks_.FirstUnsettled() <= last || clock.hasExpired(kRangeStepMs))
+        return;
+    if (!CaretLineAhead(true))
         rangeTimer_->stop();
 }

@@ -65,6 +65,16 @@ const TTxScanState* TTxScanMarkCache::Before(int line, std::uintptr_t startRange
     return state;
 }
 
+std::size_t TTxScanMarkCache::Reached(int line, std::uintptr_t startRange, std::size_t length,
+                                      std::size_t before) const
+{
+    const TLineMarks* l = Find(line);
+    if (!l || l->startRange != startRange || l->length != length)
+        return 0;
+    auto it = std::lower_bound(l->marks.begin(), l->marks.end(), ClampedPos(before) + 1, ByPos);
+    return it == l->marks.begin() ? 0 : static_cast<std::size_t>((it - 1)->pos);
+}
+
 void TTxScanMarkCache::TRecorder::AimFrom(int pos)
 {
     Next = pos + kStep;

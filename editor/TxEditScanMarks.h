@@ -15,6 +15,10 @@ public:
     static constexpr int kStep = 1024;
     // Long lines whose marks are kept, the one read longest ago going first.
     static constexpr int kLines = 4;
+    // A reader farther than this past the last state kept first scans up to it in parts of this
+    // size, each going on from the newest state the one before took: no part of a line of a
+    // gigabyte is copied for the highlighter whole.
+    static constexpr std::size_t kScanPart = 512 * 1024;
 
     TTxScanMarkCache();
     TTxScanMarkCache(const TTxScanMarkCache&) = delete;
@@ -25,6 +29,9 @@ public:
     // that follows go to Recorder(), which belongs to this line until the next call.
     const TTxScanState* Before(int line, std::uintptr_t startRange, std::size_t length, std::size_t from);
     TTxScanMarks* Recorder() { return &recorder_; }
+    // Where the last state kept at or before byte before lies on the line as Before takes it
+    // (0: none).
+    std::size_t Reached(int line, std::uintptr_t startRange, std::size_t length, std::size_t before) const;
 
     // The line's bytes from from to to changed (to in the new text); it is now length bytes long.
     // reach: the highlighter's ScanReach; the marks this close before the change are dropped. The

@@ -10,7 +10,10 @@
 #include "highlighters/TxHighlighterGalaxy.h"
 #include "tests/support/EditorFixture.h"
 #include "tests/support/WrapCheck.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -145,6 +148,69 @@ TEST(EditorScanMarks, TokensOfALongWordAfterEdits)
 {
     TTxGalaxySyntax h, fresh;
     RunEdits(std::string(3u << 20, 'a'), h, fresh);
+}
+
+// A C highlighter that notes how far past the state it goes on from a walk of a long line reads.
+class TPartsCpp : public TTxCppSyntax {
+public:
+    std::size_t widest = 0;
+    void ResumeLine(std::string_view lineText, int lineIndex, const TTxScanState& state, std::size_t need) override
+    {
+        Note(lineText.size(), state, need);
+        TTxCppSyntax::ResumeLine(lineText, lineIndex, state, need);
+    }
+    void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                        std::size_t need) override
+    {
+        Note(source.Length(), state, need);
+        TTxCppSyntax::ResumeLineFrom(source, lineIndex, state, need);
+    }
+
+private:
+    void Note(std::size_t length, const TTxScanState& state, std::size_t need)
+    {
+        widest = std::max(widest, std::min(need, length) - std::min(static_cast<std::size_t>(state.pos), length));
+    }
+};
+
+// A reader megabytes from every state kept (the first far into the line, the first past an edit)
+// gets the tokens of a scan from the line's start, and no walk on the way reads more than a
+// bounded part past the state it goes on from: the line is never held whole for the highlighter.
+TEST(EditorScanMarks, FarReadersScanALongLineInBoundedParts)
+{
+    for (const std::string& line : {LongCLine(), "int a; // " + LongCLine()}) {
+        SCOPED_TRACE(line.substr(0, 12));
+        TPartsCpp h;
+        TTxCppSyntax fresh;
+        RunEdits(line, h, fresh);
+        EXPECT_GT(h.widest, 0u);
+        EXPECT_LE(h.widest, TTxScanMarkCache::kScanPart + 64 * 1024);
+    }
+}
+
+// Left alone, an editor scans the caret's long line on to its end, a part at a time, so that the
+// first reader at its end goes on from a state near it.
+TEST(EditorScanMarks, TheCaretsLongLineIsScannedToItsEndWhileIdle)
+{
+    TPartsCpp h;
+    TTxCppSyntax fresh;
+    TTxEdit edit;
+    ShowWithTestFont(edit, 600, 300);
+    edit.SetHighlighter(&h);
+    const std::string line = LongCLine();
+    edit.Lines()->SetText(line);
+    QElapsedTimer clock;
+    clock.start();
+    for (int count = -1, still = 0; still < 10 && !clock.hasExpired(120000);) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const int now = edit.ScanMarks().MarkCount(0);
+        still = now == count ? still + 1 : 0;
+        count = now;
+    }
+    h.widest = 0;
+    const int len = static_cast<int>(line.size());
+    EXPECT_EQ(InEditor(edit, 1, len), FromLineStart(fresh, line, len));
+    EXPECT_LE(h.widest, static_cast<std::size_t>(8 * TTxScanMarkCache::kStep));
 }
 
 // The rows after edits on a wrapped long line are those of a wrap of the line as it is now.
