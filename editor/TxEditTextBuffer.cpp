@@ -29,10 +29,12 @@ constexpr std::size_t kReadPiece = std::size_t{1} << 18;
 // the block at their first edit: a copy of a long line costs tens of milliseconds.
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
 // A line from this length on whose edit would move more than kPiecesMove bytes keeps its edits
-// as runs instead, up to kMaxRuns runs and kMaxAdded added bytes.
+// as runs instead, up to kMaxRuns runs and kMaxAdded added bytes. An edit walks the runs, and
+// putting them in copies the line: keys scattered over a line of 50 MB cost a walk of a few
+// microseconds each and that copy once in a thousand keys.
 constexpr std::size_t kPiecesFrom = std::size_t{1} << 20;
 constexpr std::size_t kPiecesMove = std::size_t{1} << 16;
-constexpr std::size_t kMaxRuns = 512;
+constexpr std::size_t kMaxRuns = 2048;
 constexpr std::size_t kMaxAdded = std::size_t{1} << 20;
 
 // Runs f inside one update that is closed on every way out.
