@@ -435,7 +435,9 @@ int RunWindowCases(int rounds, const std::string& only)
 
 // A line of 2^30 bytes (or --giant=BYTES) of one letter against a 100-byte one: the moves to the
 // text's end and start, a click, End, a letter and Backspace, each from its press until the window
-// is idle, as CPU and wall time. A key there should cost what it costs on the short line.
+// is idle, as CPU and wall time, from the second round on (first_long_cpu_ms: the first round's,
+// in which each key meets the line's states for the first time). A key there should cost what it
+// costs on the short line.
 int RunGiantLine(std::size_t length)
 {
     char dir[] = "/tmp/bench_typing.XXXXXX";
@@ -473,7 +475,7 @@ int RunGiantLine(std::size_t length)
         {"home", [](TCustomTxEdit* e) { SendKey(e, Qt::Key_Home); }},
     };
     const std::size_t lengths[2] = {100, length};
-    double cpu[2][std::size(steps)] = {}, wall[2][std::size(steps)] = {};
+    double cpu[2][std::size(steps)] = {}, wall[2][std::size(steps)] = {}, firstCpu[2][std::size(steps)] = {};
     for (int i = 0; i < 2; ++i) {
         const std::string name = std::string(dir) + (i ? "/giant.txt" : "/short.txt");
         {
@@ -503,6 +505,8 @@ int RunGiantLine(std::size_t length)
                 steps[s].run(editor);
                 cpu[i][s] = CpuMs() - c;
                 wall[i][s] = static_cast<double>(t.nsecsElapsed()) / 1e6;
+                if (round == 0)
+                    firstCpu[i][s] = cpu[i][s];
             }
         editor->SetModified(false);
         sheet->SetModified(false);
@@ -514,8 +518,8 @@ int RunGiantLine(std::size_t length)
     for (std::size_t s = 0; s < std::size(steps); ++s) {
         const double ratio = cpu[1][s] / std::max(cpu[0][s], 0.05);
         worst = std::max(worst, ratio);
-        std::printf("key=%s short_cpu_ms=%.2f long_cpu_ms=%.2f long_wall_ms=%.2f ratio=%.2f\n", steps[s].name,
-                    cpu[0][s], cpu[1][s], wall[1][s], ratio);
+        std::printf("key=%s short_cpu_ms=%.2f long_cpu_ms=%.2f long_wall_ms=%.2f ratio=%.2f first_long_cpu_ms=%.2f\n",
+                    steps[s].name, cpu[0][s], cpu[1][s], wall[1][s], ratio, firstCpu[1][s]);
     }
     std::printf("bytes=%zu max_ratio=%.2f\n", length, worst);
     window->close();
