@@ -336,6 +336,26 @@ void TTxEditStringRec::PutPieces() const
         return;
     }
     const std::size_t length = p->length;
+    if (n->capacity - n->offset >= length) {
+        // In place, without new pages: the node's own runs keep their order, so each moves once,
+        // those moving towards the start first from the front, then the others from the back, and
+        // the added bytes go where they belong last.
+        char* d = n->Bytes();
+        std::vector<std::size_t> to(runs.size());
+        for (std::size_t k = 0, at = 0; k < runs.size(); at += runs[k++].length)
+            to[k] = at;
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            if (!runs[k].added && to[k] <= runs[k].at)
+                std::memmove(d + to[k], d + runs[k].at, runs[k].length);
+        for (std::size_t k = runs.size(); k-- > 0;)
+            if (!runs[k].added && to[k] > runs[k].at)
+                std::memmove(d + to[k], d + runs[k].at, runs[k].length);
+        for (std::size_t k = 0; k < runs.size(); ++k)
+            if (runs[k].added)
+                std::memcpy(d + to[k], p->added.data() + runs[k].at, runs[k].length);
+        n->length = length;
+        return;
+    }
     const std::size_t room = std::max<std::size_t>(16, length / 16);
     const uint64_t fresh = NewNode(std::string_view(), n->range, n->obj, length + 2 * room);
     TNode* f = reinterpret_cast<TNode*>(static_cast<uintptr_t>(fresh));

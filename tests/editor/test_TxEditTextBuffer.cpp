@@ -662,6 +662,35 @@ TEST(TxEditStringList, EditsAnywhereKeepEveryRecord)
     EXPECT_GE(l.Capacity(), l.Count());
 }
 
+// Edits scattered over a long line wait as runs and are put in where they stand: whatever the
+// runs (bytes taken before others added, so that parts move both ways; more runs than are kept),
+// the line reads as the same edits on a copy, and edits go on after it was read.
+TEST(TxEditStringList, ScatteredEditsOfALongLineReadAsTheSameEditsOnACopy)
+{
+    std::string model;
+    for (int i = 0; model.size() < (3u << 20); ++i)
+        model += "piece " + std::to_string(i) + "; ";
+    TTxEditStringList l;
+    l.SetText(model);
+    uint32_t seed = 777;
+    auto next = [&seed](std::size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % static_cast<uint32_t>(n));
+    };
+    for (const int edits : {2, 3, 40, 3000, 700}) {
+        SCOPED_TRACE(edits);
+        for (int e = 0; e < edits; ++e) {
+            const std::size_t at = (1u << 17) + next(model.size() - (1u << 18));
+            const std::size_t count = next(3) == 0 ? next(40) : 0;
+            const std::string text = next(4) == 0 ? std::string() : std::string(1 + next(6), static_cast<char>('A' + e % 26));
+            l.PutPart(0, at, count, text);
+            model.replace(at, count, text);
+        }
+        ASSERT_EQ(l.LineLength(0), model.size());
+        ASSERT_TRUE(l.View(0) == model);
+    }
+}
+
 // A line edited in place, over and over at its start, middle and end, growing and shrinking,
 // reads as the same edits on a copy; range and object stay, each edit is one replace notice, and
 // the tab and length caches follow.
