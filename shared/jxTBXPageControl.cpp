@@ -731,12 +731,18 @@ void TjxTBXPageControl::PaintControl()
     fCanvas = nullptr;
 }
 
-void TjxTBXPageControl::paintEvent(QPaintEvent*)
+void TjxTBXPageControl::paintEvent(QPaintEvent* Event)
 {
-    PaintControl();
+    // The pages paint their own part of the face. A page's child that repaints (a caret, a scroll
+    // bar) asks this control to paint only there: the face stays as it is, and so do the pages'
+    // part of the bitmap, which only a palette change alters (and that repaints the whole).
+    QRegion face(rect());
+    if (PageCount() > 0) face -= QRegion(fStack->geometry());
+    const bool faceAsked = Event->region().intersects(face);
+    if (faceAsked || fBitmap.size() != size()) PaintControl();
+    if (!faceAsked) return;
     QPainter p(this);
-    // The pages paint their own part of the face.
-    if (PageCount() > 0) p.setClipRegion(QRegion(rect()) - QRegion(fStack->geometry()));
+    p.setClipRegion(face);
     p.drawImage(0, 0, fBitmap);
 }
 
@@ -1076,12 +1082,14 @@ void TjxTBXTabSheet::SetParentColor(bool Value)
     update();
 }
 
-void TjxTBXTabSheet::paintEvent(QPaintEvent*)
+void TjxTBXTabSheet::paintEvent(QPaintEvent* Event)
 {
     QPainter p(this);
     // The page shows the part of the control's face behind it.
-    if (fPageControl && fPageControl->PageCount() > 0 && !fPageControl->Bitmap().isNull())
-        p.drawImage(-mapTo(fPageControl.data(), QPoint(0, 0)), fPageControl->Bitmap());
-    else
+    if (fPageControl && fPageControl->PageCount() > 0 && !fPageControl->Bitmap().isNull()) {
+        const QRect r = Event->rect();
+        p.drawImage(r, fPageControl->Bitmap(), r.translated(mapTo(fPageControl.data(), QPoint(0, 0))));
+    } else {
         p.fillRect(rect(), ToQColor(Color()));
+    }
 }

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -370,4 +371,41 @@ TEST(TabSheet, PaintsTheControlFaceBehindIt)
     QImage own(20, 20, QImage::Format_RGB32);
     loose.render(&own, QPoint(), QRegion(), QWidget::DrawChildren);
     EXPECT_EQ(own.pixelColor(5, 5), QColor(255, 0, 0));
+}
+
+// A page's child that repaints (a caret, a scroll bar, at every key) asks the control to paint
+// only behind it: the face with its tabs is not drawn again for that, only when a part of it is
+// asked for. The page still shows the face's colour behind a part it paints alone.
+TEST(PageControl, APagesChildRepaintingLeavesTheFaceAlone)
+{
+    struct Counting : TjxTBXPageControl {
+        int faces = 0;
+        void PaintControl() override
+        {
+            ++faces;
+            TjxTBXPageControl::PaintControl();
+        }
+    } pc;
+    pc.resize(400, 300);
+    auto* sheet = new TjxTBXTabSheet;
+    sheet->SetCaption("Seite");
+    sheet->SetPageControl(&pc);
+    auto* child = new QWidget(sheet);
+    child->setGeometry(10, 10, 50, 20);
+    pc.show();
+    QApplication::processEvents();
+    if (!pc.windowHandle() || !pc.windowHandle()->isExposed())
+        GTEST_SKIP() << "no exposed window on this platform";
+    ASSERT_GT(pc.faces, 0);
+    pc.faces = 0;
+    child->repaint();
+    sheet->repaint(QRect(100, 100, 30, 30));
+    EXPECT_EQ(pc.faces, 0);
+    pc.repaint(pc.GetTabRect(0));
+    EXPECT_EQ(pc.faces, 1);
+
+    QImage part(sheet->size(), QImage::Format_RGB32);
+    part.fill(Qt::black);
+    sheet->render(&part, QPoint(), QRegion(100, 100, 30, 30), QWidget::DrawChildren); // lands at (0, 0)
+    EXPECT_EQ(part.pixelColor(10, 10), pc.Bitmap().pixelColor(sheet->mapTo(&pc, QPoint(110, 110))));
 }
