@@ -123,8 +123,18 @@ void TCustomTxEdit::UpdateScrollBars()
     const int vRange = VerticalScrollRange();
     const bool hNeeded = charsInWindow_ < hRange;
     const bool vNeeded = linesInWindow_ < vRange;
-    setHorizontalScrollBarPolicy(!wantH || (hideShow && !hNeeded) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(!wantV || (hideShow && !vNeeded) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    // Setting a policy lays the area out again, which raises each bar over the other and so
+    // repaints both: the policies are set (both, as Qt places each bar by the other) only when one
+    // changes. The bars' own setters do nothing on an equal value.
+    const auto policy = [hideShow](bool wanted, bool needed) {
+        return !wanted || (hideShow && !needed) ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn;
+    };
+    const Qt::ScrollBarPolicy hPolicy = policy(wantH, hNeeded);
+    const Qt::ScrollBarPolicy vPolicy = policy(wantV, vNeeded);
+    if (hPolicy != horizontalScrollBarPolicy() || vPolicy != verticalScrollBarPolicy()) {
+        setHorizontalScrollBarPolicy(hPolicy);
+        setVerticalScrollBarPolicy(vPolicy);
+    }
     // Qt's bars count positions, not a range with a page: the last position shows the last page.
     h->setPageStep(std::max(1, charsInWindow_));
     h->setRange(1, std::max(1, hRange - charsInWindow_ + 1));

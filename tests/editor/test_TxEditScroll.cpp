@@ -3,6 +3,7 @@
 #include "editor/TxEdit.h"
 #include "editor/TxEditTextBuffer.h"
 #include "tests/support/EditorFixture.h"
+#include "tests/support/EventSpy.h"
 #include <QApplication>
 #include <QLabel>
 #include <QScrollBar>
@@ -287,3 +288,39 @@ TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
 }
 
 } // namespace
+
+// Keys that move the caret or type within the window leave the scroll bars alone: setting their
+// policies again laid the area out, which raised each bar over the other and repainted both at
+// every key. A scroll still repaints the bar that moved, and its value follows.
+TEST(EditScroll, KeysWithinTheWindowDoNotRepaintTheScrollBars)
+{
+    QWidget window;
+    auto* edit = new TTxEdit(&window);
+    edit->SetFont(TestFont());
+    edit->resize(400, 300);
+    window.resize(400, 300);
+    edit->Lines()->SetText(Rows(200) + std::string(300, 'w') + "\r\n");
+    window.show();
+    QApplication::processEvents();
+    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+        GTEST_SKIP() << "no exposed window on this platform";
+    const TEventSpy h(edit->horizontalScrollBar(), QEvent::Paint);
+    const TEventSpy v(edit->verticalScrollBar(), QEvent::Paint);
+    for (TTxEditorCommand c : {ecDown, ecDown, ecLineEnd, ecRight, ecLeft, ecUp, ecLineStart})
+        edit->ProcessCommand(c);
+    for (char c : std::string("abc"))
+        edit->ProcessCommand(ecChar, c);
+    edit->ProcessCommand(ecDeleteLastChar);
+    QApplication::processEvents();
+    EXPECT_EQ(h.Count(), 0);
+    EXPECT_EQ(v.Count(), 0);
+
+    edit->SetTopRow(50);
+    QApplication::processEvents();
+    EXPECT_GT(v.Count(), 0);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 50);
+    edit->SetFirstColumn(20);
+    QApplication::processEvents();
+    EXPECT_GT(h.Count(), 0);
+    EXPECT_EQ(edit->horizontalScrollBar()->value(), 20);
+}
