@@ -32,8 +32,41 @@ TkvStatusBar::TkvStatusBar(QWidget* parent) : QStatusBar(parent)
 void TkvStatusBar::changeEvent(QEvent* event)
 {
     QStatusBar::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         FitInsertPanel();
+        // The row may grow or shrink: the panels take their own heights until it is laid out.
+        for (int i = 0; i < kPanelCount - 1; ++i) {
+            panels_[static_cast<std::size_t>(i)]->setMinimumHeight(0);
+            panels_[static_cast<std::size_t>(i)]->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+bool TkvStatusBar::event(QEvent* event)
+{
+    const bool done = QStatusBar::event(event);
+    if (event->type() == QEvent::LayoutRequest)
+        HoldPanelHeights();
+    return done;
+}
+
+void TkvStatusBar::resizeEvent(QResizeEvent* event)
+{
+    QStatusBar::resizeEvent(event);
+    HoldPanelHeights();
+}
+
+// A label whose size is not fixed lays the status bar out again at each new text, and the main
+// window after it, which costs more than the key that moved the caret. So once the bar stands at
+// its own height (the window gives it that; before, it may have any size), the fixed-width panels
+// are held at the height of the row, which the free last panel shows.
+void TkvStatusBar::HoldPanelHeights()
+{
+    const int row = panels_[kPanelCount - 1]->height();
+    if (row <= 0 || height() != sizeHint().height())
+        return;
+    for (int i = 0; i < kPanelCount - 1; ++i)
+        panels_[static_cast<std::size_t>(i)]->setFixedHeight(row);
 }
 
 void TkvStatusBar::FitInsertPanel()

@@ -19,7 +19,8 @@ class QLabel;
 
 // The main window's status bar: panels 0, 1 and 2 centred and 80 pixels wide, 3 taking the rest.
 // Panel 0 the position, 1 the modified mark, 2 the insert mode, 3 the file name or frame text.
-// The insert-mode panel is wider where the status font needs it for its longest text.
+// The insert-mode panel is wider where the status font needs it for its longest text. A new text
+// lays nothing out again.
 class TkvStatusBar : public QStatusBar {
 public:
     static constexpr int kPanelCount = 4;
@@ -33,9 +34,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FitInsertPanel();
+    void HoldPanelHeights();
     std::array<QLabel*, kPanelCount> panels_{};
 };
 

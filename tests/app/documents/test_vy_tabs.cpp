@@ -13,6 +13,7 @@
 #include "components/MPHexEditor.h"
 #include "shared/kl_forms.h"
 #include "shared/kl_msgbx.h"
+#include "tests/support/EventSpy.h"
 #include "tests/support/Groups.h"
 #include "tests/support/TempDir.h"
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QStringList>
 #include <QApplication>
@@ -124,6 +126,62 @@ TEST(StatusBarTest, InsertPanelHoldsItsLongestTextInTheStatusFont)
         panel->resize(panel->minimumWidth(), 20);
         EXPECT_GT(panel->contentsRect().width(), text) << pixels;
         EXPECT_EQ(status.Panel(0)->minimumWidth(), TkvStatusBar::kFixedPanelWidth) << pixels;
+    }
+}
+
+// Each key changes the caret's panel, often the modified mark too: a new text there must not lay
+// the status bar out again (nor the window after it). The panels keep the row's height, also when
+// the status font grows or shrinks.
+TEST(StatusBarTest, NewPanelTextsLayNothingOutAgain)
+{
+    struct Window {
+        QMainWindow window;
+        TkvStatusBar* status = new TkvStatusBar;
+        explicit Window(int pixels)
+        {
+            window.setCentralWidget(new QWidget);
+            window.setStatusBar(status);
+            window.resize(600, 300);
+            SetPixels(pixels);
+            window.show();
+            Settle();
+        }
+        void SetPixels(int pixels)
+        {
+            QFont font = status->font();
+            font.setPixelSize(pixels);
+            status->setFont(font);
+            Settle();
+        }
+        // A layout may ask for the next one: each round until none is left.
+        static void Settle()
+        {
+            for (int i = 0; i < 4; ++i)
+                QApplication::processEvents();
+        }
+    };
+    Window changed(20);
+    for (int pixels : {8, 13, 20, 8}) {
+        changed.SetPixels(pixels);
+        Window fresh(pixels);
+        for (int i = 0; i < TkvStatusBar::kPanelCount; ++i) {
+            EXPECT_EQ(fresh.status->Panel(i)->height(), fresh.status->Panel(TkvStatusBar::kPanelCount - 1)->height())
+                << pixels << " panel " << i;
+            EXPECT_EQ(changed.status->Panel(i)->geometry(), fresh.status->Panel(i)->geometry()) << pixels << " panel " << i;
+        }
+        EXPECT_EQ(changed.status->height(), fresh.status->height()) << pixels;
+
+        const TEventSpy layouts(fresh.status, QEvent::LayoutRequest);
+        const TEventSpy windowLayouts(&fresh.window, QEvent::LayoutRequest);
+        for (const char* text : {"1:1", "12:345", "", "7:7"}) {
+            fresh.status->SetPanelText(0, QString::fromUtf8(text));
+            fresh.status->SetPanelText(1, QString::fromUtf8(*text ? "Geändert" : ""));
+            fresh.status->SetPanelText(2, QString::fromUtf8(TkvStatusBar::kInsertTexts[*text ? 1 : 0]));
+            QCoreApplication::sendPostedEvents();
+        }
+        EXPECT_EQ(layouts.Count(), 0) << pixels;
+        EXPECT_EQ(windowLayouts.Count(), 0) << pixels;
+        EXPECT_EQ(fresh.status->PanelText(0), "7:7");
     }
 }
 
