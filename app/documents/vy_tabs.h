@@ -232,8 +232,9 @@ public:
     void EditorKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void EditorKeyPress(TObject* sender, char& key);
     void EditorChange(TObject* sender);
-    // The tab's modified state follows the view whose undo list knows it.
-    void FollowModified(bool value);
+    // The tab's modified state follows the view whose undo list knows it; the actions with it
+    // unless the caller has them follow later.
+    void FollowModified(bool value, bool actions = true);
     void EditorProgress(TObject* sender);
     void EditorStatusChange(TObject* sender, TTxStatusChanges changes);
     void EditorHighlighterChanged(TObject* sender);
@@ -242,6 +243,8 @@ public:
     void HexSelectionChanged(TObject* sender);
 
 private:
+    // The panels of UpdateStatus, without the actions.
+    void ShowStatus(int part);
     // Writes the shown view to the file (through a plug-in that claims it, else, or when it
     // fails, the line list); raises EFileError.
     bool WriteFile(const std::string& fileName);
@@ -270,4 +273,5 @@ private:
     bool utf8Mark_ = false;
     bool loading_ = false;
     bool cancelLoad_ = false;
+    bool actionsOwed_ = false; // a change inside a command awaits the actions' refresh
 };

@@ -834,6 +834,14 @@ void TEditorTabSheet::SetOem(bool value)
 
 void TEditorTabSheet::UpdateStatus(int part)
 {
+    ShowStatus(part);
+    if (StatusPartRunsActionStates(part))
+        actionsOwed_ = false;
+    FinishStatus(part);
+}
+
+void TEditorTabSheet::ShowStatus(int part)
+{
     if (part == uspAll || part == uspCaret) {
         if (hexMode_)
             SetPanel(0, QString("%1-%2").arg(hexEditor_->SelStart()).arg(hexEditor_->SelEnd()));
@@ -861,22 +869,39 @@ void TEditorTabSheet::UpdateStatus(int part)
                 MainHost->SetSelectionChecks(false, true);
         }
     }
-    FinishStatus(part);
 }
 
+// A command changes the text inside the editor's paint lock, whose end reports the caret: the
+// actions then follow once for the key, not once more for each change. A command that reports
+// nothing at its end (Delete) has them follow before the next event is handled.
 void TEditorTabSheet::EditorChange(TObject* sender)
 {
+    if (sender != hexEditor_ && editor_->PaintLock() > 0) {
+        FollowModified(editor_->Modified(), false);
+        if (!actionsOwed_) {
+            actionsOwed_ = true;
+            const auto settle = [this] {
+                if (actionsOwed_)
+                    UpdateStatus(uspActions);
+            };
+            QMetaObject::invokeMethod(this, settle, Qt::QueuedConnection);
+        }
+        return;
+    }
     FollowModified(sender == hexEditor_ ? hexEditor_->Modified() : editor_->Modified());
 }
 
 // Every change of either view goes through its undo list, which knows whether undo or redo has
 // come back to the saved text; marking the view modified here would lose that point.
-void TEditorTabSheet::FollowModified(bool value)
+void TEditorTabSheet::FollowModified(bool value, bool actions)
 {
     if (value != modified_ && PageControl())
         PageControl()->update();
     modified_ = value;
-    UpdateStatus(uspModified);
+    if (actions)
+        UpdateStatus(uspModified);
+    else
+        ShowStatus(uspModified);
 }
 
 // A replace-all (or its undo) over many lines lets the windows repaint now and then. Meanwhile the
@@ -895,18 +920,28 @@ void TEditorTabSheet::EditorProgress(TObject*)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// One report is one key or command: each panel it touches follows in turn, the actions once at
+// the end.
 void TEditorTabSheet::EditorStatusChange(TObject*, TTxStatusChanges changes)
 {
-    if (changes.Contains(stcCaretColumn) || changes.Contains(stcCaretLine))
-        UpdateStatus(uspCaret);
-    else if (changes.Contains(stcSelection))
-        UpdateStatus(uspActions); // a click at the caret removes the selection: "Kopieren" follows
+    bool actions = actionsOwed_;
+    if (changes.Contains(stcCaretColumn) || changes.Contains(stcCaretLine)) {
+        ShowStatus(uspCaret);
+        actions = true;
+    } else if (changes.Contains(stcSelection)) {
+        actions = true; // a click at the caret removes the selection: "Kopieren" follows
+    }
     if (changes.Contains(stcInsertMode))
-        UpdateStatus(uspInsertMode);
-    if (changes.Contains(stcModified) && !hexMode_)
-        FollowModified(editor_->Modified());
-    else if (changes.Contains(stcModified))
-        UpdateStatus(uspModified);
+        ShowStatus(uspInsertMode);
+    if (changes.Contains(stcModified)) {
+        if (!hexMode_)
+            FollowModified(editor_->Modified(), false);
+        else
+            ShowStatus(uspModified);
+        actions = true;
+    }
+    if (actions)
+        UpdateStatus(uspActions);
 }
 
 void TEditorTabSheet::HexSelectionChanged(TObject*)

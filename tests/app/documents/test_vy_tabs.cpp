@@ -1226,6 +1226,41 @@ TEST_F(EditorTabTest, StatusPanelsAndWhichPartsUpdateActions)
     EXPECT_EQ(host.actionUpdates, before + 1);
 }
 
+// A key refreshes the actions once, whatever it changes: a letter changes the text and the caret
+// (the first also the modified mark), Delete the text alone, whose refresh follows once the event
+// loop runs. The panels still follow each key.
+TEST_F(EditorTabTest, AKeyRefreshesTheActionsOnce)
+{
+    tab->Editor()->Lines()->SetText("abc");
+    tab->resize(400, 300);
+    tab->show();
+    QCoreApplication::processEvents();
+    const auto press = [this](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(tab->Editor(), &e);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> key;
+        const char* caret;
+    } keys[] = {
+        {"first letter", [&] { Type("x"); }, "1:2"},
+        {"letter", [&] { Type("y"); }, "1:3"},
+        {"move", [&] { press(Qt::Key_Right); }, "1:4"},
+        {"Delete", [&] { press(Qt::Key_Delete); }, "1:4"},
+        {"Backspace", [&] { press(Qt::Key_Backspace); }, "1:3"},
+    };
+    for (const auto& k : keys) {
+        const int before = host.actionUpdates;
+        k.key();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.actionUpdates, before + 1) << k.name;
+        EXPECT_EQ(status.PanelText(0), k.caret) << k.name;
+        EXPECT_EQ(status.PanelText(1), QString::fromUtf8("Geändert")) << k.name;
+    }
+    EXPECT_EQ(tab->Editor()->LineText(1), "xyc");
+}
+
 TEST_F(EditorTabTest, BatchFilesTypeAndConvertInOem)
 {
     tab->SetFileName(dir.File("x.bat"));
