@@ -2,7 +2,7 @@
 """What a fixed set of keys costs a desktop editor in CPU: on a short C file, and on a 50 MB line
 of real C headers joined by blanks against a 100-byte line of the same text.
 
-    key_cpu.py --display :28 [--runs 3] [--peer geany] [--no-long] [--folder /var/tmp] -- PROGRAM [ARGS...]
+    key_cpu.py --display :28 [--runs 3] [--peer geany[,featherpad...]] [--no-long] [--folder /var/tmp] -- PROGRAM [ARGS...]
 
 Cases, each with fresh settings and a fresh copy of its file, once per run:
 - short: 28 keys (moves and ten letters) on a small C file (short_ms);
@@ -12,8 +12,9 @@ Each program starts in a fresh folder under --folder, which holds its file and i
 folder (the one a file manager shows): a busy /tmp would be measured with the keys otherwise.
 The keys go one at a time through xdotool; a case's CPU is what the program used from the first key
 until it is at rest again, less what it uses at rest over as long (read just before the keys).
---peer runs another program through the same cases in the same run, alternating with PROGRAM,
-where it is installed. Prints one line per run and program, then the medians. CPU is read as in
+--peer runs other programs (names or paths, comma-separated; an earlier build, say) through the same
+cases in the same run, in turn with PROGRAM, each where it is installed; the order turns round from
+run to run. Prints one line per run and program, then the medians. CPU is read as in
 xrun.py. Needs python3-xlib and xdotool; the display must run no window manager.
 """
 import argparse
@@ -125,8 +126,9 @@ def main():
     args, label = parse_with_program(ap, timeout=300)
     tempfile.tempdir = args.folder
     programs = [(label, args.program)]
-    if args.peer and shutil.which(args.peer):
-        programs.append((args.peer, [args.peer]))
+    for peer in filter(None, args.peer.split(",")):
+        if shutil.which(peer):
+            programs.append((peer, [os.path.abspath(peer) if os.sep in peer else peer]))
     long_line = None if args.no_long else joined_headers(LONG_LINE)
     results = {p: [] for p, _ in programs}
     for i in range(args.runs):
