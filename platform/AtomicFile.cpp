@@ -548,10 +548,11 @@ void TAtomicFile::WriteFrom(int fd, const std::string& source)
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            throw EAtomicFileError(Format("Fehler beim Lesen von \"%s\": %s", source.c_str(),
-                                          SystemErrorText(errno).c_str()),
-                                   errno);
+        if (n < 0) {
+            const int error = errno;
+            throw EAtomicFileError(
+                Format("Fehler beim Lesen von \"%s\": %s", source.c_str(), SystemErrorText(error).c_str()), error);
+        }
         if (n == 0)
             return;
         Write(buffer.data(), static_cast<std::size_t>(n));
@@ -771,10 +772,12 @@ std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
 
 void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy)
 {
-    if (lseek(copy.Fd(), 0, SEEK_SET) != 0)
+    if (lseek(copy.Fd(), 0, SEEK_SET) != 0) {
+        const int error = errno;
         throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.Name().c_str(),
-                                      SystemErrorText(errno).c_str()),
-                               errno);
+                                      SystemErrorText(error).c_str()),
+                               error);
+    }
     TAtomicFile file(fileName);
     file.WriteFrom(copy.Fd(), copy.Name());
     // Written in place, the file needs no further copy: a kill on the way leaves this one.
