@@ -609,7 +609,6 @@ void TAtomicFile::Commit()
     fd_ = -1;
     // The content is synced; a failing close can lose nothing.
     ::close(fd);
-    committed_ = true;
     // The rename itself reaches the disk with the folder.
     SyncFolder(folder_);
     RemoveStaleTemporaries(folder_, BaseOf(target_));
@@ -673,7 +672,6 @@ void TAtomicFile::CommitInPlace()
         SyncFolder(folder_);
     }
     Discard();
-    committed_ = true;
 }
 
 void TAtomicFile::SetMode(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }

@@ -152,7 +152,6 @@ private:
     timespec times_[2] = {};
     int fd_ = -1;
     bool unnamed_ = false;
-    bool committed_ = false;
 };
 
 // A hidden folder of our own beside a file (".NAME.tessivo-XXXXXX/"), for a writer that is not
