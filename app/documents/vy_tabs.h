@@ -246,8 +246,8 @@ private:
     // The panels of UpdateStatus, without the actions.
     void ShowStatus(int part);
     // Writes the shown view to the file (through a plug-in that claims it, else, or when it
-    // fails, the line list); raises EFileError.
-    bool WriteFile(const std::string& fileName);
+    // fails, the line list); raises EFileError when the file cannot be written.
+    void WriteFile(const std::string& fileName);
     bool SaveTo(const std::string& fileName, bool rename);
     // For a UTF-8 file kept as bytes whose text is no longer UTF-8: whether to save it as it is.
     bool ConfirmBrokenUtf8(const std::string& fileName);

@@ -618,23 +618,22 @@ bool TEditorTabSheet::MakeBackup(const std::string& fileName)
     return true;
 }
 
-bool TEditorTabSheet::WriteFile(const std::string& fileName)
+void TEditorTabSheet::WriteFile(const std::string& fileName)
 {
     // The hex view shows the file's own bytes, UTF-8 and its mark included: they are written as shown.
     if (hexMode_) {
         hexEditor_->SaveToFile(fileName);
-        return true;
+        return;
     }
     const std::string_view head = utf8Mark_ ? kUtf8Mark : std::string_view();
     // When the plug-in fails, the line list writes the file.
     const std::string plugIn = MainHost ? MainHost->PlugInForFile(fileName) : std::string();
     if (!plugIn.empty() && WriteThroughPlugIn(plugIn, fileName, editor_->BufferText()))
-        return true;
+        return;
     if (utf8Form_ == u8Decoded)
         editor_->Lines()->SaveToFile(fileName, AppendAnsiAsUtf8, head);
     else
         editor_->Lines()->SaveToFile(fileName);
-    return true;
 }
 
 bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
@@ -644,7 +643,8 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     TScopeGuard stayModified([this] { SetModified(true); });
     // A link the write would not follow is told before a backup of what it names is made.
     TAtomicFile::CheckLinks(fileName);
-    if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName) && WriteFile(fileName)) {
+    if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName)) {
+        WriteFile(fileName);
         if (rename) {
             SetFileName(fileName);
             SetCaption(Q(NameOf(fileName)));
