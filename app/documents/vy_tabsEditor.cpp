@@ -103,7 +103,7 @@ bool WriteThroughPlugIn(const std::string& plugIn, const std::string& fileName, 
         return false;
     TScopeGuard closeIn([in] { ::close(in); });
     TAtomicFile file(fileName);
-    file.WriteFrom(in, fileName);
+    file.WriteFrom(in, scratch.File());
     file.Commit();
     return true;
 }
