@@ -620,7 +620,6 @@ void TAtomicFile::Commit()
 // once the new content is on disk, and comes back when the write fails.
 void TAtomicFile::CommitInPlace()
 {
-    Step("open");
     const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
@@ -641,8 +640,10 @@ void TAtomicFile::CommitInPlace()
             error = kept.empty() ? errno : 0;
         }
         if (error != 0) {
-            if (!temp.empty())
+            if (!temp.empty()) {
+                Step("unlink");
                 unlink(temp.c_str());
+            }
             ::close(keepFd);
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
         }

@@ -5,6 +5,7 @@
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -609,3 +610,30 @@ TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
         chmod(shared.c_str(), 0700);
     }
 }
+
+// The step hook is called before each call that changes the disk and only then, so that a kill
+// test can stop the writer there: on the failure path too, where the copy of the old content
+// cannot be named (every number taken) and its hidden name goes again.
+TEST(AtomicFile, EveryChangeOfTheDiskHasItsStepAndNothingElse)
+{
+    TempDir dir;
+    const std::string h1 = dir.Write("h1.txt", "old");
+    ASSERT_EQ(link(h1.c_str(), dir.File("h2.txt").c_str()), 0);
+    dir.Write("h1.txt.tessivo-alt", "taken");
+    for (int n = 2; n <= 100; ++n)
+        dir.Write("h1.txt.tessivo-alt-" + std::to_string(n), "taken");
+    const std::set<std::string> before = TempDir::Entries(dir.Path());
+    std::vector<std::string> calls;
+    TAtomicFile::ForceNamedTemporariesForTest(true);
+    TAtomicFile::SetStepHookForTest([&](const char* call) { calls.emplace_back(call); });
+    EXPECT_THROW(Replace(h1, "new"), EFileError);
+    TAtomicFile::SetStepHookForTest(nullptr);
+    TAtomicFile::ForceNamedTemporariesForTest(false);
+    EXPECT_EQ(TempDir::Read(h1), "old");
+    EXPECT_EQ(TempDir::Entries(dir.Path()), before);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "open"), 0);
+    // The writer's own temporary and the copy's: each name made goes with a step of its own.
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "create"), 2);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "unlink"), 2);
+}
+
