@@ -42,6 +42,12 @@ std::function<void(const char*)>& StepHook()
     return hook;
 }
 
+std::function<int(const char*)>& FailHook()
+{
+    static std::function<int(const char*)> hook;
+    return hook;
+}
+
 bool gForceNamed = false;
 
 // Before every call that changes the disk, named by the call.
@@ -49,6 +55,21 @@ void Step(const char* call)
 {
     if (StepHook())
         StepHook()(call);
+}
+
+// The errno a test makes a call fail with that it could not make fail otherwise; 0 for none.
+int InjectedFailure(const char* call) { return FailHook() ? FailHook()(call) : 0; }
+
+// Our lock on a temporary or scratch folder just made, which tells a cleanup by another save that
+// it is in use; answers errno, 0 on success.
+int Lock(int fd)
+{
+    if (const int error = InjectedFailure("lock"))
+        return error;
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+            return errno;
+    return 0;
 }
 
 struct TFdCloser {
@@ -207,8 +228,9 @@ int LinkUnnamed(int fd, const std::string& name)
 }
 
 // A temporary file in folder, unnamed where the file system allows it (name stays empty), else
-// hidden; locked for as long as it is open, so that a cleanup by another save leaves it alone.
-// Readable too: an in-place write reads content back from it. Answers -1 with errno.
+// hidden; locked for as long as it is open, so that a cleanup by another save leaves it alone
+// (one that cannot be locked is not used). Readable too: an in-place write reads content back
+// from it. Answers -1 with errno.
 int OpenTemporary(const std::string& folder, const std::string& base, std::string& name)
 {
     name.clear();
@@ -221,8 +243,18 @@ int OpenTemporary(const std::string& folder, const std::string& base, std::strin
         if (fd < 0)
             name.clear();
     }
-    if (fd >= 0)
-        flock(fd, LOCK_EX);
+    if (fd < 0)
+        return -1;
+    if (const int error = Lock(fd)) {
+        ::close(fd);
+        if (!name.empty()) {
+            Step("unlink");
+            unlink(name.c_str());
+            name.clear();
+        }
+        errno = error;
+        return -1;
+    }
     return fd;
 }
 
@@ -459,9 +491,18 @@ TKeptCopy& TKeptCopy::operator=(TKeptCopy&& other) noexcept
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
 void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
+void TAtomicFile::SetFailHookForTest(std::function<int(const char* call)> hook) { FailHook() = std::move(hook); }
 void TAtomicFile::ForceNamedTemporariesForTest(bool force) { gForceNamed = force; }
 
 namespace {
+
+// The file is not at fault: nothing can be made in its folder.
+[[noreturn]] void FailFolder(const std::string& folder, int error)
+{
+    throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",
+                                  FolderForMessage(folder).c_str(), WriteErrorText(error).c_str()),
+                           error);
+}
 
 [[noreturn]] void FailRefusedLink(const TRefusedLink& refused)
 {
@@ -508,13 +549,8 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     }
     folder_ = FolderOf(target_);
     fd_ = OpenTemporary(folder_, BaseOf(target_), tempName_);
-    if (fd_ < 0) {
-        // The file is not at fault: nothing can be made in its folder.
-        const int error = errno;
-        throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",
-                                      FolderForMessage(folder_).c_str(), WriteErrorText(error).c_str()),
-                               error);
-    }
+    if (fd_ < 0)
+        FailFolder(folder_, errno);
     unnamed_ = tempName_.empty();
 }
 
@@ -812,25 +848,24 @@ TScratchFolder::TScratchFolder(const std::string& fileName)
     const std::string base = BaseOf(target);
     folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
     Step("create");
-    if (!mkdtemp(folder_.data())) {
-        const int error = errno;
-        throw EAtomicFileError(Format("In den Ordner \"%s\" kann nicht geschrieben werden: %s",
-                                      FolderForMessage(FolderOf(target)).c_str(), WriteErrorText(error).c_str()),
-                               error);
-    }
+    if (!mkdtemp(folder_.data()))
+        FailFolder(FolderOf(target), errno);
+    // Never used unlocked: a cleanup by another save of the file would take it away meanwhile.
     fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ >= 0)
-        flock(fd_, LOCK_EX);
+    if (const int error = fd_ < 0 ? errno : Lock(fd_)) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        Step("rmdir");
+        rmdir(folder_.c_str());
+        FailFolder(FolderOf(target), error);
+    }
     file_ = folder_ + "/" + base;
 }
 
 TScratchFolder::~TScratchFolder()
 {
-    const int fd = fd_ >= 0 ? fd_ : open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        RemoveScratchFolder(fd, folder_);
-        ::close(fd);
-    }
+    RemoveScratchFolder(fd_, folder_);
+    ::close(fd_);
 }
 
 void IgnoreWriteSignals()

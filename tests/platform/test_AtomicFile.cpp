@@ -637,3 +637,47 @@ TEST(AtomicFile, EveryChangeOfTheDiskHasItsStepAndNothingElse)
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "unlink"), 2);
 }
 
+// A temporary or scratch folder that cannot be locked is not used: unlocked, a cleanup by another
+// save of the file would take it away while it is written. The write fails and leaves nothing.
+TEST(AtomicFile, WhatCannotBeLockedIsNotWritten)
+{
+    const struct {
+        const char* what;
+        bool named;
+        bool linked;
+        // Which lock fails, from 1.
+        int failing;
+        bool scratch;
+    } cases[] = {
+        {"the save's unnamed temporary", false, false, 1, false},
+        {"the save's named temporary", true, false, 1, false},
+        {"the temporary of the copy of the old content", true, true, 2, false},
+        {"a scratch folder", false, false, 1, true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string f = dir.Write("doc.txt", "old");
+        if (c.linked) {
+            ASSERT_EQ(link(f.c_str(), dir.File("doc2.txt").c_str()), 0) << c.what;
+        }
+        const std::set<std::string> before = TempDir::Entries(dir.Path());
+        int locks = 0;
+        TAtomicFile::ForceNamedTemporariesForTest(c.named);
+        TAtomicFile::SetFailHookForTest([&](const char* call) {
+            return std::string(call) == "lock" && ++locks == c.failing ? ENOLCK : 0;
+        });
+        try {
+            if (c.scratch)
+                TScratchFolder scratch(f);
+            else
+                Replace(f, "new");
+            ADD_FAILURE() << c.what << ": used unlocked";
+        } catch (const EAtomicFileError& e) {
+            EXPECT_EQ(e.Error(), ENOLCK) << c.what;
+        }
+        TAtomicFile::SetFailHookForTest(nullptr);
+        TAtomicFile::ForceNamedTemporariesForTest(false);
+        EXPECT_EQ(TempDir::Read(f), "old") << c.what;
+        EXPECT_EQ(TempDir::Entries(dir.Path()), before) << c.what;
+    }
+}
