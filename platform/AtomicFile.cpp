@@ -155,14 +155,21 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
-void SyncFolder(const std::string& folder)
+// Puts the names changed in folder on disk; answers errno, 0 on success. A folder that may be
+// written but not read cannot be opened to sync, and a file system that cannot sync a folder
+// answers EINVAL: there, as everywhere before, the names reach the disk when the system writes
+// them, and the write goes on.
+int SyncFolder(const std::string& folder)
 {
     Step("fsync");
+    if (const int error = InjectedFailure("syncfolder"))
+        return error;
     const int dir = open(FolderArg(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        ::close(dir);
-    }
+    if (dir < 0)
+        return 0;
+    const int error = fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(dir);
+    return error;
 }
 
 // A fresh hidden name beside the target.
@@ -645,8 +652,10 @@ void TAtomicFile::Commit()
     fd_ = -1;
     // The content is synced; a failing close can lose nothing.
     ::close(fd);
-    // The rename itself reaches the disk with the folder.
-    SyncFolder(folder_);
+    // The rename itself reaches the disk with the folder; until it has, a crash may bring the old
+    // file back, so the save has not succeeded.
+    if (const int error = SyncFolder(folder_))
+        Fail("Fehler beim Schreiben von \"%s\"", error);
     RemoveStaleTemporaries(folder_, BaseOf(target_));
 }
 
@@ -683,7 +692,13 @@ void TAtomicFile::CommitInPlace()
             ::close(keepFd);
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
         }
-        SyncFolder(folder_);
+        // A copy whose name a crash may take away is no safe copy: the file is not touched.
+        if (const int error = SyncFolder(folder_)) {
+            Step("unlink");
+            unlink(kept.c_str());
+            ::close(keepFd);
+            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
+        }
     }
     TFdCloser closeKeep{keepFd};
     int error = CopyContent(fd_, target);
@@ -706,6 +721,7 @@ void TAtomicFile::CommitInPlace()
     if (keptAlready_.empty()) {
         Step("unlink");
         unlink(kept.c_str());
+        // The new content is on disk; a copy that a crash brings back is only offered again.
         SyncFolder(folder_);
     }
     Discard();
@@ -824,6 +840,7 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& 
         Step("unlink");
         unlink(copy.Name().c_str());
     }
+    // The content is back on disk; a copy that a crash brings back is only offered again.
     SyncFolder(file.folder_);
 }
 

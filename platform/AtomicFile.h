@@ -133,7 +133,8 @@ public:
     // "truncate", "link", "rename", "unlink", ...), so that a test can end the process at each.
     static void SetStepHookForTest(std::function<void(const char* call)> hook);
     // Asked before the calls that nothing else makes fail in a test ("lock": the lock on a
-    // temporary or a scratch folder); an errno it answers stands for that call failing.
+    // temporary or a scratch folder; "syncfolder": syncing the folder's names); an errno it
+    // answers stands for that call failing.
     static void SetFailHookForTest(std::function<int(const char* call)> hook);
     // Named temporaries as on file systems without unnamed files.
     static void ForceNamedTemporariesForTest(bool force);

@@ -681,3 +681,36 @@ TEST(AtomicFile, WhatCannotBeLockedIsNotWritten)
         EXPECT_EQ(TempDir::Entries(dir.Path()), before) << c.what;
     }
 }
+
+// A folder whose names cannot be put on disk fails the save: after the rename a crash could bring
+// the old file back, and before an in-place write the copy of the old content could go with it,
+// so the write stops before the file is touched and takes its copy away again.
+TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite)
+{
+    const struct {
+        const char* what;
+        bool linked;
+        const char* left;
+    } cases[] = {
+        {"replaced by a rename", false, "new"},
+        {"written in place", true, "old"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string f = dir.Write("doc.txt", "old");
+        if (c.linked) {
+            ASSERT_EQ(link(f.c_str(), dir.File("doc2.txt").c_str()), 0) << c.what;
+        }
+        const std::set<std::string> before = TempDir::Entries(dir.Path());
+        TAtomicFile::SetFailHookForTest([](const char* call) { return std::string(call) == "syncfolder" ? EIO : 0; });
+        try {
+            Replace(f, "new");
+            ADD_FAILURE() << c.what << ": the failure was not reported";
+        } catch (const EAtomicFileError& e) {
+            EXPECT_EQ(e.Error(), EIO) << c.what;
+        }
+        TAtomicFile::SetFailHookForTest(nullptr);
+        EXPECT_EQ(TempDir::Read(f), c.left) << c.what;
+        EXPECT_EQ(TempDir::Entries(dir.Path()), before) << c.what;
+    }
+}
