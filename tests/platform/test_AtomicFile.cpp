@@ -31,6 +31,17 @@ void Replace(const std::string& name, const std::string& bytes)
     f.Commit();
 }
 
+// The errno of the writer's failure, 0 when write did not fail.
+int FailureOf(const std::function<void()>& write)
+{
+    try {
+        write();
+    } catch (const EAtomicFileError& e) {
+        return e.Error();
+    }
+    return 0;
+}
+
 std::string LinkTarget(const std::string& link)
 {
     char buf[4096];
@@ -657,24 +668,21 @@ TEST(AtomicFile, WhatCannotBeLockedIsNotWritten)
     for (const auto& c : cases) {
         TempDir dir;
         const std::string f = dir.Write("doc.txt", "old");
-        if (c.linked) {
-            ASSERT_EQ(link(f.c_str(), dir.File("doc2.txt").c_str()), 0) << c.what;
-        }
+        ASSERT_TRUE(!c.linked || link(f.c_str(), dir.File("doc2.txt").c_str()) == 0) << c.what;
         const std::set<std::string> before = TempDir::Entries(dir.Path());
         int locks = 0;
         TAtomicFile::ForceNamedTemporariesForTest(c.named);
         TAtomicFile::SetFailHookForTest([&](const char* call) {
             return std::string(call) == "lock" && ++locks == c.failing ? ENOLCK : 0;
         });
-        try {
-            if (c.scratch)
-                TScratchFolder scratch(f);
-            else
-                Replace(f, "new");
-            ADD_FAILURE() << c.what << ": used unlocked";
-        } catch (const EAtomicFileError& e) {
-            EXPECT_EQ(e.Error(), ENOLCK) << c.what;
-        }
+        EXPECT_EQ(FailureOf([&] {
+                      if (c.scratch)
+                          TScratchFolder scratch(f);
+                      else
+                          Replace(f, "new");
+                  }),
+                  ENOLCK)
+            << c.what << ": used unlocked";
         TAtomicFile::SetFailHookForTest(nullptr);
         TAtomicFile::ForceNamedTemporariesForTest(false);
         EXPECT_EQ(TempDir::Read(f), "old") << c.what;
@@ -698,17 +706,10 @@ TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite)
     for (const auto& c : cases) {
         TempDir dir;
         const std::string f = dir.Write("doc.txt", "old");
-        if (c.linked) {
-            ASSERT_EQ(link(f.c_str(), dir.File("doc2.txt").c_str()), 0) << c.what;
-        }
+        ASSERT_TRUE(!c.linked || link(f.c_str(), dir.File("doc2.txt").c_str()) == 0) << c.what;
         const std::set<std::string> before = TempDir::Entries(dir.Path());
         TAtomicFile::SetFailHookForTest([](const char* call) { return std::string(call) == "syncfolder" ? EIO : 0; });
-        try {
-            Replace(f, "new");
-            ADD_FAILURE() << c.what << ": the failure was not reported";
-        } catch (const EAtomicFileError& e) {
-            EXPECT_EQ(e.Error(), EIO) << c.what;
-        }
+        EXPECT_EQ(FailureOf([&] { Replace(f, "new"); }), EIO) << c.what << ": the failure was not reported";
         TAtomicFile::SetFailHookForTest(nullptr);
         EXPECT_EQ(TempDir::Read(f), c.left) << c.what;
         EXPECT_EQ(TempDir::Entries(dir.Path()), before) << c.what;
