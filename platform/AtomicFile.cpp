@@ -11,6 +11,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <grp.h>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -48,6 +50,8 @@ std::function<int(const char*)>& FailHook()
     return hook;
 }
 
+thread_local std::function<void(const std::string&)> tNoticeListener;
+
 bool gForceNamed = false;
 
 // Before every call that changes the disk, named by the call.
@@ -55,6 +59,28 @@ void Step(const char* call)
 {
     if (StepHook())
         StepHook()(call);
+}
+
+void Notice(const std::string& notice)
+{
+    if (tNoticeListener)
+        tNoticeListener(notice);
+    else
+        std::fprintf(stderr, "%s\n", notice.c_str());
+}
+
+// "user:group" by name, by number where a name is missing.
+std::string OwnerText(uid_t uid, gid_t gid)
+{
+    std::vector<char> buffer(16384);
+    passwd pwBuf{};
+    passwd* pw = nullptr;
+    group grBuf{};
+    group* gr = nullptr;
+    const bool user = getpwuid_r(uid, &pwBuf, buffer.data(), buffer.size() / 2, &pw) == 0 && pw;
+    const bool team = getgrgid_r(gid, &grBuf, buffer.data() + buffer.size() / 2, buffer.size() / 2, &gr) == 0 && gr;
+    return (user ? std::string(pw->pw_name) : std::to_string(uid)) + ":" +
+           (team ? std::string(gr->gr_name) : std::to_string(gid));
 }
 
 // The errno a test makes a call fail with that it could not make fail otherwise; 0 for none.
@@ -500,6 +526,10 @@ void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook
 void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
 void TAtomicFile::SetFailHookForTest(std::function<int(const char* call)> hook) { FailHook() = std::move(hook); }
 void TAtomicFile::ForceNamedTemporariesForTest(bool force) { gForceNamed = force; }
+void TAtomicFile::SetNoticeListener(std::function<void(const std::string& notice)> listener)
+{
+    tNoticeListener = std::move(listener);
+}
 
 namespace {
 
@@ -622,11 +652,21 @@ void TAtomicFile::Commit()
     if (follow && exists)
         CopyAttributes(target_.c_str(), fd_);
     // The owner first: changing it clears set-id bits that the mode then restores. Only a
-    // privileged process can keep another user's file his; the text is safe either way.
+    // privileged process can keep another user's file his (or a group the user is not in): the
+    // file becomes the user's, the text is safe either way, and the user is told. Set-id bits do
+    // not go with it, as cp does, since they would now lend the user's own rights.
+    bool ownerKept = true;
     if (follow && exists && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
         fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        ownerKept = false;
+        Notice(Format("Besitzer und Gruppe von \"%s\" (%s) konnten nicht beibehalten werden: die gespeicherte Datei "
+                      "gehört %s.",
+                      fileName_.c_str(), OwnerText(old.st_uid, old.st_gid).c_str(),
+                      OwnerText(geteuid(), getegid()).c_str()));
     }
-    const mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : exists ? (old.st_mode & 07777) : NewFileMode();
+    mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : exists ? (old.st_mode & 07777) : NewFileMode();
+    if (!ownerKept)
+        mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
     if (fchmod(fd_, mode) != 0)
         Fail("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", errno);
     if (timesSet_)

@@ -86,13 +86,15 @@ public:
     // Everything readable from fd, from where it stands; raises EFileError naming source when
     // reading fails.
     void WriteFrom(int fd, const std::string& source);
-    // Syncs the content, gives it the old file's permission bits, extended attributes (and owner
-    // where allowed) and renames it over the target. A target with further hard links is written
-    // in place instead, so that every name keeps showing the same file: before its first byte
-    // changes, its old content lies whole and on disk in the visible copy KeptCopyName names, which
-    // goes once the new content is on disk, and is put back when the write fails. Hidden
-    // temporaries that a killed save of the same file left go too. Raises EFileError; the target
-    // then holds its old content.
+    // Syncs the content, gives it the old file's permission bits, extended attributes and owner
+    // (where the owner cannot be kept, the file becomes the user's without set-id bits, and the
+    // notice listener is told) and renames it over the target. A target with further hard links
+    // is written in place instead, so that every name keeps showing the same file: before its
+    // first byte changes, its old content lies whole and on disk in the visible copy KeptCopyName
+    // names, which goes once the new content is on disk, and is put back when the write fails.
+    // Hidden temporaries that a killed save of the same file left go too. Raises EFileError; the
+    // target then holds its old content (or, written in place, the copy does), or the new one
+    // when only its folder could not be synced after the rename.
     void Commit();
     // Throws the content away; the target stays as it was.
     void Discard();
@@ -125,6 +127,11 @@ public:
     static void RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy);
     // The same for the copy of that name, when it is one that is offered.
     static void RestoreKeptCopy(const std::string& fileName, const std::string& copy);
+
+    // Where a write tells in German what the user should know of but what does not fail it (a file
+    // of another user's that became the user's, as only a privileged process can keep its owner):
+    // for writes on the calling thread, until set again; without one, standard error.
+    static void SetNoticeListener(std::function<void(const std::string& notice)> listener);
 
     // Called after the new content went into a file with hard links; an errno it answers
     // stands for a write that failed there.

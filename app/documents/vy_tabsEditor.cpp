@@ -643,6 +643,12 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     TScopeGuard stayModified([this] { SetModified(true); });
     // A link the write would not follow is told before a backup of what it names is made.
     TAtomicFile::CheckLinks(fileName);
+    // What the write tells without failing (an owner it could not keep) goes to the message list.
+    TAtomicFile::SetNoticeListener([](const std::string& notice) {
+        if (MainHost)
+            MainHost->AddMessage(QString::fromUtf8(notice.c_str()));
+    });
+    TScopeGuard quiet([] { TAtomicFile::SetNoticeListener(nullptr); });
     if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName)) {
         WriteFile(fileName);
         if (rename) {

@@ -4,12 +4,14 @@
 #include "platform/SystemError.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <pwd.h>
 #include <set>
 #include <sys/file.h>
@@ -714,4 +716,37 @@ TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite)
         EXPECT_EQ(TempDir::Read(f), c.left) << c.what;
         EXPECT_EQ(TempDir::Entries(dir.Path()), before) << c.what;
     }
+}
+
+// A file of another user's, saved by a user who may write its folder: only a privileged process
+// can keep its owner, so the file becomes the user's, the user is told, and its set-id bits do
+// not go with it (they would lend the user's rights to whoever runs it).
+TEST(AtomicFile, AnOwnerThatCannotBeKeptIsToldAndLendsNoRights)
+{
+    // getpwnam answers in one buffer: each user is read off before the next is looked up.
+    const passwd* alice = getpwnam("alice");
+    const uid_t aliceUid = alice ? alice->pw_uid : 0;
+    const gid_t aliceGid = alice ? alice->pw_gid : 0;
+    const passwd* bob = getpwnam("bob");
+    if (geteuid() != 0 || !alice || !bob)
+        GTEST_SKIP() << "saving another user's file needs root and the users alice and bob";
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const std::string f = dir.Write("tool.sh", "old");
+    ASSERT_EQ(chown(f.c_str(), bob->pw_uid, bob->pw_gid), 0);
+    ASSERT_EQ(chmod(f.c_str(), 06775), 0);
+    const TForkedRun run = RunForked([&](std::string& notices) {
+        if (setgroups(0, nullptr) != 0 || setgid(aliceGid) != 0 || setuid(aliceUid) != 0)
+            return 3;
+        TAtomicFile::SetNoticeListener([&](const std::string& notice) { notices += notice + "\n"; });
+        return FailureOf([&] { Replace(f, "new"); });
+    });
+    ASSERT_TRUE(run.ExitedWith(0)) << run.status;
+    EXPECT_EQ(TempDir::Read(f), "new");
+    struct stat st;
+    ASSERT_EQ(stat(f.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, aliceUid);
+    EXPECT_EQ(st.st_mode & 07777, 0775u);
+    EXPECT_EQ(run.told, "Besitzer und Gruppe von \"" + f +
+                           "\" (bob:bob) konnten nicht beibehalten werden: die gespeicherte Datei gehört alice:alice.\n");
 }
