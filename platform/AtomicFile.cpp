@@ -565,7 +565,7 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     if (fileName.empty())
         throw EFileError("Kein Dateiname angegeben");
     TRefusedLink refused;
-    if (how == TAtomicName::ReplaceName)
+    if (how != TAtomicName::FollowLinks)
         target_ = fileName;
     else if (const int error = ResolveLinks(fileName, target_, &refused)) {
         if (!refused.link.empty())
@@ -574,6 +574,8 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     }
     struct stat st;
     if (lstat(target_.c_str(), &st) == 0) {
+        if (how == TAtomicName::NewName)
+            Fail("Datei \"%s\" kann nicht angelegt werden", EEXIST);
         if (S_ISDIR(st.st_mode))
             throw EFileError(Format("\"%s\" ist ein Ordner und wird nicht überschrieben", fileName.c_str()));
         // A link at a name that is replaced goes with the rename; what it names stays untouched.
@@ -642,7 +644,8 @@ void TAtomicFile::Commit()
     struct stat old;
     // A name that is replaced keeps nothing of what was there, but for its permission bits.
     const bool follow = how_ == TAtomicName::FollowLinks;
-    const bool exists = (follow ? stat(target_.c_str(), &old) : lstat(target_.c_str(), &old)) == 0 &&
+    const bool exists = how_ != TAtomicName::NewName &&
+                        (follow ? stat(target_.c_str(), &old) : lstat(target_.c_str(), &old)) == 0 &&
                         S_ISREG(old.st_mode);
     if (follow && exists && old.st_nlink > 1) {
         CommitInPlace();
@@ -671,6 +674,23 @@ void TAtomicFile::Commit()
         Fail("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", errno);
     if (timesSet_)
         futimens(fd_, times_);
+    if (how_ == TAtomicName::NewName)
+        TakeNewName();
+    else
+        ReplaceTarget();
+    const int fd = fd_;
+    fd_ = -1;
+    // The content is synced; a failing close can lose nothing.
+    ::close(fd);
+    // The name itself reaches the disk with the folder; until it has, a crash may bring the old
+    // file back (or none), so the save has not succeeded.
+    if (const int error = SyncFolder(folder_))
+        Fail("Fehler beim Schreiben von \"%s\"", error);
+    RemoveStaleTemporaries(folder_, BaseOf(target_));
+}
+
+void TAtomicFile::ReplaceTarget()
+{
     if (unnamed_) {
         // The name is given only now, and only for the moment until the rename.
         for (int attempt = 0;; ++attempt) {
@@ -688,15 +708,22 @@ void TAtomicFile::Commit()
     if (rename(tempName_.c_str(), target_.c_str()) != 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
     tempName_.clear();
-    const int fd = fd_;
-    fd_ = -1;
-    // The content is synced; a failing close can lose nothing.
-    ::close(fd);
-    // The rename itself reaches the disk with the folder; until it has, a crash may bring the old
-    // file back, so the save has not succeeded.
-    if (const int error = SyncFolder(folder_))
-        Fail("Fehler beim Schreiben von \"%s\"", error);
-    RemoveStaleTemporaries(folder_, BaseOf(target_));
+}
+
+// Whole and at once, never over a file that appeared at the name meanwhile.
+void TAtomicFile::TakeNewName()
+{
+    int error = 0;
+    if (unnamed_) {
+        error = LinkUnnamed(fd_, target_);
+    } else {
+        Step("rename");
+        error = RenameNoReplace(tempName_, target_) == 0 ? 0 : errno;
+        if (error == 0)
+            tempName_.clear();
+    }
+    if (error != 0)
+        Fail("Datei \"%s\" kann nicht angelegt werden", error);
 }
 
 // A renamed new file would leave the other names of the file with the old text: the bytes go
@@ -923,6 +950,20 @@ TScratchFolder::~TScratchFolder()
 {
     RemoveScratchFolder(fd_, folder_);
     ::close(fd_);
+}
+
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    const int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && errno == EINVAL) {
+        struct stat st;
+        if (lstat(to.c_str(), &st) == 0) {
+            errno = EEXIST;
+            return -1;
+        }
+        return rename(from.c_str(), to.c_str());
+    }
+    return result;
 }
 
 void IgnoreWriteSignals()

@@ -22,10 +22,12 @@ private:
     int error_;
 };
 
-// How the name given is taken: its links followed to the file they name, or the name itself
+// How the name given is taken: its links followed to the file they name; the name itself
 // replaced, a link or a further hard link there included, never written through (for names the
-// program makes up itself, such as a backup's, and for a copy put over a name).
-enum class TAtomicName { FollowLinks, ReplaceName };
+// program makes up itself, such as a backup's, and for a copy put over a name); or a name that
+// must be free (a copy to a new name): taken by the whole file at once, never from anything that
+// appeared there meanwhile, which fails the write with EEXIST.
+enum class TAtomicName { FollowLinks, ReplaceName, NewName };
 
 // A copy of a file's old content that an in-place write left beside it, open for reading: it was
 // opened without following links and checked on that very descriptor, so what is read back is
@@ -149,6 +151,8 @@ public:
 private:
     [[noreturn]] void Fail(const char* pattern, int error) const;
     void CommitInPlace();
+    void ReplaceTarget();
+    void TakeNewName();
 
     std::string fileName_;
     std::string target_;
@@ -182,6 +186,10 @@ private:
     std::string file_;
     int fd_ = -1;
 };
+
+// Renames from to to unless something exists at to (EEXIST), where the file system allows it at
+// once, else after a check; answers 0, or -1 with errno.
+int RenameNoReplace(const std::string& from, const std::string& to);
 
 // A write past the file-size limit or into a closed pipe must fail with an error the writer
 // reports, not end the process with its unsaved work: SIGXFSZ and SIGPIPE are ignored.

@@ -73,34 +73,6 @@ void SetTimes(const std::string& path, const struct stat& st, bool link)
     utimensat(AT_FDCWD, path.c_str(), times, link ? AT_SYMLINK_NOFOLLOW : 0);
 }
 
-// A new name must not take the place of one that appeared since it was checked.
-int RenameNoReplace(const std::string& from, const std::string& to)
-{
-    const int result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
-        if (Exists(to)) {
-            errno = EEXIST;
-            return -1;
-        }
-        return rename(from.c_str(), to.c_str());
-    }
-    return result;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 TFileOperation::TFileOperation(TFileOperationKind kind, std::vector<std::string> sources, std::string folder)
@@ -380,56 +352,20 @@ TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, cons
         int fd;
         ~TCloser() { close(fd); }
     } closeIn{in};
-    if (replace) {
-        // Through the program's one writer: written beside the target and renamed over it (a
-        // link there replaced, not written through), so cancelling, failing or a kill leaves the
-        // old one, and nothing a kill leaves outlasts the next write.
-        try {
-            TAtomicFile out(target, TAtomicName::ReplaceName);
-            out.SetMode(s.st_mode & 0777);
-            const TResult result = Pump(in, source, [&](const char* data, size_t size) { out.Write(data, size); });
-            if (result != TResult::Done)
-                return result;
-            out.SetTimes(s.st_atim, s.st_mtim);
-            out.Commit();
-        } catch (const EFileError& e) {
-            Fail(QString::fromUtf8(e.what()));
-            return TResult::Failed;
-        }
-        return TResult::Done;
-    }
-    // A new file is made under its name and removed again on failure.
-    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (out < 0) {
-        FailErrno("\"%1\" kann nicht angelegt werden: %2", target, errno);
-        return TResult::Failed;
-    }
-    auto abandon = [&](TResult result) {
-        close(out);
-        unlink(target.c_str());
-        return result;
-    };
-    TResult result;
+    // Through the program's one writer: written beside the target and put in place whole, so
+    // cancelling, failing or a kill leaves the old file, or none, and nothing a kill leaves
+    // outlasts the next write. A file there is replaced as a name (a link there replaced, not
+    // written through); a new one takes a name still free, never one that appeared meanwhile.
     try {
-        result = Pump(in, source, [&](const char* data, size_t size) {
-            if (!WriteAll(out, data, size))
-                throw EFileError(QString::fromUtf8("\"%1\" kann nicht geschrieben werden: %2")
-                                     .arg(Q(target), QString::fromStdString(SystemErrorText(errno)))
-                                     .toStdString());
-        });
+        TAtomicFile out(target, replace ? TAtomicName::ReplaceName : TAtomicName::NewName);
+        out.SetMode(s.st_mode & 0777);
+        const TResult result = Pump(in, source, [&](const char* data, size_t size) { out.Write(data, size); });
+        if (result != TResult::Done)
+            return result;
+        out.SetTimes(s.st_atim, s.st_mtim);
+        out.Commit();
     } catch (const EFileError& e) {
         Fail(QString::fromUtf8(e.what()));
-        return abandon(TResult::Failed);
-    }
-    if (result != TResult::Done)
-        return abandon(result);
-    fchmod(out, s.st_mode & 0777);
-    const timespec times[2] = {s.st_atim, s.st_mtim};
-    futimens(out, times);
-    if (close(out) != 0) {
-        const int error = errno;
-        unlink(target.c_str());
-        FailErrno("\"%1\" kann nicht geschrieben werden: %2", target, error);
         return TResult::Failed;
     }
     return TResult::Done;

@@ -1,8 +1,8 @@
 // Every writer of the program, run in a child process that is killed (SIGKILL) just before one of
 // its calls that change the disk: at each such call of a small file, and at every call but the
 // bulk of the writes of a large one. Afterwards the file holds its old or its new content whole,
-// or the old content lies whole in the named copy beside it; what else the kill left goes at the
-// next save, and a document's next open offers the copy back.
+// or the old content lies whole in the named copy beside it; a new file is not there or whole.
+// What else the kill left goes at the next save, and a document's next open offers the copy back.
 #include "app/documents/vy_tabs.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_class.h"
@@ -95,13 +95,29 @@ void ClearFolder(const std::string& folder)
 
 bool IsHidden(const std::string& name) { return !name.empty() && name[0] == '.'; }
 
-// Plays the main window's part for the tab: the plug-in for ".plg" files.
+// What a file holds; none when there is no file.
+std::optional<std::string> ContentOf(const std::string& fileName)
+{
+    struct stat st;
+    if (lstat(fileName.c_str(), &st) != 0)
+        return std::nullopt;
+    return TempDir::Read(fileName);
+}
+
+// Plays the main window's part for the tab: the plug-in for ".plg" files, and the save dialog,
+// which answers saveAs.
 class TKillHost : public TkvMainHost {
 public:
     std::string PlugInForFile(const std::string& name) const override
     {
         return name.size() > 4 && name.substr(name.size() - 4) == ".plg" ? TX_TEST_PLUGIN : std::string();
     }
+    bool ExecuteSaveDialog(std::string& fileName) override
+    {
+        fileName = saveAs;
+        return !saveAs.empty();
+    }
+    std::string saveAs;
 };
 
 struct TKillCase {
@@ -112,6 +128,8 @@ struct TKillCase {
     bool linked;
     // Lines of the old and of the new text.
     int lines;
+    // A new document, saved under a name that has no file yet.
+    bool fresh = false;
 };
 void PrintTo(const TKillCase& c, std::ostream* os) { *os << c.name; }
 
@@ -133,23 +151,24 @@ protected:
         KvModalHook = nullptr;
     }
 
-    // Kills write at every point and checks what is left. prepare puts the old state in place;
-    // others are the names besides target that a whole save leaves. For documents, reopen opens
-    // the file as the program does (offering the copy back, answered "Ja").
+    // Kills write at every point and checks what is left. prepare puts the old state in place
+    // (no file at target for a new one); others are the names besides target that a whole save
+    // leaves. For documents, reopen opens the file as the program does (offering the copy back,
+    // answered "Ja").
     void KillEverywhere(const std::string& target, const std::function<void()>& prepare,
                         const std::function<void()>& write, const std::set<std::string>& others,
                         const std::function<void()>& reopen = nullptr, const std::string& backup = std::string())
     {
         prepare();
-        const std::string old = TempDir::Read(target);
+        const std::optional<std::string> old = ContentOf(target);
         const std::string oldBackup = backup.empty() ? std::string() : TempDir::Read(backup);
         struct stat st;
-        ASSERT_EQ(stat(target.c_str(), &st), 0);
-        const bool linked = st.st_nlink > 1;
+        const bool linked = old && stat(target.c_str(), &st) == 0 && st.st_nlink > 1;
         const std::optional<std::vector<std::string>> run = CallsOf(write);
         ASSERT_TRUE(run && !run->empty());
         const std::vector<std::string>& calls = *run;
-        const std::string complete = TempDir::Read(target);
+        const std::optional<std::string> complete = ContentOf(target);
+        ASSERT_TRUE(complete);
         ASSERT_NE(complete, old);
         std::set<std::string> whole = others;
         whole.insert(target.substr(target.rfind('/') + 1));
@@ -160,15 +179,14 @@ protected:
                          std::to_string(calls.size()));
             ClearFolder(dir.Path());
             prepare();
-            ASSERT_EQ(stat(target.c_str(), &st), 0);
-            const ino_t before = st.st_ino;
+            const ino_t before = stat(target.c_str(), &st) == 0 ? st.st_ino : 0;
             ASSERT_TRUE(KilledAt(at, write));
-            const std::string now = TempDir::Read(target);
+            const std::optional<std::string> now = ContentOf(target);
             const std::vector<std::string> copies = TAtomicFile::KeptCopiesOf(target);
             for (const std::string& copy : copies)
-                EXPECT_EQ(TempDir::Read(copy), old) << copy << " holds no whole copy of the old text";
+                EXPECT_EQ(ContentOf(copy), old) << copy << " holds no whole copy of the old text";
             EXPECT_TRUE(now == old || now == complete || copies.size() == 1)
-                << "the file is torn (" << now.size() << " bytes) and no copy holds the old text";
+                << "the file is torn (" << now.value_or("").size() << " bytes) and no copy holds the old text";
             EXPECT_LE(copies.size(), 1u);
             if (linked) {
                 EXPECT_EQ(stat(target.c_str(), &st), 0);
@@ -189,16 +207,21 @@ protected:
                 asked = 0;
                 reopen();
                 EXPECT_EQ(asked, 1) << "the copy was not offered";
-                EXPECT_EQ(TempDir::Read(target), old);
+                EXPECT_EQ(ContentOf(target), old);
                 EXPECT_TRUE(TAtomicFile::KeptCopiesOf(target).empty());
             }
             // The next save, whole, clears what the kill left; a copy not put back stays.
             if (!left.empty() || at % 7 == 0) {
-                // A writer that finds its content in place already writes nothing.
-                if (TempDir::Read(target) == complete)
-                    dir.Write(target.substr(target.rfind('/') + 1), old);
+                // A writer that finds its content in place already writes nothing (and one that
+                // copies to a new name asks for the name to be free).
+                if (ContentOf(target) == complete) {
+                    if (old)
+                        dir.Write(target.substr(target.rfind('/') + 1), *old);
+                    else
+                        unlink(target.c_str());
+                }
                 ASSERT_TRUE(CallsOf(write));
-                EXPECT_EQ(TempDir::Read(target), complete);
+                EXPECT_EQ(ContentOf(target), complete);
                 std::set<std::string> expected = whole;
                 for (const std::string& copy : TAtomicFile::KeptCopiesOf(target))
                     expected.insert(copy.substr(copy.rfind('/') + 1));
@@ -224,9 +247,12 @@ TEST_P(TabKills, LeaveTheOldOrTheNewTextOrTheOldInTheNamedCopy)
     const TKillCase& c = GetParam();
     vy_settings::WriteSetting(*ini, vy_settings::options::Backupfiles, c.backups);
     const std::string target = dir.File(c.file);
-    const std::string backup = BackupFileName(target, c.backups);
+    // A new file has no backup, whatever the setting.
+    const std::string backup = c.fresh ? std::string() : BackupFileName(target, c.backups);
     const std::string oldText = SampleText(c.lines, "old");
     auto prepare = [&] {
+        if (c.fresh)
+            return;
         dir.Write(c.file, oldText);
         if (c.linked) {
             ASSERT_EQ(link(target.c_str(), (target + ".link").c_str()), 0);
@@ -238,7 +264,10 @@ TEST_P(TabKills, LeaveTheOldOrTheNewTextOrTheOldInTheNamedCopy)
     TEditorTabSheet tab;
     TkvStatusBar status;
     tab.SetStatusBar(&status);
-    ASSERT_TRUE(tab.LoadFromFile(target));
+    if (c.fresh)
+        host.saveAs = target;
+    else
+        ASSERT_TRUE(tab.LoadFromFile(target));
     tab.Editor()->Lines()->SetText(SampleText(c.lines, "new"));
     tab.SetModified(true);
     std::set<std::string> others;
@@ -267,6 +296,9 @@ const TKillCase kTabCases[] = {
     {"PlugInSmall", "doc.plg", 0, false, 3},
     {"PlugInInPlaceSmall", "doc.plg", 0, true, 3},
     {"PlugInInPlaceLarge", "doc.plg", 0, true, 45000},
+    {"NewSmall", "doc.txt", 2, false, 3, true},
+    {"NewLarge", "doc.txt", 0, false, 45000, true},
+    {"PlugInNewSmall", "doc.plg", 0, false, 3, true},
 };
 INSTANTIATE_TEST_SUITE_P(Saves, TabKills, ::testing::ValuesIn(kTabCases), ByCaseName());
 
@@ -277,6 +309,8 @@ struct TFileWriter {
     const char* file;
     bool linked;
     std::function<void(const std::string& target, const char* tag)> write;
+    // No file at the name before the write.
+    bool fresh = false;
 };
 void PrintTo(const TFileWriter& w, std::ostream* os) { *os << w.name; }
 
@@ -338,7 +372,8 @@ void Export(TTxCustomExporter& exporter, const std::string& target, const char* 
     exporter.ExportAllLinesToFile(&lines, target);
 }
 
-// The file manager's paste of a file of the same name from another folder, replacing it.
+// The file manager's paste of a file of the same name from another folder, replacing it, or
+// making it where there is none.
 void PasteOver(const std::string& target, const char* tag)
 {
     static TempDir sources;
@@ -369,6 +404,14 @@ const TFileWriter kFileWriters[] = {
          Export(e, t, tag);
      }},
     {"FileManagerPaste", "doc.txt", false, PasteOver},
+    {"NewSettings", "tessivo.ini", false, WriteSettings, true},
+    {"NewHtmlExport", "doc.html", false,
+     [](const std::string& t, const char* tag) {
+         TTxExporterHTML e;
+         Export(e, t, tag);
+     },
+     true},
+    {"NewFileManagerPaste", "doc.txt", false, PasteOver, true},
 };
 
 class FileWriterKills : public WriterKills, public ::testing::WithParamInterface<TFileWriter> {};
@@ -382,6 +425,8 @@ TEST_P(FileWriterKills, LeaveTheOldOrTheNewFile)
         others.insert(std::string(w.file) + ".link");
     auto prepare = [&] {
         ClearFolder(dir.Path());
+        if (w.fresh)
+            return;
         w.write(target, "old");
         if (w.linked) {
             ASSERT_EQ(link(target.c_str(), (target + ".link").c_str()), 0);

@@ -750,3 +750,37 @@ TEST(AtomicFile, AnOwnerThatCannotBeKeptIsToldAndLendsNoRights)
     EXPECT_EQ(run.told, "Besitzer und Gruppe von \"" + f +
                            "\" (bob:bob) konnten nicht beibehalten werden: die gespeicherte Datei gehört alice:alice.\n");
 }
+
+// A copy to a new name takes the name whole and at once, and never from a file or link that
+// appeared there while it was written.
+TEST(AtomicFile, ANewNameIsTakenOnlyWhileItIsFree)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed temporary");
+        TAtomicFile::ForceNamedTemporariesForTest(named);
+        TempDir dir;
+        {
+            TAtomicFile f(dir.File("new.txt"), TAtomicName::NewName);
+            f.Write("whole");
+            EXPECT_EQ(TempDir::Entries(dir.Path()).count("new.txt"), 0u);
+            f.Commit();
+        }
+        EXPECT_EQ(TempDir::Read(dir.File("new.txt")), "whole");
+        EXPECT_EQ(FailureOf([&] { TAtomicFile(dir.File("new.txt"), TAtomicName::NewName); }), EEXIST);
+        for (const bool link : {false, true}) {
+            const std::string late = dir.File(link ? "late-link.txt" : "late.txt");
+            TAtomicFile f(late, TAtomicName::NewName);
+            f.Write("mine");
+            if (link) {
+                ASSERT_EQ(symlink(dir.File("new.txt").c_str(), late.c_str()), 0);
+            } else {
+                dir.Write(late.substr(late.rfind('/') + 1), "theirs");
+            }
+            EXPECT_EQ(FailureOf([&] { f.Commit(); }), EEXIST);
+        }
+        TAtomicFile::ForceNamedTemporariesForTest(false);
+        EXPECT_EQ(TempDir::Read(dir.File("late.txt")), "theirs");
+        EXPECT_EQ(TempDir::Read(dir.File("new.txt")), "whole");
+        EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"new.txt", "late.txt", "late-link.txt"}));
+    }
+}

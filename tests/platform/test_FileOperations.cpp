@@ -258,11 +258,13 @@ TEST(FileOperations, MoveAcrossFileSystemsKeepsEachSourceUntilItIsCopied)
     dir.Write("tree/sub/second", std::string(3 * 1024 * 1024, 'b'));
     SetMtime(dir.File("tree/first"), 1200000000);
 
-    // Each source still exists while its copy is under way; cancel during "second".
+    // Each source still exists while its copy is under way; cancel during "second", once a
+    // piece of it is copied (the copy takes its name only when whole).
     TFileOperation op(fokMove, {dir.File("tree")}, other);
+    int secondReports = 0;
     op.OnProgress = [&](const std::string& source, int64_t, int64_t) {
         EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(source))) << source;
-        return source.find("second") == std::string::npos || Stat(other + "/tree/sub/second").st_size < 2 * 1024 * 1024;
+        return source.find("second") == std::string::npos || ++secondReports < 3;
     };
     EXPECT_FALSE(op.Execute());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("tree/first")))) << "moved completely";
