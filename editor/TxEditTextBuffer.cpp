@@ -1,6 +1,7 @@
 // Line list with per-line caches, its reader and buffered writer, and the undo lists.
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxEditMiscProcs.h"
+#include "platform/FdCloser.h"
 #include "platform/LargeBuffer.h"
 #include "platform/ScopeGuard.h"
 #include <algorithm>
@@ -1173,10 +1174,7 @@ void TTxEditStringList::LoadFromFile(const std::string& fileName, const TTxFileD
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         throw EFileError(cantOpen);
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
+    const TFdCloser closer(fd);
     if (fstat(fd, &st) != 0)
         throw EFileError(Format("Fehler beim Lesen von %s", LoadName(fileName).c_str()));
     RequireRegularFile(st, fileName);

@@ -98,15 +98,6 @@ int Lock(int fd)
     return 0;
 }
 
-struct TFdCloser {
-    int fd;
-    ~TFdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 std::string BaseOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -190,12 +181,10 @@ int SyncFolder(const std::string& folder)
     Step("fsync");
     if (const int error = InjectedFailure("syncfolder"))
         return error;
-    const int dir = open(FolderArg(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    const TFdCloser dir(open(FolderArg(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.Get() < 0)
         return 0;
-    const int error = fsync(dir) == 0 || errno == EINVAL ? 0 : errno;
-    ::close(dir);
-    return error;
+    return fsync(dir.Get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 // A fresh hidden name beside the target.
@@ -278,8 +267,9 @@ int OpenTemporary(const std::string& folder, const std::string& base, std::strin
     }
     if (fd < 0)
         return -1;
+    TFdCloser temporary(fd);
     if (const int error = Lock(fd)) {
-        ::close(fd);
+        temporary.Reset();
         if (!name.empty()) {
             Step("unlink");
             unlink(name.c_str());
@@ -288,7 +278,7 @@ int OpenTemporary(const std::string& folder, const std::string& base, std::strin
         errno = error;
         return -1;
     }
-    return fd;
+    return temporary.Release();
 }
 
 // Copies every byte of from (from its start) over the start of to and cuts to there; answers
@@ -405,7 +395,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& base)
         const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        TFdCloser closer{fd};
+        const TFdCloser closer(fd);
         struct stat st;
         if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0)
             continue;
@@ -495,31 +485,6 @@ const char* KeptCopyRefusal(const struct stat& st, const std::vector<ino_t>& hid
 TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
     : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
 {
-}
-
-TKeptCopy::~TKeptCopy()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-TKeptCopy::TKeptCopy(TKeptCopy&& other) noexcept
-    : name_(std::move(other.name_)), fd_(std::exchange(other.fd_, -1)), made_(other.made_),
-      identity_(std::move(other.identity_))
-{
-}
-
-TKeptCopy& TKeptCopy::operator=(TKeptCopy&& other) noexcept
-{
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        name_ = std::move(other.name_);
-        fd_ = std::exchange(other.fd_, -1);
-        made_ = other.made_;
-        identity_ = std::move(other.identity_);
-    }
-    return *this;
 }
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
@@ -735,15 +700,17 @@ void TAtomicFile::CommitInPlace()
     const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
     if (target < 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
-    TFdCloser closeTarget{target};
+    const TFdCloser closeTarget(target);
     const std::string base = BaseOf(target_);
     std::string kept = keptAlready_;
     int keepFd = -1;
+    TFdCloser closeKeep;
     if (kept.empty()) {
         // Made unnamed (or hidden) and named only when whole, so a partial copy is never taken
         // for one.
         std::string temp;
         keepFd = OpenTemporary(folder_, base, temp);
+        closeKeep.Reset(keepFd);
         if (keepFd < 0)
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", errno);
         int error = CopyContent(target, keepFd);
@@ -756,18 +723,15 @@ void TAtomicFile::CommitInPlace()
                 Step("unlink");
                 unlink(temp.c_str());
             }
-            ::close(keepFd);
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
         }
         // A copy whose name a crash may take away is no safe copy: the file is not touched.
         if (const int error = SyncFolder(folder_)) {
             Step("unlink");
             unlink(kept.c_str());
-            ::close(keepFd);
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
         }
     }
-    TFdCloser closeKeep{keepFd};
     int error = CopyContent(fd_, target);
     if (error == 0 && InPlaceHook())
         error = InPlaceHook()();
@@ -855,14 +819,13 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
         } else if (const char* refused = KeptCopyRefusal(st, twins)) {
             reason = refused;
         }
+        TFdCloser opened(fd);
         if (!reason.empty()) {
-            if (fd >= 0)
-                ::close(fd);
             result.passedOver.push_back({name, reason, KeptCopyIdentity(st)});
             continue;
         }
         const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-        result.offered.emplace_back(name, fd, made, KeptCopyIdentity(st));
+        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st));
         numbers.push_back(number);
     }
     std::vector<std::size_t> order(result.offered.size());
@@ -935,10 +898,9 @@ TScratchFolder::TScratchFolder(const std::string& fileName)
     if (!mkdtemp(folder_.data()))
         FailFolder(FolderOf(target), errno);
     // Never used unlocked: a cleanup by another save of the file would take it away meanwhile.
-    fd_ = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (const int error = fd_ < 0 ? errno : Lock(fd_)) {
-        if (fd_ >= 0)
-            ::close(fd_);
+    fd_.Reset(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (const int error = fd_.Get() < 0 ? errno : Lock(fd_.Get())) {
+        fd_.Reset();
         Step("rmdir");
         rmdir(folder_.c_str());
         FailFolder(FolderOf(target), error);
@@ -946,11 +908,7 @@ TScratchFolder::TScratchFolder(const std::string& fileName)
     file_ = folder_ + "/" + base;
 }
 
-TScratchFolder::~TScratchFolder()
-{
-    RemoveScratchFolder(fd_, folder_);
-    ::close(fd_);
-}
+TScratchFolder::~TScratchFolder() { RemoveScratchFolder(fd_.Get(), folder_); }
 
 int RenameNoReplace(const std::string& from, const std::string& to)
 {

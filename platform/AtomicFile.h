@@ -4,6 +4,7 @@
 // File names are bytes, handed to the system unchanged.
 #pragma once
 #include "platform/Exception.h"
+#include "platform/FdCloser.h"
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -34,13 +35,11 @@ enum class TAtomicName { FollowLinks, ReplaceName, NewName };
 // what was checked, whatever is put at its name meanwhile.
 class TKeptCopy {
 public:
+    // Takes fd over.
     TKeptCopy(std::string name, int fd, int64_t made, std::string identity);
-    ~TKeptCopy();
-    TKeptCopy(TKeptCopy&& other) noexcept;
-    TKeptCopy& operator=(TKeptCopy&& other) noexcept;
 
     const std::string& Name() const { return name_; }
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     // When its content was written, in nanoseconds since 1970: never later than its last change
     // of status, which no user can set, so that a copy dated ahead does not pass for the newest.
     int64_t Made() const { return made_; }
@@ -49,7 +48,7 @@ public:
 
 private:
     std::string name_;
-    int fd_ = -1;
+    TFdCloser fd_;
     int64_t made_ = 0;
     std::string identity_;
 };
@@ -184,7 +183,7 @@ public:
 private:
     std::string folder_;
     std::string file_;
-    int fd_ = -1;
+    TFdCloser fd_;
 };
 
 // Renames from to to unless something exists at to (EEXIST), where the file system allows it at

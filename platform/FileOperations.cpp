@@ -2,6 +2,7 @@
 #include "platform/FileOperations.h"
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
+#include "platform/FdCloser.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <QFile>
@@ -348,10 +349,7 @@ TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, cons
             close(in);
         return TResult::Failed;
     }
-    struct TCloser {
-        int fd;
-        ~TCloser() { close(fd); }
-    } closeIn{in};
+    const TFdCloser closeIn(in);
     // Through the program's one writer: written beside the target and put in place whole, so
     // cancelling, failing or a kill leaves the old file, or none, and nothing a kill leaves
     // outlasts the next write. A file there is replaced as a name (a link there replaced, not

@@ -1,5 +1,6 @@
 // Whole-file reads that never block on what is not a regular file.
 #include "platform/RegularFile.h"
+#include "platform/FdCloser.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,10 +26,7 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
     const int fd = OpenRegularFile(fileName, st, why);
     if (fd < 0)
         return why == TReadFileResult::NotRegular ? why : failed(why, errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const TFdCloser closer(fd);
     if (st.st_size > maxBytes)
         return TReadFileResult::TooLarge;
     bytes.reserve(static_cast<std::size_t>(st.st_size));

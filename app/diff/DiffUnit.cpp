@@ -1,6 +1,7 @@
 // The diff engine and the line keys of the text comparison.
 #include "app/diff/DiffUnit.h"
 #include "platform/CodePage.h"
+#include "platform/FdCloser.h"
 #include "platform/ScopeGuard.h"
 #include "editor/TxEditTextBuffer.h"
 #include <algorithm>
@@ -509,10 +510,7 @@ bool ReadRegularFile(const std::string& fileName, std::vector<char, TDiffAllocat
     const int fd = open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
+    const TFdCloser closer(fd);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX)
         return false;
     try {

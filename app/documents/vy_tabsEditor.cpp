@@ -8,6 +8,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FdCloser.h"
 #include "platform/TrustedLibrary.h"
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"
@@ -101,7 +102,7 @@ bool WriteThroughPlugIn(const std::string& plugIn, const std::string& fileName, 
     const int in = OpenRegularFile(scratch.File(), st, why, O_NOFOLLOW);
     if (in < 0)
         return false;
-    TScopeGuard closeIn([in] { ::close(in); });
+    const TFdCloser closeIn(in);
     TAtomicFile file(fileName);
     file.WriteFrom(in, scratch.File());
     file.Commit();
@@ -148,7 +149,7 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
             *error = Format("\"%s\" kann nicht gelesen werden: %s", from.c_str(), SystemErrorText(errno).c_str());
         return false;
     }
-    TScopeGuard closeIn([in] { ::close(in); });
+    const TFdCloser closeIn(in);
     try {
         // The name is ours to choose, so whatever lies there is replaced, never written through.
         TAtomicFile out(to, TAtomicName::ReplaceName);

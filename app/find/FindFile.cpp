@@ -1,6 +1,7 @@
 // The file search engine: preparing the targets, the walk, the accept test and the content scan.
 #include "app/find/FindFile.h"
 #include "platform/CodePage.h"
+#include "platform/FdCloser.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_procs.h"
 #include <QCoreApplication>
@@ -211,22 +212,6 @@ std::vector<DirEntry> ListFolder(const std::string& folder)
     return entries;
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Finds, left to right, the positions whose mapped byte equals `first`, remembering where each
 // case variant occurs next so that no stretch of the buffer is searched twice.
 class FirstByteFinder {
@@ -411,11 +396,11 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
     if (len == 0)
         return true;
     // Non-blocking, so that opening a FIFO does not wait for a writer; only regular files are read.
-    Fd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (fd.get() < 0)
+    TFdCloser fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0)
         return false;
     struct stat st {};
-    if (fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     if (size < len)
@@ -445,7 +430,7 @@ bool FileContainsPhrase(const std::string& path, const TContentCriteria& content
             return false;
         bool eof = false;
         while (filled < bufSize) {
-            const ssize_t got = read(fd.get(), buf + filled, bufSize - filled);
+            const ssize_t got = read(fd.Get(), buf + filled, bufSize - filled);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
