@@ -165,6 +165,14 @@ int ResolveLinks(const std::string& name, std::string& target, TRefusedLink* ref
     return ELOOP;
 }
 
+// Where the links of fileName lead, for a name beside the file it stands for (a kept copy's, a
+// scratch folder's); the name itself when they cannot be followed.
+std::string LinkedFileOr(const std::string& fileName)
+{
+    std::string target;
+    return ResolveLinks(fileName, target) == 0 ? target : fileName;
+}
+
 mode_t NewFileMode()
 {
     const mode_t mask = umask(0);
@@ -782,17 +790,13 @@ void TAtomicFile::Discard()
 
 std::string TAtomicFile::KeptCopyName(const std::string& fileName)
 {
-    std::string target;
-    if (ResolveLinks(fileName, target) != 0)
-        target = fileName;
+    const std::string target = LinkedFileOr(fileName);
     return FolderOf(target) + KeptName(BaseOf(target), 1);
 }
 
 TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
 {
-    std::string target;
-    if (ResolveLinks(fileName, target) != 0)
-        target = fileName;
+    const std::string target = LinkedFileOr(fileName);
     const std::string folder = FolderOf(target);
     const std::string base = BaseOf(target);
     const std::vector<std::string> entries = FolderEntries(folder);
@@ -889,9 +893,7 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string
 
 TScratchFolder::TScratchFolder(const std::string& fileName)
 {
-    std::string target;
-    if (ResolveLinks(fileName, target) != 0)
-        target = fileName;
+    const std::string target = LinkedFileOr(fileName);
     const std::string base = BaseOf(target);
     folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
     Step("create");
