@@ -1,5 +1,10 @@
-// Replacing a file through a temporary file in its folder.
+// The writer: a file's new content goes to a temporary in its folder (unnamed where the file system
+// allows), is synced and takes the file's name only when whole, by a rename or, for a name that
+// must be free, without replacing anything; links are followed by the kernel's rule for shared
+// sticky folders. What the temporaries are called, how they are locked and synced, and which
+// calls a test may stop or fail, are kept here for the kept copies and the scratch folders too.
 #include "platform/AtomicFile.h"
+#include "platform/AtomicFileParts.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <cerrno>
@@ -24,13 +29,6 @@
 namespace {
 
 constexpr int kMaxLinkHops = 40;
-// Hidden temporaries are "." NAME kTempTag and six letters or digits; the copy an in-place write
-// keeps is NAME kKeptTag, then "-2", "-3", ... when older ones are still there. Distinct tags, so
-// that a user's own files are never taken for ours.
-constexpr char kTempTag[] = ".tessivo-";
-constexpr char kKeptTag[] = ".tessivo-alt";
-constexpr int kRandomChars = 6;
-constexpr int kMaxKeptCopies = 100;
 
 std::function<int()>& InPlaceHook()
 {
@@ -53,6 +51,12 @@ std::function<int(const char*)>& FailHook()
 thread_local std::function<void(const std::string&)> tNoticeListener;
 
 bool gForceNamed = false;
+
+} // namespace
+
+namespace atomic_file {
+
+int InPlaceFailure() { return InPlaceHook() ? InPlaceHook()() : 0; }
 
 // Before every call that changes the disk, named by the call.
 void Step(const char* call)
@@ -223,29 +227,7 @@ bool IsHiddenTemporaryOf(const std::string& entry, const std::string& base)
     return true;
 }
 
-std::string KeptName(const std::string& base, int number)
-{
-    return base + kKeptTag + (number > 1 ? "-" + std::to_string(number) : std::string());
-}
 
-// The number of a kept copy's name, 0 for any other name.
-int KeptNumber(const std::string& entry, const std::string& base)
-{
-    const std::string head = base + kKeptTag;
-    if (entry.compare(0, head.size(), head) != 0)
-        return 0;
-    if (entry.size() == head.size())
-        return 1;
-    if (entry[head.size()] != '-' || entry.size() == head.size() + 1 || entry[head.size() + 1] == '0')
-        return 0;
-    int n = 0;
-    for (std::size_t i = head.size() + 1; i < entry.size(); ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(entry[i])) || n > kMaxKeptCopies)
-            return 0;
-        n = n * 10 + (entry[i] - '0');
-    }
-    return n >= 2 && n <= kMaxKeptCopies ? n : 0;
-}
 
 // Gives an unnamed file a name; answers errno, 0 on success (EEXIST: the name is taken).
 int LinkUnnamed(int fd, const std::string& name)
@@ -358,142 +340,9 @@ std::vector<std::string> FolderEntries(const std::string& folder)
     return names;
 }
 
-// A scratch folder a killed plug-in save left: what it holds of ours goes, then the folder.
-void RemoveScratchFolder(int dirFd, const std::string& path)
-{
-    if (DIR* d = fdopendir(dup(dirFd))) {
-        while (const dirent* e = readdir(d)) {
-            struct stat st;
-            if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-                st.st_uid == geteuid()) {
-                Step("unlink");
-                unlinkat(dirFd, e->d_name, 0);
-            }
-        }
-        closedir(d);
-    }
-    Step("rmdir");
-    rmdir(path.c_str());
-}
+} // namespace atomic_file
 
-// The hidden temporaries and scratch folders of earlier saves of base that a kill left in folder.
-// Only what is ours goes: owned by this user, no further name (but a kept copy's, where the copy
-// was named before its hidden name went), and not locked by a save still running.
-void RemoveStaleTemporaries(const std::string& folder, const std::string& base)
-{
-    const std::vector<std::string> entries = FolderEntries(folder);
-    std::vector<ino_t> kept;
-    bool any = false;
-    for (const std::string& e : entries) {
-        any = any || IsHiddenTemporaryOf(e, base);
-        struct stat st;
-        if (KeptNumber(e, base) > 0 && lstat((folder + e).c_str(), &st) == 0)
-            kept.push_back(st.st_ino);
-    }
-    if (!any)
-        return;
-    for (const std::string& e : entries) {
-        if (!IsHiddenTemporaryOf(e, base))
-            continue;
-        const std::string path = folder + e;
-        struct stat seen;
-        // Never opened unless plainly ours in kind: a device may act on an open.
-        if (lstat(path.c_str(), &seen) != 0 || !(S_ISREG(seen.st_mode) || S_ISDIR(seen.st_mode)))
-            continue;
-        const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const TFdCloser closer(fd);
-        struct stat st;
-        if (fstat(fd, &st) != 0 || st.st_uid != geteuid() || flock(fd, LOCK_EX | LOCK_NB) != 0)
-            continue;
-        if (S_ISDIR(st.st_mode)) {
-            RemoveScratchFolder(fd, path);
-            continue;
-        }
-        const bool onlyOurs = st.st_nlink == 1 ||
-                              (st.st_nlink == 2 && std::find(kept.begin(), kept.end(), st.st_ino) != kept.end());
-        if (S_ISREG(st.st_mode) && onlyOurs) {
-            Step("unlink");
-            unlink(path.c_str());
-        }
-    }
-}
-
-// Names the whole copy of the old content (in fd, or under the hidden name temp) beside the
-// file without replacing an older one; answers the name, or empty with errno set.
-std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base)
-{
-    for (int number = 1; number <= kMaxKeptCopies; ++number) {
-        const std::string name = folder + KeptName(base, number);
-        int error = 0;
-        if (temp.empty()) {
-            error = LinkUnnamed(fd, name);
-        } else {
-            Step("link");
-            error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
-        }
-        if (error == 0) {
-            if (!temp.empty()) {
-                Step("unlink");
-                unlink(temp.c_str());
-            }
-            return name;
-        }
-        if (error != EEXIST) {
-            errno = error;
-            return std::string();
-        }
-    }
-    errno = EEXIST;
-    return std::string();
-}
-
-// The inodes of hidden temporaries of base: a kill between naming a kept copy and removing its
-// hidden name leaves the copy with that second name.
-std::vector<ino_t> HiddenTemporaryInodes(const std::string& folder, const std::string& base,
-                                         const std::vector<std::string>& entries)
-{
-    std::vector<ino_t> inodes;
-    for (const std::string& e : entries) {
-        struct stat st;
-        if (IsHiddenTemporaryOf(e, base) && lstat((folder + e).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            inodes.push_back(st.st_ino);
-    }
-    return inodes;
-}
-
-int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-std::string KeptCopyIdentity(const struct stat& st)
-{
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-           std::to_string(Nanoseconds(st.st_mtim)) + ":" + std::to_string(st.st_size);
-}
-
-// Why a kept copy, as its open descriptor shows it, is not one this user's writer made; null when
-// it is. A copy of another's, or one others may change or reach by a further name, could hold
-// any text: offered, one key would put it into the user's file.
-const char* KeptCopyRefusal(const struct stat& st, const std::vector<ino_t>& hiddenTwins)
-{
-    if (!S_ISREG(st.st_mode))
-        return "sie ist keine reguläre Datei";
-    if (st.st_uid != geteuid())
-        return "sie gehört einem anderen Benutzer";
-    if (st.st_mode & (S_IWGRP | S_IWOTH))
-        return "andere Benutzer dürfen sie ändern";
-    const bool twin = st.st_nlink == 2 && std::find(hiddenTwins.begin(), hiddenTwins.end(), st.st_ino) != hiddenTwins.end();
-    if (st.st_nlink != 1 && !twin)
-        return "sie hat weitere Namen (harte Verweise)";
-    return nullptr;
-}
-
-} // namespace
-
-TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
-    : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
-{
-}
+using namespace atomic_file;
 
 void TAtomicFile::SetInPlaceHookForTest(std::function<int()> hook) { InPlaceHook() = std::move(hook); }
 void TAtomicFile::SetStepHookForTest(std::function<void(const char* call)> hook) { StepHook() = std::move(hook); }
@@ -504,7 +353,7 @@ void TAtomicFile::SetNoticeListener(std::function<void(const std::string& notice
     tNoticeListener = std::move(listener);
 }
 
-namespace {
+namespace atomic_file {
 
 // The file is not at fault: nothing can be made in its folder.
 [[noreturn]] void FailFolder(const std::string& folder, int error)
@@ -523,7 +372,7 @@ namespace {
                            EACCES);
 }
 
-} // namespace
+} // namespace atomic_file
 
 void TAtomicFile::CheckLinks(const std::string& fileName)
 {
@@ -699,72 +548,6 @@ void TAtomicFile::TakeNewName()
         Fail("Datei \"%s\" kann nicht angelegt werden", error);
 }
 
-// A renamed new file would leave the other names of the file with the old text: the bytes go
-// into the file itself. Before its first byte changes, the old content lies whole and on disk in
-// a visible copy beside it, which a user finds should the process die on the way; the copy goes
-// once the new content is on disk, and comes back when the write fails.
-void TAtomicFile::CommitInPlace()
-{
-    const int target = open(target_.c_str(), O_RDWR | O_CLOEXEC);
-    if (target < 0)
-        Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
-    const TFdCloser closeTarget(target);
-    const std::string base = BaseOf(target_);
-    std::string kept = keptAlready_;
-    int keepFd = -1;
-    TFdCloser closeKeep;
-    if (kept.empty()) {
-        // Made unnamed (or hidden) and named only when whole, so a partial copy is never taken
-        // for one.
-        std::string temp;
-        keepFd = OpenTemporary(folder_, base, temp);
-        closeKeep.Reset(keepFd);
-        if (keepFd < 0)
-            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", errno);
-        int error = CopyContent(target, keepFd);
-        if (error == 0) {
-            kept = NameKeptCopy(keepFd, temp, folder_, base);
-            error = kept.empty() ? errno : 0;
-        }
-        if (error != 0) {
-            if (!temp.empty()) {
-                Step("unlink");
-                unlink(temp.c_str());
-            }
-            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
-        }
-        // A copy whose name a crash may take away is no safe copy: the file is not touched.
-        if (const int error = SyncFolder(folder_)) {
-            Step("unlink");
-            unlink(kept.c_str());
-            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
-        }
-    }
-    int error = CopyContent(fd_, target);
-    if (error == 0 && InPlaceHook())
-        error = InPlaceHook()();
-    if (error != 0) {
-        if (keepFd >= 0 && CopyContent(keepFd, target) == 0) {
-            Step("unlink");
-            unlink(kept.c_str());
-            throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei ist "
-                                          "wiederhergestellt.",
-                                          fileName_.c_str(), WriteErrorText(error).c_str()),
-                                   error);
-        }
-        throw EAtomicFileError(Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei steht in "
-                                      "\"%s\".",
-                                      fileName_.c_str(), WriteErrorText(error).c_str(), kept.c_str()),
-                               error);
-    }
-    if (keptAlready_.empty()) {
-        Step("unlink");
-        unlink(kept.c_str());
-        // The new content is on disk; a copy that a crash brings back is only offered again.
-        SyncFolder(folder_);
-    }
-    Discard();
-}
 
 void TAtomicFile::SetMode(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }
 
@@ -788,129 +571,12 @@ void TAtomicFile::Discard()
     }
 }
 
-std::string TAtomicFile::KeptCopyName(const std::string& fileName)
-{
-    const std::string target = LinkedFileOr(fileName);
-    return FolderOf(target) + KeptName(BaseOf(target), 1);
-}
 
-TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
-{
-    const std::string target = LinkedFileOr(fileName);
-    const std::string folder = FolderOf(target);
-    const std::string base = BaseOf(target);
-    const std::vector<std::string> entries = FolderEntries(folder);
-    const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
-    TKeptCopies result;
-    std::vector<int> numbers;
-    for (const std::string& e : entries) {
-        const int number = KeptNumber(e, base);
-        struct stat st;
-        if (number == 0 || lstat((folder + e).c_str(), &st) != 0)
-            continue;
-        const std::string name = folder + e;
-        std::string reason;
-        int fd = -1;
-        // Never opened unless a regular file: a device may act on an open.
-        if (S_ISLNK(st.st_mode)) {
-            reason = "sie ist ein symbolischer Verweis";
-        } else if (!S_ISREG(st.st_mode)) {
-            reason = "sie ist keine reguläre Datei";
-        } else if ((fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0) {
-            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
-        } else if (fstat(fd, &st) != 0) {
-            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
-        } else if (const char* refused = KeptCopyRefusal(st, twins)) {
-            reason = refused;
-        }
-        TFdCloser opened(fd);
-        if (!reason.empty()) {
-            result.passedOver.push_back({name, reason, KeptCopyIdentity(st)});
-            continue;
-        }
-        const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st));
-        numbers.push_back(number);
-    }
-    std::vector<std::size_t> order(result.offered.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const int64_t ma = result.offered[a].Made(), mb = result.offered[b].Made();
-        return ma != mb ? ma < mb : numbers[a] < numbers[b];
-    });
-    std::vector<TKeptCopy> sorted;
-    sorted.reserve(order.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(result.offered[i]));
-    result.offered = std::move(sorted);
-    return result;
-}
 
-std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
-{
-    std::vector<std::string> names;
-    for (const TKeptCopy& copy : OpenKeptCopies(fileName).offered)
-        names.push_back(copy.Name());
-    return names;
-}
 
-void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy)
-{
-    if (lseek(copy.Fd(), 0, SEEK_SET) != 0) {
-        const int error = errno;
-        throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.Name().c_str(),
-                                      SystemErrorText(error).c_str()),
-                               error);
-    }
-    TAtomicFile file(fileName);
-    file.WriteFrom(copy.Fd(), copy.Name());
-    // Written in place, the file needs no further copy: a kill on the way leaves this one.
-    file.keptAlready_ = copy.Name();
-    file.Commit();
-    struct stat read, named;
-    if (fstat(copy.Fd(), &read) == 0 && lstat(copy.Name().c_str(), &named) == 0 && read.st_dev == named.st_dev &&
-        read.st_ino == named.st_ino) {
-        Step("unlink");
-        unlink(copy.Name().c_str());
-    }
-    // The content is back on disk; a copy that a crash brings back is only offered again.
-    SyncFolder(file.folder_);
-}
 
-void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)
-{
-    TKeptCopies copies = OpenKeptCopies(fileName);
-    for (const TKeptCopy& c : copies.offered)
-        if (c.Name() == copy)
-            return RestoreKeptCopy(fileName, c);
-    std::string why = "sie ist keine Kopie des alten Inhalts dieser Datei";
-    for (const TPassedOverCopy& p : copies.passedOver)
-        if (p.name == copy)
-            why = p.reason;
-    throw EAtomicFileError(Format("Die Kopie \"%s\" wird nicht zurückgeholt: %s", copy.c_str(), why.c_str()), EPERM);
-}
 
-TScratchFolder::TScratchFolder(const std::string& fileName)
-{
-    const std::string target = LinkedFileOr(fileName);
-    const std::string base = BaseOf(target);
-    folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
-    Step("create");
-    if (!mkdtemp(folder_.data()))
-        FailFolder(FolderOf(target), errno);
-    // Never used unlocked: a cleanup by another save of the file would take it away meanwhile.
-    fd_.Reset(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (const int error = fd_.Get() < 0 ? errno : Lock(fd_.Get())) {
-        fd_.Reset();
-        Step("rmdir");
-        rmdir(folder_.c_str());
-        FailFolder(FolderOf(target), error);
-    }
-    file_ = folder_ + "/" + base;
-}
 
-TScratchFolder::~TScratchFolder() { RemoveScratchFolder(fd_.Get(), folder_); }
 
 int RenameNoReplace(const std::string& from, const std::string& to)
 {

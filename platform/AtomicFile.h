@@ -1,7 +1,13 @@
-// The one way every writer (document save, export, PDF print) puts a file in place: the new
-// content goes to a temporary file in the target's folder and replaces the target only when it
-// is complete and on disk, so a failure or a killed process leaves the old file as it was.
-// File names are bytes, handed to the system unchanged.
+// The one way every writer puts a file in place: document saves (the line list, the hex view, a
+// plug-in's output), backups, exports (HTML, RTF), PDF prints, settings, sessions, projects,
+// favourites, tools, colour files, string lists, the file panel's list export, the file
+// manager's copies and the script driver's output.
+// The new content goes to a temporary file in the target's folder and takes the target's name
+// only when it is complete and on disk, so a failure or a killed process leaves the old file (or
+// none) as it was. A target with further hard links is the exception: it is written in place,
+// its old content safe meanwhile in a visible copy beside it. File names are bytes, handed to the
+// system unchanged. The writer is AtomicFile.cpp, the kept copies AtomicFileKept.cpp, the
+// scratch folders and the cleanup of what a kill left AtomicFileScratch.cpp.
 #pragma once
 #include "platform/Exception.h"
 #include "platform/FdCloser.h"

@@ -1,0 +1,311 @@
+// The kept copies: before an in-place write (a file with further hard links) changes a byte, the
+// file's old content lies whole and synced in a visible copy "NAME.tessivo-alt" beside it (numbered
+// while older ones are there), which goes once the new content is on disk and is put back when
+// the write fails. Offered back at the next open are only the copies this user's writer could
+// have made, read from the very descriptor that was checked; the others are passed over with
+// their reason.
+#include "platform/AtomicFile.h"
+#include "platform/AtomicFileParts.h"
+#include "platform/PathNames.h"
+#include "platform/SystemError.h"
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace atomic_file {
+
+std::string KeptName(const std::string& base, int number)
+{
+    return base + kKeptTag + (number > 1 ? "-" + std::to_string(number) : std::string());
+}
+
+// The number of a kept copy's name, 0 for any other name.
+int KeptNumber(const std::string& entry, const std::string& base)
+{
+    const std::string head = base + kKeptTag;
+    if (entry.compare(0, head.size(), head) != 0)
+        return 0;
+    if (entry.size() == head.size())
+        return 1;
+    if (entry[head.size()] != '-' || entry.size() == head.size() + 1 || entry[head.size() + 1] == '0')
+        return 0;
+    int n = 0;
+    for (std::size_t i = head.size() + 1; i < entry.size(); ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(entry[i])) || n > kMaxKeptCopies)
+            return 0;
+        n = n * 10 + (entry[i] - '0');
+    }
+    return n >= 2 && n <= kMaxKeptCopies ? n : 0;
+}
+
+// Names the whole copy of the old content (in fd, or under the hidden name temp) beside the
+// file without replacing an older one; answers the name, or empty with errno set.
+std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base)
+{
+    for (int number = 1; number <= kMaxKeptCopies; ++number) {
+        const std::string name = folder + KeptName(base, number);
+        int error = 0;
+        if (temp.empty()) {
+            error = LinkUnnamed(fd, name);
+        } else {
+            Step("link");
+            error = link(temp.c_str(), name.c_str()) == 0 ? 0 : errno;
+        }
+        if (error == 0) {
+            if (!temp.empty()) {
+                Step("unlink");
+                unlink(temp.c_str());
+            }
+            return name;
+        }
+        if (error != EEXIST) {
+            errno = error;
+            return std::string();
+        }
+    }
+    errno = EEXIST;
+    return std::string();
+}
+
+// The inodes of hidden temporaries of base: a kill between naming a kept copy and removing its
+// hidden name leaves the copy with that second name.
+std::vector<ino_t> HiddenTemporaryInodes(const std::string& folder, const std::string& base,
+                                         const std::vector<std::string>& entries)
+{
+    std::vector<ino_t> inodes;
+    for (const std::string& e : entries) {
+        struct stat st;
+        if (IsHiddenTemporaryOf(e, base) && lstat((folder + e).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            inodes.push_back(st.st_ino);
+    }
+    return inodes;
+}
+
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::string KeptCopyIdentity(const struct stat& st)
+{
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(Nanoseconds(st.st_mtim)) + ":" + std::to_string(st.st_size);
+}
+
+// Why a kept copy, as its open descriptor shows it, is not one this user's writer made; null when
+// it is. A copy of another's, or one others may change or reach by a further name, could hold
+// any text: offered, one key would put it into the user's file.
+const char* KeptCopyRefusal(const struct stat& st, const std::vector<ino_t>& hiddenTwins)
+{
+    if (!S_ISREG(st.st_mode))
+        return "sie ist keine reguläre Datei";
+    if (st.st_uid != geteuid())
+        return "sie gehört einem anderen Benutzer";
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return "andere Benutzer dürfen sie ändern";
+    const bool twin = st.st_nlink == 2 && std::find(hiddenTwins.begin(), hiddenTwins.end(), st.st_ino) != hiddenTwins.end();
+    if (st.st_nlink != 1 && !twin)
+        return "sie hat weitere Namen (harte Verweise)";
+    return nullptr;
+}
+
+
+// The old content of a file written in place: the copy's name, and the copy open for reading when
+// this write made it (not when it is being put back from there).
+struct TOldContent {
+    std::string name;
+    TFdCloser fd;
+};
+
+// Copies the old content of target whole into a temporary, names it beside the file and puts the
+// name on disk; answers errno, 0 on success, and leaves nothing on failure. Unnamed (or hidden)
+// until whole, so that a partial copy is never taken for one.
+int KeepOldContent(int target, const std::string& folder, const std::string& base, TOldContent& old)
+{
+    std::string temp;
+    old.fd.Reset(OpenTemporary(folder, base, temp));
+    if (old.fd.Get() < 0)
+        return errno;
+    int error = CopyContent(target, old.fd.Get());
+    if (error == 0) {
+        old.name = NameKeptCopy(old.fd.Get(), temp, folder, base);
+        error = old.name.empty() ? errno : 0;
+    }
+    if (error != 0) {
+        if (!temp.empty()) {
+            Step("unlink");
+            unlink(temp.c_str());
+        }
+        return error;
+    }
+    // A copy whose name a crash may take away is no safe copy: the file is not touched.
+    if ((error = SyncFolder(folder)) != 0) {
+        Step("unlink");
+        unlink(old.name.c_str());
+    }
+    return error;
+}
+
+// Writes the old content back over a failed in-place write and removes its copy; false when that
+// failed too (the copy stays).
+bool PutOldContentBack(const TOldContent& old, int target)
+{
+    if (CopyContent(old.fd.Get(), target) != 0)
+        return false;
+    Step("unlink");
+    unlink(old.name.c_str());
+    return true;
+}
+
+// Why an in-place write failed, and where the old content is: back in the file, or in the copy
+// named kept.
+std::string InPlaceFailureText(const std::string& fileName, int error, const std::string& kept)
+{
+    if (kept.empty())
+        return Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei ist wiederhergestellt.",
+                      fileName.c_str(), WriteErrorText(error).c_str());
+    return Format("Fehler beim Schreiben von \"%s\": %s. Der alte Inhalt der Datei steht in \"%s\".",
+                  fileName.c_str(), WriteErrorText(error).c_str(), kept.c_str());
+}
+
+} // namespace atomic_file
+
+using namespace atomic_file;
+
+TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
+    : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
+{
+}
+
+// A renamed new file would leave the other names of the file with the old text: the bytes go
+// into the file itself. Before its first byte changes, the old content lies whole and on disk in
+// a visible copy beside it, which a user finds should the process die on the way; the copy goes
+// once the new content is on disk, and comes back when the write fails.
+void TAtomicFile::CommitInPlace()
+{
+    const TFdCloser target(open(target_.c_str(), O_RDWR | O_CLOEXEC));
+    if (target.Get() < 0)
+        Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
+    TOldContent old{keptAlready_, TFdCloser()};
+    if (old.name.empty()) {
+        if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), old))
+            Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
+    }
+    int error = CopyContent(fd_, target.Get());
+    if (error == 0)
+        error = InPlaceFailure();
+    if (error != 0) {
+        const bool restored = old.fd.Get() >= 0 && PutOldContentBack(old, target.Get());
+        throw EAtomicFileError(InPlaceFailureText(fileName_, error, restored ? std::string() : old.name), error);
+    }
+    if (keptAlready_.empty()) {
+        Step("unlink");
+        unlink(old.name.c_str());
+        // The new content is on disk; a copy that a crash brings back is only offered again.
+        SyncFolder(folder_);
+    }
+    Discard();
+}
+
+std::string TAtomicFile::KeptCopyName(const std::string& fileName)
+{
+    const std::string target = LinkedFileOr(fileName);
+    return FolderOf(target) + KeptName(BaseOf(target), 1);
+}
+
+TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
+{
+    const std::string target = LinkedFileOr(fileName);
+    const std::string folder = FolderOf(target);
+    const std::string base = BaseOf(target);
+    const std::vector<std::string> entries = FolderEntries(folder);
+    const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
+    TKeptCopies result;
+    std::vector<int> numbers;
+    for (const std::string& e : entries) {
+        const int number = KeptNumber(e, base);
+        struct stat st;
+        if (number == 0 || lstat((folder + e).c_str(), &st) != 0)
+            continue;
+        const std::string name = folder + e;
+        std::string reason;
+        int fd = -1;
+        // Never opened unless a regular file: a device may act on an open.
+        if (S_ISLNK(st.st_mode)) {
+            reason = "sie ist ein symbolischer Verweis";
+        } else if (!S_ISREG(st.st_mode)) {
+            reason = "sie ist keine reguläre Datei";
+        } else if ((fd = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)) < 0) {
+            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
+        } else if (fstat(fd, &st) != 0) {
+            reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
+        } else if (const char* refused = KeptCopyRefusal(st, twins)) {
+            reason = refused;
+        }
+        TFdCloser opened(fd);
+        if (!reason.empty()) {
+            result.passedOver.push_back({name, reason, KeptCopyIdentity(st)});
+            continue;
+        }
+        const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st));
+        numbers.push_back(number);
+    }
+    std::vector<std::size_t> order(result.offered.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const int64_t ma = result.offered[a].Made(), mb = result.offered[b].Made();
+        return ma != mb ? ma < mb : numbers[a] < numbers[b];
+    });
+    std::vector<TKeptCopy> sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(result.offered[i]));
+    result.offered = std::move(sorted);
+    return result;
+}
+
+std::vector<std::string> TAtomicFile::KeptCopiesOf(const std::string& fileName)
+{
+    std::vector<std::string> names;
+    for (const TKeptCopy& copy : OpenKeptCopies(fileName).offered)
+        names.push_back(copy.Name());
+    return names;
+}
+
+void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy)
+{
+    if (lseek(copy.Fd(), 0, SEEK_SET) != 0) {
+        const int error = errno;
+        throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.Name().c_str(),
+                                      SystemErrorText(error).c_str()),
+                               error);
+    }
+    TAtomicFile file(fileName);
+    file.WriteFrom(copy.Fd(), copy.Name());
+    // Written in place, the file needs no further copy: a kill on the way leaves this one.
+    file.keptAlready_ = copy.Name();
+    file.Commit();
+    struct stat read, named;
+    if (fstat(copy.Fd(), &read) == 0 && lstat(copy.Name().c_str(), &named) == 0 && read.st_dev == named.st_dev &&
+        read.st_ino == named.st_ino) {
+        Step("unlink");
+        unlink(copy.Name().c_str());
+    }
+    // The content is back on disk; a copy that a crash brings back is only offered again.
+    SyncFolder(file.folder_);
+}
+
+void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)
+{
+    TKeptCopies copies = OpenKeptCopies(fileName);
+    for (const TKeptCopy& c : copies.offered)
+        if (c.Name() == copy)
+            return RestoreKeptCopy(fileName, c);
+    std::string why = "sie ist keine Kopie des alten Inhalts dieser Datei";
+    for (const TPassedOverCopy& p : copies.passedOver)
+        if (p.name == copy)
+            why = p.reason;
+    throw EAtomicFileError(Format("Die Kopie \"%s\" wird nicht zurückgeholt: %s", copy.c_str(), why.c_str()), EPERM);
+}
