@@ -70,6 +70,7 @@ public:
     TBenchMainWindow& operator=(const TBenchMainWindow&) = delete;
     // Null when the temporary folder could not be made.
     TwTessivoMain* Window() const { return window_.get(); }
+    const std::string& Dir() const { return dir_; }
 
 private:
     std::string dir_;

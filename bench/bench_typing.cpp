@@ -8,6 +8,7 @@
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
 #include "app/window/vy_main.h"
+#include "bench/BenchSupport.h"
 #include "shared/jxTBXPageControl.h"
 #include "editor/TxEdit.h"
 #include "editor/TxEditKeyConst.h"
@@ -343,17 +344,12 @@ TEditorTabSheet* OpenAndSettle(TwTessivoMain& window, const std::string& name)
 
 int RunWindowCases(int rounds, const std::string& only)
 {
-    char dir[] = "/tmp/bench_typing.XXXXXX";
-    if (!mkdtemp(dir)) {
-        std::perror("mkdtemp");
+    TBenchMainWindow bench("bench_typing");
+    TwTessivoMain* window = bench.Window();
+    if (!window)
         return 1;
-    }
-    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
-    auto module = std::make_unique<TdmEditModule>();
-    auto window = std::make_unique<TwTessivoMain>();
-    window->resize(1280, 800);
-    window->show();
     Idle();
+    const std::string& dir = bench.Dir();
     auto* wrapAction = window->findChild<QAction*>("acViewWordwrap");
     double worst = 0;
     std::string worstCase;
@@ -426,11 +422,7 @@ int RunWindowCases(int rounds, const std::string& only)
         }
     }
     std::printf("max_ratio=%.2f worst=%s\n", worst, worstCase.c_str());
-    window->close();
-    window.reset();
-    module.reset();
-    std::string cleanup = std::string("rm -rf ") + dir;
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return 0;
 }
 
 // A line of 2^30 bytes (or --giant=BYTES) of one letter against a 100-byte one: the moves to the
@@ -440,17 +432,12 @@ int RunWindowCases(int rounds, const std::string& only)
 // costs on the short line.
 int RunGiantLine(std::size_t length)
 {
-    char dir[] = "/tmp/bench_typing.XXXXXX";
-    if (!mkdtemp(dir)) {
-        std::perror("mkdtemp");
+    TBenchMainWindow bench("bench_typing");
+    TwTessivoMain* window = bench.Window();
+    if (!window)
         return 1;
-    }
-    setenv("XDG_CONFIG_HOME", (std::string(dir) + "/config").c_str(), 1);
-    auto module = std::make_unique<TdmEditModule>();
-    auto window = std::make_unique<TwTessivoMain>();
-    window->resize(1280, 800);
-    window->show();
     Idle();
+    const std::string& dir = bench.Dir();
     struct TStep {
         const char* name;
         std::function<void(TCustomTxEdit*)> run;
@@ -522,11 +509,7 @@ int RunGiantLine(std::size_t length)
                     steps[s].name, cpu[0][s], cpu[1][s], wall[1][s], ratio, firstCpu[1][s]);
     }
     std::printf("bytes=%zu max_ratio=%.2f\n", length, worst);
-    window->close();
-    window.reset();
-    module.reset();
-    std::string cleanup = std::string("rm -rf ") + dir;
-    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+    return 0;
 }
 
 } // namespace
