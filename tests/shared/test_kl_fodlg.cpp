@@ -28,6 +28,21 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+namespace {
+
+// Has timer close every box of Qt's own that shows, as a user would, while it runs.
+void CloseQtBoxesWith(QTimer& timer)
+{
+    QObject::connect(&timer, &QTimer::timeout, [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
+                box->reject();
+    });
+    timer.start(20);
+}
+
+} // namespace
+
 TEST(OpenDialogFilters, ConvertedInOrderWithStarDotStarForAllFiles)
 {
     EXPECT_EQ(KvQtNameFilters("Textdateien (*.txt)|*.txt;*.log|Alle Dateien|*.*"),
@@ -224,12 +239,7 @@ TEST(OpenDialog, TypedNamesThatDoNotExistPassOnlyWithoutTheExistenceCheck)
             EXPECT_NE(name, nullptr);
             // Qt's own box, should it tell one, is closed as well.
             QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
-                        box->reject();
-            });
-            closer.start(20);
+            CloseQtBoxesWith(closer);
             if (name) {
                 name->setFocus();
                 name->setText(c.typed);
@@ -450,12 +460,7 @@ TEST(OpenDialog, EveryTypedNameThatExistsComesBackAndAMissingOneIsNamed)
                 return int(QDialog::Rejected);
             // A box of Qt's own, should one show, is closed as a user would.
             QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [] {
-                for (QWidget* top : QApplication::topLevelWidgets())
-                    if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible())
-                        box->reject();
-            });
-            closer.start(20);
+            CloseQtBoxesWith(closer);
             name->setFocus();
             TypeText(d, c.typed);
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
