@@ -121,7 +121,7 @@ namespace {
 
 // The bracket token at the caret and its pair, when the token is a symbol bracket.
 struct TBracketAtCaret {
-    std::string token;
+    char bracket = 0;
     TTxHighlighterAttributes* attri = nullptr;
     char partner = 0;
 };
@@ -144,17 +144,17 @@ bool BracketAtCaret(TCustomTxEdit& edit, TBracketAtCaret& out)
     if (!std::any_of(std::begin(kBracketPairs), std::end(kBracketPairs),
                      [at](const char* pair) { return at == pair[0] || at == pair[1]; }))
         return false;
-    if (!edit.TokenAt(caret, out.token, out.attri) || !out.attri)
+    // A bracket token is one byte: the token's text, which in a comment may be the rest of a line
+    // of megabytes, is not needed.
+    int start = 0, length = 0, kind = 0;
+    if (!edit.TokenSpanAt(caret, out.attri, start, length, kind) || !out.attri || length != 1)
         return false;
     if (out.attri != highlighter->StandardAttribute(siSymbol))
         return false;
     for (const auto& pair : kBracketPairs) {
-        if (out.token.size() == 1 && out.token[0] == pair[0]) {
-            out.partner = pair[1];
-            return true;
-        }
-        if (out.token.size() == 1 && out.token[0] == pair[1]) {
-            out.partner = pair[0];
+        if (at == pair[0] || at == pair[1]) {
+            out.bracket = at;
+            out.partner = at == pair[0] ? pair[1] : pair[0];
             return true;
         }
     }
@@ -218,7 +218,7 @@ void TKelvraTxEdit::NotifyPaintTransientEx(TCanvas* canvas, TTransientType type)
         drawer->ExtTextOut(at.x(), at.y(), ETO_CLIPPED, &cell, std::string_view(&ch, 1));
     };
     const TBufferCoord caret = CaretPosition();
-    drawAt(caret, bracket.token[0]);
+    drawAt(caret, bracket.bracket);
     const TBufferCoord match = MatchingBracketNear(caret);
     if (match.CharPos >= 1 && match.LineNo >= 1)
         drawAt(match, bracket.partner);

@@ -1119,6 +1119,9 @@ public:
     bool TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri);
     bool TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri, int& tokenStart,
                      int& tokenKind);
+    // The same without the token's text, which on a long line may be megabytes.
+    bool TokenSpanAt(const TBufferCoord& p, TTxHighlighterAttributes*& attri, int& tokenStart, int& tokenLength,
+                     int& tokenKind);
     // The highlighter's identifier characters, or bytes 33..255 without one.
     std::bitset<256> IdentifierChars() const;
 

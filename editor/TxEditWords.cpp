@@ -128,10 +128,9 @@ TBufferCoord TCustomTxEdit::PreviousWordStartFrom(const TBufferCoord& p)
 
 // ---- tokens ----
 
-bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri,
-                                int& tokenStart, int& tokenKind)
+bool TCustomTxEdit::TokenSpanAt(const TBufferCoord& p, TTxHighlighterAttributes*& attri, int& tokenStart,
+                                int& tokenLength, int& tokenKind)
 {
-    token.clear();
     attri = nullptr;
     if (!highlighter_ || p.LineNo < 1 || p.LineNo > lines_->Count())
         return false;
@@ -148,19 +147,28 @@ bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHi
         if (start > p.CharPos)
             break;
         if (p.CharPos < start + t.length) {
-            // A walk over a part holds only a part of a long token.
-            std::string scratch;
-            token.assign(static_cast<int>(t.text.size()) == t.length
-                             ? t.text
-                             : lines_->LinePart(p.LineNo - 1, static_cast<std::size_t>(t.start),
-                                                static_cast<std::size_t>(t.length), scratch));
             attri = t.attr;
             tokenStart = start;
+            tokenLength = t.length;
             tokenKind = t.kind;
             return true;
         }
     }
     return false;
+}
+
+bool TCustomTxEdit::TokenInfoAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri,
+                                int& tokenStart, int& tokenKind)
+{
+    token.clear();
+    int length = 0;
+    if (!TokenSpanAt(p, attri, tokenStart, length, tokenKind))
+        return false;
+    // A walk over a part holds only a part of a long token: its bytes come from the line.
+    std::string scratch;
+    token.assign(lines_->LinePart(p.LineNo - 1, static_cast<std::size_t>(tokenStart - 1),
+                                  static_cast<std::size_t>(length), scratch));
+    return true;
 }
 
 bool TCustomTxEdit::TokenAt(const TBufferCoord& p, std::string& token, TTxHighlighterAttributes*& attri)
@@ -172,9 +180,10 @@ bool TCustomTxEdit::TokenAt(const TBufferCoord& p, std::string& token, TTxHighli
 
 bool TCustomTxEdit::IsStringOrComment(const TBufferCoord& p)
 {
-    std::string token;
     TTxHighlighterAttributes* attri = nullptr;
-    if (!TokenAt(p, token, attri) || !attri)
+    int start = 0, length = 0, kind = 0;
+    // The kind alone: a comment of megabytes is not copied for each bracket in it.
+    if (!TokenSpanAt(p, attri, start, length, kind) || !attri)
         return false;
     return attri == highlighter_->StandardAttribute(siString) || attri == highlighter_->StandardAttribute(siComment);
 }

@@ -140,6 +140,13 @@ TEST_F(Words, BracketsInStringsAndCommentsDoNotCount)
     EXPECT_EQ(token, "\")\"");
     EXPECT_EQ(start, 4);
     EXPECT_EQ(attri, syntax.Attr("String"));
+    int length = 0;
+    attri = nullptr;
+    ASSERT_TRUE(edit.TokenSpanAt(BufferCoord(6, 1), attri, start, length, kind));
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(attri, syntax.Attr("String"));
+    EXPECT_FALSE(edit.TokenSpanAt(BufferCoord(20, 1), attri, start, length, kind));
     EXPECT_FALSE(edit.TokenAt(BufferCoord(20, 1), token, attri));
     EXPECT_EQ(attri, nullptr);
     EXPECT_TRUE(token.empty());
