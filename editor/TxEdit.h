@@ -408,6 +408,9 @@ private:
     // Scans the line up to byte target from the nearest state kept before it, in at most parts
     // walks of TTxScanMarkCache::kScanPart bytes each going on from the states the one before took.
     void ScanLineTo(int line, std::uintptr_t range, int startKind, std::size_t target, int parts = INT_MAX);
+    // Scans from before an edit of the long line to the states past it that wait (before byte
+    // at), which a scan meeting one in the same state makes right again.
+    void SettleMovedMarks(int line, std::uintptr_t range, int startKind, std::size_t at);
     // Whether the caret's long line has states kept up to near its end; scan: while idle, scans
     // one part more of it, so that the first key that shows its end scans what a short line costs.
     // True while more is left.

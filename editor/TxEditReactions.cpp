@@ -437,9 +437,8 @@ void TCustomTxEdit::ScanLineTo(int line, std::uintptr_t range, int startKind, st
     }
 }
 
-TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at)
+void TCustomTxEdit::SettleMovedMarks(int line, std::uintptr_t range, int startKind, std::size_t at)
 {
-    const int startKind = walk.Highlighter().CurrentTokenKind();
     // The marks after an edit are right again from the first one that a scan of the text as it is
     // meets in the same state: the scan from the edit to it spares a reader far past the edit the
     // scan of all the bytes between. A few tries, as a state may differ just after the edit.
@@ -455,6 +454,12 @@ TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintp
             break;
         }
     }
+}
+
+TTxScanState TCustomTxEdit::ResumeState(TTxTokenWalk& walk, int line, std::uintptr_t range, std::size_t at)
+{
+    const int startKind = walk.Highlighter().CurrentTokenKind();
+    SettleMovedMarks(line, range, startKind, at);
     if (at - scanMarks_.Reached(line - 1, range, lines_->LineLength(line - 1), at) > TTxScanMarkCache::kScanPart)
         ScanLineTo(line, range, startKind, at);
     return StateBefore(walk, line, range, startKind, at);
@@ -469,11 +474,19 @@ bool TCustomTxEdit::CaretLineAhead(bool scan)
     if (length < TTxScanMarkCache::kLongLine || (line > 1 && RangesKnownTo() < line - 1))
         return false;
     const std::uintptr_t range = RangeBeforeLine(*highlighter_, line, false);
-    const std::size_t reached = scanMarks_.Reached(line - 1, range, length, length);
+    std::size_t reached = scanMarks_.Reached(line - 1, range, length, length);
     if (length - reached <= 2 * static_cast<std::size_t>(TTxScanMarkCache::kStep))
         return false;
     if (!scan)
         return true;
+    // After an edit the marks past it wait to be met: a scan up to the first of them, not a part
+    // of half a megabyte, gives them all back.
+    if (scanMarks_.MovedBefore(line - 1, length) >= 0) {
+        SettleMovedMarks(line, range, highlighter_->CurrentTokenKind(), length);
+        const std::size_t settled = scanMarks_.Reached(line - 1, range, length, length);
+        if (settled > reached)
+            return true;
+    }
     ScanLineTo(line, range, highlighter_->CurrentTokenKind(), length, 1);
     return scanMarks_.Reached(line - 1, range, length, length) > reached;
 }
