@@ -20,8 +20,10 @@ public:
     // one column each): the char index (from 1) that a view column falls on.
     int ColumnToChars(int line, std::string_view text, int tabWidth, int column);
 
-    // The line's bytes from byte from on changed (0: the whole line).
-    void Changed(int line, std::size_t from);
+    // The line's bytes from byte from up to byte to of the new text changed; it is now length
+    // bytes long. The marks past the change move with their bytes, their columns set right when
+    // the line is next read.
+    void Changed(int line, std::size_t from, std::size_t to, std::size_t length);
     void Inserted(int index, int count);
     void Deleted(int index, int count);
     void Clear() { lines_.clear(); }
@@ -30,16 +32,35 @@ public:
     int MarkCount(int line) const;
 
 private:
+    struct TMark {
+        std::size_t pos;  // byte of the line
+        long long column; // display width of the bytes before it
+    };
+    // One change not yet applied to the marks, or several taken as one that spans them all.
+    struct TPending {
+        bool any = false;
+        std::size_t from = 0;
+        std::size_t oldTo = 0;  // the end of the change in the text before it
+        long long delta = 0;    // bytes added
+    };
     struct TLineMarks {
         int line = -1;
         int tabWidth = 0;
+        std::size_t length = 0;
         unsigned long used = 0;
-        // columns[k]: the display width of the line's first k * kStep bytes.
-        std::vector<long long> columns;
+        std::vector<TMark> marks;  // by place; the first at byte 0
+        TPending pending;
+        void Reset()
+        {
+            marks.assign(1, TMark{0, 0});
+            pending = TPending{};
+        }
     };
-    // The line's marks up to the one at or before byte at, made as far as needed, or only until
-    // one reaches the display column.
-    TLineMarks& Reach(int line, std::string_view text, int tabWidth, std::size_t at, long long column);
+    // The line's marks, made between the nearest one before byte at and it as far as needed, or
+    // only until one reaches the display column; the index of the last mark a walk to at (and
+    // short of column) goes on from.
+    std::size_t Reach(TLineMarks*& l, int line, std::string_view text, int tabWidth, std::size_t at, long long column);
+    static void ApplyPending(TLineMarks& l, std::string_view text);
 
     std::vector<TLineMarks> lines_;
     unsigned long clock_ = 0;

@@ -93,9 +93,13 @@ int ExpandedLength(std::string_view text, int tabWidth) { return static_cast<int
 long long ColumnAfter(std::string_view text, long long col, int tabWidth)
 {
     const int w = std::max(tabWidth, 1);
-    for (char c : text)
-        col += c == '\t' ? w - col % w : 1;
-    return col;
+    // From tab to tab: a long line's runs between them cost a search, not a step per byte.
+    std::size_t at = 0;
+    for (std::size_t tab; (tab = text.find('\t', at)) != std::string_view::npos; at = tab + 1) {
+        col += static_cast<long long>(tab - at);
+        col += w - col % w;
+    }
+    return col + static_cast<long long>(text.size() - at);
 }
 
 int CharIndexToColumn(int charIndex, int tabWidth, std::string_view text)

@@ -286,7 +286,7 @@ void TCustomTxEdit::LinesPutted(TObject*, int index, int count)
     const int reach = highlighter_ ? highlighter_->ScanReach() : TTxCustomHighlighter::kDefaultScanReach;
     for (int i = index; i < index + count; ++i) {
         scanMarks_.Changed(i, lines_->ChangedFrom(i), lines_->ChangedTo(i), lines_->LineLength(i), reach);
-        columnMarks_.Changed(i, lines_->ChangedFrom(i));
+        columnMarks_.Changed(i, lines_->ChangedFrom(i), lines_->ChangedTo(i), lines_->LineLength(i));
     }
     bool rowsChanged = false;
     if (wordWrapper_ && wrapDeferred_ > 0) {

@@ -89,19 +89,30 @@ TEST_F(ColumnMarks, ConversionsOnALongTabbedLineMatchTheWalkFromItsStart)
     ExpectPlainAnswers("fresh");
     EXPECT_GT(edit.ColumnMarks().MarkCount(1), 1);
 
-    // Edits before, on and after a mark, and one that adds a tab: the marks from the edit on go.
+    // Edits before, on and after a mark, that add a tab or change the width by less than a tab
+    // stop, that span marks or put in more than a step: the marks past each move with their bytes.
     TTxEditStringList& lines = *edit.Lines();
     const std::size_t mark = 20 * TTxColumnMarks::kStep;
+    const std::string blanks(2 * TTxColumnMarks::kStep + 5, ' ');  // no tab for more than a step
     struct Edit {
         std::size_t pos, count;
-        const char* text;
+        std::string text;
     } const edits[] = {
-        {mark - 1, 0, "\t"}, {mark, 1, ""}, {mark + 1, 0, "abc"}, {5, 0, "\t\t"}, {length - 3, 2, "q\tz"}, {mark - 3, 3, "w"},
+        {mark - 1, 0, "\t"}, {mark, 1, ""}, {mark + 1, 0, "abc"}, {5, 0, "\t\t"}, {length - 3, 2, "q\tz"},
+        {mark - 3, 3, "w"}, {0, 0, "x"}, {mark, 0, blanks}, {mark - 2, 0, "yz"}, {3 * kStep, 3 * kStep, "\t"},
+        {7, 1, std::string(3 * TTxColumnMarks::kStep, 'e')},
     };
     for (const Edit& e : edits) {
+        const int before = edit.ColumnMarks().MarkCount(1);
         lines.PutPart(1, e.pos, e.count, e.text);
         ExpectPlainAnswers(("edit at " + std::to_string(e.pos)).c_str());
+        EXPECT_GE(edit.ColumnMarks().MarkCount(1), before - 4) << "marks past the edit at " << e.pos << " are kept";
     }
+    // Two edits before the marks are read again, the second before the first and after it.
+    lines.PutPart(1, mark, 0, "\t.");
+    lines.PutPart(1, 9, 2, "");
+    lines.PutPart(1, mark + 5 * kStep, 1, "pq");
+    ExpectPlainAnswers("three edits read at once");
     lines.PutPart(1, mark, 0, "", lines.View(1).size() - mark);  // cut the line at the mark
     ExpectPlainAnswers("cut at a mark");
 
