@@ -8,11 +8,60 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <algorithm>
 #include <climits>
 
 namespace {
+
+// A bar that repaints only when its picture changes: on a line of megabytes every key moves the
+// range's end and the value by a column, which leaves the slider where it was, and a bar's
+// repaint cost more than the key's own.
+class TTxScrollBar final : public QScrollBar {
+public:
+    explicit TTxScrollBar(Qt::Orientation orientation) : QScrollBar(orientation) {}
+
+    // Range, steps and value set together: the picture is compared once they all are, not after
+    // each (a range that grows before the value follows would look changed).
+    void BeginChange() { changing_ = true; }
+    void EndChange()
+    {
+        changing_ = false;
+        if (!painted_.valid || Looks() != painted_)
+            update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        painted_ = Looks();
+        QScrollBar::paintEvent(event);
+    }
+    void sliderChange(SliderChange change) override
+    {
+        if (change != SliderOrientationChange && painted_.valid && (changing_ || Looks() == painted_))
+            return;
+        QScrollBar::sliderChange(change);
+    }
+
+private:
+    struct TLooks {
+        bool valid = false;
+        QRect slider;
+        bool atMinimum = false, atMaximum = false;
+        bool operator==(const TLooks&) const = default;
+    };
+    TLooks Looks() const
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return TLooks{true, style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                      value() == minimum(), value() == maximum()};
+    }
+    TLooks painted_;
+    bool changing_ = false;
+};
 
 // One hint window serves every editor; it goes with the application.
 QPointer<QLabel> gScrollHint;
@@ -136,13 +185,19 @@ void TCustomTxEdit::UpdateScrollBars()
         setVerticalScrollBarPolicy(vPolicy);
     }
     // Qt's bars count positions, not a range with a page: the last position shows the last page.
-    h->setPageStep(std::max(1, charsInWindow_));
-    h->setRange(1, std::max(1, hRange - charsInWindow_ + 1));
-    h->setValue(firstColumn_);
+    auto set = [](QScrollBar* bar, int page, int range, int value) {
+        auto* own = dynamic_cast<TTxScrollBar*>(bar);
+        if (own)
+            own->BeginChange();
+        bar->setPageStep(std::max(1, page));
+        bar->setRange(1, std::max(1, range - page + 1));
+        bar->setValue(value);
+        if (own)
+            own->EndChange();
+    };
+    set(h, charsInWindow_, hRange, firstColumn_);
     h->setEnabled(hNeeded);
-    v->setPageStep(std::max(1, linesInWindow_));
-    v->setRange(1, std::max(1, vRange - linesInWindow_ + 1));
-    v->setValue(topRow_);
+    set(v, linesInWindow_, vRange, topRow_);
     v->setEnabled(vNeeded);
 }
 
@@ -165,6 +220,8 @@ int TCustomTxEdit::VerticalScrollRange() const
 
 void TCustomTxEdit::ConnectScrollBars()
 {
+    setHorizontalScrollBar(new TTxScrollBar(Qt::Horizontal));
+    setVerticalScrollBar(new TTxScrollBar(Qt::Vertical));
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { ScrollBarAction(sbVertical, action); });
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,

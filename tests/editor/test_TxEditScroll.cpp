@@ -324,3 +324,36 @@ TEST(EditScroll, KeysWithinTheWindowDoNotRepaintTheScrollBars)
     EXPECT_GT(h.Count(), 0);
     EXPECT_EQ(edit->horizontalScrollBar()->value(), 20);
 }
+
+// On a line of millions of chars each key at its end grows the range and moves the value by a
+// column, which leaves the slider on the same pixels: the bar is not repainted for it. A jump
+// that moves the slider still is.
+TEST(EditScroll, ARangeChangeThatLeavesTheSliderInPlaceDoesNotRepaintTheBar)
+{
+    QWidget window;
+    auto* edit = new TTxEdit(&window);
+    edit->SetFont(TestFont());
+    edit->resize(400, 300);
+    window.resize(400, 300);
+    edit->Lines()->SetText(std::string(2'000'000, 'w'));
+    window.show();
+    QApplication::processEvents();
+    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+        GTEST_SKIP() << "no exposed window on this platform";
+    edit->ProcessCommand(ecEditorBottom);
+    QApplication::processEvents();
+    QScrollBar* bar = edit->horizontalScrollBar();
+    const int max = bar->maximum();
+    const TEventSpy h(bar, QEvent::Paint);
+    for (char c : std::string("abc"))
+        edit->ProcessCommand(ecChar, c);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), max + 3);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(h.Count(), 0);
+
+    edit->ProcessCommand(ecLineStart);
+    QApplication::processEvents();
+    EXPECT_GT(h.Count(), 0);
+    EXPECT_EQ(bar->value(), 1);
+}
