@@ -5,8 +5,6 @@
 
 namespace {
 
-bool ByPos(const TTxScanState& a, int pos) { return a.pos < pos; }
-
 int ClampedPos(std::size_t at)
 {
     return static_cast<int>(std::min<std::size_t>(at, static_cast<std::size_t>(std::numeric_limits<int>::max())));
@@ -19,6 +17,160 @@ bool SameState(const TTxScanState& a, const TTxScanState& b)
 }
 
 } // namespace
+
+// ---- a line's states ----
+
+void TTxScanMarkCache::TChunk::Recount()
+{
+    firstToken = LLONG_MAX;
+    for (const TTxScanState& s : states)
+        firstToken = std::min<long long>(firstToken, s.tokenStart);
+}
+
+TTxScanState TTxScanMarkCache::TLineMarks::StateAt(TAt at) const
+{
+    const TChunk& c = chunks[at.chunk];
+    TTxScanState s = c.states[at.index];
+    s.pos = static_cast<int>(s.pos + c.delta);
+    s.tokenStart = static_cast<int>(s.tokenStart + c.delta);
+    return s;
+}
+
+TTxScanMarkCache::TAt TTxScanMarkCache::TLineMarks::LowerBound(long long pos) const
+{
+    // No chunk is empty: the first whose last state lies at or past pos holds the one sought.
+    const auto c = std::partition_point(chunks.begin(), chunks.end(),
+                                        [pos](const TChunk& k) { return k.states.back().pos + k.delta < pos; });
+    if (c == chunks.end())
+        return TAt{chunks.size(), 0};
+    const long long own = pos - c->delta;
+    const auto it = std::partition_point(c->states.begin(), c->states.end(),
+                                         [own](const TTxScanState& s) { return s.pos < own; });
+    return TAt{static_cast<std::size_t>(c - chunks.begin()), static_cast<std::size_t>(it - c->states.begin())};
+}
+
+TTxScanMarkCache::TAt TTxScanMarkCache::TLineMarks::Next(TAt at) const
+{
+    if (++at.index >= chunks[at.chunk].states.size())
+        at = TAt{at.chunk + 1, 0};
+    return at;
+}
+
+bool TTxScanMarkCache::TLineMarks::Prev(TAt at, TAt& before) const
+{
+    if (at.chunk < chunks.size() && at.index > 0) {
+        before = TAt{at.chunk, at.index - 1};
+        return true;
+    }
+    if (at.chunk == 0 || chunks.empty())
+        return false;
+    const std::size_t c = std::min(at.chunk, chunks.size()) - 1;
+    before = TAt{c, chunks[c].states.size() - 1};
+    return true;
+}
+
+void TTxScanMarkCache::TLineMarks::Insert(TAt at, const TTxScanState& state)
+{
+    if (chunks.empty()) {
+        chunks.emplace_back();
+        at = TAt{0, 0};
+    } else if (at.chunk >= chunks.size()) {
+        at = TAt{chunks.size() - 1, chunks.back().states.size()};
+    }
+    TChunk& c = chunks[at.chunk];
+    TTxScanState s = state;
+    s.pos = static_cast<int>(s.pos - c.delta);
+    s.tokenStart = static_cast<int>(s.tokenStart - c.delta);
+    c.states.insert(c.states.begin() + static_cast<std::ptrdiff_t>(at.index), s);
+    c.firstToken = c.states.size() == 1 ? s.tokenStart : std::min<long long>(c.firstToken, s.tokenStart);
+    if (c.states.size() > 2 * kChunk) {
+        TChunk tail;
+        tail.delta = c.delta;
+        tail.states.assign(c.states.begin() + kChunk, c.states.end());
+        c.states.resize(kChunk);
+        c.Recount();
+        tail.Recount();
+        chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(at.chunk) + 1, std::move(tail));
+    }
+}
+
+void TTxScanMarkCache::TLineMarks::Erase(long long from, long long to)
+{
+    if (from >= to)
+        return;
+    const TAt a = LowerBound(from), b = LowerBound(to);
+    if (AtEnd(a))
+        return;
+    auto cut = [](TChunk& c, std::size_t first, std::size_t last) {
+        c.states.erase(c.states.begin() + static_cast<std::ptrdiff_t>(first),
+                       c.states.begin() + static_cast<std::ptrdiff_t>(last));
+        c.Recount();
+    };
+    if (a.chunk == b.chunk) {
+        cut(chunks[a.chunk], a.index, b.index);
+    } else {
+        cut(chunks[a.chunk], a.index, chunks[a.chunk].states.size());
+        if (!AtEnd(b))
+            cut(chunks[b.chunk], 0, b.index);
+        chunks.erase(chunks.begin() + static_cast<std::ptrdiff_t>(a.chunk) + 1,
+                     chunks.begin() + static_cast<std::ptrdiff_t>(b.chunk));
+    }
+    std::erase_if(chunks, [](const TChunk& c) { return c.states.empty(); });
+}
+
+void TTxScanMarkCache::TLineMarks::Shift(long long from, long long delta, long long tokenFrom)
+{
+    const TAt a = LowerBound(from);
+    if (AtEnd(a) || delta == 0)
+        return;
+    TChunk& first = chunks[a.chunk];
+    for (std::size_t i = a.index; i < first.states.size(); ++i) {
+        TTxScanState& s = first.states[i];
+        s.pos = static_cast<int>(s.pos + delta);
+        if (s.tokenStart + first.delta >= tokenFrom)
+            s.tokenStart = static_cast<int>(s.tokenStart + delta);
+    }
+    first.Recount();
+    // A token that began before tokenFrom still begins where it did: the chunks holding one keep
+    // its start while their places move.
+    for (std::size_t c = a.chunk + 1; c < chunks.size(); ++c) {
+        TChunk& k = chunks[c];
+        if (k.firstToken + k.delta < tokenFrom) {
+            for (TTxScanState& s : k.states)
+                if (s.tokenStart + k.delta < tokenFrom)
+                    s.tokenStart = static_cast<int>(s.tokenStart - delta);
+            k.Recount();
+        }
+        k.delta += delta;
+    }
+}
+
+void TTxScanMarkCache::TLineMarks::SettleMovedFrom()
+{
+    if (movedFrom == kNoneMoved)
+        return;
+    const TAt at = LowerBound(movedFrom);
+    movedFrom = AtEnd(at) ? kNoneMoved : PosAt(at);
+}
+
+std::size_t TTxScanMarkCache::TLineMarks::CountBefore(long long pos) const
+{
+    const TAt at = LowerBound(pos);
+    std::size_t n = at.index;
+    for (std::size_t c = 0; c < at.chunk && c < chunks.size(); ++c)
+        n += chunks[c].states.size();
+    return n;
+}
+
+std::size_t TTxScanMarkCache::TLineMarks::Count() const
+{
+    std::size_t n = 0;
+    for (const TChunk& c : chunks)
+        n += c.states.size();
+    return n;
+}
+
+// ---- the cache ----
 
 TTxScanMarkCache::TTxScanMarkCache() { lines_.reserve(kLines); }
 
@@ -58,11 +210,15 @@ const TTxScanState* TTxScanMarkCache::Before(int line, std::uintptr_t startRange
     l->length = length;
     l->used = ++clock_;
     recorder_.line = l;
-    auto it = std::lower_bound(l->marks.begin(), l->marks.end(), ClampedPos(from) + 1, ByPos);
-    // The walk marks from the last state known before the reader on.
-    const TTxScanState* state = it == l->marks.begin() ? nullptr : &*(it - 1);
-    recorder_.AimFrom(state ? state->pos : 0);
-    return state;
+    // The walk marks from the last state kept at or before the reader on.
+    TAt before;
+    if (!l->Prev(l->LowerBound(std::min<long long>(ClampedPos(from) + 1LL, l->movedFrom)), before)) {
+        recorder_.AimFrom(0);
+        return nullptr;
+    }
+    before_ = l->StateAt(before);
+    recorder_.AimFrom(before_.pos);
+    return &before_;
 }
 
 std::size_t TTxScanMarkCache::Reached(int line, std::uintptr_t startRange, std::size_t length,
@@ -71,19 +227,20 @@ std::size_t TTxScanMarkCache::Reached(int line, std::uintptr_t startRange, std::
     const TLineMarks* l = Find(line);
     if (!l || l->startRange != startRange || l->length != length)
         return 0;
-    auto it = std::lower_bound(l->marks.begin(), l->marks.end(), ClampedPos(before) + 1, ByPos);
-    return it == l->marks.begin() ? 0 : static_cast<std::size_t>((it - 1)->pos);
+    TAt at;
+    if (!l->Prev(l->LowerBound(std::min<long long>(ClampedPos(before) + 1LL, l->movedFrom)), at))
+        return 0;
+    return static_cast<std::size_t>(l->PosAt(at));
 }
 
 void TTxScanMarkCache::TRecorder::AimFrom(int pos)
 {
     Next = pos + kStep;
-    if (!line)
+    if (!line || line->movedFrom == kNoneMoved)
         return;
-    auto it = std::upper_bound(line->moved.begin(), line->moved.end(), pos,
-                               [](int p, const TTxScanState& s) { return p < s.pos; });
-    if (it != line->moved.end())
-        Next = std::min(Next, it->pos);
+    const TAt at = line->LowerBound(std::max<long long>(pos + 1LL, line->movedFrom));
+    if (!line->AtEnd(at))
+        Next = static_cast<int>(std::min<long long>(Next, line->PosAt(at)));
 }
 
 void TTxScanMarkCache::TRecorder::Mark(const TTxScanState& state)
@@ -92,30 +249,31 @@ void TTxScanMarkCache::TRecorder::Mark(const TTxScanState& state)
         Next = state.pos + kStep;
         return;
     }
-    std::vector<TTxScanState>& moved = line->moved;
+    TLineMarks& l = *line;
     // Moved marks the walk passed are not met: they stay unsure and go.
-    auto passed = std::lower_bound(moved.begin(), moved.end(), state.pos, ByPos);
-    moved.erase(moved.begin(), passed);
-    if (!moved.empty() && moved.front().pos == state.pos) {
-        if (SameState(moved.front(), state)) {
+    if (l.movedFrom < state.pos) {
+        l.Erase(l.movedFrom, state.pos);
+        l.SettleMovedFrom();
+    }
+    if (l.movedFrom == state.pos) {
+        if (SameState(l.StateAt(l.LowerBound(state.pos)), state)) {
             // The scan of the new text is where the old one was: every state after is the old one.
-            line->marks.erase(std::lower_bound(line->marks.begin(), line->marks.end(), state.pos, ByPos),
-                              line->marks.end());
-            line->marks.insert(line->marks.end(), moved.begin(), moved.end());
-            moved.clear();
+            l.movedFrom = kNoneMoved;
             AimFrom(state.pos);
             return;
         }
-        moved.erase(moved.begin());
+        l.Erase(state.pos, state.pos + 1);
+        l.SettleMovedFrom();
     }
     AimFrom(state.pos);
-    std::vector<TTxScanState>& marks = line->marks;
     // A state near one already kept adds nothing: both are right for the same text.
-    auto it = std::lower_bound(marks.begin(), marks.end(), state.pos, ByPos);
-    if ((it != marks.end() && it->pos - state.pos < kStep / 2) ||
-        (it != marks.begin() && state.pos - (it - 1)->pos < kStep / 2))
+    const TAt at = l.LowerBound(state.pos);
+    if (!l.AtEnd(at) && l.PosAt(at) < l.movedFrom && l.PosAt(at) - state.pos < kStep / 2)
         return;
-    marks.insert(it, state);
+    TAt before;
+    if (l.Prev(at, before) && state.pos - l.PosAt(before) < kStep / 2)
+        return;
+    l.Insert(at, state);
 }
 
 void TTxScanMarkCache::Changed(int line, std::size_t from, std::size_t to, std::size_t length, int reach)
@@ -130,39 +288,34 @@ void TTxScanMarkCache::Changed(int line, std::size_t from, std::size_t to, std::
     const long long keepBelow = static_cast<long long>(from) - reach;
     const long long oldTo = static_cast<long long>(to) - delta;
     const long long moveFrom = oldTo + std::max(reach, TTxCustomHighlighter::kResumeLookBehind);
-    auto firstAfter = [](std::vector<TTxScanState>& v, long long pos) {
-        // Sorted by place: a key on a line of tens of thousands of marks is not a walk over them.
-        return std::lower_bound(v.begin(), v.end(), pos,
-                                [](const TTxScanState& s, long long p) { return s.pos < p; });
-    };
     if (to < length && oldTo >= static_cast<long long>(from)) {
-        // Moved marks wait behind one window of change: those before this change go. The marks
-        // all lie before those that wait.
-        l->moved.erase(l->moved.begin(), firstAfter(l->moved, moveFrom));
-        l->moved.insert(l->moved.begin(), firstAfter(l->marks, moveFrom), l->marks.end());
-        for (TTxScanState& s : l->moved) {
-            s.pos = static_cast<int>(s.pos + delta);
-            if (s.tokenStart >= oldTo)
-                s.tokenStart = static_cast<int>(s.tokenStart + delta);
-        }
+        // Those within one window of the change go, and those that waited before it; those past
+        // it, kept or waiting, move with their bytes and wait.
+        l->Erase(std::min(keepBelow + 1, l->movedFrom), moveFrom);
+        const bool past = !l->AtEnd(l->LowerBound(moveFrom));
+        l->Shift(moveFrom, delta, oldTo);
+        l->movedFrom = past ? moveFrom + delta : kNoneMoved;
+        l->SettleMovedFrom();
     } else {
-        l->moved.clear();
+        l->Erase(std::min(keepBelow + 1, l->movedFrom), LLONG_MAX);
+        l->movedFrom = kNoneMoved;
     }
-    l->marks.erase(firstAfter(l->marks, keepBelow + 1), l->marks.end());
 }
 
 int TTxScanMarkCache::MovedBefore(int line, std::size_t before)
 {
     TLineMarks* l = Find(line);
-    if (!l || l->moved.empty() || l->moved.front().pos >= ClampedPos(before))
+    if (!l || l->movedFrom >= ClampedPos(before))
         return -1;
-    return l->moved.front().pos;
+    return static_cast<int>(l->movedFrom);
 }
 
 void TTxScanMarkCache::DropMoved(int line)
 {
-    if (TLineMarks* l = Find(line))
-        l->moved.clear();
+    if (TLineMarks* l = Find(line)) {
+        l->Erase(l->movedFrom, LLONG_MAX);
+        l->movedFrom = kNoneMoved;
+    }
 }
 
 void TTxScanMarkCache::Inserted(int index, int count)
@@ -193,11 +346,11 @@ void TTxScanMarkCache::Clear()
 int TTxScanMarkCache::MarkCount(int line) const
 {
     const TLineMarks* l = Find(line);
-    return l ? static_cast<int>(l->marks.size()) : 0;
+    return l ? static_cast<int>(l->CountBefore(l->movedFrom)) : 0;
 }
 
 int TTxScanMarkCache::MovedCount(int line) const
 {
     const TLineMarks* l = Find(line);
-    return l ? static_cast<int>(l->moved.size()) : 0;
+    return l ? static_cast<int>(l->Count() - l->CountBefore(l->movedFrom)) : 0;
 }

@@ -4,6 +4,7 @@
 #pragma once
 #include "editor/TxEditHighlighter.h"
 #include <cstddef>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -51,19 +52,53 @@ public:
     int MovedCount(int line) const;
 
 private:
+    // The states of a line in place order, cut into chunks that each hold their places relative
+    // to an offset of their own: an edit shifts the chunks after it by their offsets, not each of
+    // tens of thousands of states, and marks begin or stop to wait without being copied.
+    struct TChunk {
+        std::vector<TTxScanState> states;  // pos and tokenStart less delta
+        long long delta = 0;
+        long long firstToken = 0;  // the least tokenStart among them, less delta
+        void Recount();
+    };
+    struct TAt {
+        std::size_t chunk = 0, index = 0;
+    };
     struct TLineMarks {
         int line = -1;
         std::uintptr_t startRange = 0;
         std::size_t length = 0;
         unsigned long used = 0;
-        std::vector<TTxScanState> marks;  // by position
-        std::vector<TTxScanState> moved;  // by position, all after the marks
+        std::vector<TChunk> chunks;
+        // The states from this place on wait (moved past an edit); those before it are kept.
+        long long movedFrom = kNoneMoved;
         void Reset()
         {
-            marks.clear();
-            moved.clear();
+            chunks.clear();
+            movedFrom = kNoneMoved;
         }
+        bool AtEnd(TAt at) const { return at.chunk >= chunks.size(); }
+        long long PosAt(TAt at) const { return chunks[at.chunk].states[at.index].pos + chunks[at.chunk].delta; }
+        TTxScanState StateAt(TAt at) const;
+        // The first state at or past pos.
+        TAt LowerBound(long long pos) const;
+        TAt Next(TAt at) const;
+        // The state before at (false: none).
+        bool Prev(TAt at, TAt& before) const;
+        void Insert(TAt at, const TTxScanState& state);
+        // Drops the states from place from up to, not with, place to.
+        void Erase(long long from, long long to);
+        // Moves the states at or past place from by delta, and the token starts among them at
+        // or past tokenFrom.
+        void Shift(long long from, long long delta, long long tokenFrom);
+        // movedFrom made the place of the first state that waits, or none.
+        void SettleMovedFrom();
+        std::size_t CountBefore(long long pos) const;
+        std::size_t Count() const;
     };
+    static constexpr long long kNoneMoved = LLONG_MAX;
+    // States in a chunk: a change within one moves at most about this many.
+    static constexpr std::size_t kChunk = 256;
     class TRecorder : public TTxScanMarks {
     public:
         TLineMarks* line = nullptr;
@@ -76,5 +111,6 @@ private:
 
     std::vector<TLineMarks> lines_;
     TRecorder recorder_;
+    TTxScanState before_;  // what Before gives
     unsigned long clock_ = 0;
 };

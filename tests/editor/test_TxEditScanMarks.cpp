@@ -2,7 +2,10 @@
 // again only once a scan of the changed text meets one of them in the same state.
 #include "editor/TxEditScanMarks.h"
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,157 @@ TEST(ScanMarks, AMovedMarkPassedGoesAndTheNextIsMet)
     r->Mark(InString(r->Next));
     EXPECT_EQ(cache.MovedCount(0), 0);
     EXPECT_EQ(cache.MarkCount(0), all);
+}
+
+// The rules above on two plain lists, kept and waiting, each state moved one by one: what the
+// cache must answer after any run of scans and edits.
+class TPlainMarks : public TTxScanMarks {
+public:
+    std::vector<TTxScanState> marks, moved;
+    std::size_t length = 0;
+
+    const TTxScanState* Before(std::size_t len, std::size_t from)
+    {
+        if (len != length)
+            marks.clear(), moved.clear();
+        length = len;
+        const TTxScanState* state = nullptr;
+        for (const TTxScanState& s : marks)
+            if (s.pos <= static_cast<int>(from))
+                state = &s;
+        AimFrom(state ? state->pos : 0);
+        return state;
+    }
+    std::size_t Reached(std::size_t before) const
+    {
+        std::size_t at = 0;
+        for (const TTxScanState& s : marks)
+            if (s.pos <= static_cast<int>(before))
+                at = static_cast<std::size_t>(s.pos);
+        return at;
+    }
+    void AimFrom(int pos)
+    {
+        Next = pos + TTxScanMarkCache::kStep;
+        for (const TTxScanState& s : moved)
+            if (s.pos > pos) {
+                Next = std::min(Next, s.pos);
+                break;
+            }
+    }
+    void Mark(const TTxScanState& state) override
+    {
+        while (!moved.empty() && moved.front().pos < state.pos)
+            moved.erase(moved.begin());
+        if (!moved.empty() && moved.front().pos == state.pos) {
+            if (Same(moved.front(), state)) {
+                marks.insert(marks.end(), moved.begin(), moved.end());
+                moved.clear();
+                AimFrom(state.pos);
+                return;
+            }
+            moved.erase(moved.begin());
+        }
+        AimFrom(state.pos);
+        auto it = std::find_if(marks.begin(), marks.end(), [&](const TTxScanState& s) { return s.pos >= state.pos; });
+        if ((it != marks.end() && it->pos - state.pos < TTxScanMarkCache::kStep / 2) ||
+            (it != marks.begin() && state.pos - (it - 1)->pos < TTxScanMarkCache::kStep / 2))
+            return;
+        marks.insert(it, state);
+    }
+    void Changed(std::size_t from, std::size_t to, std::size_t len, int reach)
+    {
+        const long long delta = static_cast<long long>(len) - static_cast<long long>(length);
+        length = len;
+        const long long keepBelow = static_cast<long long>(from) - reach;
+        const long long oldTo = static_cast<long long>(to) - delta;
+        const long long moveFrom = oldTo + std::max(reach, TTxCustomHighlighter::kResumeLookBehind);
+        std::vector<TTxScanState> kept, waiting;
+        const bool move = to < len && oldTo >= static_cast<long long>(from);
+        for (const std::vector<TTxScanState>* v : {&marks, &moved})
+            for (TTxScanState s : *v) {
+                if (move && s.pos >= moveFrom) {
+                    s.pos = static_cast<int>(s.pos + delta);
+                    if (s.tokenStart >= oldTo)
+                        s.tokenStart = static_cast<int>(s.tokenStart + delta);
+                    waiting.push_back(s);
+                } else if (v == &marks && s.pos <= keepBelow) {
+                    kept.push_back(s);
+                }
+            }
+        marks = kept, moved = waiting;
+    }
+    static bool Same(const TTxScanState& a, const TTxScanState& b)
+    {
+        return a.pos == b.pos && a.tokenStart == b.tokenStart && a.resume == b.resume && a.kind == b.kind &&
+               a.range == b.range && a.extra[0] == b.extra[0] && a.extra[1] == b.extra[1];
+    }
+};
+
+TEST(ScanMarks, ScansAndEditsAnswerAsOnPlainLists)
+{
+    std::mt19937 random(11);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // Between tokens, or inside one that began up to 30 KB before: the token starts do not grow
+    // with the places everywhere, as after edits inside long tokens.
+    auto stateAt = [&](int pos) {
+        TTxScanState s;
+        s.pos = pos;
+        s.tokenStart = below(4) ? pos : std::max(0, pos - below(30000));
+        s.kind = below(9) == 0 ? 2 : 1;
+        return s;
+    };
+    TTxScanMarkCache cache;
+    TPlainMarks plain;
+    std::size_t length = 4u << 20;
+    for (int step = 0; step < 1500; ++step) {
+        SCOPED_TRACE(step);
+        const int what = below(10);
+        if (what < 5) {
+            // A scan from anywhere for up to some megabytes; its states are drawn afresh, so some
+            // meet the waiting ones in another state.
+            const std::size_t from = static_cast<std::size_t>(below(static_cast<int>(length)));
+            const TTxScanState* got = cache.Before(0, 0, length, from);
+            const TTxScanState* want = plain.Before(length, from);
+            ASSERT_EQ(got == nullptr, want == nullptr);
+            if (got) {
+                ASSERT_TRUE(TPlainMarks::Same(*got, *want));
+            }
+            TTxScanMarks* r = cache.Recorder();
+            ASSERT_EQ(r->Next, plain.Next);
+            const int stop = static_cast<int>(std::min<std::size_t>(length, from + static_cast<std::size_t>(below(3 << 20))));
+            while (r->Next < stop) {
+                // At a waiting state, mostly the one it holds.
+                TTxScanState s = stateAt(r->Next);
+                if (below(3) != 0) {
+                    for (const TTxScanState& m : plain.moved) {
+                        if (m.pos == r->Next) {
+                            s = m;
+                            break;
+                        }
+                    }
+                }
+                r->Mark(s);
+                plain.Mark(s);
+                ASSERT_EQ(r->Next, plain.Next);
+            }
+        } else if (what < 9) {
+            const std::size_t from = static_cast<std::size_t>(below(static_cast<int>(length)));
+            const std::size_t taken = std::min(length - from, static_cast<std::size_t>(below(4) ? below(3000) : below(200000)));
+            const std::size_t put = static_cast<std::size_t>(below(4) ? below(3000) : below(200000));
+            length = length - taken + put;
+            const int reach = below(2) ? 16 : 8192;
+            cache.Changed(0, from, from + put, length, reach);
+            plain.Changed(from, from + put, length, reach);
+        } else {
+            cache.DropMoved(0);
+            plain.moved.clear();
+        }
+        ASSERT_EQ(cache.MarkCount(0), static_cast<int>(plain.marks.size()));
+        ASSERT_EQ(cache.MovedCount(0), static_cast<int>(plain.moved.size()));
+        ASSERT_EQ(cache.MovedBefore(0, length), plain.moved.empty() ? -1 : plain.moved.front().pos);
+        ASSERT_EQ(cache.Reached(0, 0, length, length), plain.Reached(length));
+    }
 }
 
 } // namespace
