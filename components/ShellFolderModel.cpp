@@ -152,6 +152,14 @@ std::vector<std::string> TShellFolderModel::WatchedFolders() const
     return folders;
 }
 
+bool TShellFolderModel::NothingRead() const { return !root_->children.front()->read; }
+
+void TShellFolderModel::SetShowHiddenUnread(bool value)
+{
+    if (NothingRead())
+        showHidden_ = value;
+}
+
 void TShellFolderModel::UpdateWatches()
 {
     std::vector<TNode*> folders{root_->children.front().get()};

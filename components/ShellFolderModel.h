@@ -48,6 +48,11 @@ public:
     void SetWatchedFolders(std::set<std::string> folders);
     // The folders the watcher holds now.
     std::vector<std::string> WatchedFolders() const;
+    // No folder read yet (not even the root): a view that changes its mind about what to show
+    // before it has shown anything keeps the model.
+    bool NothingRead() const;
+    // Whether hidden entries show; only while nothing is read.
+    void SetShowHiddenUnread(bool value);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     QModelIndex parent(const QModelIndex& child) const override;

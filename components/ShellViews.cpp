@@ -489,6 +489,22 @@ void TShellListView::Build()
 
 void TShellListView::SetRoots()
 {
+    // A list not shown reads its folder when it is shown or its items are asked for: at start
+    // the list is made, set up and sent to a folder before anyone sees it.
+    rootsPending_ = true;
+    if (isVisible())
+        EnsureRoots();
+}
+
+void TShellListView::EnsureRoots() const
+{
+    if (rootsPending_)
+        const_cast<TShellListView*>(this)->ReadRoots();
+}
+
+void TShellListView::ReadRoots()
+{
+    rootsPending_ = false;
     const QModelIndex folder = model_->Index(folder_);
     if (model_->canFetchMore(folder))
         model_->fetchMore(folder);
@@ -500,6 +516,9 @@ void TShellListView::SetRoots()
 
 void TShellListView::FitNames()
 {
+    // The details style alone has the column; it is fitted when it comes to be shown.
+    if (style_ != vsReport || rootsPending_)
+        return;
     details_->resizeColumnToContents(TShellFolderModel::fcName);
     // One very long name leaves the other columns in view.
     const int most = std::max(details_->header()->defaultSectionSize(), details_->viewport()->width() * 2 / 3);
@@ -509,6 +528,7 @@ void TShellListView::FitNames()
 
 QAbstractItemView* TShellListView::View() const
 {
+    EnsureRoots();
     return style_ == vsReport ? static_cast<QAbstractItemView*>(details_) : static_cast<QAbstractItemView*>(list_);
 }
 
@@ -529,6 +549,7 @@ void TShellListView::BrowseTo(const std::string& path)
 
 void TShellListView::Select(const std::string& file)
 {
+    EnsureRoots();
     const QModelIndex index = proxy_->mapFromSource(model_->Index(file));
     if (!index.isValid())
         return;
@@ -541,12 +562,17 @@ std::string TShellListView::PathOf(const QModelIndex& proxyIndex) const
     return proxyIndex.isValid() ? model_->FilePath(proxy_->mapToSource(proxyIndex)) : std::string();
 }
 
-std::string TShellListView::SelectedPath() const { return PathOf(list_->selectionModel()->currentIndex()); }
+std::string TShellListView::SelectedPath() const
+{
+    EnsureRoots();
+    return PathOf(list_->selectionModel()->currentIndex());
+}
 
 std::vector<std::string> TShellListView::SelectedPaths() const
 {
     // A click in the list styles selects one cell, in the details style the whole row: every
     // selected cell counts for its row.
+    EnsureRoots();
     std::vector<int> rows;
     const QModelIndex root = list_->rootIndex();
     for (const QModelIndex& index : list_->selectionModel()->selectedIndexes())
@@ -571,6 +597,7 @@ std::vector<std::string> TShellListView::SelectedNames() const
 void TShellListView::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    EnsureRoots();
     model_->SetWatching(true);
 }
 
@@ -582,8 +609,12 @@ void TShellListView::hideEvent(QHideEvent* e)
 
 void TShellListView::Refresh()
 {
-    const std::vector<std::string> selected = SelectedPaths();
     thumbnails_->Clear();
+    // Nothing read yet: what is read when the list is shown is current, filtered as now.
+    if (model_->NothingRead())
+        return;
+    // A folder not read yet has nothing selected.
+    const std::vector<std::string> selected = rootsPending_ ? std::vector<std::string>() : SelectedPaths();
     Build();
     for (const auto& path : selected) {
         const QModelIndex index = proxy_->mapFromSource(model_->Index(path));
@@ -597,7 +628,10 @@ void TShellListView::SetShowHidden(bool value)
     if (value == showHidden_)
         return;
     showHidden_ = value;
-    Refresh();
+    if (model_->NothingRead())
+        model_->SetShowHiddenUnread(value);
+    else
+        Refresh();
 }
 
 void TShellListView::SetViewStyle(TShellViewStyle style)
@@ -606,6 +640,7 @@ void TShellListView::SetViewStyle(TShellViewStyle style)
     proxy_->SetThumbnails(style == vsThumbnail ? thumbnails_ : nullptr);
     if (style == vsReport) {
         stack_->setCurrentWidget(details_);
+        FitNames();
         return;
     }
     switch (style) {

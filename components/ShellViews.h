@@ -151,7 +151,11 @@ private:
     template <class Base>
     class Input;
     void Build();
+    // Sets the views' root to the folder shown, read now when the list is shown, else when it
+    // is shown or its items are asked for (EnsureRoots).
     void SetRoots();
+    void EnsureRoots() const;
+    void ReadRoots();
     // The names' column as wide as the folder's names.
     void FitNames();
     std::string PathOf(const QModelIndex& proxyIndex) const;
@@ -169,6 +173,7 @@ private:
     QListView* list_ = nullptr;
     QTreeView* details_ = nullptr;
     std::string folder_;
+    bool rootsPending_ = false; // folder_ not read into the views yet
     TShellViewStyle style_ = vsReport;
     TShellDblClickMode dblClickMode_ = dmShellExecute;
     bool showHidden_ = false;

@@ -176,6 +176,24 @@ TEST(ShellListView, BrowsingToAFileShowsItsFolderWithTheFileSelected)
     EXPECT_EQ(ShownNames(list), (std::vector<std::string>{"alpha.txt", "beta.txt", "sub"}));
 }
 
+// Made, set up and sent to a folder before anyone sees it (the side panel at start), a list
+// reads that folder once, when it is shown; the settings made meanwhile hold.
+TEST(ShellListView, AListNotShownReadsItsFolderWhenShown)
+{
+    Tree t;
+    t.dir.Write(".hidden", "h");
+    TShellListView list;
+    int enumerated = 0;
+    list.OnEnumFolder = [&](bool, const std::string&) { return ++enumerated > 0; };
+    list.BrowseTo(t.root);
+    list.SetShowHidden(true);
+    list.Refresh();
+    EXPECT_EQ(enumerated, 0) << "read before it is shown";
+    list.show();
+    ASSERT_TRUE(SpinUntil([&] { return Loaded(list, 4); }));
+    EXPECT_EQ(ShownNames(list), (std::vector<std::string>{".hidden", "alpha.txt", "beta.txt", "sub"}));
+}
+
 TEST(ShellListView, AFileMadeOnDiskAppearsWithoutARefreshAndTheEnumerationEventFilters)
 {
     Tree t;
