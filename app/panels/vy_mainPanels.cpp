@@ -563,6 +563,30 @@ std::string LastComponent(std::string path)
 
 } // namespace
 
+namespace {
+
+// Runs shown each time its widget is shown, before the widget's own handler.
+class TOnShow : public QObject {
+public:
+    TOnShow(QWidget* widget, std::function<void()> shown) : QObject(widget), shown_(std::move(shown))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show)
+            shown_();
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+} // namespace
+
 void TwTessivoMain::CreateFileManagerPage()
 {
     auto* split = new TDCSplitterPanel;
@@ -606,6 +630,11 @@ void TwTessivoMain::CreateFileManagerPage()
             velListView->BrowseTo(folder);
     };
 
+    new TOnShow(vetTreeView, [this] {
+        if (std::exchange(fFolderTreePending, false))
+            BrowseFolderTree(fFolderTreePath);
+    });
+
     tbFileManager->addActions({acViewRefresh, acViewSyncManager});
     if (acViewRefresh->icon().isNull())
         acViewRefresh->setIcon(StylePicture(QStyle::SP_BrowserReload));
@@ -626,7 +655,10 @@ void TwTessivoMain::CreateFileManagerPage()
 void TwTessivoMain::BrowseFolderTree(const std::string& folder)
 {
     fFolderTreePath = folder;
-    if (vetTreeView && !folder.empty()) {
+    // A tree not shown reads the folders on the way when it is shown: the side panel may be
+    // hidden, and at start the window browses to the last folder before the start-up's own.
+    fFolderTreePending = vetTreeView && !vetTreeView->isVisible();
+    if (vetTreeView && !folder.empty() && !fFolderTreePending) {
         vetTreeView->BrowseTo(folder);
         velListView->BrowseTo(folder);
         // The folders above fill in later and push the selected one out of sight.

@@ -346,6 +346,7 @@ private:
     int fUntitledCount = 0;
     std::vector<std::string> fMRUList, fProjectMRUList;
     std::string fFolderTreePath;
+    bool fFolderTreePending = false; // the tree goes to fFolderTreePath when it is shown
     std::deque<TOpenRequest> fOpenQueue;
     bool fOpenStepPosted = false;
     bool fOpeningNames = false;     // a step runs

@@ -295,6 +295,24 @@ TEST_F(PanelsTest, FocusKeysAndSyncFollowTheActiveTab)
     EXPECT_EQ(w.FolderTreePath(), dir.File("sub/deeper"));
 }
 
+// A hidden side panel's tree reads no folders; shown, it goes to the last folder asked for.
+TEST_F(PanelsTest, AHiddenFolderTreeGoesToItsFolderWhenShown)
+{
+    QDir().mkpath(QString::fromStdString(dir.File("sub/deeper")));
+    TwTessivoMain& w = Shown();
+    w.SetFileManagerVisible(false);
+    Settle();
+    w.BrowseFolderTree(dir.File("sub/deeper"));
+    w.BrowseFolderTree(dir.File("sub"));
+    EXPECT_EQ(w.FolderTreePath(), dir.File("sub"));
+    EXPECT_EQ(w.vetTreeView->SelectedPath().find(dir.Path()), std::string::npos) << "read while hidden";
+    w.SetFileManagerVisible(true);
+    Settle();
+    EXPECT_EQ(w.vetTreeView->SelectedPath(), dir.File("sub"));
+    EXPECT_EQ(w.velListView->RootFolder(), dir.File("sub"));
+    EXPECT_EQ(w.FolderTreePath(), dir.File("sub"));
+}
+
 // "Symbolleisten" shows and toggles the toolbars; "Thema" switches the theme and stores its name.
 TEST_F(PanelsTest, ToolbarAndThemeMenuItems)
 {
