@@ -22,7 +22,11 @@
 #include <dirent.h>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,12 +35,13 @@ struct TPictureFile {
     QString file;
 };
 
-// The names in folder ending in ".png" (names only: nothing is looked at until it is asked for).
-void ForEachPng(const QString& folder, const std::function<void(const QString&)>& take)
+// The names in folder ending in ".png", without it, as file-name bytes (names only: nothing is
+// looked at until it is asked for).
+void ForEachPng(const QString& folder, const std::function<void(std::string_view)>& take)
 {
     if (folder.startsWith(u':')) { // Qt's resources
         for (const QString& name : QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files))
-            take(name);
+            take(QFile::encodeName(name.chopped(4)).toStdString());
         return;
     }
     DIR* listing = ::opendir(QFile::encodeName(folder).constData());
@@ -45,19 +50,21 @@ void ForEachPng(const QString& folder, const std::function<void(const QString&)>
     while (const dirent* entry = ::readdir(listing)) {
         const size_t n = std::strlen(entry->d_name);
         if (n > 4 && std::strcmp(entry->d_name + n - 4, ".png") == 0)
-            take(QFile::decodeName(entry->d_name));
+            take(std::string_view(entry->d_name, n - 4));
     }
     ::closedir(listing);
 }
 
 // The picture files of the Tango set by name, in the order they are searched. Each folder is
 // listed once, where asking for every name in each folder and size took thousands of look-ups;
-// a name listed counts once it exists as a file (a link to one included).
+// a name listed counts once it exists as a file (a link to one included). The listing keeps
+// the names' bytes and the folders they are in: it is made at start, for the few names asked.
 QList<TPictureFile> InstalledSetFiles(const QString& name)
 {
     static bool ready = false;
     static QStringList indexed;
-    static QHash<QString, QList<TPictureFile>> listed;
+    static std::vector<TPictureFile> folders; // each folder searched, its path ending in "/"
+    static std::unordered_map<std::string, std::vector<int>> listed; // the folders holding a name
     QStringList bases = QIcon::themeSearchPaths(); // without a desktop only Qt's own resources
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
         bases << data + "/icons";
@@ -65,17 +72,20 @@ QList<TPictureFile> InstalledSetFiles(const QString& name)
     if (!ready || bases != indexed) {
         ready = true;
         indexed = bases;
+        folders.clear();
         listed.clear();
         for (const QString& base : bases)
             for (int size : {16, 22, 24, 32})
                 for (const char* context : {"actions", "apps", "categories", "mimetypes", "places", "status"}) {
-                    const QString folder = QString("%1/Tango/%2x%2/%3/").arg(base).arg(size).arg(context);
-                    ForEachPng(folder, [&](const QString& entry) {
-                        listed[entry.chopped(4)].append({QSize(size, size), folder + entry});
-                    });
+                    const int index = int(folders.size());
+                    folders.push_back({QSize(size, size), QString("%1/Tango/%2x%2/%3/").arg(base).arg(size).arg(context)});
+                    ForEachPng(folders.back().file, [&](std::string_view entry) { listed[std::string(entry)].push_back(index); });
                 }
     }
-    QList<TPictureFile> files = listed.value(name);
+    QList<TPictureFile> files;
+    if (const auto found = listed.find(QFile::encodeName(name).toStdString()); found != listed.end())
+        for (int index : found->second)
+            files.append({folders[size_t(index)].size, folders[size_t(index)].file + name + QStringLiteral(".png")});
     files.removeIf([](const TPictureFile& f) { return !QFileInfo(f.file).isFile(); });
     return files;
 }
