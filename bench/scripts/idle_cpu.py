@@ -19,7 +19,8 @@ with PROGRAM, where it is installed; another build of PROGRAM (same file name) g
 too. --start-only runs the start phase alone (a few seconds a run, so that start-up can be
 measured over many runs). Prints one line per run and program, then the medians.
 CPU is read as in xrun.py (all threads and child processes). Needs python3-xlib and xdotool;
-the display must run no window manager.
+the display must run no window manager, and must not reset when its last client leaves (Xvfb
+-noreset): between two runs nobody holds it, and a start that meets the reset is refused.
 """
 import argparse
 import os
