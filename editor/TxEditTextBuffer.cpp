@@ -152,12 +152,15 @@ uint64_t TTxEditStringRec::MovedNode(std::string_view text, intptr_t range, TObj
 {
     const std::size_t page = PageSize();
     const uintptr_t src = reinterpret_cast<uintptr_t>(text.data());
-    const std::size_t mapped = (sizeof(TNode) + room + page + text.size() + room + page - 1) / page * page;
+    // The text starts at the same place within a page as in the block, so whole pages move; a
+    // long one at the same place within a huge page, so that the kernel moves the tables of
+    // whole huge pages (a gigabyte moved page by page took a quarter of a second).
+    const std::size_t align = text.size() >= 2 * kHugePageSize ? kHugePageSize : page;
+    const std::size_t mapped = (sizeof(TNode) + room + align + text.size() + room + page - 1) / page * page;
     char* const raw = static_cast<char*>(MapPages(mapped));
     TNode* n = reinterpret_cast<TNode*>(raw);
-    // The text starts at the same place within a page as in the block, so whole pages move.
     const uintptr_t base = reinterpret_cast<uintptr_t>(raw) + sizeof(TNode) + room;
-    const uintptr_t at = base + ((src - base) & (page - 1));
+    const uintptr_t at = base + ((src - base) & (align - 1));
     n->range = range;
     n->obj = obj;
     n->length = text.size();

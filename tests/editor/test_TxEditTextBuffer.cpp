@@ -1,12 +1,14 @@
 // The line list: loading and saving bytes, Text, change events, index errors and caches.
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
+#include "platform/LargeBuffer.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <cstdint>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -737,6 +739,26 @@ TEST(TxEditStringList, AFirstEditOfALongLoadedLineLeavesEverythingElseAsItWas)
         l.Clear();
         EXPECT_EQ(l.Count(), 0);
     }
+}
+
+// A line of megabytes leaves the block at its place within a huge page, so that the kernel moves
+// whole huge pages; its text reads as edited.
+TEST(TxEditStringList, ALongLineLeavesTheBlockAtItsPlaceWithinAHugePage)
+{
+    TTxEditStringList l;
+    std::string line(5u << 20, 'a');
+    l.SetText("x\r\n" + line + "\r\ny");
+    const auto before = reinterpret_cast<std::uintptr_t>(l.View(1).data());
+    l.PutPart(1, 1u << 20, 0, "k");
+    const auto after = reinterpret_cast<std::uintptr_t>(l.View(1).data());
+    EXPECT_NE(after, before);
+    // The edit moves the bytes on its shorter side by what it put in; the others stay.
+    const std::uintptr_t cut = 1u << 20;
+    EXPECT_TRUE(after % kHugePageSize == before % kHugePageSize ||
+                (after + cut + 1) % kHugePageSize == (before + cut) % kHugePageSize);
+    line.insert(1u << 20, "k");
+    EXPECT_TRUE(l.View(1) == line);
+    EXPECT_TRUE(l.View(0) == "x" && l.View(2) == "y");
 }
 
 // A line with tabs keeps its display length through edits in place without being measured
