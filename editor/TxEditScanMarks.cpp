@@ -88,6 +88,7 @@ void TTxScanMarkCache::TLineMarks::Insert(TAt at, const TTxScanState& state)
         tail.delta = c.delta;
         tail.states.assign(c.states.begin() + kChunk, c.states.end());
         c.states.resize(kChunk);
+        c.states.shrink_to_fit();  // a scan appends: the head is full for good
         c.Recount();
         tail.Recount();
         chunks.insert(chunks.begin() + static_cast<std::ptrdiff_t>(at.chunk) + 1, std::move(tail));
