@@ -148,10 +148,14 @@ void TTxScanMarkCache::TLineMarks::Shift(long long from, long long delta, long l
 
 void TTxScanMarkCache::TLineMarks::SettleMovedFrom()
 {
+    if (movedFrom != kNoneMoved) {
+        const TAt at = LowerBound(movedFrom);
+        movedFrom = AtEnd(at) ? kNoneMoved : PosAt(at);
+    }
     if (movedFrom == kNoneMoved)
-        return;
-    const TAt at = LowerBound(movedFrom);
-    movedFrom = AtEnd(at) ? kNoneMoved : PosAt(at);
+        olderFrom.clear();
+    else
+        olderFrom.erase(olderFrom.begin(), std::upper_bound(olderFrom.begin(), olderFrom.end(), movedFrom));
 }
 
 std::size_t TTxScanMarkCache::TLineMarks::CountBefore(long long pos) const
@@ -258,8 +262,15 @@ void TTxScanMarkCache::TRecorder::Mark(const TTxScanState& state)
     }
     if (l.movedFrom == state.pos) {
         if (SameState(l.StateAt(l.LowerBound(state.pos)), state)) {
-            // The scan of the new text is where the old one was: every state after is the old one.
-            l.movedFrom = kNoneMoved;
+            // The scan of the new text is where the old one was: every state after that the same
+            // edit moved is the old one. Those of older edits still wait.
+            if (l.olderFrom.empty()) {
+                l.movedFrom = kNoneMoved;
+            } else {
+                l.movedFrom = l.olderFrom.front();
+                l.olderFrom.erase(l.olderFrom.begin());
+            }
+            l.SettleMovedFrom();
             AimFrom(state.pos);
             return;
         }
@@ -291,15 +302,33 @@ void TTxScanMarkCache::Changed(int line, std::size_t from, std::size_t to, std::
     const long long moveFrom = oldTo + std::max(reach, TTxCustomHighlighter::kResumeLookBehind);
     if (to < length && oldTo >= static_cast<long long>(from)) {
         // Those within one window of the change go, and those that waited before it; those past
-        // it, kept or waiting, move with their bytes and wait.
+        // it, kept or waiting, move with their bytes and wait, the kept ones as this edit's own.
+        const TAt first = l->LowerBound(moveFrom);
+        const bool keptMove = !l->AtEnd(first) && l->PosAt(first) < l->movedFrom;
+        std::vector<long long> older;
+        if (l->movedFrom != kNoneMoved) {
+            if (keptMove)
+                older.push_back(l->movedFrom);
+            for (long long at : l->olderFrom)
+                if (at > moveFrom)
+                    older.push_back(at);
+        }
         l->Erase(std::min(keepBelow + 1, l->movedFrom), moveFrom);
         const bool past = !l->AtEnd(l->LowerBound(moveFrom));
         l->Shift(moveFrom, delta, oldTo);
+        for (long long& at : older)
+            at += delta;
+        if (older.size() > kOlderEdits) {
+            l->Erase(older[kOlderEdits], LLONG_MAX);
+            older.resize(kOlderEdits);
+        }
+        l->olderFrom = std::move(older);
         l->movedFrom = past ? moveFrom + delta : kNoneMoved;
         l->SettleMovedFrom();
     } else {
         l->Erase(std::min(keepBelow + 1, l->movedFrom), LLONG_MAX);
         l->movedFrom = kNoneMoved;
+        l->olderFrom.clear();
     }
 }
 
@@ -316,6 +345,7 @@ void TTxScanMarkCache::DropMoved(int line)
     if (TLineMarks* l = Find(line)) {
         l->Erase(l->movedFrom, LLONG_MAX);
         l->movedFrom = kNoneMoved;
+        l->olderFrom.clear();
     }
 }
 

@@ -20,6 +20,8 @@ public:
     // size, each going on from the newest state the one before took: no part of a line of a
     // gigabyte is copied for the highlighter whole.
     static constexpr std::size_t kScanPart = 512 * 1024;
+    // Edits before the latest whose waiting states are told apart; those of older ones go.
+    static constexpr std::size_t kOlderEdits = 16;
 
     TTxScanMarkCache();
     TTxScanMarkCache(const TTxScanMarkCache&) = delete;
@@ -72,10 +74,15 @@ private:
         std::vector<TChunk> chunks;
         // The states from this place on wait (moved past an edit); those before it are kept.
         long long movedFrom = kNoneMoved;
+        // Where the states that waited already before the last edits begin, each edit's own (the
+        // oldest last): a scan that meets a state in the same state makes right only those moved
+        // by the same edit, as the older ones were not known right for the text it changed.
+        std::vector<long long> olderFrom;
         void Reset()
         {
             chunks.clear();
             movedFrom = kNoneMoved;
+            olderFrom.clear();
         }
         bool AtEnd(TAt at) const { return at.chunk >= chunks.size(); }
         long long PosAt(TAt at) const { return chunks[at.chunk].states[at.index].pos + chunks[at.chunk].delta; }
@@ -91,7 +98,8 @@ private:
         // Moves the states at or past place from by delta, and the token starts among them at
         // or past tokenFrom.
         void Shift(long long from, long long delta, long long tokenFrom);
-        // movedFrom made the place of the first state that waits, or none.
+        // movedFrom made the place of the first state that waits, or none, and the older
+        // edits' places before it forgotten.
         void SettleMovedFrom();
         std::size_t CountBefore(long long pos) const;
         std::size_t Count() const;

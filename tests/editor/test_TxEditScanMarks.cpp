@@ -134,16 +134,19 @@ TEST(ScanMarks, AMovedMarkPassedGoesAndTheNextIsMet)
 }
 
 // The rules above on two plain lists, kept and waiting, each state moved one by one: what the
-// cache must answer after any run of scans and edits.
+// cache must answer after any run of scans and edits. A state met in the same state makes right
+// only the waiting ones its own edit moved (edit[i] for moved[i]).
 class TPlainMarks : public TTxScanMarks {
 public:
     std::vector<TTxScanState> marks, moved;
+    std::vector<int> edit;
+    int edits = 0;
     std::size_t length = 0;
 
     const TTxScanState* Before(std::size_t len, std::size_t from)
     {
         if (len != length)
-            marks.clear(), moved.clear();
+            marks.clear(), moved.clear(), edit.clear();
         length = len;
         const TTxScanState* state = nullptr;
         for (const TTxScanState& s : marks)
@@ -172,15 +175,19 @@ public:
     void Mark(const TTxScanState& state) override
     {
         while (!moved.empty() && moved.front().pos < state.pos)
-            moved.erase(moved.begin());
+            moved.erase(moved.begin()), edit.erase(edit.begin());
         if (!moved.empty() && moved.front().pos == state.pos) {
             if (Same(moved.front(), state)) {
-                marks.insert(marks.end(), moved.begin(), moved.end());
-                moved.clear();
+                std::size_t n = 0;
+                while (n < moved.size() && edit[n] == edit.front())
+                    ++n;
+                marks.insert(marks.end(), moved.begin(), moved.begin() + static_cast<std::ptrdiff_t>(n));
+                moved.erase(moved.begin(), moved.begin() + static_cast<std::ptrdiff_t>(n));
+                edit.erase(edit.begin(), edit.begin() + static_cast<std::ptrdiff_t>(n));
                 AimFrom(state.pos);
                 return;
             }
-            moved.erase(moved.begin());
+            moved.erase(moved.begin()), edit.erase(edit.begin());
         }
         AimFrom(state.pos);
         auto it = std::find_if(marks.begin(), marks.end(), [&](const TTxScanState& s) { return s.pos >= state.pos; });
@@ -197,19 +204,33 @@ public:
         const long long oldTo = static_cast<long long>(to) - delta;
         const long long moveFrom = oldTo + std::max(reach, TTxCustomHighlighter::kResumeLookBehind);
         std::vector<TTxScanState> kept, waiting;
+        std::vector<int> waitingEdit;
         const bool move = to < len && oldTo >= static_cast<long long>(from);
+        ++edits;
         for (const std::vector<TTxScanState>* v : {&marks, &moved})
-            for (TTxScanState s : *v) {
+            for (std::size_t i = 0; i < v->size(); ++i) {
+                TTxScanState s = (*v)[i];
                 if (move && s.pos >= moveFrom) {
                     s.pos = static_cast<int>(s.pos + delta);
                     if (s.tokenStart >= oldTo)
                         s.tokenStart = static_cast<int>(s.tokenStart + delta);
                     waiting.push_back(s);
+                    waitingEdit.push_back(v == &marks ? edits : edit[i]);
                 } else if (v == &marks && s.pos <= keepBelow) {
                     kept.push_back(s);
                 }
             }
-        marks = kept, moved = waiting;
+        // The waiting ones of the oldest edits past the latest 17 go.
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (seen.empty() || seen.back() != waitingEdit[i])
+                seen.push_back(waitingEdit[i]);
+            if (seen.size() > TTxScanMarkCache::kOlderEdits + 1) {
+                waiting.resize(i), waitingEdit.resize(i);
+                break;
+            }
+        }
+        marks = kept, moved = waiting, edit = waitingEdit;
     }
     static bool Same(const TTxScanState& a, const TTxScanState& b)
     {
@@ -276,6 +297,7 @@ TEST(ScanMarks, ScansAndEditsAnswerAsOnPlainLists)
         } else {
             cache.DropMoved(0);
             plain.moved.clear();
+            plain.edit.clear();
         }
         ASSERT_EQ(cache.MarkCount(0), static_cast<int>(plain.marks.size()));
         ASSERT_EQ(cache.MovedCount(0), static_cast<int>(plain.moved.size()));

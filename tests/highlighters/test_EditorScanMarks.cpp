@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -91,6 +92,8 @@ const Edit kEdits[] = {
     {"a quote near the start", [](TCustomTxEdit& e, int) { TypeAt(e, 14, "\""); }},
     {"the quote taken back", [](TCustomTxEdit& e, int) { BackspaceAt(e, 15, 1); }},
     {"backspace at the start", [](TCustomTxEdit& e, int) { BackspaceAt(e, 3, 1); }},
+    {"the rest made a comment", [](TCustomTxEdit& e, int) { TypeAt(e, 1, "//"); }},
+    {"the comment taken back", [](TCustomTxEdit& e, int) { BackspaceAt(e, 3, 2); }},
 };
 
 void ExpectTokensAsFromTheStart(TCustomTxEdit& edit, TTxCustomHighlighter& fresh)
@@ -148,6 +151,30 @@ TEST(EditorScanMarks, TokensOfALongWordAfterEdits)
 {
     TTxGalaxySyntax h, fresh;
     RunEdits(std::string(3u << 20, 'a'), h, fresh);
+}
+
+// Two edits near the start, a read between them that leaves states the first moved still waiting:
+// a state the second moved, met in the same state, makes right only those of its own edit. The
+// older ones were code before a comment opened, and stay so only where a scan finds it again.
+TEST(EditorScanMarks, AStateMetAfterTwoEditsMakesRightOnlyThoseOfItsOwnEdit)
+{
+    TTxCppSyntax h, fresh;
+    TTxEdit edit;
+    ShowWithTestFont(edit, 600, 300);
+    edit.SetHighlighter(&h);
+    edit.Lines()->SetText("/* c */ " + LongCLine());
+    const int len = static_cast<int>(edit.Lines()->View(0).size());
+    // A token far longer than the walk's part comes cut: its kind and start tell it.
+    auto kindAndStart = [](const Found& f) { return std::pair(f.kind, f.start); };
+    ASSERT_EQ(kindAndStart(InEditor(edit, 1, len)), kindAndStart(FromLineStart(fresh, edit.Lines()->Get(0), len)));
+    TypeAt(edit, 1, "/");  // "//* c */ ...": the rest of the line is one comment
+    ASSERT_EQ(kindAndStart(InEditor(edit, 1, 300000)), kindAndStart(FromLineStart(fresh, edit.Lines()->Get(0), 300000)));
+    TypeAt(edit, 2, "/");
+    const std::string text = edit.Lines()->Get(0);
+    for (const int at : {300000, len / 2, len + 2}) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(kindAndStart(InEditor(edit, 1, at)), kindAndStart(FromLineStart(fresh, text, at)));
+    }
 }
 
 // A C highlighter that notes how far past the state it goes on from a walk of a long line reads.
