@@ -212,6 +212,23 @@ TEST(EditScroll, TheCaretIsPaintedAtItsCharacterAfterAWheelScroll)
 
 namespace {
 
+// An editor filling a shown window of 400 by 300 with the test font: its bars are painted only
+// there. Exposed() is false where the platform exposes no window.
+struct TWindowedEdit {
+    QWidget window;
+    TTxEdit* edit = new TTxEdit(&window);
+    explicit TWindowedEdit(const std::string& text)
+    {
+        edit->SetFont(TestFont());
+        edit->resize(400, 300);
+        window.resize(400, 300);
+        edit->Lines()->SetText(text);
+        window.show();
+        QApplication::processEvents();
+    }
+    bool Exposed() const { return window.windowHandle() && window.windowHandle()->isExposed(); }
+};
+
 // Records what the viewport is asked to paint.
 struct PaintSpy : QObject {
     QRegion painted;
@@ -227,19 +244,13 @@ struct PaintSpy : QObject {
 // window then looks exactly as a full repaint would draw it, also over a pending change.
 TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
 {
-    QWidget window;
-    auto* edit = new TTxEdit(&window);
-    edit->SetFont(TestFont());
-    edit->resize(400, 300);
-    window.resize(400, 300);
     std::string text;
     for (int i = 1; i <= 200; ++i)
         text += "line " + std::to_string(i) + " " + std::string(static_cast<std::size_t>(i % 70), 'x') + "\r\n";
-    edit->Lines()->SetText(text);
-    window.show();
-    QApplication::processEvents();
-    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+    TWindowedEdit windowed(text);
+    if (!windowed.Exposed())
         GTEST_SKIP() << "no exposed window on this platform";
+    TTxEdit* edit = windowed.edit;
     PaintSpy spy;
     edit->viewport()->installEventFilter(&spy);
     const int lh = edit->LineHeight();
@@ -274,8 +285,8 @@ TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
     edit->Lines()->Put(14, "changed before the scroll");
     edit->SetTopRow(edit->TopRow() + 2);
     QApplication::processEvents();
-    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().copy(
-        QRect(edit->viewport()->mapTo(&window, QPoint(0, 0)), edit->viewport()->size()));
+    const QImage shown = windowed.window.screen()->grabWindow(windowed.window.winId()).toImage().copy(
+        QRect(edit->viewport()->mapTo(&windowed.window, QPoint(0, 0)), edit->viewport()->size()));
     const QImage fresh = edit->viewport()->grab().toImage();
     ASSERT_EQ(shown.size(), fresh.size());
     QRect diff;
@@ -294,16 +305,10 @@ TEST(EditScroll, ScrollingMovesThePixelsAndPaintsOnlyTheUncoveredBand)
 // every key. A scroll still repaints the bar that moved, and its value follows.
 TEST(EditScroll, KeysWithinTheWindowDoNotRepaintTheScrollBars)
 {
-    QWidget window;
-    auto* edit = new TTxEdit(&window);
-    edit->SetFont(TestFont());
-    edit->resize(400, 300);
-    window.resize(400, 300);
-    edit->Lines()->SetText(Rows(200) + std::string(300, 'w') + "\r\n");
-    window.show();
-    QApplication::processEvents();
-    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+    TWindowedEdit windowed(Rows(200) + std::string(300, 'w') + "\r\n");
+    if (!windowed.Exposed())
         GTEST_SKIP() << "no exposed window on this platform";
+    TTxEdit* edit = windowed.edit;
     const TEventSpy h(edit->horizontalScrollBar(), QEvent::Paint);
     const TEventSpy v(edit->verticalScrollBar(), QEvent::Paint);
     for (TTxEditorCommand c : {ecDown, ecDown, ecLineEnd, ecRight, ecLeft, ecUp, ecLineStart})
@@ -330,16 +335,10 @@ TEST(EditScroll, KeysWithinTheWindowDoNotRepaintTheScrollBars)
 // that moves the slider still is.
 TEST(EditScroll, ARangeChangeThatLeavesTheSliderInPlaceDoesNotRepaintTheBar)
 {
-    QWidget window;
-    auto* edit = new TTxEdit(&window);
-    edit->SetFont(TestFont());
-    edit->resize(400, 300);
-    window.resize(400, 300);
-    edit->Lines()->SetText(std::string(2'000'000, 'w'));
-    window.show();
-    QApplication::processEvents();
-    if (!window.windowHandle() || !window.windowHandle()->isExposed())
+    TWindowedEdit windowed(std::string(2'000'000, 'w'));
+    if (!windowed.Exposed())
         GTEST_SKIP() << "no exposed window on this platform";
+    TTxEdit* edit = windowed.edit;
     edit->ProcessCommand(ecEditorBottom);
     QApplication::processEvents();
     QScrollBar* bar = edit->horizontalScrollBar();
