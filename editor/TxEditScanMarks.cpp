@@ -69,6 +69,11 @@ bool TTxScanMarkCache::TLineMarks::Prev(TAt at, TAt& before) const
     return true;
 }
 
+bool TTxScanMarkCache::TLineMarks::KeptAtOrBefore(long long pos, TAt& at) const
+{
+    return Prev(LowerBound(std::min(pos + 1, movedFrom)), at);
+}
+
 void TTxScanMarkCache::TLineMarks::Insert(TAt at, const TTxScanState& state)
 {
     if (chunks.empty()) {
@@ -217,7 +222,7 @@ const TTxScanState* TTxScanMarkCache::Before(int line, std::uintptr_t startRange
     recorder_.line = l;
     // The walk marks from the last state kept at or before the reader on.
     TAt before;
-    if (!l->Prev(l->LowerBound(std::min<long long>(ClampedPos(from) + 1LL, l->movedFrom)), before)) {
+    if (!l->KeptAtOrBefore(ClampedPos(from), before)) {
         recorder_.AimFrom(0);
         return nullptr;
     }
@@ -233,7 +238,7 @@ std::size_t TTxScanMarkCache::Reached(int line, std::uintptr_t startRange, std::
     if (!l || l->startRange != startRange || l->length != length)
         return 0;
     TAt at;
-    if (!l->Prev(l->LowerBound(std::min<long long>(ClampedPos(before) + 1LL, l->movedFrom)), at))
+    if (!l->KeptAtOrBefore(ClampedPos(before), at))
         return 0;
     return static_cast<std::size_t>(l->PosAt(at));
 }

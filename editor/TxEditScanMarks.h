@@ -92,6 +92,8 @@ private:
         TAt Next(TAt at) const;
         // The state before at (false: none).
         bool Prev(TAt at, TAt& before) const;
+        // The last state kept (not waiting) at or before pos (false: none).
+        bool KeptAtOrBefore(long long pos, TAt& at) const;
         void Insert(TAt at, const TTxScanState& state);
         // Drops the states from place from up to, not with, place to.
         void Erase(long long from, long long to);
