@@ -141,6 +141,31 @@ void TMPHexEditor::SetSelection(int anchor, int caret)
         OnSelectionChanged(this);
 }
 
+// The caret on the byte after the last one, where typing appends. Set before the event, so
+// that its handlers read the new offsets.
+void TMPHexEditor::SetAppendPosition()
+{
+    const int at = data_.empty() ? -1 : DataSize();
+    if (selStart_ == at && selEnd_ == at)
+        return;
+    selStart_ = selEnd_ = at;
+    viewport()->update();
+    if (OnSelectionChanged)
+        OnSelectionChanged(this);
+}
+
+// After a change of size: empty data select nothing, data grown from empty put the caret on
+// the first byte, and a selection past the end comes back inside.
+void TMPHexEditor::FitSelection()
+{
+    if (data_.empty() || selStart_ < 0)
+        SetSelection(0, 0);
+    else if (selStart_ == selEnd_ && selEnd_ >= DataSize())
+        SetAppendPosition();
+    else if (std::max(selStart_, selEnd_) >= DataSize())
+        SetSelection(selStart_, selEnd_);
+}
+
 void TMPHexEditor::SetSelStart(int value)
 {
     SetSelection(value, selEnd_ < 0 ? value : selEnd_);
@@ -250,6 +275,7 @@ void TMPHexEditor::Replace(int offset, int count, const std::string& bytes, bool
         changed_.erase(changed_.begin() + offset, changed_.begin() + offset + count);
         changed_.insert(changed_.begin() + offset, bytes.size(), true);
     }
+    FitSelection();
     Changed();
 }
 
@@ -300,13 +326,10 @@ void TMPHexEditor::TypeBytes(const std::string& bytes)
         Replace(at, over, bytes, true);
     }
     at += static_cast<int>(bytes.size());
-    // The caret may stand on the byte after the end, where typing appends.
-    selStart_ = selEnd_ = -2;
-    SetSelection(at, at);
-    if (at >= DataSize()) {
-        selStart_ = selEnd_ = DataSize();
-        viewport()->update();
-    }
+    if (at >= DataSize())
+        SetAppendPosition();
+    else
+        SetSelection(at, at);
     EnsureCaretVisible();
 }
 
@@ -522,11 +545,7 @@ void TMPHexEditor::MoveCaret(int offset, bool extend)
     pendingNibble_ = false;
     offset = std::clamp(offset, 0, std::max(DataSize(), 0));
     if (offset >= DataSize() && !extend) {
-        // The append position.
-        selStart_ = selEnd_ = -2;
-        SetSelection(DataSize() - 1, DataSize() - 1);
-        selStart_ = selEnd_ = DataSize();
-        viewport()->update();
+        SetAppendPosition();
     } else {
         offset = std::min(offset, DataSize() - 1);
         SetSelection(extend ? selStart_ : offset, offset);

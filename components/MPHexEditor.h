@@ -102,6 +102,8 @@ private:
     void Changed();
     bool AtSavedPoint() const;
     void SetSelection(int anchor, int caret);
+    void SetAppendPosition();
+    void FitSelection();
     void MoveCaret(int offset, bool extend);
     void TypeNibble(int nibble);
     void DeleteAt(bool backwards);

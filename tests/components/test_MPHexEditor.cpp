@@ -242,3 +242,35 @@ TEST(HexEditorTest, FindIgnoresCaseInTheShownCodePage)
         EXPECT_EQ(hex.Find(c.what, 1, true, 0, 2), c.found) << (c.oem ? "oem " : "ansi ") << int(c.found);
     }
 }
+
+// Growing empty data puts the caret on the first byte, so the first bytes typed overwrite the
+// zeros rather than append behind them; every selection event reports the offsets it is about,
+// the append position included.
+TEST(HexEditorTest, NewDataTakeTypingAtTheStartAndEventsSeeTheCaret)
+{
+    TMPHexEditor hex;
+    QString seen;
+    hex.OnSelectionChanged = [&](TObject*) { seen = QString("%1-%2").arg(hex.SelStart()).arg(hex.SelEnd()); };
+    auto type = [&](const char* digits) {
+        for (const char* d = digits; *d; ++d)
+            Press(hex, Qt::Key(Qt::Key_0 + (*d - '0')), Qt::NoModifier, QString(QChar(*d)));
+    };
+    hex.SetDataSize(1024);
+    EXPECT_EQ(seen, "0-0");
+    type("41");
+    ASSERT_EQ(hex.DataSize(), 1024);
+    EXPECT_EQ(hex.Data(0), 0x41);
+    EXPECT_EQ(seen, "1-1");
+
+    Press(hex, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(seen, "1024-1024");
+    type("42");
+    ASSERT_EQ(hex.DataSize(), 1025);
+    EXPECT_EQ(hex.Data(1024), 0x42);
+    EXPECT_EQ(seen, "1025-1025");
+
+    hex.SetDataSize(0);
+    EXPECT_EQ(seen, "-1--1");
+    hex.SetDataSize(4);
+    EXPECT_EQ(seen, "0-0");
+}
