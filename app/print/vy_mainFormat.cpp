@@ -94,14 +94,32 @@ void TwTessivoMain::FormatOemCommand()
     UpdateActionStates();
 }
 
+namespace {
+
+bool HasOwnLineEnds(const TTxEditStringList& lines)
+{
+    if (!lines.HasLineEnds())
+        return false;
+    for (int i = 0; i < lines.Count(); ++i)
+        if (lines.LineEnd(i) != leFormat)
+            return true;
+    return false;
+}
+
+} // namespace
+
 // Only what the next save writes changes, yet that is a change the user asked for: the tab
 // counts as modified, so closing it asks first, and no undo gives the saved state back.
 void TwTessivoMain::SetLineEnding(TLineEndingFormat format)
 {
     TEditorTabSheet* sheet = ActiveEditorSheet();
-    if (!sheet || sheet->Editor()->Lines()->LineEndingFormat() == format)
+    if (!sheet)
         return;
-    sheet->Editor()->Lines()->SetLineEndingFormat(format);
+    // A file of mixed ends reports the form of its first; choosing that one still evens out the rest.
+    TTxEditStringList* lines = sheet->Editor()->Lines();
+    if (lines->LineEndingFormat() == format && !HasOwnLineEnds(*lines))
+        return;
+    lines->SetLineEndingFormat(format);
     sheet->Editor()->SetModified(true);
 }
 

@@ -69,6 +69,30 @@ TEST_F(MainWindowTest, UnixLineEndsMarkTheTabAndAreWrittenByTheNextSave)
     EXPECT_FALSE(w.ActiveEditorSheet()->Modified());
 }
 
+// A file of mixed ends shows the form of its first line; choosing any form, that one included,
+// gives every line that end.
+TEST_F(MainWindowTest, ChosenLineEndsGoOnEveryLineOfAMixedFile)
+{
+    TwTessivoMain& w = Open();
+    const struct {
+        TAction* TwTessivoMain::*action;
+        const char* saved;
+    } cases[] = {
+        {&TwTessivoMain::acFormatDos, "a\r\nb\r\nc\r\n"},
+        {&TwTessivoMain::acFormatUnix, "a\nb\nc\n"},
+        {&TwTessivoMain::acFormatMac, "a\rb\rc\r"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.Write("mixed.txt", "a\r\nb\nc\r\n");
+        w.OpenFile(file, false);
+        (w.*c.action)->Execute();
+        EXPECT_TRUE(w.ActiveEditorSheet()->Modified()) << c.saved;
+        w.acFileSave->Execute();
+        EXPECT_EQ(TempDir::Read(file), c.saved);
+        w.CloseActive();
+    }
+}
+
 TEST_F(MainWindowTest, GuidIsInsertedPlainOrInPascalBrackets)
 {
     TwTessivoMain& w = Open();
