@@ -18,6 +18,7 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <sys/stat.h>
@@ -93,27 +94,60 @@ int SelectedFilterIndex(const QFileDialog& dialog, const QStringList& filters)
     return -1;
 }
 
-// The names in the name field as the user typed them ("a" "b" for several), in the dialog's
-// folder unless absolute. Qt's own list prefers rows the typing selected, dropping the names
-// it did not select (not all of those that exist, and none that do not).
+// The dialog writes picked rows into the name field itself: one name bare, several each in
+// quotes and joined by blanks.
+QString PickedText(const QStringList& files)
+{
+    QStringList names;
+    for (const QString& f : files)
+        names << QFileInfo(f).fileName();
+    if (names.size() > 1)
+        for (QString& n : names)
+            n = '"' + n + '"';
+    return names.join(' ');
+}
+
+// The files the name field stands for, in the dialog's folder unless absolute. A name that
+// exists, or one picked from the list, is taken whole, quotes and all; only other text that
+// begins with a quote is a typed list ("a" "b"). Qt's own list prefers rows the typing
+// selected, dropping the names it did not select (not all of those that exist, and none that
+// do not), and splits a picked name at its quotes.
 QStringList TypedNames(const QFileDialog& dialog)
 {
     const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
     const QString text = edit ? edit->text().trimmed() : QString();
+    if (text.isEmpty())
+        return {};
+    const QString whole = dialog.directory().absoluteFilePath(text);
+    if (!text.startsWith('"') || QFileInfo::exists(whole))
+        return {whole};
+    const QStringList picked = dialog.selectedFiles();
+    if (PickedText(picked) == text)
+        return picked;
     QStringList names;
-    if (!text.contains('"')) {
-        if (!text.isEmpty())
-            names << text;
-    } else {
-        const QStringList parts = text.split('"');
-        for (int i = 1; i < parts.size(); i += 2)
-            if (!parts[i].isEmpty())
-                names << parts[i];
-    }
-    for (QString& name : names)
-        if (QFileInfo(name).isRelative())
-            name = dialog.directory().absoluteFilePath(name);
+    const QStringList parts = text.split('"');
+    for (int i = 1; i < parts.size(); i += 2)
+        if (!parts[i].isEmpty())
+            names << dialog.directory().absoluteFilePath(parts[i]);
     return names;
+}
+
+// A typed pattern with "*" or "?" that names no file filters the list by its name part (in
+// its folder when it has one), as the common dialogs do, instead of being a name to open.
+bool FilterByTypedPattern(QFileDialog& dialog)
+{
+    const auto* edit = dialog.findChild<QLineEdit*>("fileNameEdit");
+    const QString text = edit ? edit->text().trimmed() : QString();
+    if (text.startsWith('"') || !(text.contains('*') || text.contains('?')))
+        return false;
+    const QFileInfo typed(dialog.directory().absoluteFilePath(text));
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    if (typed.exists() || !files || !QFileInfo(typed.absolutePath()).isDir())
+        return false;
+    if (typed.absolutePath() != dialog.directory().absolutePath())
+        dialog.setDirectory(typed.absolutePath());
+    files->setNameFilters({typed.fileName()});
+    return true;
 }
 
 // An open dialog that checks every typed name itself: Qt checks only the rows its typing
@@ -153,8 +187,11 @@ public:
                 return;
         }
         if (CheckTypedNames) {
+            if (FilterByTypedPattern(*this))
+                return;
             QStringList missing;
-            for (const QString& name : TypedNames(*this))
+            const QStringList names = TypedNames(*this);
+            for (const QString& name : names)
                 if (!QFileInfo::exists(name))
                     missing << "\"" + QFileInfo(name).fileName() + "\"";
             if (!missing.isEmpty()) {
@@ -164,6 +201,13 @@ public:
                                    : QStringLiteral("Diese Dateien wurden nicht gefunden: ") + missing.join(", ") +
                                          QStringLiteral(". Bitte überprüfen Sie die Dateinamen."),
                                mkWarning, {bnOk});
+                return;
+            }
+            // Every name is checked; Qt would check them again split at every quote. A folder
+            // is left to Qt, which opens it.
+            if (!names.isEmpty() &&
+                std::none_of(names.begin(), names.end(), [](const QString& n) { return QFileInfo(n).isDir(); })) {
+                QDialog::accept();
                 return;
             }
         }

@@ -41,6 +41,24 @@ void CloseQtBoxesWith(QTimer& timer)
     timer.start(20);
 }
 
+// The document dialog's options: several files, each of which must exist.
+void AskForExistingFiles(TkvOpenDialog& dlg, const TempDir& tmp)
+{
+    dlg.InitialDir = tmp.Path();
+    dlg.Options.Include(ofAllowMultiSelect);
+    dlg.Options.Include(ofPathMustExist);
+    dlg.Options.Include(ofFileMustExist);
+}
+
+// Whether the modal dialog is the program's message box; if so, told := its text.
+bool IsMessageBoxTelling(QDialog& d, QString& told)
+{
+    auto* box = dynamic_cast<TwKvMessage*>(&d);
+    if (box)
+        told = box->txMessage->text();
+    return box;
+}
+
 } // namespace
 
 TEST(OpenDialogFilters, ConvertedInOrderWithStarDotStarForAllFiles)
@@ -440,17 +458,12 @@ TEST(OpenDialog, EveryTypedNameThatExistsComesBackAndAMissingOneIsNamed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         TkvOpenDialog dlg;
-        dlg.InitialDir = tmp.Path();
-        dlg.Options.Include(ofAllowMultiSelect);
-        dlg.Options.Include(ofPathMustExist);
-        dlg.Options.Include(ofFileMustExist);
+        AskForExistingFiles(dlg, tmp);
         QString told;
         bool stayed = false;
         ScriptedModal script([&](QDialog& d) {
-            if (auto* box = dynamic_cast<TwKvMessage*>(&d)) {
-                told = box->txMessage->text();
+            if (IsMessageBoxTelling(d, told))
                 return int(mrOk);
-            }
             d.show();
             auto* list = d.findChild<QListView*>("listView");
             EXPECT_TRUE(list && SpinUntil([&] { return list->model()->rowCount(list->rootIndex()) == 8; }));
@@ -474,6 +487,79 @@ TEST(OpenDialog, EveryTypedNameThatExistsComesBackAndAMissingOneIsNamed)
         EXPECT_EQ(accepted, !c.files.empty());
         EXPECT_EQ(stayed, c.files.empty());
         EXPECT_EQ(told, c.told);
+        if (accepted) {
+            EXPECT_EQ(dlg.Files().ToVector(), c.files);
+        }
+    }
+}
+
+// Names picked in the list are taken whole even with quotes in them, alone or several at once;
+// a typed pattern that names no file filters the list and leaves the dialog open without a word.
+TEST(OpenDialog, PickedNamesWithQuotesOpenAndATypedPatternFilters)
+{
+    TempDir tmp;
+    const char* present[] = {"say \"hi\".txt", "b.txt", "bb.log", "c.log"};
+    for (const char* n : present)
+        tmp.Write(n, "x");
+    struct Case {
+        QStringList picked; // rows clicked before Open
+        QString typed;      // typed and confirmed with Enter instead
+        std::vector<std::string> files;
+        int rowsAfter; // rows the list shows when the dialog stayed open
+    } cases[] = {
+        {{"say \"hi\".txt"}, {}, {tmp.File("say \"hi\".txt")}, 0},
+        {{"b.txt", "say \"hi\".txt"}, {}, {tmp.File("b.txt"), tmp.File("say \"hi\".txt")}, 0},
+        {{}, "say \"hi\".txt", {tmp.File("say \"hi\".txt")}, 0},
+        {{}, "\"c.log\" \"b.txt\"", {tmp.File("c.log"), tmp.File("b.txt")}, 0},
+        {{}, "b*", {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.picked.join('|') + c.typed).toStdString());
+        TkvOpenDialog dlg;
+        AskForExistingFiles(dlg, tmp);
+        QString told;
+        int rowsAfter = 0;
+        ScriptedModal script([&](QDialog& d) {
+            if (IsMessageBoxTelling(d, told))
+                return int(mrOk);
+            d.show();
+            auto* list = d.findChild<QListView*>("listView");
+            auto* name = d.findChild<QLineEdit*>("fileNameEdit");
+            auto rows = [&] { return list->model()->rowCount(list->rootIndex()); };
+            EXPECT_TRUE(list && name && SpinUntil([&] { return rows() == 4; }));
+            if (!list || !name)
+                return int(QDialog::Rejected);
+            QTimer closer;
+            CloseQtBoxesWith(closer);
+            if (c.typed.isEmpty()) {
+                list->setFocus();
+                for (int r = 0; r < rows(); ++r) {
+                    const QModelIndex row = list->model()->index(r, 0, list->rootIndex());
+                    if (c.picked.contains(row.data().toString()))
+                        list->selectionModel()->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                }
+                auto* buttons = d.findChild<QDialogButtonBox*>("buttonBox");
+                QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+                EXPECT_TRUE(open && open->isEnabled());
+                if (open)
+                    open->click();
+            } else {
+                name->setFocus();
+                name->setText(c.typed);
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+                QApplication::sendEvent(name, &enter);
+            }
+            if (d.isVisible() && d.result() != QDialog::Accepted) {
+                SpinUntil([&] { return rows() == c.rowsAfter; }, 2000);
+                rowsAfter = rows();
+                d.reject();
+            }
+            return d.result();
+        });
+        const bool accepted = dlg.Execute();
+        EXPECT_EQ(accepted, !c.files.empty());
+        EXPECT_EQ(told, "");
+        EXPECT_EQ(rowsAfter, c.rowsAfter);
         if (accepted) {
             EXPECT_EQ(dlg.Files().ToVector(), c.files);
         }
