@@ -509,8 +509,9 @@ TEST(DbfTable, NamedPipesDoNotHangTheOpen)
         }
         const bool ok = opened.get();
         EXPECT_EQ(ok, file == table) << file;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(t.CellText(1, 4), "") << "no memo text from a FIFO";
+        }
     }
 }
 
