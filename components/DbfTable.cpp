@@ -295,7 +295,7 @@ void TDbfTable::Open()
     fields_ = std::move(fields);
     headerLength_ = headerLength;
     recordLength_ = recordLength;
-    headerCount_ = int(std::min<uint32_t>(count, INT_MAX));
+    headerCount_ = count;
     const int64_t fit = (int64_t(st.st_size) - headerLength) / recordLength;
     rows_ = int(std::min<int64_t>({int64_t(count), fit, INT_MAX}));
 

@@ -59,7 +59,8 @@ public:
     const TDbfField& Field(int index) const { return fields_[static_cast<size_t>(index)]; }
     // Records the file really holds: never more than the bytes after the header allow.
     int RecordCount() const { return rows_; }
-    int HeaderRecordCount() const { return headerCount_; }
+    // What the header claims, which may be more than the file holds.
+    int64_t HeaderRecordCount() const { return headerCount_; }
 
     // Records are numbered from 1. Out-of-range numbers give an empty cell and false.
     bool IsDeleted(int record);
@@ -97,7 +98,7 @@ private:
     bool oem_ = false;
     int headerLength_ = 0;
     int recordLength_ = 0;
-    int headerCount_ = 0;
+    int64_t headerCount_ = 0;
     int rows_ = 0;
     std::vector<TDbfField> fields_;
     // Read buffer: a window of whole records starting at record bufFirst_.

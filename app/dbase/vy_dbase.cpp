@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLocale>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -53,7 +55,7 @@ TDbfTableModel::TDbfTableModel(TDbfTable& table, QObject* parent)
 
 int TDbfTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : table_.RecordCount() + (pending_ ? 1 : 0);
+    return parent.isValid() ? 0 : rows_ + (pending_ ? 1 : 0);
 }
 
 int TDbfTableModel::columnCount(const QModelIndex& parent) const
@@ -66,7 +68,7 @@ QVariant TDbfTableModel::data(const QModelIndex& index, int role) const
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return AnsiToQString(table_.CellText(index.row() + 1, index.column()));
+        return AnsiToQString(table_.CellText(RecordOf(index.row()), index.column()));
     if (role == Qt::TextAlignmentRole && table_.Field(index.column()).Type == 'N')
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -79,9 +81,9 @@ QVariant TDbfTableModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation == Qt::Horizontal)
         return section < table_.FieldCount() ? AnsiToQString(table_.Field(section).Name) : QString();
     // Deleted records stay visible; the mark beside the number tells them apart.
-    const int record = section + 1;
-    if (record > table_.RecordCount())
+    if (section >= rows_)
         return QString(); // the new row, not in the file yet
+    const int record = RecordOf(section);
     return table_.IsDeleted(record) ? QString("%1 *").arg(record) : QString::number(record);
 }
 
@@ -97,9 +99,9 @@ bool TDbfTableModel::setData(const QModelIndex& index, const QVariant& value, in
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    if (pending_ && index.row() == table_.RecordCount())
+    if (pending_ && index.row() == rows_)
         return SetNewRowData(index.column(), value.toString());
-    const int record = index.row() + 1;
+    const int record = RecordOf(index.row());
     const TDbfEditResult result = table_.SetCellText(record, index.column(), QStringToAnsi(value.toString()));
     // Either way the row shows what the file holds now.
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
@@ -120,13 +122,16 @@ bool TDbfTableModel::SetNewRowData(int field, const QString& value)
         return !Refused(result, before + 1, value, field);
     // The new row is that record now; those another program appended meanwhile come before it.
     pending_ = false;
+    const int first = rows_++;
     if (record > before + 1) {
-        beginInsertRows(QModelIndex(), before, record - 2);
+        beginInsertRows(QModelIndex(), first, first + record - before - 2);
+        rows_ += record - before - 1;
         endInsertRows();
     }
     result = table_.SetCellText(record, field, text);
-    emit dataChanged(index(record - 1, 0), index(record - 1, columnCount() - 1));
-    emit headerDataChanged(Qt::Vertical, record - 1, record - 1);
+    const int row = record - base_ - 1;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    emit headerDataChanged(Qt::Vertical, row, row);
     return !Refused(result, record, value, field);
 }
 
@@ -134,7 +139,8 @@ bool TDbfTableModel::BeginNewRow()
 {
     if (pending_ || !Writable())
         return false;
-    const int row = table_.RecordCount();
+    MoveWindow(table_.RecordCount());
+    const int row = rows_;
     beginInsertRows(QModelIndex(), row, row);
     pending_ = true;
     endInsertRows();
@@ -145,7 +151,7 @@ void TDbfTableModel::CancelNewRow()
 {
     if (!pending_)
         return;
-    const int row = table_.RecordCount();
+    const int row = rows_;
     beginRemoveRows(QModelIndex(), row, row);
     pending_ = false;
     endRemoveRows();
@@ -153,14 +159,14 @@ void TDbfTableModel::CancelNewRow()
 
 bool TDbfTableModel::DeleteRow(int row)
 {
-    if (pending_ && row == table_.RecordCount()) {
+    if (pending_ && row == rows_) {
         CancelNewRow();
         return true;
     }
-    const TDbfEditResult result = table_.SetDeleted(row + 1, true);
+    const TDbfEditResult result = table_.SetDeleted(RecordOf(row), true);
     emit headerDataChanged(Qt::Vertical, row, row);
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-    return !Refused(result, row + 1, QString(), -1);
+    return !Refused(result, RecordOf(row), QString(), -1);
 }
 
 // False when the result was a success; otherwise tells the user why nothing was written.
@@ -197,10 +203,105 @@ void TDbfTableModel::Reload()
 {
     beginResetModel();
     pending_ = false;
+    base_ = 0;
+    rows_ = std::min(table_.RecordCount(), kWindowRows);
     endResetModel();
 }
 
+void TDbfTableModel::MoveWindow(int base)
+{
+    base = std::clamp(base, 0, table_.RecordCount() - rows_);
+    if (pending_ || base == base_)
+        return;
+    const int shift = base - base_;
+    emit layoutAboutToBeChanged();
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from) {
+        const int row = i.row() - shift;
+        to.append(row >= 0 && row < rows_ ? index(row, i.column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    base_ = base;
+    emit layoutChanged();
+}
+
+TDbfGrid::TDbfGrid(QWidget* parent) : QTableView(parent)
+{
+    // The window's arithmetic counts the grid's scroll position in rows.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FollowScroll(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { FollowScroll(); });
+}
+
 TDbfTableModel* TDbfGrid::Model() const { return static_cast<TDbfTableModel*>(model()); }
+
+void TDbfGrid::SetModel(TDbfTableModel* model, QScrollBar* recordBar)
+{
+    recordBar_ = recordBar;
+    recordBar_->setSingleStep(1);
+    connect(recordBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (!syncing_)
+            ScrollToRecord(value);
+    });
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { Reset(); });
+    // While the window moves, the grid's scroll position still counts in the old one.
+    connect(model, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { moving_ = true; });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { moving_ = false; });
+    Reset();
+}
+
+void TDbfGrid::Reset()
+{
+    const bool windowed = Model()->Windowed();
+    setVerticalScrollBarPolicy(windowed ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    recordBar_->setVisible(windowed);
+    // The numbers' column as wide as the largest number, not measured on rows.
+    QHeaderView* numbers = verticalHeader();
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, numbers);
+    numbers->setMinimumWidth(QFontMetrics(numbers->font()).horizontalAdvance(QString("%1 *").arg(Model()->RecordCount())) +
+                             4 * margin);
+    FollowScroll();
+}
+
+// In a window that does not reach both ends of the table, the grid keeps its rows away from the
+// window's edges: near one the window moves by about half its size, the same records in view.
+void TDbfGrid::FollowScroll()
+{
+    TDbfTableModel* m = Model();
+    if (syncing_ || moving_ || !m || !recordBar_)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    const int rows = m->WindowRows(), page = bar->pageStep();
+    if (m->Windowed() && !m->HasNewRow()) {
+        const int top = bar->value(), margin = rows / 4;
+        if ((top < margin && m->Base() > 0) || (top + page > rows - margin && !m->ReachesEnd())) {
+            const int before = m->Base();
+            m->MoveWindow(before + top - (rows - page) / 2);
+            syncing_ = true;
+            bar->setValue(top - (m->Base() - before));
+            syncing_ = false;
+        }
+    }
+    syncing_ = true;
+    recordBar_->setRange(0, m->RecordCount() - rows + bar->maximum());
+    recordBar_->setPageStep(page);
+    recordBar_->setValue(m->Base() + bar->value());
+    syncing_ = false;
+}
+
+void TDbfGrid::ScrollToRecord(int record)
+{
+    TDbfTableModel* m = Model();
+    QScrollBar* bar = verticalScrollBar();
+    m->MoveWindow(record - (m->WindowRows() - bar->pageStep()) / 2);
+    syncing_ = true;
+    bar->setValue(record - m->Base());
+    syncing_ = false;
+    FollowScroll();
+}
 
 void TDbfGrid::StartNewRow()
 {
@@ -220,7 +321,8 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
             StartNewRow();
             return;
         }
-        if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && row == rows - 1 && !Model()->HasNewRow()) {
+        if (event->key() == Qt::Key_Down && mods == Qt::NoModifier && row == rows - 1 && !Model()->HasNewRow() &&
+            Model()->ReachesEnd()) {
             StartNewRow();
             return;
         }
@@ -234,6 +336,16 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
             else if (Model()->Writable() && OnConfirmDelete && OnConfirmDelete())
                 Model()->DeleteRow(row);
             return;
+        }
+        // The grid's own moves reach the ends of the window; the table's ends come first.
+        if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && mods == Qt::ControlModifier &&
+            Model()->Windowed()) {
+            const int column = std::max(currentIndex().column(), 0);
+            ScrollToRecord(event->key() == Qt::Key_Home ? 0 : Model()->RecordCount());
+            // A current cell the window left behind is gone; the move starts from a row in view.
+            if (!currentIndex().isValid())
+                selectionModel()->setCurrentIndex(Model()->index(std::max(rowAt(0), 0), column),
+                                                  QItemSelectionModel::NoUpdate);
         }
     }
     QTableView::keyPressEvent(event);
@@ -254,9 +366,11 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 
 TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
 {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     grTable = new TDbfGrid(this);
+    sbRecords = new QScrollBar(Qt::Vertical, this);
     grTable->OnConfirmDelete = [] {
         return ShowMessageBox(QString(), QString::fromUtf8("Datensatz löschen?"), mkConfirmation, {bnOk, bnCancel}) == mrOk;
     };
@@ -264,7 +378,7 @@ TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
     // Paints and timers go on while an edit waits for a record another program holds; input
     // waits, so that no second edit starts inside the first.
     dbTable.OnLockWait = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
-    grTable->setModel(dsSource);
+    grTable->SetModel(dsSource, sbRecords);
     grTable->setItemDelegate(new TDbfCellDelegate(dbTable, grTable));
     QFont cellFont(ResolveFixedPitchFamily("Courier New"), 8);
     cellFont.setFixedPitch(true);
@@ -275,6 +389,7 @@ TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
     grTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grTable->verticalHeader()->setDefaultSectionSize(QFontMetrics(cellFont).height() + 4);
     layout->addWidget(grTable);
+    layout->addWidget(sbRecords);
 }
 
 void TfrDBase::FitColumns()
@@ -335,6 +450,14 @@ bool TdBaseTabSheet::OpenTable(const std::string& fileName)
     }
     frame_->dsSource->Reload();
     frame_->FitColumns();
+    const TDbfTable& table = frame_->dbTable;
+    if (table.HeaderRecordCount() > table.RecordCount() && OnOpenWarning) {
+        const QLocale german(QLocale::German);
+        OnOpenWarning(QString::fromUtf8("Laut ihrem Kopf enthält die Tabelle %1 %2 Datensätze, die Datei reicht aber "
+                                        "nur für %3. Gezeigt werden diese %3 Datensätze.")
+                          .arg(QFile::decodeName(fileName.c_str()), german.toString(qlonglong(table.HeaderRecordCount())),
+                               german.toString(table.RecordCount())));
+    }
     const std::string& memo = frame_->dbTable.UnreadableMemoFile();
     if (!memo.empty() && OnOpenWarning)
         OnOpenWarning(QString::fromUtf8("Die Memodatei %1 kann nicht gelesen werden; die Memofelder bleiben leer.")

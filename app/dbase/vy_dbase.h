@@ -2,6 +2,7 @@
 // the tab that hosts it. File names are std::string bytes; everything shown is QString.
 #pragma once
 #include <QAbstractTableModel>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "components/DbfTable.h"
 
 // Cells are the table's texts in the ANSI code page (the table converts OEM fields itself).
+// The rows are a window of at most kWindowRows records from Base() on, so that a table of any
+// size costs the view the same: Qt's views keep and measure something for every row.
 class TDbfTableModel : public QAbstractTableModel {
 public:
     explicit TDbfTableModel(TDbfTable& table, QObject* parent = nullptr);
@@ -22,6 +25,17 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     // The table was opened, closed or switched its code page.
     void Reload();
+
+    static constexpr int kWindowRows = 1 << 18;
+    int RecordCount() const { return table_.RecordCount(); }
+    // Records before the window; row r shows record Base() + r + 1.
+    int Base() const { return base_; }
+    int WindowRows() const { return rows_; }
+    bool Windowed() const { return rows_ < table_.RecordCount(); }
+    bool ReachesEnd() const { return base_ + rows_ >= table_.RecordCount(); }
+    // Moves the window to start after base records (clamped), the view's indexes with their
+    // records; none while a new row is open.
+    void MoveWindow(int base);
 
     // A new row behind the last record, written to the file only when a cell of it gets a value
     // (as a data grid's insert works); false when the table cannot be written or one is open.
@@ -39,17 +53,28 @@ private:
     bool Refused(TDbfEditResult result, int record, const QString& value, int field);
     bool SetNewRowData(int field, const QString& value);
 
+    int RecordOf(int row) const { return base_ + row + 1; }
+
     TDbfTable& table_;
     bool pending_ = false;
+    int base_ = 0;
+    int rows_ = 0;
 };
 
 // The data grid: Insert starts a new record, the down arrow on the last row appends one,
-// Ctrl+Delete deletes the current record after a question.
+// Ctrl+Delete deletes the current record after a question. Over a table larger than the
+// model's window, RecordBar (beside the grid) scrolls through all records and the grid's own
+// bar is hidden; the window follows wherever the grid scrolls.
 class TDbfGrid : public QTableView {
 public:
-    explicit TDbfGrid(QWidget* parent = nullptr) : QTableView(parent) {}
+    explicit TDbfGrid(QWidget* parent = nullptr);
     // Answers the question before a record is deleted; a message box unless replaced (tests).
     std::function<bool()> OnConfirmDelete;
+
+    void SetModel(TDbfTableModel* model, QScrollBar* recordBar);
+    QScrollBar* RecordBar() const { return recordBar_; }
+    // Shows record (from 0) at the top, as far as the table goes.
+    void ScrollToRecord(int record);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +83,12 @@ protected:
 private:
     TDbfTableModel* Model() const;
     void StartNewRow();
+    void Reset();
+    void FollowScroll();
+
+    QScrollBar* recordBar_ = nullptr;
+    bool syncing_ = false;
+    bool moving_ = false;
 };
 
 class TfrDBase : public QWidget {
@@ -67,6 +98,7 @@ public:
     TDbfTable dbTable;
     TDbfTableModel* dsSource = nullptr;
     TDbfGrid* grTable = nullptr;
+    QScrollBar* sbRecords = nullptr;
 
     // Each column as wide as its field's text (and its name) in the grid's font.
     void FitColumns();

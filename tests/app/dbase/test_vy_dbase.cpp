@@ -239,3 +239,66 @@ TEST(DBaseTab, AnUnreadableMemoFileIsReported)
     EXPECT_EQ(t.Cell(0, 1), "");
     EXPECT_TRUE(t.refusals.empty());
 }
+
+// A header claiming 2^31-1 records of 2 bytes on a sparse file of 4 GB: the grid keeps a bounded
+// window of rows over the records, says in German that the header claims more than the file
+// holds, and reaches every record: its end, its start, its middle through the record bar, and
+// across the window's edges as the grid scrolls. A value typed on a new row at the end appends.
+TEST(DBaseTab, AHugeTableOpensInABoundedWindowAndReachesEveryRecord)
+{
+    const std::vector<FieldSpec> fields = {{"F", 'C', 1, 0}};
+    DBaseTab t(Header(fields, 0x7FFFFFFF));
+    ASSERT_EQ(::truncate(t.file.c_str(), off_t(1) << 32), 0);
+    std::vector<QString> warnings;
+    t.tab.OnOpenWarning = [&](const QString& text) { warnings.push_back(text); };
+    ASSERT_TRUE(t.tab.OpenTable(t.file));
+    TDbfTableModel* m = t.Model();
+    TDbfGrid* grid = t.tab.Frame()->grTable;
+    QScrollBar* records = t.tab.Frame()->sbRecords;
+    t.tab.resize(600, 400);
+    t.tab.show();
+    QCoreApplication::processEvents();
+    const int count = t.tab.Frame()->dbTable.RecordCount();
+    ASSERT_EQ(count, ((int64_t(1) << 32) - 65) / 2);
+    EXPECT_LE(m->rowCount(), TDbfTableModel::kWindowRows);
+    EXPECT_EQ(grid->verticalHeader()->count(), m->rowCount());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], QString::fromUtf8("Laut ihrem Kopf enthält die Tabelle %1 2.147.483.647 Datensätze, die Datei "
+                                             "reicht aber nur für 2.147.483.615. Gezeigt werden diese 2.147.483.615 "
+                                             "Datensätze.")
+                               .arg(QString::fromStdString(t.file)));
+    EXPECT_TRUE(records->isVisible());
+    EXPECT_GE(grid->verticalHeader()->width(),
+              QFontMetrics(grid->verticalHeader()->font()).horizontalAdvance(QString::number(count)));
+
+    auto recordAt = [&](int row) { return m->headerData(row, Qt::Vertical, Qt::DisplayRole).toString().toLongLong(); };
+    auto topRecord = [&] { return recordAt(grid->rowAt(0)); };
+    grid->setFocus();
+    grid->setCurrentIndex(m->index(0, 0));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(recordAt(grid->currentIndex().row()), count);
+    EXPECT_TRUE(grid->viewport()->rect().intersects(grid->visualRect(grid->currentIndex())));
+    EXPECT_EQ(records->value(), records->maximum());
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(recordAt(grid->currentIndex().row()), 1);
+    EXPECT_EQ(topRecord(), 1);
+
+    records->setValue(count / 2);
+    EXPECT_EQ(topRecord(), count / 2 + 1);
+    QScrollBar* own = grid->verticalScrollBar();
+    for (int step : {TDbfTableModel::kWindowRows / 3, -TDbfTableModel::kWindowRows / 3 - 1000, 1000}) {
+        const int64_t before = topRecord();
+        own->setValue(own->value() + step);
+        EXPECT_EQ(topRecord(), before + step) << step;
+        EXPECT_EQ(records->value() + 1, topRecord()) << step;
+    }
+
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_TRUE(m->HasNewRow());
+    EXPECT_TRUE(m->setData(grid->currentIndex(), "x", Qt::EditRole));
+    EXPECT_EQ(t.tab.Frame()->dbTable.RecordCount(), count + 1);
+    EXPECT_EQ(recordAt(grid->currentIndex().row()), count + 1);
+    EXPECT_EQ(t.Cell(grid->currentIndex().row(), 0), "x");
+    EXPECT_TRUE(t.refusals.empty());
+}

@@ -1,0 +1,113 @@
+// Figures for received files that claim more than they hold, one case per run so that the peak
+// memory is the case's own (Release build; the files are sparse, so they take no disk):
+//   bounds_bench table RECORDS BYTES   a dBase table whose header claims RECORDS records of 2 bytes
+//                                      on a file of BYTES, opened in a shown dBase tab, then
+//                                      Ctrl+End: seconds to the first paint and to the end, the
+//                                      record shown last, peak memory (VmHWM)
+// Each prints one line of key=value pairs.
+#include "app/dbase/vy_dbase.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// The process's peak resident memory, as /proc reports it.
+long PeakMiB()
+{
+    FILE* f = std::fopen("/proc/self/status", "r");
+    long kib = -1;
+    char line[256];
+    while (f && std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kib = std::atol(line + 6);
+    if (f)
+        std::fclose(f);
+    return kib / 1024;
+}
+
+// A new file in a scratch folder of this run, sized to bytes without writing them.
+std::string SparseFile(const char* name, const std::string& head, long long bytes)
+{
+    const std::string file = "/tmp/bounds-bench-" + std::to_string(getpid()) + "-" + name;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::pwrite(fd, head.data(), head.size(), 0) != ssize_t(head.size()) || ::ftruncate(fd, bytes) != 0) {
+        std::perror(file.c_str());
+        std::exit(1);
+    }
+    ::close(fd);
+    return file;
+}
+
+void PaintNow(QWidget& w)
+{
+    QCoreApplication::processEvents();
+    w.repaint();
+    QCoreApplication::processEvents();
+}
+
+int Table(long long claimed, long long bytes)
+{
+    // One character field of one byte: records of 2 bytes with the deletion flag.
+    std::string head(65, '\0');
+    head[0] = 0x03;
+    for (int i = 0; i < 4; ++i)
+        head[size_t(4 + i)] = char((static_cast<unsigned long long>(claimed) >> (8 * i)) & 0xFF);
+    head[8] = 65;
+    head[10] = 2;
+    std::memcpy(&head[32], "F", 1);
+    head[32 + 11] = 'C';
+    head[32 + 16] = 1;
+    head[64] = 0x0D;
+    const std::string file = SparseFile("huge.dbf", head, bytes);
+    const long before = PeakMiB();
+
+    QElapsedTimer t;
+    t.start();
+    TdBaseTabSheet tab;
+    int warnings = 0;
+    tab.OnOpenWarning = [&](const QString&) { ++warnings; };
+    tab.OnOpenFailed = [&](const QString&) {};
+    tab.resize(900, 700);
+    const bool opened = tab.OpenTable(file);
+    tab.show();
+    PaintNow(tab);
+    const double openS = t.elapsed() / 1000.0;
+
+    TDbfGrid* grid = tab.Frame()->grTable;
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    t.restart();
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(grid, &end);
+    PaintNow(tab);
+    const double endS = t.elapsed() / 1000.0;
+    const QString last = grid->model()->headerData(grid->currentIndex().row(), Qt::Vertical, Qt::DisplayRole).toString();
+
+    std::printf("case=table claimed=%lld file_bytes=%lld opened=%d records=%d warned=%d rows_in_view_model=%d "
+                "open_paint_s=%.3f ctrl_end_s=%.3f last_record=%s peak_mib=%ld before_mib=%ld\n",
+                claimed, bytes, opened ? 1 : 0, tab.Frame()->dbTable.RecordCount(), warnings, grid->model()->rowCount(),
+                openS, endS, last.toLatin1().constData(), PeakMiB(), before);
+    ::unlink(file.c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const std::string what = argc > 1 ? argv[1] : "";
+    if (what == "table" && argc > 3)
+        return Table(std::atoll(argv[2]), std::atoll(argv[3]));
+    std::fprintf(stderr, "usage: bounds_bench table RECORDS BYTES\n");
+    return 2;
+}
