@@ -470,7 +470,7 @@ void TAtomicFile::Commit()
                         (follow ? stat(target_.c_str(), &old) : lstat(target_.c_str(), &old)) == 0 &&
                         S_ISREG(old.st_mode);
     if (follow && exists && old.st_nlink > 1) {
-        CommitInPlace();
+        CommitInPlace(old);
         RemoveStaleTemporaries(folder_, BaseOf(target_));
         return;
     }

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // A failed system call of TAtomicFile, with its errno for callers that word the reason themselves.
 class EAtomicFileError : public EFileError {
 public:
@@ -147,15 +149,16 @@ public:
     // "truncate", "link", "rename", "unlink", ...), so that a test can end the process at each.
     static void SetStepHookForTest(std::function<void(const char* call)> hook);
     // Asked before the calls that nothing else makes fail in a test ("lock": the lock on a
-    // temporary or a scratch folder; "syncfolder": syncing the folder's names); an errno it
-    // answers stands for that call failing.
+    // temporary or a scratch folder; "syncfolder": syncing the folder's names; "open": opening a
+    // file to write it in place); an errno it answers stands for that call failing.
     static void SetFailHookForTest(std::function<int(const char* call)> hook);
     // Named temporaries as on file systems without unnamed files.
     static void ForceNamedTemporariesForTest(bool force);
 
 private:
     [[noreturn]] void Fail(const char* pattern, int error) const;
-    void CommitInPlace();
+    // Writes into the file Commit decided on (decided), opened once and checked on the descriptor.
+    void CommitInPlace(const struct stat& decided);
     void ReplaceTarget();
     void TakeNewName();
 

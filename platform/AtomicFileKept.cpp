@@ -180,18 +180,31 @@ TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identit
 // A renamed new file would leave the other names of the file with the old text: the bytes go
 // into the file itself. Before its first byte changes, the old content lies whole and on disk in
 // a visible copy beside it, which a user finds should the process die on the way; the copy goes
-// once the new content is on disk, and comes back when the write fails.
-void TAtomicFile::CommitInPlace()
+// once the new content is on disk, and comes back when the write fails. The file is opened once,
+// without following a link, and written only when that descriptor shows the file decided on:
+// whoever may rename in its folder could otherwise put a link or another file at its name between
+// the decision and the open, and the text would land there.
+void TAtomicFile::CommitInPlace(const struct stat& decided)
 {
-    const TFdCloser target(open(target_.c_str(), O_RDWR | O_CLOEXEC));
-    if (target.Get() < 0)
-        Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
+    int error = InjectedFailure("open");
+    const TFdCloser target(error != 0 ? -1 : open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (target.Get() < 0 && error == 0)
+        error = errno;
+    if (target.Get() < 0 && error != ELOOP)
+        Fail("Datei \"%s\" kann nicht ersetzt werden", error);
+    struct stat opened;
+    if (target.Get() < 0 || fstat(target.Get(), &opened) != 0 || opened.st_dev != decided.st_dev ||
+        opened.st_ino != decided.st_ino)
+        throw EAtomicFileError(Format("\"%s\" wurde beim Speichern durch eine andere Datei oder eine symbolische "
+                                      "Verknüpfung ersetzt. In sie wird nicht geschrieben.",
+                                      fileName_.c_str()),
+                               EBUSY);
     TOldContent old{keptAlready_, TFdCloser()};
     if (old.name.empty()) {
         if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), old))
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
     }
-    int error = CopyContent(fd_, target.Get());
+    error = CopyContent(fd_, target.Get());
     if (error == 0)
         error = InPlaceFailure();
     if (error != 0) {

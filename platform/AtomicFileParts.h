@@ -16,6 +16,8 @@ inline constexpr int kMaxKeptCopies = 100;
 
 // Before every call that changes the disk, for the test hook.
 void Step(const char* call);
+// The errno a test makes call fail with that it could not make fail otherwise; 0 for none.
+int InjectedFailure(const char* call);
 // The errno the test hook answers for an in-place write that went in; 0 for none.
 int InPlaceFailure();
 // Our lock on a temporary or scratch folder just made; answers errno, 0 on success.

@@ -234,6 +234,74 @@ TEST(AtomicFile, AFileWithHardLinksIsWrittenInPlace)
     EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"h1.txt", "h2.txt"}));
 }
 
+// A file with further names is written in place only into the file the writer decided on: another
+// user who may rename in its folder and exchanges its name for a link, or for a file of their own,
+// gets nothing written there, whether before the decision (the link's target with a second name
+// of its own, so that it too would be written in place) or between the decision and the write.
+TEST(AtomicFile, AnInPlaceWriteLandsOnlyInTheFileDecidedOn)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "acting as another user needs root";
+    const struct {
+        const char* what;
+        bool beforeDecision; // else at the open of the file to write
+        bool link;           // else the other user's own file
+    } cases[] = {
+        {"a link, before the decision", true, true},
+        {"a link, after the decision", false, true},
+        {"the other user's file, after the decision", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+        ASSERT_EQ(mkdir(dir.File("home").c_str(), 0700), 0);
+        const std::string rc = dir.Write("home/rc", "RC\n");
+        ASSERT_EQ(link(rc.c_str(), dir.File("home/rc.2").c_str()), 0);
+        const std::string notes = dir.Write("notes.txt", "mine\n");
+        ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
+        const std::string swap = dir.File("swap");
+        if (c.link) {
+            ASSERT_TRUE(AsOtherUser([&] { return symlink(rc.c_str(), swap.c_str()); }));
+        } else {
+            ASSERT_TRUE(PlantAsOtherUser(swap, "THEIRS\n"));
+        }
+        bool exchanged = false;
+        const auto exchange = [&] {
+            if (!exchanged)
+                exchanged = AsOtherUser([&] { return renameat2(AT_FDCWD, swap.c_str(), AT_FDCWD, notes.c_str(), RENAME_EXCHANGE); });
+        };
+        if (c.beforeDecision) {
+            TAtomicFile::SetStepHookForTest([&](const char* call) {
+                if (std::string(call) == "fsync")
+                    exchange();
+            });
+        } else {
+            TAtomicFile::SetFailHookForTest([&](const char* call) {
+                if (std::string(call) == "open")
+                    exchange();
+                return 0;
+            });
+        }
+        std::string message;
+        try {
+            Replace(notes, "the user's new text\n");
+        } catch (const EFileError& e) {
+            message = e.what();
+        }
+        TAtomicFile::SetStepHookForTest(nullptr);
+        TAtomicFile::SetFailHookForTest(nullptr);
+        ASSERT_TRUE(exchanged);
+        EXPECT_NE(message.find("ersetzt"), std::string::npos) << message;
+        EXPECT_EQ(TempDir::Read(rc), "RC\n");
+        EXPECT_EQ(TempDir::Read(dir.File("notes.2")), "mine\n");
+        if (!c.link) {
+            EXPECT_EQ(TempDir::Read(notes), "THEIRS\n");
+        }
+        EXPECT_EQ(TempDir::Entries(dir.Path()), (std::set<std::string>{"home", "notes.txt", "notes.2", "swap"}));
+    }
+}
+
 // A copy that an earlier, killed write left is never replaced: the next one takes the next
 // number. Putting one back writes into the file itself (the links stay) and removes that copy.
 TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
