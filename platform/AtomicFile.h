@@ -117,6 +117,9 @@ public:
     const std::string& Target() const { return target_; }
     // Whether the temporary file has no name (a kill leaves nothing behind).
     bool Unnamed() const { return unnamed_; }
+    // The temporary file, open for reading and writing, for a writer that seeks in, reads back or
+    // cuts what it wrote before Commit (a script's file stream); -1 once committed or discarded.
+    int Fd() const { return fd_; }
 
     // Raises the EFileError the constructor raises for a link it does not follow, so that a
     // writer can stop before anything else (a backup) is written.
