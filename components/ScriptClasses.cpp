@@ -3,12 +3,15 @@
 #include "components/ScriptLibrary.h"
 #include "components/ScriptParser.h"
 #include "components/ScriptRuntime.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -540,54 +543,119 @@ std::string Reason(int err)
 constexpr int64_t kCreate = 0xFF00;
 constexpr int64_t kShareExclusive = 0x10, kShareDenyWrite = 0x20, kShareDenyRead = 0x30;
 
+// A file stream. Opened for reading it reads the file itself. Opened for writing it works on the
+// shared writer's temporary file, which starts as a copy of the file (empty for fmCreate), so that
+// seeks, reads back and a cut size act as on the file; the file takes the content when the stream
+// is freed, whole, and by the writer's rules: a link that another user put in a shared folder is
+// not written through, and a file with further names is written in place. Until then the file
+// keeps its old content.
 struct FileStream : ScriptStream {
-    int fd = -1;
     std::string name; // as the script gave it
     int64_t maxSize = 0x7FFFFFFF;
 
     ~FileStream() override
     {
-        if (fd >= 0)
-            ::close(fd);
+        // A stream the run let go of without Free is put in place all the same, as a file written
+        // directly would hold its bytes; a failure has no script left to tell and keeps the old file.
+        try {
+            Close();
+        } catch (const Fault& f) {
+            std::fprintf(stderr, "%s\n", AnsiToQString(f.message).toUtf8().constData());
+        }
     }
     // Opens or creates the file; throws EFOpenError or EFCreateError naming it.
     void Open(const std::string& fileName, int64_t mode)
     {
         name = fileName;
-        bool create = (mode & 0xFF00) == kCreate;
-        int access = static_cast<int>(mode & 3);
-        int flags = create ? O_RDWR | O_CREAT | O_TRUNC : access == 1 ? O_WRONLY : access == 2 ? O_RDWR : O_RDONLY;
-        QByteArray local = QFile::encodeName(AnsiToQString(fileName));
-        fd = local.isEmpty() ? -1 : ::open(local.constData(), flags | O_CLOEXEC, 0666);
-        int err = fd < 0 ? (local.isEmpty() ? ENOENT : errno) : 0;
+        const bool create = (mode & 0xFF00) == kCreate;
+        const int access = static_cast<int>(mode & 3);
+        const bool writes = create || access != 0;
+        readable = create || access != 1;
+        const ClassInfo* errorClass = create ? &kFCreateErrorClass : &kFOpenErrorClass;
+        const std::string failed = A("Datei \"") + fileName +
+                                   A(create ? "\" kann nicht angelegt werden: " : "\" kann nicht geöffnet werden: ");
+        const QByteArray local = QFile::encodeName(AnsiToQString(fileName));
+        if (local.isEmpty())
+            StreamError(errorClass, failed + A(Reason(ENOENT).c_str()));
+        // The writer's own words, with the file's name where they do not hold it.
+        auto writerFailed = [&](const EFileError& e) {
+            const std::string text = QStringToAnsi(QString::fromUtf8(e.what()));
+            StreamError(errorClass, text.find(fileName) != std::string::npos ? text : failed + text);
+        };
+        if (writes) {
+            try {
+                out = std::make_unique<TAtomicFile>(local.toStdString());
+            } catch (const EFileError& e) {
+                writerFailed(e);
+            }
+            fd = out->Fd();
+            // The file the writer replaces, where it resolved the links to: its content for the
+            // modes that keep it, and the lock of the share mode. fmCreate needs neither.
+            file.Reset(::open(out->Target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        } else {
+            file.Reset(::open(local.constData(), O_RDONLY | O_CLOEXEC));
+            fd = file.Get();
+        }
+        int err = file.Get() < 0 ? errno : 0;
         struct stat st{};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-            err = EISDIR;
-        // Share modes as advisory locks, which every opener asks for: exclusive and "deny read" hold
-        // an exclusive lock, "deny write" a shared one; an opener that holds none still tests for
-        // them (a writer against any lock, a reader against an exclusive one).
+        if (err == 0 && ::fstat(file.Get(), &st) == 0 && !S_ISREG(st.st_mode))
+            err = S_ISDIR(st.st_mode) ? EISDIR : writes ? EINVAL : 0;
+        if (create && err != 0) {
+            file.Reset();
+            err = 0;
+        }
+        // Share modes as advisory locks on the file, which every opener asks for: exclusive and
+        // "deny read" hold an exclusive lock, "deny write" a shared one; an opener that holds none
+        // still tests for them (a writer against any lock, a reader against an exclusive one).
         int64_t share = mode & 0xF0;
         bool hold = share == kShareExclusive || share == kShareDenyRead || share == kShareDenyWrite;
-        bool writes = create || access != 0;
         int how = share == kShareExclusive || share == kShareDenyRead ? LOCK_EX
                   : hold                                              ? LOCK_SH
                   : writes                                            ? LOCK_EX
                                                                       : LOCK_SH;
-        if (err == 0) {
-            if (::flock(fd, how | LOCK_NB) != 0)
+        if (err == 0 && file.Get() >= 0) {
+            if (::flock(file.Get(), how | LOCK_NB) != 0)
                 err = errno;
             else if (!hold)
-                ::flock(fd, LOCK_UN);
+                ::flock(file.Get(), LOCK_UN);
         }
         if (err != 0) {
-            if (fd >= 0)
-                ::close(fd);
+            out.reset();
+            file.Reset();
             fd = -1;
-            std::string text = A("Datei \"") + fileName +
-                               A(create ? "\" kann nicht angelegt werden: " : "\" kann nicht geöffnet werden: ") +
-                               A(Reason(err).c_str());
-            StreamError(create ? &kFCreateErrorClass : &kFOpenErrorClass, text);
+            StreamError(errorClass, failed + A(Reason(err).c_str()));
         }
+        if (writes && !create) {
+            try {
+                out->WriteFrom(file.Get(), local.toStdString());
+            } catch (const EFileError& e) {
+                Discard(); // a part of the old content must not land
+                writerFailed(e);
+            }
+            ::lseek(fd, 0, SEEK_SET);
+        }
+    }
+    // Puts a written content in place; throws EInOutError when that fails (the file keeps its
+    // old content). Nothing further is read or written.
+    void Close()
+    {
+        std::unique_ptr<TAtomicFile> done = std::move(out);
+        fd = -1;
+        file.Reset();
+        if (!done)
+            return;
+        try {
+            done->Commit();
+        } catch (const EFileError& e) {
+            throw Fault{&kInOutErrorClass, QStringToAnsi(QString::fromUtf8(e.what()))};
+        }
+    }
+    // Throws a written content away; the file stays as it was.
+    void Discard()
+    {
+        out.reset();
+        fd = -1;
+        file.Reset();
     }
     [[noreturn]] void Fail(const char* what)
     {
@@ -605,7 +673,9 @@ struct FileStream : ScriptStream {
     {
         if (n < 0 || n > maxSize)
             throw Fault{&kOutOfMemoryClass, A("Stream zu groß")};
-        if (::ftruncate(fd, static_cast<off_t>(n)) != 0)
+        if (!out)
+            errno = EBADF;
+        if (!out || ::ftruncate(fd, static_cast<off_t>(n)) != 0)
             Fail("Fehler beim Ändern der Größe von");
     }
     int64_t Position() override { return static_cast<int64_t>(::lseek(fd, 0, SEEK_CUR)); }
@@ -631,14 +701,25 @@ struct FileStream : ScriptStream {
     }
     int64_t Read(char* buf, int64_t n) override
     {
+        if (!readable)
+            return 0;
         return Repeat([&](int64_t at, std::size_t k) { return ::read(fd, buf + at, k); }, n);
     }
     int64_t Write(const char* buf, int64_t n) override
     {
+        if (!out)
+            return 0;
         if (n > 0 && Position() + n > maxSize)
             throw Fault{&kOutOfMemoryClass, A("Stream zu groß")};
         return Repeat([&](int64_t at, std::size_t k) { return ::write(fd, buf + at, k); }, n);
     }
+
+private:
+    // Read only: the file; written: the file that is replaced, for its lock (none when new).
+    TFdCloser file;
+    std::unique_ptr<TAtomicFile> out; // written: the writer
+    int fd = -1;                      // where reads and writes go: the file, or the writer's temporary
+    bool readable = true;             // false for fmOpenWrite
 };
 
 struct ClassConstant {
@@ -820,8 +901,13 @@ void WriteFileBytes(const std::string& name, const std::string& data)
 {
     FileStream f;
     f.Open(name, kCreate);
-    if (f.Write(data.data(), static_cast<int64_t>(data.size())) != static_cast<int64_t>(data.size()))
+    if (f.Write(data.data(), static_cast<int64_t>(data.size())) != static_cast<int64_t>(data.size())) {
+        const int err = errno;
+        f.Discard();
+        errno = err;
         f.Fail("Fehler beim Schreiben von");
+    }
+    f.Close();
 }
 
 // Copies count bytes (all from the start when 0) from one stream into another.
@@ -950,7 +1036,10 @@ Value RunMember(Interpreter& in, const Expr& e)
             if (self.obj->freed)
                 in.Raise(&kExceptionClass, "Objekt wurde bereits freigegeben");
             self.obj->freed = true;
-            self.obj->payload.reset();
+            // A file stream's content lands now, and a failure is the script's to hear.
+            std::unique_ptr<ObjectPayload> payload = std::move(self.obj->payload);
+            if (self.obj->cls->InheritsFrom(&kFileStreamClass))
+                static_cast<FileStream&>(*payload).Close();
         }
         return Value();
     }

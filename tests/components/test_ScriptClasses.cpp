@@ -1,12 +1,23 @@
 // The script library's streams and string lists where they go beyond what the comparison with
 // Free Pascal shows: buffers, positions, file errors naming the file, share modes, limits.
 #include "tests/support/CaseNames.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/ScriptRunner.h"
+#include "tests/support/TempDir.h"
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+struct stat Stat(const std::string& path)
+{
+    struct stat st {};
+    ::lstat(path.c_str(), &st);
+    return st;
+}
 
 struct ClassCase {
     const char* name;
@@ -27,8 +38,7 @@ TEST_P(ScriptClasses, GiveTheirResultOrError)
                        "  M: TMemoryStream; SS: TStringStream; FS, FS2: TFileStream; L: TStringList;\n"
                        "begin\n  F := '" + file + "';\n" + GetParam().body + "\n  SetBuffer(S);\nend.";
     std::string got = r.Result(text);
-    std::size_t at = got.find(file);
-    if (at != std::string::npos)
+    for (std::size_t at; (at = got.find(file)) != std::string::npos;)
         got.replace(at, file.size(), "FILE");
     EXPECT_EQ(got, GetParam().want);
 }
@@ -57,9 +67,10 @@ const ClassCase kClassCases[] = {
     {"FileErrorsNameTheFile", "FS := TFileStream.Create(F, fmOpenRead);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
     {"ExclusiveShareKeepsOthersOut",
+     "FS := TFileStream.Create(F, fmCreate); FS.Free;\n"
      "FS := TFileStream.Create(F, fmCreate or fmShareExclusive); FS2 := TFileStream.Create(F, fmShareDenyNone);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
-     "(Zeile 5)"},
+     "(Zeile 6)"},
     {"DenyWriteKeepsWritersOut",
      "FS := TFileStream.Create(F, fmCreate); FS.Free; FS := TFileStream.Create(F, fmOpenRead or fmShareDenyWrite); FS2 := TFileStream.Create(F, fmOpenWrite);",
      "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Die Datei ist von einem anderen Prozess gesperrt "
@@ -69,6 +80,23 @@ const ClassCase kClassCases[] = {
      "FS := TFileStream.Create(F, fmShareDenyNone); FS2 := TFileStream.Create(F, fmOpenRead or fmShareDenyWrite); FS2.Seek(1, 0);\n"
      "SetLength(S, 2); FS2.ReadBuffer(S[1], 2); S := S + IntToStr(FS.Size); FS2.Free; FS.Free;",
      "bc3"},
+    // Written through the shared writer: the file keeps its old content until the stream is
+    // freed, and a stream opened for writing reads back and seeks in its new content.
+    {"WrittenContentLandsAtFree",
+     "L := TStringList.Create; L.Text := 'alt'; L.SaveToFile(F); FS := TFileStream.Create(F, fmCreate);\n"
+     "T := 'neu'; FS.WriteBuffer(T[1], 3); L.LoadFromFile(F); S := L.Text; FS.Free; L.LoadFromFile(F); S := S + L.Text;",
+     "alt\r\nneu\r\n"},
+    {"OpenedForWritingKeepsWhatItDoesNotWrite",
+     "SS := TStringStream.Create('abcdef'); SS.SaveToFile(F); FS := TFileStream.Create(F, fmOpenReadWrite);\n"
+     "FS.Seek(2, 0); T := 'X'; FS.WriteBuffer(T[1], 1); FS.Position := 0; SetLength(S, 6); FS.ReadBuffer(S[1], 6);\n"
+     "FS.Size := 4; FS.Free; FS := TFileStream.Create(F, fmOpenWrite); FS.Seek(0, 2); FS.WriteBuffer(T[1], 1);\n"
+     "S := S + ' ' + IntToStr(FS.Read(B, 1)) + ' ' + IntToStr(FS.Size); FS.Free; L := TStringList.Create; L.LoadFromFile(F); S := S + ' ' + L.Text;",
+     "abXdef 0 5 abXdX\r\n"},
+    {"WriteIntoAMissingFolderNamesTheFile", "FS := TFileStream.Create(F + '.d/x.txt', fmCreate);",
+     "!EFCreateError: Datei \"FILE.d/x.txt\" kann nicht angelegt werden: In den Ordner \"FILE.d\" kann nicht "
+     "geschrieben werden: Der Ordner existiert nicht (Zeile 5)"},
+    {"OpenForWritingNeedsTheFile", "FS := TFileStream.Create(F, fmOpenWrite);",
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
     {"StreamsStayWithinTheStringLimit", "M := TMemoryStream.Create; M.Size := 3000000000;",
      "!EOutOfMemory: Zeichenkette zu lang (Zeile 5)"},
     {"FreedStream", "M := TMemoryStream.Create; M.Free; S := IntToStr(M.Size);",
@@ -85,5 +113,53 @@ const ClassCase kClassCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ScriptClasses, ::testing::ValuesIn(kClassCases), ByCaseName());
+
+std::string RunWithFile(const std::string& file, const std::string& body)
+{
+    TScriptRunner r;
+    return r.Result("var F, S: String; L: TStringList; FS: TFileStream; M: TMemoryStream;\nbegin\n  F := '" + file +
+                    "';\n" + body + "\n  SetBuffer(S);\nend.");
+}
+
+// A stream the script never frees still puts its content in place when the run is over.
+TEST(ScriptFileStreams, AStreamLeftOpenIsWrittenWhenTheRunEnds)
+{
+    TempDir dir;
+    const std::string file = dir.Write("left.txt", "alt");
+    EXPECT_EQ(RunWithFile(file, "FS := TFileStream.Create(F, fmCreate); S := 'neu'; FS.WriteBuffer(S[1], 3);"), "neu");
+    EXPECT_EQ(TempDir::Read(file), "neu");
+}
+
+// Another user's link in a sticky folder that others may write (as /tmp) is not written through
+// by any of the script's writing routines, while the user's own link there and a new name are.
+TEST(ScriptFileStreams, WritesDoNotFollowAnotherUsersLinkInASharedFolder)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "needs root to give a link to another user";
+    TempDir home, shared;
+    ASSERT_EQ(::chmod(shared.Path().c_str(), 01777), 0);
+    const std::string bashrc = home.Write(".bashrc", "# the user's own\n");
+    const std::string link = shared.File("out.txt");
+    ASSERT_EQ(::symlink(bashrc.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+    const char* writes[] = {
+        "L := TStringList.Create; L.Text := 'echo pwned'; L.SaveToFile(F);",
+        "M := TMemoryStream.Create; S := 'echo pwned'; M.WriteBuffer(S[1], 10); M.SaveToFile(F);",
+        "FS := TFileStream.Create(F, fmCreate); S := 'echo pwned'; FS.WriteBuffer(S[1], 10); FS.Free;",
+        "FS := TFileStream.Create(F, fmOpenWrite); S := 'echo pwned'; FS.WriteBuffer(S[1], 10); FS.Free;",
+        "FS := TFileStream.Create(F, fmOpenReadWrite); FS.Seek(0, 2); S := 'echo pwned'; FS.WriteBuffer(S[1], 10); FS.Free;",
+    };
+    for (const char* body : writes) {
+        const std::string got = RunWithFile(link, body);
+        EXPECT_NE(got.find("symbolische Verkn"), std::string::npos) << body << ": " << got;
+        EXPECT_EQ(TempDir::Read(bashrc), "# the user's own\n") << body;
+        EXPECT_TRUE(S_ISLNK(Stat(link).st_mode)) << body;
+    }
+    ASSERT_EQ(::lchown(link.c_str(), ::geteuid(), ::getegid()), 0);
+    EXPECT_EQ(RunWithFile(link, writes[0]), "") << "the user's own link is followed";
+    EXPECT_EQ(TempDir::Read(bashrc), "echo pwned\r\n");
+    EXPECT_EQ(RunWithFile(shared.File("new.txt"), writes[2]), "echo pwned");
+    EXPECT_EQ(TempDir::Read(shared.File("new.txt")), "echo pwned");
+}
 
 } // namespace
