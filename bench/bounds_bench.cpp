@@ -4,12 +4,20 @@
 //                                      on a file of BYTES, opened in a shown dBase tab, then
 //                                      Ctrl+End: seconds to the first paint and to the end, the
 //                                      record shown last, peak memory (VmHWM)
+//   bounds_bench picture KIND          a thumbnail of 96 pixels made of a crafted picture: claims (a
+//                                      progressive JPEG of 16000x16000 in a few hundred bytes),
+//                                      baseline (the same claim in one scan), sparse (a JPEG of
+//                                      40 GB, sparse): seconds, the thumbnail's size, peak memory
 // Each prints one line of key=value pairs.
 #include "app/dbase/vy_dbase.h"
+#include "components/ShellThumbnails.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QBuffer>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +42,11 @@ long PeakMiB()
     return kib / 1024;
 }
 
-// A new file in a scratch folder of this run, sized to bytes without writing them.
+// A new file in a scratch folder of this run beginning with head, sized to bytes (when more)
+// without writing them.
 std::string SparseFile(const char* name, const std::string& head, long long bytes)
 {
+    bytes = std::max(bytes, static_cast<long long>(head.size()));
     const std::string file = "/tmp/bounds-bench-" + std::to_string(getpid()) + "-" + name;
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0 || ::pwrite(fd, head.data(), head.size(), 0) != ssize_t(head.size()) || ::ftruncate(fd, bytes) != 0) {
@@ -100,6 +110,50 @@ int Table(long long claimed, long long bytes)
     return 0;
 }
 
+// A small JPEG whose frame header claims size.
+std::string JpegClaiming(bool progressive, QSize size)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 40));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "JPG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    std::string bytes = buffer.data().toStdString();
+    const size_t sof = bytes.find(progressive ? "\xff\xc2" : "\xff\xc0");
+    if (sof == std::string::npos) {
+        std::fprintf(stderr, "no frame header\n");
+        std::exit(1);
+    }
+    bytes[sof + 5] = char(size.height() >> 8);
+    bytes[sof + 6] = char(size.height() & 0xFF);
+    bytes[sof + 7] = char(size.width() >> 8);
+    bytes[sof + 8] = char(size.width() & 0xFF);
+    return bytes;
+}
+
+int Picture(const std::string& kind)
+{
+    std::string file;
+    if (kind == "claims")
+        file = SparseFile("claims.jpg", JpegClaiming(true, QSize(16000, 16000)), 0);
+    else if (kind == "baseline")
+        file = SparseFile("baseline.jpg", JpegClaiming(false, QSize(16000, 16000)), 0);
+    else if (kind == "sparse")
+        file = SparseFile("big.jpg", JpegClaiming(false, QSize(16, 16)), 40LL << 30);
+    else
+        return 2;
+    const long before = PeakMiB();
+    QElapsedTimer t;
+    t.start();
+    const QImage thumb = ShellThumbnails::MakeThumbnail(file, 96);
+    std::printf("case=picture kind=%s seconds=%.3f thumbnail=%dx%d peak_mib=%ld before_mib=%ld\n", kind.c_str(),
+                t.elapsed() / 1000.0, thumb.width(), thumb.height(), PeakMiB(), before);
+    ::unlink(file.c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,6 +162,8 @@ int main(int argc, char** argv)
     const std::string what = argc > 1 ? argv[1] : "";
     if (what == "table" && argc > 3)
         return Table(std::atoll(argv[2]), std::atoll(argv[3]));
-    std::fprintf(stderr, "usage: bounds_bench table RECORDS BYTES\n");
+    if (what == "picture" && argc > 2 && Picture(argv[2]) == 0)
+        return 0;
+    std::fprintf(stderr, "usage: bounds_bench table RECORDS BYTES | picture claims|baseline|sparse\n");
     return 2;
 }

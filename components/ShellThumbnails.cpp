@@ -14,6 +14,12 @@ namespace ShellThumbnails {
 
 namespace {
 
+// What one picture may cost before it is shown: a file is read whole into memory, and decoding
+// holds the picture at its decoded size, and for a JPEG of several scans every coefficient of
+// it at full size. Two workers may each hold this much.
+constexpr qint64 kMaxFileBytes = qint64(64) << 20;
+constexpr uint64_t kDecodeBudget = uint64_t(96) << 20;
+
 // libjpeg's own error handler ends the process; ours jumps back to the caller instead.
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -39,6 +45,22 @@ int ScaleDenominator(unsigned width, unsigned height, int maxSize)
     return denom;
 }
 
+// The bytes decoding would hold at the output size chosen: the picture, a row, and for a JPEG of
+// several scans (progressive ones) the coefficient buffer libjpeg keeps of the whole image.
+uint64_t DecodeCost(jpeg_decompress_struct& info)
+{
+    uint64_t bytes = uint64_t(info.output_width) * info.output_height * 4 +
+                     uint64_t(info.output_width) * static_cast<unsigned>(info.output_components);
+    if (jpeg_has_multiple_scans(&info))
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& comp = info.comp_info[c];
+            const auto roundUp = [](uint64_t n, int to) { return (n + uint64_t(to) - 1) / uint64_t(to) * uint64_t(to); };
+            bytes += roundUp(comp.width_in_blocks, comp.h_samp_factor) * roundUp(comp.height_in_blocks, comp.v_samp_factor) *
+                     sizeof(JBLOCK);
+        }
+    return bytes;
+}
+
 // Decodes into image; no object with a destructor lives across the jump, so longjmp is safe.
 bool DecodeInto(const unsigned char* data, unsigned long size, int maxSize, QImage& image)
 {
@@ -59,6 +81,10 @@ bool DecodeInto(const unsigned char* data, unsigned long size, int maxSize, QIma
         info.scale_denom = static_cast<unsigned>(ScaleDenominator(info.image_width, info.image_height, maxSize));
     }
     info.dct_method = JDCT_ISLOW;
+    // Refused by what its header says, before anything of its size is allocated.
+    jpeg_calc_output_dimensions(&info);
+    if (DecodeCost(info) > kDecodeBudget)
+        std::longjmp(err.jump, 1);
     jpeg_start_decompress(&info);
     if (info.output_width > 32768 || info.output_height > 32768 || info.output_components < 3)
         std::longjmp(err.jump, 1);
@@ -143,7 +169,10 @@ QImage DecodeJpeg(const std::string& fileName, int maxSize)
     QFile file(QFile::decodeName(QByteArray::fromStdString(fileName)));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray data = file.readAll();
+    const qint64 size = file.size();
+    if (size <= 0 || size > kMaxFileBytes)
+        return {};
+    const QByteArray data = file.read(size);
     QImage image;
     if (data.isEmpty() ||
         !DecodeInto(reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()),
@@ -164,7 +193,10 @@ QImage MakeThumbnail(const std::string& fileName, int maxSize)
     const QString name = QFile::decodeName(QByteArray::fromStdString(fileName));
     if (IsJpegName(QFileInfo(name).suffix().toLower()))
         return DecodeJpeg(fileName, maxSize);
+    if (QFileInfo(name).size() > kMaxFileBytes)
+        return {};
     QImageReader reader(name);
+    reader.setAllocationLimit(static_cast<int>(kDecodeBudget >> 20));
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxSize || size.height() > maxSize))
         reader.setScaledSize(size.scaled(maxSize, maxSize, Qt::KeepAspectRatio));
@@ -256,7 +288,13 @@ QImage TShellThumbnailCache::Thumbnail(const std::string& fileName)
         pending_.insert(key);
         const int size = size_;
         pool_.start([this, key, fileName, size] {
-            const std::string jpeg = ShellThumbnails::Compress(ShellThumbnails::MakeThumbnail(fileName, size));
+            // Nothing thrown may leave the worker: a picture that cannot be made shows its file's icon.
+            std::string jpeg;
+            try {
+                jpeg = ShellThumbnails::Compress(ShellThumbnails::MakeThumbnail(fileName, size));
+            } catch (...) {
+                jpeg.clear();
+            }
             QMetaObject::invokeMethod(this, [this, key, fileName, jpeg] { Done(key, fileName, jpeg); }, Qt::QueuedConnection);
         });
     }

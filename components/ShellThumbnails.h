@@ -14,9 +14,11 @@
 namespace ShellThumbnails {
 
 // A JPEG file decoded through libjpeg at the smallest of its DCT scales that still covers
-// maxSize, then scaled to fit maxSize. Null for a file libjpeg cannot read.
+// maxSize, then scaled to fit maxSize. Null for a file libjpeg cannot read, for a file over
+// 64 MiB (left unread) and for one whose header promises a decoding of more than 96 MiB.
 QImage DecodeJpeg(const std::string& fileName, int maxSize);
-// Any picture Qt reads, fitted into maxSize; JPEG files go through DecodeJpeg.
+// Any picture Qt reads, fitted into maxSize, under the same bounds; JPEG files go through
+// DecodeJpeg.
 QImage MakeThumbnail(const std::string& fileName, int maxSize);
 // In-memory JPEG through libjpeg; an image with transparency is laid on white first.
 std::string Compress(const QImage& image, int quality = 85);

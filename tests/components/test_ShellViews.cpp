@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QImageWriter>
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -572,6 +574,60 @@ TEST(ShellThumbnails, TheCacheMakesThemOnItsThreadsAndKeepsThemCompressed)
     EXPECT_EQ(kept.substr(0, 2), "\xff\xd8");
     EXPECT_LT(kept.size(), 64u * 64u * 3u / 2u);
     EXPECT_EQ(ready.size(), 3u) << "nothing is made twice";
+}
+
+namespace {
+
+// A small JPEG as Qt writes it, its frame header then made to claim size.
+std::string JpegClaiming(const TempDir& dir, bool progressive, QSize size)
+{
+    const std::string file = JpegFixture(dir, "small.jpg", QSize(16, 16));
+    QImageWriter writer(QString::fromStdString(file), "JPG");
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(QImage(QString::fromStdString(file)));
+    std::string bytes = TempDir::Read(file);
+    const size_t sof = bytes.find(progressive ? "\xff\xc2" : "\xff\xc0");
+    EXPECT_NE(sof, std::string::npos);
+    if (sof == std::string::npos)
+        return bytes;
+    bytes[sof + 5] = char(size.height() >> 8);
+    bytes[sof + 6] = char(size.height() & 0xFF);
+    bytes[sof + 7] = char(size.width() >> 8);
+    bytes[sof + 8] = char(size.width() & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+// A picture is judged by its header and its size before it is read or decoded: a JPEG of a few
+// hundred bytes claiming 16000x16000 pixels in progressive scans (whose coefficients a decoder
+// holds whole, 750 MB) is refused, while the same claim in one scan is decoded scaled down; a
+// sparse file of 40 GB is never read. What is refused gets no thumbnail from the cache either.
+TEST(ShellThumbnails, PicturesAreBoundedBeforeTheyAreDecoded)
+{
+    TempDir dir;
+    const std::string claims = dir.Write("claims.jpg", JpegClaiming(dir, true, QSize(16000, 16000)));
+    ASSERT_LT(TempDir::Read(claims).size(), 2000u);
+    const std::string baseline = dir.Write("baseline.jpg", JpegClaiming(dir, false, QSize(16000, 16000)));
+    const std::string big = dir.Write("big.jpg", JpegClaiming(dir, false, QSize(16, 16)));
+    ASSERT_EQ(::truncate(big.c_str(), off_t(40) << 30), 0);
+    const std::string bigPng = dir.File("big.png");
+    QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(bigPng));
+    ASSERT_EQ(::truncate(bigPng.c_str(), off_t(40) << 30), 0);
+
+    EXPECT_TRUE(ShellThumbnails::MakeThumbnail(claims, 96).isNull());
+    EXPECT_EQ(ShellThumbnails::MakeThumbnail(baseline, 96).size(), QSize(96, 96));
+    EXPECT_TRUE(ShellThumbnails::MakeThumbnail(big, 96).isNull());
+    EXPECT_TRUE(ShellThumbnails::MakeThumbnail(bigPng, 96).isNull());
+
+    TShellThumbnailCache cache(96);
+    std::vector<std::string> ready;
+    cache.OnReady = [&](const std::string& f) { ready.push_back(f); };
+    for (const std::string& f : {claims, big, bigPng})
+        cache.Thumbnail(f);
+    ASSERT_TRUE(SpinUntil([&] { return ready.size() == 3; }));
+    for (const std::string& f : {claims, big, bigPng})
+        EXPECT_TRUE(cache.Thumbnail(f).isNull()) << f;
 }
 
 TEST(ShellListView, ThumbnailItemsKeepTheirSizeWhenTheThumbnailArrives)
