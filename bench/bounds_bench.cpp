@@ -8,8 +8,11 @@
 //                                      progressive JPEG of 16000x16000 in a few hundred bytes),
 //                                      baseline (the same claim in one scan), sparse (a JPEG of
 //                                      40 GB, sparse): seconds, the thumbnail's size, peak memory
+//   bounds_bench download MIB          a body of MIB MiB in chunks of one byte from a server in a
+//                                      child process: seconds, bytes, peak memory
 // Each prints one line of key=value pairs.
 #include "app/dbase/vy_dbase.h"
+#include "app/documents/vy_url.h"
 #include "components/ShellThumbnails.h"
 
 #include <QApplication>
@@ -19,6 +22,10 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QKeyEvent>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -154,6 +161,74 @@ int Picture(const std::string& kind)
     return 0;
 }
 
+void WriteAll(int fd, const std::string& bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            _exit(1);
+        done += size_t(n);
+    }
+}
+
+// The server: one connection, its request read, then the body in chunks of one byte.
+[[noreturn]] void ServeBytewise(int listener, long long bytes)
+{
+    const int fd = ::accept(listener, nullptr, nullptr);
+    std::string request;
+    char buf[4096];
+    while (fd >= 0 && request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0)
+            _exit(1);
+        request.append(buf, size_t(n));
+    }
+    WriteAll(fd, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    std::string block;
+    for (int i = 0; i < 10000; ++i)
+        block += "1\r\nb\r\n";
+    for (long long sent = 0; sent < bytes; sent += 10000)
+        WriteAll(fd, sent + 10000 <= bytes ? block : block.substr(0, size_t(bytes - sent) * 6));
+    WriteAll(fd, "0\r\n\r\n");
+    ::close(fd);
+    _exit(0);
+}
+
+int Download(long long mib)
+{
+    const long long bytes = mib << 20;
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        std::perror("listen");
+        return 1;
+    }
+    const pid_t child = ::fork();
+    if (child == 0)
+        ServeBytewise(listener, bytes);
+    ::close(listener);
+    const long before = PeakMiB();
+    QElapsedTimer t;
+    t.start();
+    std::string body;
+    std::string outcome = "ok";
+    try {
+        HttpGet(QString("http://127.0.0.1:%1/").arg(ntohs(addr.sin_port)), body);
+    } catch (const std::exception& e) {
+        outcome = "failed";
+    }
+    const double seconds = t.elapsed() / 1000.0;
+    ::waitpid(child, nullptr, 0);
+    std::printf("case=download chunk_bytes=1 body_bytes=%zu expected=%lld seconds=%.3f outcome=%s peak_mib=%ld "
+                "before_mib=%ld\n",
+                body.size(), bytes, seconds, outcome.c_str(), PeakMiB(), before);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,6 +239,8 @@ int main(int argc, char** argv)
         return Table(std::atoll(argv[2]), std::atoll(argv[3]));
     if (what == "picture" && argc > 2 && Picture(argv[2]) == 0)
         return 0;
-    std::fprintf(stderr, "usage: bounds_bench table RECORDS BYTES | picture claims|baseline|sparse\n");
+    if (what == "download" && argc > 2)
+        return Download(std::atoll(argv[2]));
+    std::fprintf(stderr, "usage: bounds_bench table RECORDS BYTES | picture claims|baseline|sparse | download MIB\n");
     return 2;
 }

@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -108,17 +107,7 @@ public:
     int64_t Received() const { return received_; }
     int64_t Declared() const { return declared_; }
     // The body; the answer is left empty.
-    std::string TakeBody()
-    {
-        std::string text = std::move(text_);
-        text.reserve(static_cast<std::size_t>(received_));
-        for (std::string& piece : pieces_) {
-            text += piece;
-            std::string().swap(piece);
-        }
-        pieces_.clear();
-        return text;
-    }
+    std::string TakeBody() { return std::move(body_); }
 
 private:
     enum TState { sHead, sChunkSize, sChunkData, sChunkEnd, sTrailer, sLength, sToClose, sDone };
@@ -152,10 +141,8 @@ private:
         if (received_ + static_cast<int64_t>(n) > limits_.maxBytes)
             TooLarge(limits_);
         received_ += static_cast<int64_t>(n);
-        if (declared_ >= 0 && text_.size() + n <= text_.capacity())
-            text_.append(in_, pos_, n);
-        else
-            pieces_.emplace_back(in_, pos_, n);
+        // One buffer growing by doubling, however small the pieces: at most about twice the body.
+        body_.append(in_, pos_, n);
         pos_ += n;
     }
 
@@ -280,7 +267,7 @@ private:
             if (length_ > limits_.maxBytes)
                 TooLarge(limits_);
             declared_ = length_;
-            text_.reserve(static_cast<std::size_t>(length_));
+            body_.reserve(static_cast<std::size_t>(length_));
             remaining_ = length_;
             state_ = length_ == 0 ? sDone : sLength;
         } else {
@@ -302,8 +289,7 @@ private:
     int64_t declared_ = -1;
     int64_t remaining_ = 0;
     int64_t received_ = 0;
-    std::string text_;
-    std::vector<std::string> pieces_;
+    std::string body_;
 };
 
 QByteArray RequestFor(const QUrl& u)

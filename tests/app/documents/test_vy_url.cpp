@@ -18,6 +18,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes(); // the sanitizer's allocator interface
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -69,6 +74,13 @@ class H(http.server.SimpleHTTPRequestHandler):
                         break
                     self.wfile.write(block)
                     self.wfile.flush()
+        elif self.path == '/bytewise':
+            # 2 MiB of a pattern in chunks of one byte each
+            self.send_response(200)
+            self.send_header('Transfer-Encoding', 'chunked')
+            self.end_headers()
+            body = bytes(i % 251 for i in range(2 << 20))
+            self.wfile.write(b''.join(b'1\r\n' + body[i:i + 1] + b'\r\n' for i in range(len(body))) + b'0\r\n\r\n')
         elif self.path == '/trickle':
             self.send_response(200)
             self.send_header('Content-Length', '1000')
@@ -244,6 +256,41 @@ TEST_F(DownloadTest, ABodyInManyPiecesComesBackWholeUpToTheCapExactly)
             EXPECT_EQ(Failure(Url(c.path), limits), "Die Antwort ist größer als 3 MiB.") << c.path;
         }
     }
+}
+
+namespace {
+
+// The bytes the heap hands out now.
+size_t HeapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+} // namespace
+
+// A body sent in chunks of one byte costs memory by its size, not by its chunks: the heap in use
+// while it arrives (sampled as the download waits for data) stays under three times the body.
+TEST_F(DownloadTest, ABodyInOneByteChunksCostsAboutItsOwnSize)
+{
+    const size_t size = 2 << 20;
+    const size_t base = HeapInUse();
+    size_t peak = base;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = std::max(peak, HeapInUse()); });
+    sampler.start(1);
+    std::string body;
+    ASSERT_TRUE(HttpGet(Url("/bytewise"), body));
+    sampler.stop();
+    peak = std::max(peak, HeapInUse());
+    ASSERT_EQ(body.size(), size);
+    for (size_t i = 0; i < size; i += 4099)
+        ASSERT_EQ(static_cast<unsigned char>(body[i]), i % 251) << i;
+    EXPECT_LT(peak - base, 3 * size);
 }
 
 // The cap stops a body the moment it is passed (a declared length at once), and a server that
