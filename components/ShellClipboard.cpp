@@ -28,6 +28,7 @@ std::vector<QString> PasteFiles(const std::vector<std::string>& files, bool cut,
 {
     TFileOperation operation(cut ? fokMove : fokCopy, files, folder);
     operation.OnConflict = [](const std::string&, const std::string&) { return caKeepBoth; };
+    operation.OnFolderConflict = operation.OnConflict;
     operation.Execute();
     return operation.Errors();
 }

@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FdCloser.h"
+#include "platform/FileTrust.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <QFile>
@@ -158,7 +159,7 @@ bool TFileOperation::Execute()
                 continue; // already there
             target = CopyName(into, BaseName(source), isFolder);
         }
-        const TResult result = Item(source, target);
+        const TResult result = Item(source, target, true);
         if (result == TResult::Done)
             targets_.push_back(target);
         if (result == TResult::Cancelled) {
@@ -169,16 +170,18 @@ bool TFileOperation::Execute()
     return !cancelled_;
 }
 
-bool TFileOperation::Resolve(const std::string& source, const std::string& target, bool& replace, bool& keepBoth)
+bool TFileOperation::Resolve(const std::function<TConflictAnswer(const std::string&, const std::string&)>& ask,
+                             TConflictAnswer& all, const std::string& source, const std::string& target,
+                             bool& replace, bool& keepBoth)
 {
     replace = keepBoth = false;
-    TConflictAnswer answer = all_ == caReplaceAll || all_ == caSkipAll ? all_ : caSkip;
-    if (all_ != caReplaceAll && all_ != caSkipAll && OnConflict)
-        answer = OnConflict(source, target);
+    TConflictAnswer answer = all == caReplaceAll || all == caSkipAll ? all : caSkip;
+    if (all != caReplaceAll && all != caSkipAll && ask)
+        answer = ask(source, target);
     switch (answer) {
     case caReplaceAll:
     case caSkipAll:
-        all_ = answer;
+        all = answer;
         replace = answer == caReplaceAll;
         return true;
     case caReplace:
@@ -195,7 +198,17 @@ bool TFileOperation::Resolve(const std::string& source, const std::string& targe
     return true;
 }
 
-TFileOperation::TResult TFileOperation::Item(const std::string& source, std::string& target)
+bool TFileOperation::MayMergeInto(const std::string& source, const std::string& target, const struct stat& st)
+{
+    const TTrustResult trust = EntryTrust(st, target);
+    if (trust.Trusted())
+        return true;
+    Fail(QStringLiteral("\"%1\" wird nicht mit dem vorhandenen Ordner zusammengeführt: %2.")
+             .arg(Q(source), TrustProblemText(trust)));
+    return false;
+}
+
+TFileOperation::TResult TFileOperation::Item(const std::string& source, std::string& target, bool asked)
 {
     struct stat s {}, t {};
     if (lstat(source.c_str(), &s) != 0) {
@@ -206,14 +219,37 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
     bool merge = false, replace = false;
     if (lstat(target.c_str(), &t) == 0) {
         if (isFolder && S_ISDIR(t.st_mode)) {
-            merge = true;
+            // Whatever goes in there is the other user's to read or to swap.
+            if (!MayMergeInto(source, target, t))
+                return TResult::Failed;
+            bool keepBoth = false;
+            if (asked && !Resolve(OnFolderConflict, allFolders_, source, target, merge, keepBoth))
+                return TResult::Cancelled;
+            if (!asked)
+                merge = true;
+            if (!merge && !keepBoth)
+                return TResult::Skipped;
+            if (keepBoth) {
+                target = CopyName(FolderNameOf(target), BaseName(target), true);
+            } else if (asked) {
+                // The question gave time to put another folder there.
+                struct stat now {};
+                if (lstat(target.c_str(), &now) != 0 || !S_ISDIR(now.st_mode) || now.st_dev != t.st_dev ||
+                    now.st_ino != t.st_ino) {
+                    Fail(QStringLiteral("\"%1\" wurde während der Rückfrage ersetzt und wird nicht zusammengeführt.")
+                             .arg(Q(target)));
+                    return TResult::Failed;
+                }
+                if (!MayMergeInto(source, target, now))
+                    return TResult::Failed;
+            }
         } else if (isFolder || S_ISDIR(t.st_mode)) {
             Fail(QStringLiteral("\"%1\" kann nicht durch \"%2\" ersetzt werden: nur eines von beiden ist ein Ordner.")
                      .arg(Q(target), Q(source)));
             return TResult::Failed;
         } else {
             bool keepBoth = false;
-            if (!Resolve(source, target, replace, keepBoth))
+            if (!Resolve(OnConflict, all_, source, target, replace, keepBoth))
                 return TResult::Cancelled;
             if (!replace && !keepBoth)
                 return TResult::Skipped;
@@ -257,24 +293,31 @@ TFileOperation::TResult TFileOperation::CopyFolder(const std::string& source, co
         FailErrno("Ordner \"%1\" kann nicht gelesen werden: %2", source, errno);
         return TResult::Failed;
     }
-    if (!merge && mkdir(target.c_str(), 0700) != 0) {
-        FailErrno("Ordner \"%1\" kann nicht angelegt werden: %2", target, errno);
-        return TResult::Failed;
+    // A folder made here is the user's alone while it fills, and ends with the source's mode; it
+    // is held open so that the mode goes onto that folder, whatever takes its name meanwhile.
+    TFdCloser made;
+    if (!merge) {
+        if (mkdir(target.c_str(), 0700) != 0) {
+            FailErrno("Ordner \"%1\" kann nicht angelegt werden: %2", target, errno);
+            return TResult::Failed;
+        }
+        made.Reset(open(target.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     }
     TResult result = TResult::Done;
     bool complete = true;
     for (const auto& name : names) {
         std::string child = Join(target, name);
-        const TResult r = Item(Join(source, name), child);
+        const TResult r = Item(Join(source, name), child, false);
         complete = complete && r == TResult::Done;
         if (r == TResult::Cancelled) {
             result = r;
             break;
         }
     }
-    if (!merge) {
-        chmod(target.c_str(), s.st_mode & 01777);
-        SetTimes(target, s, false);
+    if (made.Get() >= 0) {
+        fchmod(made.Get(), s.st_mode & 01777);
+        const timespec times[2] = {s.st_atim, s.st_mtim};
+        futimens(made.Get(), times);
     }
     if (kind_ == fokMove && complete && rmdir(source.c_str()) != 0)
         FailErrno("\"%1\" wurde kopiert, aber nicht entfernt: %2", source, errno);

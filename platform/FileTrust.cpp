@@ -222,6 +222,15 @@ TTrustResult FolderTrust(const std::string& folder) { return Check(folder, TWant
 
 TTrustResult FileTrust(const std::string& fileName) { return Check(fileName, TWant::Anything); }
 
+TTrustResult EntryTrust(const struct stat& st, const std::string& path)
+{
+    if (!OwnerTrusted(st))
+        return {TTrust::OtherOwner, path};
+    if (OthersMayWrite(st))
+        return {TTrust::OthersMayWrite, path};
+    return {TTrust::Trusted, path};
+}
+
 int OpenTrustedFile(const std::string& fileName, TTrustResult& result)
 {
     return Walk(fileName, TWant::ReadableFile, result);

@@ -6,6 +6,8 @@
 #include <QString>
 #include <string>
 
+struct stat;
+
 enum class TTrust { Trusted, Missing, OtherOwner, OthersMayWrite };
 
 struct TTrustResult {
@@ -24,6 +26,9 @@ TTrustResult FileTrust(const std::string& fileName);
 // is taken without following a link by name and checked on its descriptor, so what is read is
 // what was checked. -1 (and why in result) otherwise; the caller closes the descriptor.
 int OpenTrustedFile(const std::string& fileName, TTrustResult& result);
+
+// The entry itself as lstat gave it, without the way to it (path names it in the result).
+TTrustResult EntryTrust(const struct stat& st, const std::string& path);
 
 // Why in German, for a message that continues after a colon: "\"/x\" gehört einem anderen Benutzer".
 QString TrustProblemText(const TTrustResult& result);

@@ -95,17 +95,30 @@ bool PasteFileList(const std::vector<std::string>& files, bool cut, const std::s
     QProgressDialog* progress = nullptr;
     QElapsedTimer clock;
     clock.start();
-    operation.OnConflict = [&](const std::string&, const std::string& target) {
+    // The progress dialog gives way to a question, and its delay starts again after it.
+    auto ask = [&](const QString& headline, const QString& text, TMessageBoxButton defaultButton) {
         if (progress)
             progress->hide();
-        const int answer = ShowMessageBox(
-            QStringLiteral("Datei existiert bereits"),
-            QStringLiteral("Die Datei \"%1\" existiert bereits. Wollen Sie sie ersetzen?").arg(Q(target)), mkConfirmation,
-            TMessageBoxButtons{bnYes, bnNo, bnYesToAll, bnNoToAll, bnCancel});
+        auto box = CreateMessageBox(headline, text, mmMessage, mkConfirmation,
+                                    TMessageBoxButtons{bnYes, bnNo, bnYesToAll, bnNoToAll, bnCancel}, 0);
+        box->SetDefaultButton(defaultButton);
+        const int answer = KvShowModal(*box);
         if (progress)
             progress->show();
         clock.restart();
         return ConflictAnswerOf(answer);
+    };
+    operation.OnConflict = [&](const std::string&, const std::string& target) {
+        return ask(QStringLiteral("Datei existiert bereits"),
+                   QStringLiteral("Die Datei \"%1\" existiert bereits. Wollen Sie sie ersetzen?").arg(Q(target)), bnYes);
+    };
+    // A merge puts the pasted files where whoever can read that folder reads them: "Nein" first.
+    operation.OnFolderConflict = [&](const std::string& source, const std::string& target) {
+        return ask(QStringLiteral("Ordner existiert bereits"),
+                   QStringLiteral("Der Ordner \"%1\" existiert bereits. Wollen Sie den Inhalt von \"%2\" mit ihm "
+                                  "zusammenführen? Dateien, die es in beiden gibt, werden einzeln erfragt.")
+                       .arg(Q(target), Q(source)),
+                   bnNo);
     };
     operation.OnProgress = [&](const std::string& source, int64_t done, int64_t total) {
         // Small pastes end before anyone could read a dialog.

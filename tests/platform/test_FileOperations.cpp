@@ -190,6 +190,7 @@ TEST(FileOperations, MergesFoldersAndRefusesAFileInAFoldersPlace)
     dir.Write("dst/f/keep", "k");
     dir.Write("src/x", "file");
     TFileOperation op(fokMove, {dir.File("src/f"), dir.File("src/x")}, dir.File("dst"));
+    op.OnFolderConflict = [](const std::string&, const std::string&) { return caReplace; };
     int asked = 0;
     op.OnConflict = [&](const std::string&, const std::string& target) {
         ++asked;
@@ -204,6 +205,148 @@ TEST(FileOperations, MergesFoldersAndRefusesAFileInAFoldersPlace)
     ASSERT_EQ(op.Errors().size(), 1u);
     EXPECT_TRUE(TempDir::Entries(dir.File("dst/x")).empty());
     EXPECT_EQ(TempDir::Read(dir.File("src/x")), "file");
+}
+
+// Every name below folder, relative and sorted, folders too.
+std::string Tree(const std::string& folder, const std::string& prefix = "")
+{
+    std::string out;
+    for (const std::string& name : TempDir::Entries(folder)) {
+        out += prefix + name + " ";
+        if (S_ISDIR(Stat(folder + "/" + name).st_mode))
+            out += Tree(folder + "/" + name, prefix + name + "/");
+    }
+    return out;
+}
+
+struct FolderConflictCase {
+    const char* name;
+    std::vector<TConflictAnswer> answers; // empty: no question is set
+    const char* tree;                     // dst afterwards
+    bool finished;
+};
+void PrintTo(const FolderConflictCase& c, std::ostream* os) { *os << c.name; }
+
+class FolderConflicts : public ::testing::TestWithParam<FolderConflictCase> {};
+
+TEST_P(FolderConflicts, AFolderMeetingAFolderIsMergedOnlyWhenTheAnswerSaysSo)
+{
+    const FolderConflictCase& c = GetParam();
+    TempDir dir;
+    MakeFolder(dir.File("src/f/sub"));
+    MakeFolder(dir.File("src/g"));
+    MakeFolder(dir.File("dst/f/sub"));
+    MakeFolder(dir.File("dst/g"));
+    dir.Write("src/f/one", "1");
+    dir.Write("src/f/sub/a", "a");
+    dir.Write("src/g/one", "1");
+    dir.Write("dst/f/keep", "k");
+    dir.Write("dst/f/sub/b", "b");
+    dir.Write("dst/g/keep", "k");
+    TFileOperation op(fokCopy, {dir.File("src/f"), dir.File("src/g")}, dir.File("dst"));
+    std::vector<std::string> asked;
+    if (!c.answers.empty())
+        op.OnFolderConflict = [&](const std::string& source, const std::string& target) {
+            asked.push_back(target.substr(dir.Path().size()) + "<" + source.substr(dir.Path().size()));
+            return asked.size() <= c.answers.size() ? c.answers[asked.size() - 1] : caCancel;
+        };
+    op.OnConflict = [](const std::string&, const std::string&) {
+        ADD_FAILURE() << "no file meets a file here";
+        return caCancel;
+    };
+    EXPECT_EQ(op.Execute(), c.finished);
+    EXPECT_TRUE(op.Errors().empty());
+    EXPECT_EQ(asked.size(), c.answers.size()) << "only the pasted folders are asked about, \"all\" answers for the rest";
+    if (!asked.empty()) {
+        EXPECT_EQ(asked[0], "/dst/f</src/f");
+    }
+    EXPECT_EQ(Tree(dir.File("dst")), c.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FolderConflicts,
+    ::testing::Values(
+        FolderConflictCase{"NoQuestionSet", {}, "f f/keep f/sub f/sub/b g g/keep ", true},
+        FolderConflictCase{"MergeThenSkip", {caReplace, caSkip}, "f f/keep f/one f/sub f/sub/a f/sub/b g g/keep ", true},
+        FolderConflictCase{"MergeAll", {caReplaceAll}, "f f/keep f/one f/sub f/sub/a f/sub/b g g/keep g/one ", true},
+        FolderConflictCase{"SkipAll", {caSkipAll}, "f f/keep f/sub f/sub/b g g/keep ", true},
+        FolderConflictCase{"KeepBoth",
+                           {caKeepBoth, caSkip},
+                           "f f/keep f/sub f/sub/b f (Kopie) f (Kopie)/one f (Kopie)/sub f (Kopie)/sub/a g g/keep ",
+                           true},
+        FolderConflictCase{"Cancel", {caCancel}, "f f/keep f/sub f/sub/b g g/keep ", false}),
+    ByCaseName());
+
+// What the paste of a private folder into a shared one must not do: put its files into a folder
+// of the same name that someone else can read or change. Nothing is asked and nothing goes in.
+void ExpectNoMergeInto(TempDir& dir, const std::string& other, const char* why)
+{
+    for (TFileOperationKind kind : {fokCopy, fokMove}) {
+        TFileOperation op(kind, {dir.File("home/private")}, dir.File("shared"));
+        op.OnFolderConflict = [](const std::string&, const std::string&) {
+            ADD_FAILURE() << "not asked about";
+            return caReplace;
+        };
+        EXPECT_TRUE(op.Execute());
+        ASSERT_EQ(op.Errors().size(), 1u);
+        EXPECT_EQ(op.Errors()[0].toStdString(), "\"" + dir.File("home/private") +
+                                                    "\" wird nicht mit dem vorhandenen Ordner zusammengeführt: \"" +
+                                                    other + "\" " + why + ".");
+        EXPECT_TRUE(TempDir::Entries(other).empty());
+        EXPECT_EQ(TempDir::Read(dir.File("home/private/diary.txt")), "secret") << "nothing moved";
+    }
+}
+
+void MakePrivateFolder(TempDir& dir)
+{
+    MakeFolder(dir.File("home/private"));
+    MakeFolder(dir.File("shared"));
+    dir.Write("home/private/diary.txt", "secret");
+    ASSERT_EQ(chmod(dir.File("home/private").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 01777), 0);
+}
+
+TEST(FileOperations, NeverMergesIntoAFolderAnotherUserOwns)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    TempDir dir;
+    MakePrivateFolder(dir);
+    const std::string other = dir.File("shared/private");
+    MakeFolder(other);
+    ASSERT_EQ(chown(other.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0755), 0);
+    ExpectNoMergeInto(dir, other, "gehört einem anderen Benutzer");
+}
+
+TEST(FileOperations, NeverMergesIntoAFolderOthersMayWriteNorOneSwappedDuringTheQuestion)
+{
+    TempDir dir;
+    MakePrivateFolder(dir);
+    const std::string there = dir.File("shared/private");
+    MakeFolder(there);
+    ASSERT_EQ(chmod(there.c_str(), 0777), 0);
+    ExpectNoMergeInto(dir, there, "kann auch von anderen Benutzern geändert werden");
+
+    // The user's own folder, exchanged for another while the user reads the question.
+    ASSERT_EQ(chmod(there.c_str(), 0700), 0);
+    TFileOperation op(fokCopy, {dir.File("home/private")}, dir.File("shared"));
+    op.OnFolderConflict = [&](const std::string&, const std::string& target) {
+        EXPECT_EQ(rename(target.c_str(), dir.File("shared/away").c_str()), 0);
+        MakeFolder(target);
+        return caReplace;
+    };
+    EXPECT_TRUE(op.Execute());
+    ASSERT_EQ(op.Errors().size(), 1u);
+    EXPECT_TRUE(op.Errors()[0].contains("Rückfrage")) << op.Errors()[0].toStdString();
+    EXPECT_TRUE(TempDir::Entries(there).empty());
+
+    // A folder the paste makes is the source's mode, also under a "(Kopie)" name.
+    TFileOperation copy(fokCopy, {dir.File("home/private")}, dir.File("shared"));
+    copy.OnFolderConflict = [](const std::string&, const std::string&) { return caKeepBoth; };
+    EXPECT_TRUE(copy.Execute());
+    EXPECT_EQ(Stat(dir.File("shared/private (Kopie)")).st_mode & 07777, 0700u);
+    EXPECT_EQ(TempDir::Read(dir.File("shared/private (Kopie)/diary.txt")), "secret");
 }
 
 TEST(FileOperations, MoveWithinOneFileSystemRenames)
@@ -273,6 +416,7 @@ TEST(FileOperations, MoveAcrossFileSystemsKeepsEachSourceUntilItIsCopied)
     EXPECT_TRUE(TempDir::Entries(other + "/tree/sub").empty()) << "no partial copy";
 
     TFileOperation rest(fokMove, {dir.File("tree")}, other);
+    rest.OnFolderConflict = [](const std::string&, const std::string&) { return caReplace; };
     EXPECT_TRUE(rest.Execute());
     EXPECT_TRUE(rest.Errors().empty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.File("tree"))));

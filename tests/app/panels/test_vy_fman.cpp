@@ -23,10 +23,12 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -240,6 +242,50 @@ TEST_F(FileBrowser, PasteAsksForEachExistingNameAndRefusesAFolderIntoItself)
     PasteFileList({dir.File("src")}, false, dir.File("src/sub"), nullptr);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_TRUE(texts[0].contains("Ein Ordner kann nicht in sich selbst kopiert werden."));
+}
+
+TEST_F(FileBrowser, PasteAsksBeforeMergingAFolderWithNeinFirst)
+{
+    for (const char* folder : {"src/f", "dst/f", "src/g", "dst/g"})
+        QDir().mkpath(QString::fromStdString(dir.File(folder)));
+    dir.Write("src/f/one", "1");
+    dir.Write("dst/f/keep", "k");
+    struct TShown {
+        QString headline, text, defaultButton;
+    };
+    std::vector<TShown> shown;
+    int answer = mrNo;
+    ScopedModal modal([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        QString byDefault;
+        for (QPushButton* b : box.findChildren<QPushButton*>())
+            if (b->isDefault())
+                byDefault = b->text();
+        shown.push_back({box.Headline(), box.txMessage->text(), byDefault});
+        return answer;
+    });
+    EXPECT_TRUE(PasteFileList({dir.File("src/f")}, false, dir.File("dst"), nullptr));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].headline, "Ordner existiert bereits");
+    EXPECT_EQ(shown[0].text.toStdString(), "Der Ordner \"" + dir.File("dst/f") + "\" existiert bereits. Wollen Sie den "
+                                           "Inhalt von \"" + dir.File("src/f") + "\" mit ihm zusammenführen? Dateien, "
+                                           "die es in beiden gibt, werden einzeln erfragt.");
+    EXPECT_EQ(shown[0].defaultButton, "&Nein");
+    EXPECT_EQ(TempDir::Entries(dir.File("dst/f")), std::set<std::string>{"keep"});
+
+    answer = mrYes;
+    EXPECT_TRUE(PasteFileList({dir.File("src/f")}, false, dir.File("dst"), nullptr));
+    EXPECT_EQ(TempDir::Entries(dir.File("dst/f")), (std::set<std::string>{"keep", "one"}));
+
+    // A folder others may write is not offered for merging: the reason is shown instead.
+    shown.clear();
+    dir.Write("src/g/one", "1");
+    dir.Write("dst/g/keep", "k");
+    ASSERT_EQ(::chmod(dir.File("dst/g").c_str(), 0777), 0);
+    PasteFileList({dir.File("src/g")}, false, dir.File("dst"), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].text.contains("kann auch von anderen Benutzern ge\u00e4ndert werden")) << shown[0].text.toStdString();
+    EXPECT_EQ(TempDir::Entries(dir.File("dst/g")), std::set<std::string>{"keep"});
 }
 
 TEST_F(FileBrowser, TabShowsItsFolderAndTheTreeCanBeHidden)
