@@ -615,6 +615,17 @@ bool TwTessivoMain::PcEditorDragEvent(QEvent* event)
 
 // ---- changed on disk -------------------------------------------------------------------
 
+namespace {
+
+// The file goes first, as its own paragraph: the same file may be open in two tabs, and the
+// question may come up while the user is typing and not looking.
+QString AboutFile(const TEditorTabSheet& sheet, const char* text)
+{
+    return QString::fromUtf8("\"%1\"\n\n%2").arg(ToQtName(sheet.FileName()), QString::fromUtf8(text));
+}
+
+} // namespace
+
 // The question's own closing activates the window again; that activation must not ask at once,
 // or No could never be answered.
 void TwTessivoMain::CheckActiveFileChanged()
@@ -626,7 +637,7 @@ void TwTessivoMain::CheckActiveFileChanged()
         return;
     fAskingFileChanged = true;
     const int answer = ShowMessageBox("Der Text wurde verändert.",
-                                      "Die Datei wurde verändert. Wollen Sie die Datei aktualisieren?",
+                                      AboutFile(*sheet, "Die Datei wurde verändert. Wollen Sie die Datei aktualisieren?"),
                                       mkConfirmation, TMessageBoxButtons{bnYes, bnNo});
     fAskingFileChanged = false;
     fSkipNextActivation = true;
@@ -640,12 +651,17 @@ void TwTessivoMain::ReloadActiveFile()
     TEditorTabSheet* sheet = ActiveEditorSheet();
     if (!sheet || sheet->FileName().empty())
         return;
-    if (sheet->Modified() &&
-        ShowMessageBox("Der zu aktualisierende Text wurde verändert.",
-                       "Die Datei wurde verändert. Wenn Sie sie jetzt aktualisieren dann gehen alle Änderungen "
-                       "verloren.\n\nWollen Sie die Datei jetzt aktualisieren?",
-                       mkConfirmation, TMessageBoxButtons{bnYes, bnNo}) != mrYes)
-        return;
+    if (sheet->Modified()) {
+        // Yes throws the edits away, so Return (or a blank typed on) keeps them.
+        auto box = CreateMessageBox("Der zu aktualisierende Text wurde verändert.",
+                                    AboutFile(*sheet, "Die Datei wurde verändert. Wenn Sie sie jetzt aktualisieren dann "
+                                                      "gehen alle Änderungen verloren.\n\nWollen Sie die Datei jetzt "
+                                                      "aktualisieren?"),
+                                    mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
+        box->SetDefaultButton(bnNo);
+        if (KvShowModal(*box) != mrYes)
+            return;
+    }
     const TBufferCoord caret = sheet->Editor()->CaretPosition();
     // A file that is gone loads nothing: the text stays modified so a close still asks.
     if (!sheet->LoadFromFile(sheet->FileName()))

@@ -389,6 +389,38 @@ TEST_F(MainWindowTest, AFileReplacedWhileItOpensIsAskedAboutAtOnce)
     EXPECT_FALSE(w.ActiveEditorSheet()->FileChangedOnDisk());
 }
 
+// Both reload questions name the file, and Return answers each the way that keeps what the
+// user has: Yes reloads an unmodified text, No keeps the edits of a modified one.
+TEST_F(MainWindowTest, ReloadQuestionsNameTheFileAndReturnKeepsTheEdits)
+{
+    TwTessivoMain& w = Open();
+    const std::string a = dir.Write("a.txt", "alt\n");
+    w.OpenFile(a, false);
+    for (bool modified : {false, true}) {
+        SCOPED_TRACE(modified ? "modified" : "unmodified");
+        if (modified)
+            Modify(w.ActiveEditorSheet(), "eigene\n");
+        dir.Write("a.txt", modified ? "zweite\n" : "neu\n");
+        TouchLater(a);
+        QStringList asked;
+        for (int i = 0; i < (modified ? 2 : 1); ++i)
+            Expect([&](QDialog& d) {
+                asked << dynamic_cast<TwKvMessage&>(d).txMessage->text();
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(&d, &enter);
+                return d.result();
+            });
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&w, &activate);
+        QApplication::processEvents();
+        ASSERT_EQ(asked.size(), modified ? 2 : 1);
+        for (const QString& text : asked)
+            EXPECT_TRUE(text.startsWith("\"" + QString::fromStdString(a) + "\"\n\n")) << text.toStdString();
+        EXPECT_EQ(w.ActiveEditorSheet()->Editor()->Lines()->Get(0), modified ? "eigene" : "neu");
+        EXPECT_EQ(w.ActiveEditorSheet()->Modified(), modified);
+    }
+}
+
 TEST_F(MainWindowTest, ReloadOfAFileThatIsGoneKeepsTheTextModified)
 {
     TwTessivoMain& w = Open();
