@@ -969,7 +969,11 @@ void TCustomTxEdit::InsertTab()
                 text = "\t";
             }
         }
-        ReplaceSelectedText(text);
+        // At the caret in every mode, as a typed character: in line mode the text would stand
+        // for the caret line, and replace it or go in above it.
+        CollapseSelectionOnCaret();
+        ReplaceSelectionOrInsert(text, smNormal);
+        SetActiveSelectionMode(selectionMode_);
         EnsureCaretVisible();
     });
 }

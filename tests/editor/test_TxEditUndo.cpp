@@ -360,6 +360,21 @@ struct Script {
                               WithoutBlanks(edit.LineText(caret.LineNo)) != WithoutBlanks(want)))
             fault = "the typed character did not land at the caret:\n" + Shown(edit);
     }
+    // Tab without a selection goes in at the caret in every mode, as a typed character does:
+    // the lines stay as many, the caret line keeps its other characters.
+    void Tab()
+    {
+        if (edit.HasSelection()) {
+            Edit(ecTab);
+            return;
+        }
+        const int line = edit.CaretLine();
+        const std::string before = WithoutBlanks(edit.LineText(line));
+        const int count = edit.LineCount();
+        Edit(ecTab);
+        if (fault.empty() && (std::max(count, 1) != edit.LineCount() || WithoutBlanks(edit.LineText(line)) != before))
+            fault = "the tab did not go in at the caret:\n" + Shown(edit);
+    }
     void TypeSome()
     {
         for (int n = Pick(1, 3); n > 0 && fault.empty(); --n)
@@ -535,7 +550,12 @@ struct Script {
         case 6: Command(ecGotoXY, 0, RandomPos()); break;
         case 7: Select(RandomMode()); break;
         case 8: Select(RandomMode()); Edit(Pick(0, 1) ? ecBlockIndent : ecBlockUnindent); break;
-        case 9: Edit(Pick(0, 1) ? ecTab : ecShiftTab); break;
+        case 9:
+            if (Pick(0, 1))
+                Tab();
+            else
+                Edit(ecShiftTab);
+            break;
         case 10: { // a case command, then often typing next to what it changed
             static const TTxEditorCommand cases[] = {ecUpperCase, ecLowerCase, ecToggleCase, ecTitleCase,
                                                     ecUpperCaseBlock, ecLowerCaseBlock, ecToggleCaseBlock};
@@ -826,6 +846,58 @@ struct Undo : ::testing::Test {
             edit.ProcessCommand(ecChar, c);
     }
 };
+
+// Keys that must change only what they stand for, in every option and mode: a Tab goes in at
+// the caret, in overwrite mode too, also in line mode. Undo gives the text back exactly,
+// unmodified, and redo and undo cycles do not drift.
+TEST_F(Undo, KeysChangeOnlyTheirPlaceInEveryModeAndUndoExactly)
+{
+    const struct {
+        const char* what;
+        TTxEditorOptions options;
+        TTxSelectionMode mode;
+        bool insert;
+        const char* text;
+        TBufferCoord caret;
+        TTxEditorCommand key;
+        const char* after;
+    } cases[] = {
+        {"tab normal insert", TxDefaultEditorOptions(), smNormal, true, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
+         "o               ne\r\ntwo\r\nthree"},
+        {"tab line insert", TxDefaultEditorOptions(), smLine, true, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
+         "o               ne\r\ntwo\r\nthree"},
+        {"tab normal overwrite", TxDefaultEditorOptions(), smNormal, false, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
+         "o               ne\r\ntwo\r\nthree"},
+        {"tab line overwrite", TxDefaultEditorOptions(), smLine, false, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
+         "o               ne\r\ntwo\r\nthree"},
+        {"tab column insert", TxDefaultEditorOptions(), smColumn, true, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
+         "o               ne\r\ntwo\r\nthree"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit.SetOptions(c.options);
+        edit.Lines()->SetText(c.text);
+        edit.MarkModified(false);
+        edit.SetSelectionMode(c.mode);
+        edit.SetInsertMode(c.insert);
+        edit.MoveCaretTo(c.caret);
+        edit.ProcessCommand(c.key);
+        if (c.key == ecTab)
+            edit.ProcessCommand(ecTab);
+        EXPECT_EQ(edit.BufferText(), c.after);
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            while (edit.UndoAvailable())
+                edit.UndoLastChange();
+            EXPECT_EQ(edit.BufferText(), c.text) << "cycle " << cycle;
+            EXPECT_FALSE(edit.Modified()) << "cycle " << cycle;
+            while (edit.RedoAvailable())
+                edit.RedoLastChange();
+            EXPECT_EQ(edit.BufferText(), c.after) << "cycle " << cycle;
+        }
+        edit.SetInsertMode(true);
+        edit.SetSelectionMode(smNormal);
+    }
+}
 
 TEST_F(Undo, GroupUndoJoinsTypingUntilTheCaretMoves)
 {
