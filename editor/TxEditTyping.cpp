@@ -159,8 +159,10 @@ void TCustomTxEdit::DeleteLastChar()
         to = BufferCoord(from, line);
         PutCaret(to);
     }
-    if (CaretPosition() != old) {
-        undoList_->AddChange(urSilentDelete, CaretPosition(), smNormal, deleted, old);
+    // At the deletion point, not the caret: without room past the line end the caret is
+    // clamped to the trimmed line, and undo would put the text back there.
+    if (to != old) {
+        undoList_->AddChange(urSilentDelete, to, smNormal, deleted, old);
         FlushTrims();
     }
     EnsureCaretVisible();

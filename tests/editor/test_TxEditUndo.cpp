@@ -24,9 +24,9 @@
 
 namespace {
 
-// How an editor is set up for a script: the defaults and three variations of them, or the
+// How an editor is set up for a script: the defaults and four variations of them, or the
 // options the application's editor control fixes.
-enum class EditorSetup { Defaults, TabsKept, NoIndentRules, TabIndent, Application };
+enum class EditorSetup { Defaults, TabsKept, NoIndentRules, TabIndent, TrimWithoutRoomPastEnd, Application };
 
 // The text with the blanks at its lines' ends removed.
 std::string WithoutTrailingBlanks(const std::string& text)
@@ -708,6 +708,11 @@ TTxEditorOptions OptionsFor(EditorSetup setup)
         options.Include(eoTabIndent);
         options.Exclude(eoGroupUndo);
         break;
+    case EditorSetup::TrimWithoutRoomPastEnd:
+        // The caret is clamped to lines that trimming shortens.
+        options.Include(eoTrimTrailingSpaces);
+        options.Exclude(eoScrollPastEol);
+        break;
     case EditorSetup::Application:
         // As the application's editor control fixes them.
         options = TTxEditorOptions{eoAutoIndent, eoDragDropEditing, eoGroupUndo, eoScrollPastEol, eoShowScrollHint,
@@ -832,7 +837,7 @@ TEST_P(UndoProperty, EveryStepShowsATextThatStoodAndRedoRetracesUndo)
 
 INSTANTIATE_TEST_SUITE_P(Engine, UndoProperty,
                          ::testing::Combine(::testing::Values(EditorSetup::Defaults, EditorSetup::TabsKept, EditorSetup::NoIndentRules,
-                                                              EditorSetup::TabIndent),
+                                                              EditorSetup::TabIndent, EditorSetup::TrimWithoutRoomPastEnd),
                                             ::testing::Range(0, 2)));
 INSTANTIATE_TEST_SUITE_P(Application, UndoProperty,
                          ::testing::Combine(::testing::Values(EditorSetup::Application), ::testing::Range(0, 8)));
@@ -848,10 +853,16 @@ struct Undo : ::testing::Test {
 };
 
 // Keys that must change only what they stand for, in every option and mode: a Tab goes in at
-// the caret, in overwrite mode too, also in line mode. Undo gives the text back exactly,
-// unmodified, and redo and undo cycles do not drift.
+// the caret, in overwrite mode too, also in line mode; Backspace at a line's end with
+// trimming and no room past the end. Undo gives the text back exactly, unmodified, and redo
+// and undo cycles do not drift.
 TEST_F(Undo, KeysChangeOnlyTheirPlaceInEveryModeAndUndoExactly)
 {
+    TTxEditorOptions trimClamped = TxDefaultEditorOptions();
+    trimClamped.Include(eoTrimTrailingSpaces);
+    trimClamped.Exclude(eoScrollPastEol);
+    TTxEditorOptions trimPastEol = trimClamped;
+    trimPastEol.Include(eoScrollPastEol);
     const struct {
         const char* what;
         TTxEditorOptions options;
@@ -872,6 +883,8 @@ TEST_F(Undo, KeysChangeOnlyTheirPlaceInEveryModeAndUndoExactly)
          "o               ne\r\ntwo\r\nthree"},
         {"tab column insert", TxDefaultEditorOptions(), smColumn, true, "one\r\ntwo\r\nthree", {2, 1}, ecTab,
          "o               ne\r\ntwo\r\nthree"},
+        {"backspace trimmed, clamped", trimClamped, smNormal, true, "ouou X", {7, 1}, ecDeleteLastChar, "ouou"},
+        {"backspace trimmed, past eol", trimPastEol, smNormal, true, "ouou X", {7, 1}, ecDeleteLastChar, "ouou"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
