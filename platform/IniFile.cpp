@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <mutex>
 #include <utility>
 #include <vector>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,14 +57,89 @@ private:
     std::unordered_map<int, TKeys> keys_; // by header line, for the sections looked into
 };
 
+// The lines of an INI text, with their index, and the edits every object makes on them.
+struct TIniLines {
+    std::vector<std::string> lines;
+    TLineIndex index; // of lines
+
+    void Assign(std::vector<std::string> text)
+    {
+        lines = std::move(text);
+        index.Drop();
+    }
+    // Each answers whether the lines changed.
+    bool Write(std::string_view section, std::string_view key, const std::string& value);
+    bool Delete(std::string_view section, std::string_view key);
+    bool Erase(std::string_view section);
+    std::string Text(const std::string& lineBreak) const;
+};
+
+// What an object changed since it last wrote its file, kept so that a write puts exactly these
+// changes into the file as it then is on disk and keeps whatever else another program wrote
+// there meanwhile. Per section, in the order first touched: whether it was erased first, then
+// each key's last value (none: deleted), in the order written. That is the whole effect of the
+// edits on a section, since edits of different sections do not touch each other.
+class TIniChanges {
+public:
+    bool Empty() const { return sections_.empty(); }
+    void Clear()
+    {
+        sections_.clear();
+        at_.clear();
+    }
+    void Wrote(std::string_view section, std::string_view key, const std::string& value)
+    {
+        Key(Section(section), key).value = value;
+    }
+    void Deleted(std::string_view section, std::string_view key) { Key(Section(section), key).value.reset(); }
+    // What was written to the section before goes with it.
+    void Erased(std::string_view section)
+    {
+        TSection& s = Section(section);
+        s.erased = true;
+        s.keys.clear();
+        s.at.clear();
+    }
+    void ApplyTo(TIniLines& text) const
+    {
+        for (const TSection& s : sections_) {
+            if (s.erased)
+                text.Erase(s.name);
+            for (const TKey& k : s.keys) {
+                if (k.value)
+                    text.Write(s.name, k.name, *k.value);
+                else
+                    text.Delete(s.name, k.name);
+            }
+        }
+    }
+
+private:
+    struct TKey {
+        std::string name;
+        std::optional<std::string> value;
+    };
+    struct TSection {
+        std::string name;
+        bool erased = false;
+        std::vector<TKey> keys;
+        std::unordered_map<std::string, std::size_t> at; // by upper-case name
+    };
+    TSection& Section(std::string_view name);
+    TKey& Key(TSection& section, std::string_view name);
+    std::vector<TSection> sections_;
+    std::unordered_map<std::string, std::size_t> at_; // by upper-case name
+};
+
 } // namespace
 
 struct TIniFile::Store {
     std::string fileName; // as given by the caller
     std::string path;     // the file actually written (links followed)
-    std::vector<std::string> lines;
-    TLineIndex index; // of lines
+    TIniLines text;
     std::string lineBreak = "\r\n";
+    TIniChanges changes;  // not yet in the file
+    bool replaced = false; // the whole text was set: it is written as it stands
     bool modified = false;
     bool unreadable = false;
     bool refusalTold = false; // the refusal to write an unreadable file was raised once
@@ -236,6 +313,93 @@ void TLineIndex::Appended(const std::vector<std::string>& lines)
     }
 }
 
+bool TIniLines::Write(std::string_view section, std::string_view key, const std::string& value)
+{
+    int header = index.Section(lines, section);
+    int i = index.Key(lines, header, key);
+    if (i >= 0) {
+        std::string& line = lines[static_cast<std::size_t>(i)];
+        std::string_view name;
+        Classify(line, name);
+        std::string rewritten = std::string(name) + "=" + OneLine(value);
+        if (rewritten == line)
+            return false;
+        line = std::move(rewritten);
+        return true;
+    }
+    std::string line = OneLine(Trim(key)) + "=" + OneLine(value);
+    auto append = [&](std::string added) {
+        lines.push_back(std::move(added));
+        index.Appended(lines);
+    };
+    if (header < 0) {
+        if (!lines.empty() && !Trim(lines.back()).empty())
+            append(std::string());
+        std::string title = "[";
+        title += OneLine(Trim(section));
+        title += ']';
+        append(std::move(title));
+        append(std::move(line));
+    } else {
+        // After the section's last key, so that blank lines and comments before the next
+        // section stay with it.
+        const int at = index.LastKey(lines, header) + 1;
+        if (at == static_cast<int>(lines.size())) {
+            append(std::move(line));
+        } else {
+            lines.insert(lines.begin() + at, std::move(line));
+            index.Drop();
+        }
+    }
+    return true;
+}
+
+bool TIniLines::Delete(std::string_view section, std::string_view key)
+{
+    int i = index.Key(lines, index.Section(lines, section), key);
+    if (i < 0)
+        return false;
+    lines.erase(lines.begin() + i);
+    index.Drop();
+    return true;
+}
+
+bool TIniLines::Erase(std::string_view section)
+{
+    bool erased = false;
+    for (int header; (header = index.Section(lines, section)) >= 0; erased = true) {
+        lines.erase(lines.begin() + header, lines.begin() + index.SectionEnd(lines, header));
+        index.Drop();
+    }
+    return erased;
+}
+
+std::string TIniLines::Text(const std::string& lineBreak) const
+{
+    std::string r;
+    for (const std::string& line : lines) {
+        r += line;
+        r += lineBreak;
+    }
+    return r;
+}
+
+TIniChanges::TSection& TIniChanges::Section(std::string_view name)
+{
+    auto [it, added] = at_.emplace(UpperName(name), sections_.size());
+    if (added)
+        sections_.push_back(TSection{std::string(name), false, {}, {}});
+    return sections_[it->second];
+}
+
+TIniChanges::TKey& TIniChanges::Key(TSection& section, std::string_view name)
+{
+    auto [it, added] = section.at.emplace(UpperName(name), section.keys.size());
+    if (added)
+        section.keys.push_back(TKey{std::string(name), std::nullopt});
+    return section.keys[it->second];
+}
+
 } // namespace
 
 bool TryStrToInt(std::string_view s, int& out)
@@ -302,9 +466,10 @@ std::string ResolvedPath(const std::string& fileName)
 }
 
 // The key names of a section, or its "key=value" lines, in file order.
-void ListKeys(const std::vector<std::string>& lines, TLineIndex& index, std::string_view section, TStrings& out,
-              bool withValues)
+void ListKeys(const TIniLines& text, std::string_view section, TStrings& out, bool withValues)
 {
+    const std::vector<std::string>& lines = text.lines;
+    TLineIndex& index = const_cast<TLineIndex&>(text.index);
     out.BeginUpdate();
     out.Clear();
     int header = index.Section(lines, section);
@@ -336,6 +501,40 @@ std::string DetectLineBreak(std::string_view text)
         return "\n";
     return p + 1 < text.size() && text[p + 1] == '\n' ? "\r\n" : "\r";
 }
+
+// The lock that instances writing into one folder take in turn, so that each one's read, merge
+// and rename is whole before the next reads: a lock on the folder itself, which leaves no file
+// behind and goes with the process however it ends. Where the folder cannot be locked (a file
+// system without such locks) or another process keeps the lock beyond any write's time, the
+// write goes on without it: it still takes in what the file held a moment before.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder)
+    {
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (int waited = 0; fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kWaitMs) {
+                ::close(fd_);
+                fd_ = -1;
+                break;
+            }
+            ::usleep(kPollMs * 1000);
+        }
+    }
+    ~TFolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+    static constexpr int kPollMs = 5;
+    static constexpr int kWaitMs = 3000;
+    int fd_ = -1;
+};
+
 } // namespace
 
 std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileName)
@@ -370,52 +569,17 @@ const std::string& TIniFile::FileName() const { return store_->fileName; }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, const std::string& def) const
 {
-    const auto& lines = store_->lines;
-    TLineIndex& index = store_->index;
+    const auto& lines = store_->text.lines;
+    TLineIndex& index = store_->text.index;
     int i = index.Key(lines, index.Section(lines, section), key);
     return i < 0 ? def : ValueOf(lines[static_cast<std::size_t>(i)]);
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, const std::string& value)
 {
-    auto& lines = store_->lines;
-    TLineIndex& index = store_->index;
-    int header = index.Section(lines, section);
-    int i = index.Key(lines, header, key);
-    if (i >= 0) {
-        std::string& line = lines[static_cast<std::size_t>(i)];
-        std::string_view name;
-        Classify(line, name);
-        std::string rewritten = std::string(name) + "=" + OneLine(value);
-        if (rewritten == line)
-            return;
-        line = std::move(rewritten);
-    } else {
-        std::string line = OneLine(Trim(key)) + "=" + OneLine(value);
-        auto append = [&](std::string added) {
-            lines.push_back(std::move(added));
-            index.Appended(lines);
-        };
-        if (header < 0) {
-            if (!lines.empty() && !Trim(lines.back()).empty())
-                append(std::string());
-            std::string title = "[";
-            title += OneLine(Trim(section));
-            title += ']';
-            append(std::move(title));
-            append(std::move(line));
-        } else {
-            // After the section's last key, so that blank lines and comments before the next
-            // section stay with it.
-            const int at = index.LastKey(lines, header) + 1;
-            if (at == static_cast<int>(lines.size())) {
-                append(std::move(line));
-            } else {
-                lines.insert(lines.begin() + at, std::move(line));
-                index.Drop();
-            }
-        }
-    }
+    if (!store_->text.Write(section, key, value))
+        return;
+    store_->changes.Wrote(section, key, value);
     Changed();
 }
 
@@ -442,38 +606,29 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 
 bool TIniFile::SectionExists(std::string_view section) const
 {
-    return store_->index.Section(store_->lines, section) >= 0;
+    return store_->text.index.Section(store_->text.lines, section) >= 0;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 {
-    const auto& lines = store_->lines;
-    TLineIndex& index = store_->index;
+    const auto& lines = store_->text.lines;
+    TLineIndex& index = store_->text.index;
     return index.Key(lines, index.Section(lines, section), key) >= 0;
 }
 
+// An erase or delete is kept for the file even where this object did not see the section or
+// key: another program may have written it meanwhile, and what is erased stays erased.
 void TIniFile::EraseSection(std::string_view section)
 {
-    auto& lines = store_->lines;
-    TLineIndex& index = store_->index;
-    bool erased = false;
-    for (int header; (header = index.Section(lines, section)) >= 0; erased = true) {
-        lines.erase(lines.begin() + header, lines.begin() + index.SectionEnd(lines, header));
-        index.Drop();
-    }
-    if (erased)
-        Changed();
+    store_->text.Erase(section);
+    store_->changes.Erased(section);
+    Changed();
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key)
 {
-    auto& lines = store_->lines;
-    TLineIndex& index = store_->index;
-    int i = index.Key(lines, index.Section(lines, section), key);
-    if (i < 0)
-        return;
-    lines.erase(lines.begin() + i);
-    index.Drop();
+    store_->text.Delete(section, key);
+    store_->changes.Deleted(section, key);
     Changed();
 }
 
@@ -483,7 +638,7 @@ void TIniFile::ReadSections(TStrings& out) const
     out.Clear();
     std::string_view name;
     std::vector<std::string_view> seen;
-    for (const std::string& line : store_->lines) {
+    for (const std::string& line : store_->text.lines) {
         if (Classify(line, name) != LineKind::Section)
             continue;
         bool dup = false;
@@ -499,28 +654,21 @@ void TIniFile::ReadSections(TStrings& out) const
 
 void TIniFile::ReadSection(std::string_view section, TStrings& out) const
 {
-    ListKeys(store_->lines, store_->index, section, out, false);
+    ListKeys(store_->text, section, out, false);
 }
 
 void TIniFile::ReadSectionValues(std::string_view section, TStrings& out) const
 {
-    ListKeys(store_->lines, store_->index, section, out, true);
+    ListKeys(store_->text, section, out, true);
 }
 
-std::string TIniFile::Text() const
-{
-    std::string r;
-    for (const std::string& line : store_->lines) {
-        r += line;
-        r += store_->lineBreak;
-    }
-    return r;
-}
+std::string TIniFile::Text() const { return store_->text.Text(store_->lineBreak); }
 
 void TIniFile::SetText(std::string_view text)
 {
-    store_->lines = SplitLines(text);
-    store_->index.Drop();
+    store_->text.Assign(SplitLines(text));
+    store_->changes.Clear();
+    store_->replaced = true;
     Changed();
 }
 
@@ -561,8 +709,14 @@ void TIniFile::UpdateFile()
     Store& st = *store_;
     if (!st.modified)
         return;
-    if (st.fileName.empty()) {
+    auto done = [&st] {
+        st.changes.Clear();
+        st.replaced = false;
         st.modified = false;
+        st.pending = false;
+    };
+    if (st.fileName.empty()) {
+        done();
         return;
     }
     if (st.unreadable) {
@@ -577,20 +731,46 @@ void TIniFile::UpdateFile()
     try {
         TAtomicFile::CheckLinks(st.fileName);
     } catch (const EFileError&) {
-        st.modified = false;
+        done();
         if (std::exchange(st.refusalTold, true))
             return;
         throw;
     }
-    // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
     try {
+        // What stands there is read again under the lock: this object's changes go into the
+        // file as it is, and whatever another instance wrote meanwhile stays. The read does not
+        // follow a link that took the place the writer decided on since.
         TAtomicFile file(st.path);
-        file.Write(Text());
-        file.Commit();
+        const TFolderLock lock(fs::path(file.Target()).parent_path().string());
+        std::string now;
+        int err = 0;
+        const TReadFileResult read = ReadRegularFile(file.Target(), now, kMaxIniFileBytes, &err, O_NOFOLLOW);
+        if (read != TReadFileResult::Done && read != TReadFileResult::Missing)
+            throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
+                                    st.path.c_str()));
+        TIniLines merged;
+        std::string lineBreak = st.lineBreak;
+        if (st.replaced) {
+            merged.Assign(st.text.lines);
+        } else {
+            if (read == TReadFileResult::Done) {
+                lineBreak = DetectLineBreak(now);
+                merged.Assign(SplitLines(now));
+            }
+            st.changes.ApplyTo(merged);
+        }
+        std::string text = merged.Text(lineBreak);
+        // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
+        if (read == TReadFileResult::Missing || text != now) {
+            file.Write(text);
+            file.Commit();
+        }
+        st.text = std::move(merged);
+        st.lineBreak = std::move(lineBreak);
     } catch (const EAtomicFileError& e) {
         WriteError(st.path, e.Error());
     }
-    st.modified = false;
+    done();
 }
 
 std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName)
@@ -624,6 +804,6 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
         return st;
     }
     st->lineBreak = DetectLineBreak(text);
-    st->lines = SplitLines(text);
+    st->text.Assign(SplitLines(text));
     return st;
 }

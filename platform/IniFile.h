@@ -1,6 +1,8 @@
 // TIniFile: an INI file held in memory the way the program's settings code expects it:
 // sections and keys compared without regard to case, their order kept, edits made in place,
-// values kept as bytes (no escaping, no [General] section). UpdateFile writes it back atomically.
+// values kept as bytes (no escaping, no [General] section). UpdateFile writes back what this
+// object changed, merged into the file as it is on disk then, so that several programs can keep
+// one file without erasing each other's changes.
 //
 // Reading follows private-profile rules: blanks around names and values are dropped, and one pair
 // of double quotes enclosing a value is removed. Lines starting with ';' or '#' are comments; they,
@@ -48,6 +50,8 @@ public:
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
+    // Both reach the file even when this object does not hold the section or key: another
+    // program may have written it meanwhile.
     void EraseSection(std::string_view section);
     void DeleteKey(std::string_view section, std::string_view key);
 
@@ -55,7 +59,8 @@ public:
     void ReadSection(std::string_view section, TStrings& out) const;       // key names
     void ReadSectionValues(std::string_view section, TStrings& out) const; // "key=value" lines
 
-    // The whole file as text, and replacing it from text (CR LF, LF or CR breaks).
+    // The whole file as text, and replacing it from text (CR LF, LF or CR breaks): the next
+    // write puts this text in place as it stands, whatever the file holds then.
     std::string Text() const;
     void SetText(std::string_view text);
 
@@ -64,10 +69,15 @@ public:
     // is never written over.
     const std::string& ReadError() const;
 
+    // Whether changes of this object (or of one sharing its store) are not in the file yet.
     bool Modified() const;
-    // Writes the file when modified: a temporary file in the same folder, renamed over the old one,
-    // keeping its permission bits. Raises EFileError when the file cannot be written, and also when
-    // it existed but could not be read, so that its contents are not replaced by what was not seen.
+    // Writes the changes not in the file yet, now, even inside a batch: under a lock on the
+    // file's folder, the file is read as it is, only the keys and sections this
+    // object wrote, deleted or erased are put into it, and it is replaced in one atomic rename,
+    // keeping its permission bits. Nothing is written when that leaves the file as it is. The
+    // object then holds the merged file, other programs' changes included. Raises EFileError when
+    // the file cannot be written, and also when it existed but could not be read, so that its
+    // contents are not replaced by what was not seen.
     void UpdateFile();
 
     // Write-through mode writes the file after every change; BeginUpdate/EndUpdate defer those

@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes, int* error)
+TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes, int* error,
+                                int extraFlags)
 {
     bytes.clear();
     auto failed = [&](TReadFileResult result, int err) {
@@ -16,14 +17,15 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
     };
     // Checked before opening, so that not even the open touches a device.
     struct stat st {};
-    if (::stat(fileName.c_str(), &st) != 0)
+    const int looked = extraFlags & O_NOFOLLOW ? ::lstat(fileName.c_str(), &st) : ::stat(fileName.c_str(), &st);
+    if (looked != 0)
         return failed(errno == ENOENT || errno == ENOTDIR ? TReadFileResult::Missing : TReadFileResult::Failed,
                       errno);
     if (!S_ISREG(st.st_mode))
         return TReadFileResult::NotRegular;
     // Checked again on what was opened: the name may have been replaced in between.
     TReadFileResult why = TReadFileResult::Done;
-    const int fd = OpenRegularFile(fileName, st, why);
+    const int fd = OpenRegularFile(fileName, st, why, extraFlags);
     if (fd < 0)
         return why == TReadFileResult::NotRegular ? why : failed(why, errno);
     const TFdCloser closer(fd);

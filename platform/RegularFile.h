@@ -8,10 +8,11 @@ struct stat;
 
 enum class TReadFileResult { Done, Missing, NotRegular, TooLarge, Failed };
 
-// Opens without blocking (O_NONBLOCK), checks with fstat that it is a regular file of at most
-// maxBytes, and reads it into bytes. error receives errno for Missing and Failed.
+// Opens without blocking (O_NONBLOCK) and with extraFlags (O_NOFOLLOW), checks with fstat that
+// it is a regular file of at most maxBytes, and reads it into bytes. error receives errno for
+// Missing and Failed.
 TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes, std::int64_t maxBytes,
-                                int* error = nullptr);
+                                int* error = nullptr, int extraFlags = 0);
 
 // The open of ReadRegularFile: for reading, without blocking, close-on-exec and with extraFlags
 // (O_NOFOLLOW), then checked with fstat, into st, to be a regular file. The descriptor for the

@@ -126,16 +126,66 @@ TEST(IniFileTest, EditsInPlace)
               "Key=a  b c\r\n");
 }
 
+// An unchanged value is no change; an erase or delete of what this object does not hold is
+// kept for the file, which another program may have written meanwhile, but writes nothing when
+// the file does not hold it either.
 TEST(IniFileTest, UnchangedValueDoesNotModify)
 {
     TempDir dir;
-    TIniFile ini(dir.Write("a.ini", "[S]\nK=v\n"));
+    const std::string name = dir.Write("a.ini", "[S]\nK=v\n");
+    TIniFile ini(name);
     ini.WriteString("s", "k", "v");
+    EXPECT_FALSE(ini.Modified());
     ini.DeleteKey("S", "missing");
     ini.EraseSection("missing");
+    struct stat before {}, after {};
+    ASSERT_EQ(::stat(name.c_str(), &before), 0);
+    ini.UpdateFile();
+    ASSERT_EQ(::stat(name.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_FALSE(ini.Modified());
     ini.WriteString("S", "K", "w");
     EXPECT_TRUE(ini.Modified());
+}
+
+// Two programs on one file, each with an object that read it at its start: each write puts in
+// only what its object changed, so neither erases the other's keys, and an erased section or
+// deleted key stays gone when the other, which still holds it, writes.
+TEST(IniFileTest, ObjectsOfTwoProgramsKeepEachOthersChanges)
+{
+    TempDir dir;
+    const std::string name = dir.Write("s.ini", "; kept\n[Options]\nTheme=Default\nOld=1\n[Tabs]\nCount=1\n0_Filename=/a\n");
+    TIniFile a(name), b(name);
+    a.WriteString("Options", "Theme", "Office");
+    a.UpdateFile();
+    b.WriteInteger("Editor", "TabWidth", 4);
+    b.WriteString("Filter", "syCpp", "0");
+    b.UpdateFile();
+    EXPECT_EQ(TempDir::Read(name), "; kept\n[Options]\nTheme=Office\nOld=1\n[Tabs]\nCount=1\n0_Filename=/a\n\n"
+                                   "[Editor]\nTabWidth=4\n\n[Filter]\nsyCpp=0\n");
+    EXPECT_EQ(b.ReadString("Options", "Theme", ""), "Office") << "a write takes in what the file holds";
+
+    b.EraseSection("Tabs");
+    b.DeleteKey("Options", "Old");
+    b.UpdateFile();
+    a.WriteString("Options", "SaveDesktop", "0"); // a still holds [Tabs] and Old
+    a.WriteInteger("Editor", "TabWidth", 4);      // the same value as b's: nothing to quarrel over
+    a.UpdateFile();
+    EXPECT_EQ(TempDir::Read(name), "; kept\n[Options]\nTheme=Office\nSaveDesktop=0\n[Editor]\nTabWidth=4\n\n"
+                                   "[Filter]\nsyCpp=0\n");
+
+    // A section erased and written again (a session) holds only what was written since, not
+    // entries another wrote there before this write.
+    a.EraseSection("Filter");
+    a.WriteString("Filter", "syJava", "0");
+    b.WriteString("Filter", "syPascal", "0");
+    b.UpdateFile();
+    a.UpdateFile();
+    TIniFile check(name);
+    TStringList keys;
+    check.ReadSection("Filter", keys);
+    EXPECT_EQ(keys.ToVector(), (std::vector<std::string>{"syJava"}));
+    EXPECT_EQ(check.ReadInteger("Editor", "TabWidth", 0), 4);
 }
 
 TEST(IniFileTest, UpdateFileReplacesAtomicallyAndKeepsModeAndLineBreaks)
@@ -473,4 +523,40 @@ TEST(IniFileTest, APlantedLinkInAStickyFolderIsNotWrittenThrough)
     ini.WriteString("Options", "Again", "1");
     EXPECT_NO_THROW(ini.UpdateFile());
     EXPECT_EQ(TempDir::Read(victim), "[Own]\nKey=1\n");
+}
+
+// Programs writing one file at the same moment take turns: each one's read, merge and rename is
+// whole before the next one reads, so no write of either is lost.
+TEST(IniFileTest, ProgramsWritingAtOnceLoseNothing)
+{
+    TempDir dir;
+    const std::string name = dir.File("s.ini");
+    constexpr int kPrograms = 3, kWrites = 40;
+    pid_t children[kPrograms];
+    for (int p = 0; p < kPrograms; ++p) {
+        children[p] = fork();
+        ASSERT_GE(children[p], 0);
+        if (children[p] == 0) {
+            TIniFile ini(name);
+            ini.SetWriteThrough(true);
+            try {
+                for (int i = 0; i < kWrites; ++i)
+                    ini.WriteInteger("P" + std::to_string(p), "K" + std::to_string(i), i);
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TIniFile ini(name);
+    for (int p = 0; p < kPrograms; ++p) {
+        TStringList keys;
+        ini.ReadSection("P" + std::to_string(p), keys);
+        EXPECT_EQ(keys.Count(), kWrites) << "program " << p;
+    }
 }
