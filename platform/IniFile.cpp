@@ -134,8 +134,7 @@ private:
 } // namespace
 
 struct TIniFile::Store {
-    std::string fileName; // as given by the caller
-    std::string path;     // the file actually written (links followed)
+    std::string fileName; // as given by the caller; links are followed when it is written
     TIniLines text;
     std::string lineBreak = "\r\n";
     TIniChanges changes;  // not yet in the file
@@ -458,11 +457,13 @@ namespace {
                             WriteErrorText(err).c_str()));
 }
 
-std::string ResolvedPath(const std::string& fileName)
+// The name objects on one file share their store by: absolute, "." and ".." taken out by the
+// letters. Links are not resolved here: where a name leads is looked at only when it is written.
+std::string StoreKey(const std::string& fileName)
 {
     std::error_code ec;
-    fs::path p = fs::weakly_canonical(fs::absolute(fs::path(fileName), ec), ec);
-    return ec ? fileName : p.string();
+    const fs::path p = fs::absolute(fs::path(fileName), ec);
+    return ec ? fileName : p.lexically_normal().string();
 }
 
 // The key names of a section, or its "key=value" lines, in file order.
@@ -541,7 +542,7 @@ std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileNa
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<Store>> stores;
-    std::string key = fileName.empty() ? fileName : ResolvedPath(fileName);
+    std::string key = fileName.empty() ? fileName : StoreKey(fileName);
     std::lock_guard<std::mutex> lock(mutex);
     for (auto it = stores.begin(); it != stores.end();)
         it = it->second.expired() ? stores.erase(it) : std::next(it);
@@ -725,9 +726,9 @@ void TIniFile::UpdateFile()
         if (std::exchange(st.refusalTold, true))
             return;
         throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
-                                st.path.c_str()));
+                                st.fileName.c_str()));
     }
-    // The path is resolved already; a link the writer would not follow is told as such, once.
+    // A link the writer would not follow is told as such, once.
     try {
         TAtomicFile::CheckLinks(st.fileName);
     } catch (const EFileError&) {
@@ -737,17 +738,18 @@ void TIniFile::UpdateFile()
         throw;
     }
     try {
-        // What stands there is read again under the lock: this object's changes go into the
-        // file as it is, and whatever another instance wrote meanwhile stays. The read does not
-        // follow a link that took the place the writer decided on since.
-        TAtomicFile file(st.path);
+        // Where the name leads is decided now, by the writer's rules, and what stands there is
+        // read again under the lock: this object's changes go into the file as it is, and
+        // whatever another instance wrote meanwhile stays. The read does not follow a link that
+        // took the place the writer decided on since.
+        TAtomicFile file(st.fileName);
         const TFolderLock lock(fs::path(file.Target()).parent_path().string());
         std::string now;
         int err = 0;
         const TReadFileResult read = ReadRegularFile(file.Target(), now, kMaxIniFileBytes, &err, O_NOFOLLOW);
         if (read != TReadFileResult::Done && read != TReadFileResult::Missing)
             throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
-                                    st.path.c_str()));
+                                    st.fileName.c_str()));
         TIniLines merged;
         std::string lineBreak = st.lineBreak;
         if (st.replaced) {
@@ -768,7 +770,7 @@ void TIniFile::UpdateFile()
         st.text = std::move(merged);
         st.lineBreak = std::move(lineBreak);
     } catch (const EAtomicFileError& e) {
-        WriteError(st.path, e.Error());
+        WriteError(st.fileName, e.Error());
     }
     done();
 }
@@ -779,10 +781,9 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     st->fileName = fileName;
     if (fileName.empty())
         return st;
-    st->path = ResolvedPath(fileName);
     std::string text;
     int err = 0;
-    switch (ReadRegularFile(st->path, text, kMaxIniFileBytes, &err)) {
+    switch (ReadRegularFile(fileName, text, kMaxIniFileBytes, &err)) {
     case TReadFileResult::Done:
         break;
     case TReadFileResult::Missing:
@@ -790,16 +791,16 @@ std::shared_ptr<TIniFile::Store> TIniFile::LoadStore(const std::string& fileName
     case TReadFileResult::NotRegular:
         // A pipe here would block the reader, and writing over it would lose what it is.
         st->unreadable = true;
-        st->readError = Format("Datei \"%s\" ist keine reguläre Datei.", st->path.c_str());
+        st->readError = Format("Datei \"%s\" ist keine reguläre Datei.", fileName.c_str());
         return st;
     case TReadFileResult::TooLarge:
         st->unreadable = true;
-        st->readError = Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", st->path.c_str(),
+        st->readError = Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", fileName.c_str(),
                                static_cast<int>(kMaxIniFileBytes >> 20));
         return st;
     case TReadFileResult::Failed:
         st->unreadable = true;
-        st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", st->path.c_str(),
+        st->readError = Format("Die Datei \"%s\" konnte nicht gelesen werden: %s.", fileName.c_str(),
                                SystemErrorText(err).c_str());
         return st;
     }

@@ -71,8 +71,9 @@ public:
 
     // Whether changes of this object (or of one sharing its store) are not in the file yet.
     bool Modified() const;
-    // Writes the changes not in the file yet, now, even inside a batch: under a lock on the
-    // file's folder, the file is read as it is, only the keys and sections this
+    // Writes the changes not in the file yet, now, even inside a batch: where the name leads is
+    // decided at this moment by TAtomicFile's rules (links followed as it follows them); under a
+    // lock on that file's folder, the file is read as it is, only the keys and sections this
     // object wrote, deleted or erased are put into it, and it is replaced in one atomic rename,
     // keeping its permission bits. Nothing is written when that leaves the file as it is. The
     // object then holds the merged file, other programs' changes included. Raises EFileError when
@@ -96,7 +97,7 @@ protected:
     struct Store;
     // Objects made from one store share its contents and see each other's changes at once.
     explicit TIniFile(std::shared_ptr<Store> store);
-    // The store of a file, one per resolved path for as long as an object holds it.
+    // The store of a file, one per absolute name for as long as an object holds it.
     static std::shared_ptr<Store> SharedStore(const std::string& fileName);
 
 private:

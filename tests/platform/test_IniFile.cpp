@@ -2,6 +2,7 @@
 #include "platform/Exception.h"
 #include "platform/SystemError.h"
 #include "platform/Strings.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include <gtest/gtest.h>
 #include <QDir>
@@ -558,5 +559,55 @@ TEST(IniFileTest, ProgramsWritingAtOnceLoseNothing)
         TStringList keys;
         ini.ReadSection("P" + std::to_string(p), keys);
         EXPECT_EQ(keys.Count(), kWrites) << "program " << p;
+    }
+}
+
+// Where a name leads is looked at when it is written, by the writer's rules, not when it was
+// read: in a folder both users may write, the other user's name that was a link to the user's
+// file when a session was read and is a file of theirs when it is written, or the other way
+// round, leads nothing into the user's file, and none of its text out of it.
+TEST(IniFileTest, ANameIsFollowedAsItStandsWhenWritten)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "another user's files need root";
+    TempDir home;
+    const std::string bashrc = home.Write("bashrc", "alias ls='ls -F'\n");
+    const struct {
+        const char* name;
+        mode_t folder;
+        bool linkWhenRead;
+    } cases[] = {
+        {"sticky folder, a link when read", 01777, true},
+        {"shared folder, a link when read", 0777, true},
+        {"sticky folder, a link when written", 01777, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir shared;
+        ASSERT_EQ(chmod(shared.Path().c_str(), c.folder), 0);
+        const std::string demo = shared.File("demo.vyd");
+        auto plantLink = [&] {
+            unlink(demo.c_str());
+            ASSERT_EQ(symlink(bashrc.c_str(), demo.c_str()), 0);
+            ASSERT_EQ(lchown(demo.c_str(), 65534, 65534), 0);
+        };
+        auto plantFile = [&] {
+            unlink(demo.c_str());
+            ASSERT_TRUE(PlantAsOtherUser(demo, "[Tabs]\nCount=3\n"));
+        };
+        c.linkWhenRead ? plantLink() : plantFile();
+        TIniFile session(demo);
+        session.EraseSection("Tabs");
+        session.WriteInteger("Tabs", "Count", 0);
+        c.linkWhenRead ? plantFile() : plantLink();
+        try {
+            session.UpdateFile();
+        } catch (const EFileError& e) {
+            EXPECT_FALSE(c.linkWhenRead) << e.what(); // a refused link is told
+        }
+        EXPECT_EQ(TempDir::Read(bashrc), "alias ls='ls -F'\n");
+        if (c.linkWhenRead) {
+            EXPECT_EQ(TempDir::Read(demo), "[Tabs]\nCount=0\n");
+        }
     }
 }
