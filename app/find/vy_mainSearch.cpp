@@ -218,9 +218,8 @@ void TwTessivoMain::ExecuteFind()
     if (auto* engine = dynamic_cast<TTxEditSearch*>(edit->SearchEngine()))
         engine->SetOem(ActiveIsOem());
     const std::string text = SearchTextFor(LastSearchText);
-    // Listed before the search moves caret and selection: the repeats of an extended search
-    // walk the original scope on from each hit (in a selection, repeating the search itself
-    // would only find the first hit again, as it has become the selection).
+    // Listed before the search moves caret and selection: in a selection the list takes its
+    // hits, and the search makes the hit it finds the selection.
     TSearchResults rows;
     if (fExtendedSearch)
         rows = ListSearchHits(*edit, text, SearchOptions);

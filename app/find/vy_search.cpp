@@ -61,17 +61,16 @@ std::string_view TSearchResults::Text(std::size_t row) const
 
 TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options)
 {
-    const bool inSelection = options.Contains(sroSelectedOnly) && edit.HasSelection();
-    const bool firstOnly = options.Contains(sroEntireScope) && !inSelection;
+    // From the caret or from the text's start is the search's setting, which the find bar
+    // does not show: a list of every hit does not depend on it.
+    if (!options.Contains(sroSelectedOnly) || !edit.HasSelection())
+        options.Include(sroEntireScope);
     TSearchHits hits;
     // Room for a hit a line, up to a huge page's worth: the rows of a large file then start on
     // huge pages instead of growing through fresh small ones.
     hits.reserve(std::min<std::size_t>(static_cast<std::size_t>(std::max(edit.Lines()->Count(), 0)),
                                        kHugePageSize / sizeof(TTxSearchMatch)));
-    edit.FindAllMatches(text, options, [&hits, firstOnly](const TTxSearchMatch& m) {
-        if (!firstOnly || hits.empty())
-            hits.push_back(m);
-    });
+    edit.FindAllMatches(text, options, [&hits](const TTxSearchMatch& m) { hits.push_back(m); });
     const TTxEditStringList& lines = *edit.Lines();
     return TSearchResults(
         std::move(hits),

@@ -50,9 +50,8 @@ private:
     std::vector<char, TLargeAllocator<char>> texts_; // the texts from outside the block
 };
 
-// Every hit that searching and then repeating the search from each hit visits. Caret and
-// selection stay; from the text's start only the first hit (every repeat finds it again), in a
-// selection all of its hits.
+// Every hit of the whole text, or of the selection when the search is in it, each once, in the
+// search's direction. Caret and selection stay.
 TSearchResults ListSearchHits(TCustomTxEdit& edit, const std::string& text, TTxSearchReplaceOptions options);
 
 // Columns "Zeile" (the caret line, right-aligned) and "Inhalt" (control characters as a middle

@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <QPushButton>
 #include <QDir>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -130,11 +131,20 @@ TEST_F(SearchTest, ExtendedListingShowsEveryHitAndADoubleClickSelectsItInItsTab)
     EXPECT_EQ(Edit(w).SelectionStart(), BufferCoord(3, 2));
     EXPECT_EQ(Edit(w).SelectionEnd(), BufferCoord(6, 2));
 
-    // From the text's start every repeat finds the first hit again.
-    w.dFind->SetOptions({froEntireScope});
-    w.LastSearchText = "foo";
-    w.ExecuteFind();
-    EXPECT_EQ(Rows(w).size(), 1u);
+    // Every hit once, whether the search starts at the text's start or at a caret behind
+    // some of them (the bar does not show where it starts), in either direction.
+    const std::vector<Row> all{{1, "foo one"}, {2, "x\u00B7foo"}, {4, "foo foo"}, {4, "foo foo"}};
+    for (const TKvFindReplaceOptions& options :
+         {TKvFindReplaceOptions{froEntireScope}, TKvFindReplaceOptions{}, TKvFindReplaceOptions{froBackwards}}) {
+        Edit(w).SetCaretAndSelection(BufferCoord(1, 3), BufferCoord(1, 3), BufferCoord(1, 3));
+        w.dFind->SetOptions(options);
+        w.LastSearchText = "foo";
+        w.ExecuteFind();
+        std::vector<Row> rows = Rows(w);
+        if (options.Contains(froBackwards))
+            std::reverse(rows.begin(), rows.end());
+        EXPECT_EQ(rows, all);
+    }
 
     // In a selection only its hits, all of them.
     Edit(w).SetCaretAndSelection(BufferCoord(4, 4), BufferCoord(1, 2), BufferCoord(4, 4));
