@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -149,25 +150,21 @@ QString Visible(const QString& line)
     return r;
 }
 
-// A row with its marks set apart (grey, slanted) from the text it shows.
-void InsertDetailRow(QTextCursor& cursor, const QString& row, const QTextCharFormat& text,
-                     const QTextCharFormat& mark)
+// The marks of a row, as (start, length) within it: its "goes on" mark and every "⟨...⟩".
+template <typename F>
+void ForEachMark(const QString& row, F&& mark)
 {
     qsizetype pos = 0;
     if (row.startsWith(kGoesOnMark)) {
-        cursor.insertText(kGoesOnMark, mark);
+        mark(0, kGoesOnMark.size());
         pos = kGoesOnMark.size();
     }
     while (pos < row.size()) {
         qsizetype open = row.indexOf(kOpenMark, pos);
         qsizetype close = open < 0 ? -1 : row.indexOf(kCloseMark, open);
-        if (close < 0) {
-            cursor.insertText(row.mid(pos), text);
+        if (close < 0)
             break;
-        }
-        if (open > pos)
-            cursor.insertText(row.mid(pos, open - pos), text);
-        cursor.insertText(row.mid(open, close + 1 - open), mark);
+        mark(open, close + 1 - open);
         pos = close + 1;
     }
 }
@@ -350,17 +347,35 @@ void TwKvMessage::SetDefaultButton(TMessageBoxButton button)
 
 void TwKvMessage::SetDetails(const QStringList& lines, const QString& question)
 {
-    meDetails->clear();
-    QTextCharFormat text, mark;
+    QTextCharFormat mark;
     mark.setForeground(meDetails->palette().color(QPalette::PlaceholderText));
     mark.setFontItalic(true);
-    QTextCursor cursor(meDetails->document());
+    // Filled apart from the view and in one piece: row by row into the shown document, each
+    // insertion laid the view out again, and 500000 rows took minutes.
+    auto* document = new QTextDocument(meDetails);
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+    document->setDefaultFont(meDetails->font());
+    document->setUndoRedoEnabled(false);
     const QStringList rows = MessageDetailRows(lines);
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (r > 0)
-            cursor.insertBlock();
-        InsertDetailRow(cursor, rows[r], text, mark);
+    document->setPlainText(rows.join('\n'));
+    // Only the marks get a format of their own, one by one; the text came in one piece.
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    qsizetype start = 0;
+    for (const QString& row : rows) {
+        ForEachMark(row, [&](qsizetype at, qsizetype length) {
+            cursor.setPosition(static_cast<int>(start + at));
+            cursor.setPosition(static_cast<int>(start + at + length), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(mark);
+        });
+        start += row.size() + 1;
     }
+    cursor.endEditBlock();
+    // The view frees the document it made itself; one set here before is freed here.
+    QPointer<QTextDocument> old = meDetails->document();
+    meDetails->setDocument(document);
+    if (old && old->parent() == meDetails)
+        delete old.data();
     meDetails->moveCursor(QTextCursor::Start);
     meDetails->show();
     txQuestion->setText(question);

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <gtest/gtest.h>
@@ -190,6 +191,31 @@ TEST(MessageBox, DetailsStayInABoundedViewUnderAQuestionThatStaysInSight)
     EXPECT_TRUE(shown.contains(QString(3000, ':') + " touch /tmp/y"));
 }
 
+// Lines by the hundred thousand: each row inserted into the shown view laid it out again, which
+// grew with the rows before it (500000 lines took minutes). The view takes the rows in one step,
+// marks still set apart.
+TEST(MessageBox, ManyDetailLinesReachTheViewInOneStep)
+{
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+        lines << QString("sh /p/%1.sh").arg(i) << "a\tb";
+    TwKvMessage box;
+    QSignalSpy changes(box.meDetails, &QPlainTextEdit::textChanged);
+    box.SetDetails(lines, "Frage");
+    EXPECT_LE(changes.count(), 2);
+    const QStringList rows = MessageDetailRows(lines);
+    ASSERT_EQ(box.meDetails->document()->blockCount(), rows.size());
+    EXPECT_EQ(box.meDetails->toPlainText(), rows.join('\n'));
+    const QTextBlock last = box.meDetails->document()->lastBlock();
+    QStringList italic;
+    for (auto it = last.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().fontItalic())
+            italic << it.fragment().text();
+    EXPECT_EQ(italic, QStringList{QString(QChar(0x27E8)) + "09" + QChar(0x27E9)});
+    box.SetDetails({"x"}, "Frage");
+    EXPECT_EQ(box.meDetails->toPlainText(), "x") << "set again, the view shows only the new lines";
+}
+
 TEST(AskIntegerBox, OkTakesTrimmedNumberCancelKeepsValue)
 {
     struct Case {
@@ -277,3 +303,4 @@ TEST(ChooseFromListBox, OkGivesSelectionCancelKeepsIndex)
     EXPECT_FALSE(ChooseFromListBox("", "Text", "&Liste:", items, index));
     EXPECT_EQ(index, 0);
 }
+
