@@ -89,16 +89,20 @@ QStringList ArgumentsOf(const std::vector<std::string>& args, std::size_t from)
     return r;
 }
 
-void Prepare(QProcess& p, const std::vector<std::string>& args, const std::string& workingDir = {})
+// False when the folder named is none: the command is not run in another one instead, where
+// the names it holds relative to that folder would mean other files.
+bool Prepare(QProcess& p, const std::vector<std::string>& args, const std::string& workingDir = {})
 {
     p.setProgram(QString::fromStdString(args[0]));
     p.setArguments(ArgumentsOf(args, 1));
     p.setStandardInputFile(QProcess::nullDevice());
-    if (!workingDir.empty()) {
-        QString dir = QFile::decodeName(workingDir.c_str());
-        if (QFileInfo(dir).isDir())
-            p.setWorkingDirectory(dir);
-    }
+    if (workingDir.empty())
+        return true;
+    QString dir = QFile::decodeName(workingDir.c_str());
+    if (!QFileInfo(dir).isDir())
+        return false;
+    p.setWorkingDirectory(dir);
+    return true;
 }
 
 int ExitCodeOf(const QProcess& p)
@@ -237,7 +241,8 @@ int RunCaptureOutput(const std::vector<std::string>& args, std::string& output, 
     if (args.empty())
         return -1;
     QProcess p;
-    Prepare(p, args, workingDir);
+    if (!Prepare(p, args, workingDir))
+        return -1;
     p.setProcessChannelMode(QProcess::MergedChannels);
     // Its own process group, so that a cancel also ends what the tool started.
     p.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -300,7 +305,8 @@ int RunAndWait(const std::vector<std::string>& args, bool showWindow, const TCan
         all = {"x-terminal-emulator", "-e"};
     all.insert(all.end(), args.begin(), args.end());
     QProcess p;
-    Prepare(p, all, workingDir);
+    if (!Prepare(p, all, workingDir))
+        return -1;
     if (!showWindow)
         p.setStandardOutputFile(QProcess::nullDevice());
     p.setStandardErrorFile(QProcess::nullDevice());
@@ -325,7 +331,8 @@ int StartDetached(const std::vector<std::string>& args, const std::string& worki
     if (args.empty())
         return -1;
     QProcess p;
-    Prepare(p, args, workingDir);
+    if (!Prepare(p, args, workingDir))
+        return -1;
     return p.startDetached() ? 0 : -1;
 }
 

@@ -66,8 +66,8 @@ bool WaitWithMessagesUntil(const std::function<bool()>& finished, const TCancelQ
 // The most output RunCaptureOutput keeps: the last part, after a line saying how much went.
 inline constexpr std::size_t kMaxCapturedOutput = std::size_t{8} << 20;
 
-// workingDir: the child's current folder; empty or a folder that does not exist leaves the
-// program's own. wasCancelled (when given) tells whether Escape or the query ended the wait.
+// workingDir: the child's current folder; empty leaves the program's own, and one that does not
+// exist starts nothing (-1). wasCancelled (when given) tells whether Escape or the query ended the wait.
 
 // Runs the program of args[0] (searched on PATH) without a shell and without a window, standard
 // input empty, standard output and error merged and appended to output (NUL bytes dropped).

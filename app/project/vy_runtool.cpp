@@ -9,9 +9,12 @@
 #include "platform/Strings.h"
 #include "shared/kl_msgbx.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 
 #include <array>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,7 +93,19 @@ struct TOverrideCursor {
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
+bool IsFolder(const std::string& name)
+{
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 } // namespace
+
+std::string ToolFolder(const std::string& fileName)
+{
+    const std::string folder = DirOf(fileName);
+    return folder.empty() ? QFile::encodeName(QDir::currentPath()).toStdString() : folder;
+}
 
 std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName)
 {
@@ -179,7 +194,12 @@ TToolRunResult RunToolCommands(const TEditorTool& tool, const std::string& fileN
         runner = &defaultRunner;
     TToolRunResult result;
     messages.Clear();
-    std::string folder = DirOf(fileName);
+    const std::string folder = ToolFolder(fileName);
+    if (!IsFolder(folder)) {
+        // Not in some other folder instead: the commands may name files relative to this one.
+        messages.Add("Der Ordner " + ArgumentsText({folder}) + " existiert nicht; das Werkzeug wird nicht ausgef\xFChrt.");
+        return result;
+    }
     TOverrideCursor cursor;
     for (const std::vector<std::string>& args : ToolCommands(tool, fileName)) {
         if (args.empty()) // a blank line has nothing to run
@@ -283,7 +303,7 @@ std::string TProjectToolTrust::Key(const TEditorTool& tool, const std::string& f
     // Each part with its length in front, so that no two lists of arguments give one key.
     std::string key;
     auto add = [&key](const std::string& part) { key += std::to_string(part.size()) + ':' + part; };
-    add(DirOf(fileName));
+    add(ToolFolder(fileName));
     for (const std::vector<std::string>& args : ToolCommands(tool, fileName)) {
         if (args.empty())
             continue;
@@ -302,17 +322,34 @@ void TProjectToolTrust::Trust(const TEditorTool& tool, const std::string& fileNa
 
 bool TProjectToolTrust::Confirm(const TEditorTool& tool, const std::string& fileName)
 {
+    const std::string folder = ToolFolder(fileName);
+    if (!IsFolder(folder)) {
+        ShowMessageBoxWithDetails("Werkzeug nicht ausgeführt",
+                                  "Der Ordner, in dem das Werkzeug laufen soll, existiert nicht:",
+                                  {AnsiToQString(ArgumentsText({folder}))}, {}, mkError, {bnOk}, bnOk);
+        return false;
+    }
     std::string key = Key(tool, fileName);
     if (trusted_.count(key))
         return true;
-    // As they will run: the main file first, then each line filled in and quoted where a blank
-    // splits it; a line with nothing to run stays empty, which the view marks.
-    QStringList details{"Hauptdatei: " + AnsiToQString(ArgumentsText({fileName}))};
+    // As they will run: the folder and the main file first, then each command filled in,
+    // numbered, and quoted where a blank splits it; a line with nothing to run runs nothing and
+    // is left out. The count stands first, so that a command pushed out of sight by a long one
+    // before it is missed by no one.
+    QStringList details{"Ordner: " + AnsiToQString(ArgumentsText({folder})),
+                        "Hauptdatei: " + AnsiToQString(ArgumentsText({fileName}))};
+    int count = 0;
     for (const std::vector<std::string>& args : ToolCommands(tool, fileName))
-        details << AnsiToQString(ArgumentsText(args));
-    if (ShowMessageBoxWithDetails("Werkzeug des Projektes ausführen?",
-                                  "Das Projekt führt im Ordner seiner Hauptdatei folgende Befehle aus:", details,
-                                  "Wollen Sie sie ausführen?", mkConfirmation, {bnYes, bnNo}, bnNo) != mrYes)
+        if (!args.empty())
+            details << QString::number(++count) + ": " + AnsiToQString(ArgumentsText(args));
+    if (count == 0)
+        return true; // nothing runs
+    const QString text = count == 1 ? QString::fromUtf8("Das Projekt führt im unten genannten Ordner 1 Befehl aus:")
+                                    : QString::fromUtf8("Das Projekt führt im unten genannten Ordner %1 Befehle aus:")
+                                          .arg(count);
+    if (ShowMessageBoxWithDetails("Werkzeug des Projektes ausführen?", text, details,
+                                  count == 1 ? "Wollen Sie ihn ausführen?" : "Wollen Sie sie ausführen?",
+                                  mkConfirmation, {bnYes, bnNo}, bnNo) != mrYes)
         return false;
     trusted_.insert(key);
     return true;

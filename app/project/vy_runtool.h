@@ -12,6 +12,10 @@
 class TEditorTool;
 class TStrings;
 
+// The folder a tool runs in on the file: the file's own; for a name without one, the program's
+// current folder.
+std::string ToolFolder(const std::string& fileName);
+
 // The placeholders of a command line for the file, in the order they are tried.
 std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName);
 
@@ -26,8 +30,8 @@ std::string ArgumentsText(const std::vector<std::string>& args);
 // characters the code page lacks become "?".
 std::string ConsoleToAnsi(const std::string& bytes);
 
-// Runs one command in the tool's mode in the folder given (the program's own when it does not
-// exist); -1 when it cannot start. cancelled reports an Escape or a true cancel query.
+// Runs one command in the tool's mode in the folder given; -1 when it cannot start (also when
+// the folder is missing). cancelled reports an Escape or a true cancel query.
 struct TToolRunner {
     virtual ~TToolRunner() = default;
     virtual int Run(const TEditorTool& tool, const std::vector<std::string>& args, const std::string& folder,
@@ -42,7 +46,8 @@ struct TToolRunResult {
 
 // Runs the tool's command lines one after the other on the file, reporting progress in messages
 // (repainted through repaint) and, unless the output goes to a new tab, leaving the cleaned
-// output there. Stops at the first command that fails or is cancelled.
+// output there. Stops at the first command that fails or is cancelled; runs nothing, and says so,
+// when the file's folder does not exist.
 TToolRunResult RunToolCommands(const TEditorTool& tool, const std::string& fileName, TStrings& messages,
                                const std::function<void()>& repaint, const TCancelQuery& cancel = {},
                                TToolRunner* runner = nullptr);
@@ -56,14 +61,15 @@ void AddCleanedOutput(const std::string& output, TStrings& messages);
 int MessageLineNumber(const std::string& message);
 
 // Asks before a project's own commands run: a project file from elsewhere brings command lines
-// that F9 would run unasked. The question shows the commands as they will run on the main file
-// (placeholders filled in); what the user agreed to, edited or created in this run of the
-// program is trusted, whichever project file holds it, as long as the same commands run in the
-// same folder: the same text on another main file is another command.
+// that F9 would run unasked.
+// The question shows how many commands run, the folder they run in and each command numbered, as
+// it will run on the main file (placeholders filled in); what the user agreed to, edited or
+// created in this run of the program is trusted, whichever project file holds it, as long as the
+// same commands run in the same folder: the same text on another main file is another command.
 class TProjectToolTrust {
 public:
     // True when trusted or the user agrees; the answer Yes is remembered for this run. "Nein"
-    // is the default answer.
+    // is the default answer. A folder that does not exist is told instead, and false.
     bool Confirm(const TEditorTool& tool, const std::string& fileName);
     void Trust(const TEditorTool& tool, const std::string& fileName);
     static std::string Key(const TEditorTool& tool, const std::string& fileName);

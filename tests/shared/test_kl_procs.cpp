@@ -3,6 +3,7 @@
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -76,6 +77,25 @@ TEST(KlProcsTest, MissingProgramGivesMinusOne)
     EXPECT_EQ(RunAndWait(Args{"/nonexistent/tool"}, false), -1);
     EXPECT_EQ(StartDetached(Args{"/nonexistent/tool"}), -1);
     EXPECT_EQ(out, "");
+}
+
+// A folder named that does not exist: each way of running starts nothing, rather than running
+// in the program's own folder where relative names mean other files.
+TEST(KlProcsTest, AMissingWorkingFolderStartsNothing)
+{
+    TempDir dir;
+    const std::string missing = dir.File("fehlt");
+    const Args touch{"touch", "ran"};
+    std::string out;
+    EXPECT_EQ(RunCaptureOutput(Args{"pwd"}, out, {}, dir.Path()), 0);
+    EXPECT_EQ(out, dir.Path() + "\n");
+    out.clear();
+    EXPECT_EQ(RunCaptureOutput(Args{"pwd"}, out, {}, missing), -1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(RunAndWait(touch, false, {}, missing), -1);
+    EXPECT_EQ(StartDetached(touch, missing), -1);
+    EXPECT_EQ(RunCaptureOutput(Args{"pwd"}, out, {}, dir.Write("plain", "")), -1) << "a file is no folder";
+    EXPECT_FALSE(QFileInfo::exists("ran"));
 }
 
 TEST(KlProcsTest, ToolReadingStandardInputEnds)

@@ -187,10 +187,11 @@ TEST(ToolRunnerTest, ProjectCommandsRunOnlyAfterTheUserAgreed)
         details = box.meDetails->toPlainText();
         return answer;
     });
-    const std::string main = "/p/main.pas";
+    TempDir dir;
+    const std::string main = dir.File("main.pas");
     EXPECT_FALSE(trust.Confirm(tool, main));
-    EXPECT_TRUE(text.contains("folgende Befehle aus:"));
-    EXPECT_TRUE(details.contains("\nrm -rf build"));
+    EXPECT_EQ(text, "Das Projekt führt im unten genannten Ordner 2 Befehle aus:") << "the blank line runs nothing";
+    EXPECT_TRUE(details.contains("\n2: rm -rf build"));
     answer = mrYes;
     EXPECT_TRUE(trust.Confirm(tool, main));
     EXPECT_TRUE(trust.Confirm(tool, main));
@@ -216,11 +217,16 @@ TEST(ToolRunnerTest, TheQuestionShowsTheCommandsFilledInAndTrustFollowsThem)
     });
     TProjectToolTrust trust;
     EXPECT_TRUE(trust.Confirm(tool, "/usr/bin/touch"));
-    EXPECT_EQ(rows, QStringList({"Hauptdatei: /usr/bin/touch", "/usr/bin/touch /tmp/x", "wc -l touch touch"}));
-    EXPECT_TRUE(trust.Confirm(tool, "/d/-c.zz3"));
-    EXPECT_EQ(rows, QStringList({"Hauptdatei: /d/-c.zz3", "/d/-c.zz3 /tmp/x", "wc -l ./-c.zz3 ./-c"}));
+    EXPECT_EQ(rows, QStringList({"Ordner: /usr/bin", "Hauptdatei: /usr/bin/touch", "1: /usr/bin/touch /tmp/x",
+                                 "2: wc -l touch touch"}));
+    TempDir dir;
+    const std::string dashed = dir.File("-c.zz3");
+    EXPECT_TRUE(trust.Confirm(tool, dashed));
+    EXPECT_EQ(rows, QStringList({QString::fromStdString("Ordner: " + dir.Path()),
+                                 QString::fromStdString("Hauptdatei: " + dashed),
+                                 QString::fromStdString("1: " + dashed + " /tmp/x"), "2: wc -l ./-c.zz3 ./-c"}));
     EXPECT_EQ(asked, 2) << "the same text on another main file asks again";
-    EXPECT_TRUE(trust.Confirm(tool, "/d/-c.zz3"));
+    EXPECT_TRUE(trust.Confirm(tool, dashed));
     EXPECT_EQ(asked, 2);
 
     struct Case {
@@ -244,3 +250,79 @@ TEST(ToolRunnerTest, TheQuestionShowsTheCommandsFilledInAndTrustFollowsThem)
         EXPECT_EQ(TProjectToolTrust::Key(t, c.file) == key, c.sameKey) << c.lines[0] << " on " << c.file;
     }
 }
+
+// A first command of 19500 characters filled the view's rows before the second came: the
+// question says how many commands run before it lists them, and each row of a command's own
+// begins with its number, so the one out of sight is missed by no one.
+TEST(ToolRunnerTest, TheQuestionCountsAndNumbersTheCommands)
+{
+    TempDir dir;
+    const std::string main = dir.File("build.sh");
+    const std::string longArg(19500, 'x');
+    QString text;
+    QStringList rows;
+    ScopedModal modal([&](QDialog& d) {
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        text = box.txMessage->text();
+        rows = box.meDetails->toPlainText().split('\n');
+        return int(mrNo);
+    });
+    struct Case {
+        std::vector<std::string> lines;
+        QString text;
+        QStringList numbered; // the rows that begin with a number, up to their first blank
+    } cases[] = {
+        {{"echo " + longArg, "rm -rf ~"}, "Das Projekt führt im unten genannten Ordner 2 Befehle aus:", {"1:", "2:"}},
+        {{"", "make"}, "Das Projekt führt im unten genannten Ordner 1 Befehl aus:", {"1:"}},
+    };
+    for (const Case& c : cases) {
+        TEditorTool tool;
+        for (const std::string& l : c.lines)
+            tool.CommandLines().Add(l);
+        TProjectToolTrust trust;
+        EXPECT_FALSE(trust.Confirm(tool, main));
+        EXPECT_EQ(text, c.text);
+        QStringList numbered;
+        for (const QString& r : rows)
+            if (!r.isEmpty() && r[0].isDigit())
+                numbered << r.section(' ', 0, 0);
+        EXPECT_EQ(numbered, c.numbered);
+        EXPECT_TRUE(rows.contains("2: rm -rf ~") || c.numbered.size() == 1);
+    }
+}
+
+// With the main file in a folder that does not exist, the tool ran in the program's own folder
+// while the question said "in the folder of its main file": nothing runs, and the user is told
+// which folder is missing.
+TEST(ToolRunnerTest, AMissingFolderRunsNothingAndIsNamed)
+{
+    TempDir dir;
+    const std::string marker = dir.File("ran");
+    const std::string missing = dir.File("fehlt");
+    const std::string main = missing + "/build.sh";
+    TEditorTool tool = ConsoleTool({"touch " + marker});
+    int asked = 0;
+    QString text, details;
+    ScopedModal modal([&](QDialog& d) {
+        ++asked;
+        auto& box = dynamic_cast<TwKvMessage&>(d);
+        text = box.txMessage->text();
+        details = box.meDetails->toPlainText();
+        return int(mrYes);
+    });
+    TProjectToolTrust trust;
+    EXPECT_FALSE(trust.Confirm(tool, main));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(text, "Der Ordner, in dem das Werkzeug laufen soll, existiert nicht:");
+    EXPECT_EQ(details, QString::fromStdString(missing));
+    trust.Trust(tool, main);
+    EXPECT_FALSE(trust.Confirm(tool, main)) << "trusted commands do not run elsewhere either";
+
+    TStringList messages;
+    TToolRunResult r = RunToolCommands(tool, main, messages, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+    EXPECT_EQ(messages.ToVector(), (std::vector<std::string>{"Der Ordner " + missing +
+                                                             " existiert nicht; das Werkzeug wird nicht ausgef\xFChrt."}));
+    EXPECT_TRUE(r.output.empty());
+}
+
