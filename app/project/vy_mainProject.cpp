@@ -290,6 +290,7 @@ void TwTessivoMain::ProjectNew()
         fToolTrust.Trust(*fresh.ProjectTool(), fresh.MainFile());
     if (!ok)
         return;
+    fToolTrust.TrustMainFile(fresh.MainFile());
     fProjectOpen = false;
     fProject->Assign(fresh);
     SetProjectOpen(true);
@@ -321,11 +322,15 @@ void TwTessivoMain::ProjectProperties()
 {
     TwProjectProperties dialog(this);
     FillProjectDialogFilters(dialog);
+    const std::string mainFile = fProject->MainFile();
     bool ok = dialog.EditProject(*fProject);
     if (dialog.ProjectToolEdited())
         fToolTrust.Trust(*fProject->ProjectTool(), fProject->MainFile());
-    if (ok)
-        RefreshProjectView();
+    if (!ok)
+        return;
+    if (fProject->MainFile() != mainFile)
+        fToolTrust.TrustMainFile(fProject->MainFile());
+    RefreshProjectView();
 }
 
 void TwTessivoMain::ShowProjectInFileManager(const TProject& project)
@@ -457,13 +462,11 @@ void TwTessivoMain::ToolsCompile()
     std::string file;
     if (fProjectOpen) {
         file = fProject->MainFile();
-        if (fProject->SpecialTool()) {
-            tool = fProject->ProjectTool();
-            if (!fToolTrust.Confirm(*tool, file))
-                return;
-        } else {
-            tool = Favourites()->Tools().FindByExtension(file, true);
-        }
+        // The user's own tool too runs on what the project names, which may come from elsewhere.
+        const bool own = !fProject->SpecialTool();
+        tool = own ? Favourites()->Tools().FindByExtension(file, true) : fProject->ProjectTool();
+        if (tool && !fToolTrust.Confirm(*tool, file, own))
+            return;
     } else {
         if (!ActiveEditorSheet() || !SaveActiveForTool(file, false))
             return;

@@ -320,7 +320,7 @@ void TProjectToolTrust::Trust(const TEditorTool& tool, const std::string& fileNa
     trusted_.insert(Key(tool, fileName));
 }
 
-bool TProjectToolTrust::Confirm(const TEditorTool& tool, const std::string& fileName)
+bool TProjectToolTrust::Confirm(const TEditorTool& tool, const std::string& fileName, bool ownTool)
 {
     const std::string folder = ToolFolder(fileName);
     if (!IsFolder(folder)) {
@@ -330,7 +330,7 @@ bool TProjectToolTrust::Confirm(const TEditorTool& tool, const std::string& file
         return false;
     }
     std::string key = Key(tool, fileName);
-    if (trusted_.count(key))
+    if (trusted_.count(key) || (ownTool && trustedMainFiles_.count(fileName)))
         return true;
     // As they will run: the folder and the main file first, then each command filled in,
     // numbered, and quoted where a blank splits it; a line with nothing to run runs nothing and

@@ -60,8 +60,8 @@ void AddCleanedOutput(const std::string& output, TStrings& messages);
 // followed by "," and a column ("a.pas(12)", "b.pas(5,3)"); 0 when there is none.
 int MessageLineNumber(const std::string& message);
 
-// Asks before a project's own commands run: a project file from elsewhere brings command lines
-// that F9 would run unasked.
+// Asks before a project's commands run: a project file from elsewhere brings command lines, or a
+// main file that the user's own tool for its extension then runs, and F9 would run them unasked.
 // The question shows how many commands run, the folder they run in and each command numbered, as
 // it will run on the main file (placeholders filled in); what the user agreed to, edited or
 // created in this run of the program is trusted, whichever project file holds it, as long as the
@@ -69,11 +69,15 @@ int MessageLineNumber(const std::string& message);
 class TProjectToolTrust {
 public:
     // True when trusted or the user agrees; the answer Yes is remembered for this run. "Nein"
-    // is the default answer. A folder that does not exist is told instead, and false.
-    bool Confirm(const TEditorTool& tool, const std::string& fileName);
+    // is the default answer. ownTool: the tool is one of the user's own, which needs no question
+    // on a main file the user named. A folder that does not exist is told instead, and false.
+    bool Confirm(const TEditorTool& tool, const std::string& fileName, bool ownTool = false);
     void Trust(const TEditorTool& tool, const std::string& fileName);
+    // The user named this main file (a new project, or the main file set in its properties).
+    void TrustMainFile(const std::string& fileName) { trustedMainFiles_.insert(fileName); }
     static std::string Key(const TEditorTool& tool, const std::string& fileName);
 
 private:
     std::set<std::string> trusted_;
+    std::set<std::string> trustedMainFiles_;
 };

@@ -275,6 +275,50 @@ TEST_F(ProjectCommandsTest, PropertiesRefreshOnlyAndTheProjectToolAsksBeforeItRu
     EXPECT_EQ(error, "Für diese Dateierweiterung ist kein Compiler definiert.");
 }
 
+// A received project without a tool of its own names build.sh, and the user's own tool for ".sh"
+// is "sh %f": F9 asks first, showing the command as it will run; a project the user makes and
+// whose main file the user names runs that tool unasked.
+TEST_F(ProjectCommandsTest, TheUsersOwnToolOnAReceivedProjectsMainFileAsksFirst)
+{
+    TwTessivoMain& w = Open();
+    TEditorTool* sh = w.Favourites()->Tools().Add();
+    sh->SetTitle("Shell");
+    sh->SetExtensions(".sh");
+    sh->SetConsole(true);
+    sh->CommandLines().Add("sh %f");
+    const std::string marker = dir.File("ran");
+    const std::string script = dir.Write("build.sh", "touch " + marker + "\n");
+    TProject p;
+    p.SetTitle("Empfangen");
+    p.SetMainFile(script);
+    p.SaveToFile(dir.File("p.vyj"));
+    w.OpenProjectFile(dir.File("p.vyj"));
+
+    QString details;
+    Expect([&](QDialog& d) {
+        details = dynamic_cast<TwKvMessage&>(d).meDetails->toPlainText();
+        return mrNo;
+    });
+    w.acToolsCompile->Execute();
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_TRUE(details.contains("1: sh " + QString::fromStdString(script))) << details.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(marker)));
+    ExpectResult(mrYes);
+    w.acToolsCompile->Execute();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker)));
+
+    const std::string own = dir.Write("own.sh", "touch " + marker + ".own\n");
+    Expect([&](QDialog& d) {
+        dynamic_cast<TwProjectProperties&>(d).edMainFile->setText(QString::fromStdString(own));
+        return mrOk;
+    });
+    w.acProjectNew->Execute();
+    const int before = dialogsShown;
+    w.acToolsCompile->Execute();
+    EXPECT_EQ(dialogsShown, before) << "the user's own project asks nothing";
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(marker + ".own")));
+}
+
 TEST_F(ProjectCommandsTest, WithoutAProjectToolsRunOnTheActiveTabSavedOrAsLastSaved)
 {
     TwTessivoMain& w = Open();

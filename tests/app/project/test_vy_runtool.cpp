@@ -326,3 +326,24 @@ TEST(ToolRunnerTest, AMissingFolderRunsNothingAndIsNamed)
     EXPECT_TRUE(r.output.empty());
 }
 
+// The user's own tool runs on a main file the project names: it asks like the project's own
+// tool, unless the user named that main file.
+TEST(ToolRunnerTest, TheUsersOwnToolAsksUnlessTheUserNamedTheMainFile)
+{
+    TempDir dir;
+    const std::string main = dir.File("build.sh");
+    TEditorTool sh = ConsoleTool({"sh %f"});
+    int asked = 0;
+    ScopedModal modal([&](QDialog&) {
+        ++asked;
+        return int(mrNo);
+    });
+    TProjectToolTrust trust;
+    EXPECT_FALSE(trust.Confirm(sh, main, true));
+    EXPECT_EQ(asked, 1);
+    trust.TrustMainFile(main);
+    EXPECT_TRUE(trust.Confirm(sh, main, true));
+    EXPECT_FALSE(trust.Confirm(sh, main, false)) << "a project's own tool is not the user's";
+    EXPECT_FALSE(trust.Confirm(sh, dir.File("other.sh"), true));
+    EXPECT_EQ(asked, 3);
+}
