@@ -251,7 +251,9 @@ std::string Exponent(double v, int precision, int digits)
     return r;
 }
 
-std::string Currency(std::string r)
+// Changes r in place: a string moved into a parameter here made GCC 12 warn of its buffer as
+// uninitialized.
+void MakeCurrency(std::string& r)
 {
     bool negative = !r.empty() && r[0] == '-';
     if (negative)
@@ -259,7 +261,7 @@ std::string Currency(std::string r)
     GroupThousands(r, false);
     if (r.size() > 1 && negative)
         negative = !IsNegativeZero(r, true);
-    return negative ? "-" + r + " " + kCurrency : r + " " + kCurrency;
+    r = negative ? "-" + r + " " + kCurrency : r + " " + kCurrency;
 }
 
 } // namespace
@@ -299,8 +301,10 @@ std::string FloatToStrF(double v, TFloatFormat format, int precision, int digits
             digits = format == ffCurrency ? kCurrencyDecimals : 2;
         digits = std::min(digits, format == ffNumber ? kDigits : 18);
         r = StrReal(v, 0, digits);
-        if (format == ffCurrency)
-            return Currency(std::move(r));
+        if (format == ffCurrency) {
+            MakeCurrency(r);
+            return r;
+        }
         if (!r.empty() && r[0] == ' ')
             r.erase(0, 1);
         if (format == ffNumber)

@@ -466,7 +466,9 @@ __attribute__((target("avx512bw,avx512vbmi,avx512vbmi2,popcnt"))) bool DecodeBlo
             // C2 80..9F: U+0080..U+009F, which the page has only in part.
             const uint64_t nextLow = _mm512_cmplt_epi8_mask(next, belowA0);
             // E2 80 xx from the table, E2 82 AC "€", E2 84 A2 "™"; any other E2 form is not in the page.
-            const __m512i punct = _mm512_permutexvar_epi8(next2, punctuation);
+            // The zero-masked form with every lane set is the same permutation; the plain one
+            // starts from _mm512_undefined, which GCC 12 reports as uninitialized.
+            const __m512i punct = _mm512_maskz_permutexvar_epi8(~__mmask64{0}, next2, punctuation);
             const uint64_t euro = _mm512_cmpeq_epi8_mask(next, k82) & _mm512_cmpeq_epi8_mask(next2, kAC);
             const uint64_t trade = _mm512_cmpeq_epi8_mask(next, k84) & _mm512_cmpeq_epi8_mask(next2, kA2);
             const uint64_t inPunct = _mm512_cmpeq_epi8_mask(next, k80) & _mm512_test_epi8_mask(punct, punct);

@@ -24,7 +24,7 @@ TwKelvraAboutV2::TwKelvraAboutV2(QWidget* owner) : TKvAboutBox(owner)
     SetLink(txProperties, "Eigenschaften der Programmdatei", "properties:");
     // Not a web link: the program file's properties stand in a message box.
     disconnect(txProperties, &QLabel::linkActivated, nullptr, nullptr);
-    connect(txProperties, &QLabel::linkActivated, this, [this]() {
+    connect(txProperties, &QLabel::linkActivated, this, []() {
         ShowMessageBox("Eigenschaften der Programmdatei",
                        ProgramFileProperties(QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString()),
                        mkInformation, {bnOk});

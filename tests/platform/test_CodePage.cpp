@@ -204,8 +204,9 @@ TEST(CodePageTest, Utf8BlocksAndPiecesAgreeWithCharacterWise)
         }
         want.resize(expected.size);
         (expected.form == u8Decoded ? decoded : other)++;
-        if (expected.form != u8Decoded)
+        if (expected.form != u8Decoded) {
             ASSERT_EQ(want, text) << round;
+        }
         for (int size : {64, 16}) {
             const BlockSize blocks(size);
             std::string got = text;
