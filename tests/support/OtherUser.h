@@ -43,3 +43,25 @@ inline bool PlantAsOtherUser(const std::string& name, const std::string& bytes, 
         return ::close(fd) == 0 && done ? 0 : 4;
     });
 }
+
+// While it lives, the whole process acts as the other user where the system checks access
+// (effective uid and gid; glibc changes them for every thread), so that a file root could write
+// anyway is refused as it would be to a user. Only for a test run as root: Active() says so.
+class TActingAsOtherUser {
+public:
+    TActingAsOtherUser()
+    {
+        active_ = CanActAsOtherUser() && ::setegid(65534) == 0 && ::seteuid(65534) == 0;
+    }
+    ~TActingAsOtherUser()
+    {
+        if (active_ && (::seteuid(0) != 0 || ::setegid(0) != 0))
+            ::abort();
+    }
+    TActingAsOtherUser(const TActingAsOtherUser&) = delete;
+    TActingAsOtherUser& operator=(const TActingAsOtherUser&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    bool active_ = false;
+};

@@ -10,11 +10,13 @@
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "tests/support/DbfFixture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 using namespace dbf_fixture;
@@ -182,18 +184,24 @@ TEST(DBaseTab, GridInsertsAppendsAndDeletesRecords)
     EXPECT_EQ(m->headerData(0, Qt::Vertical, Qt::DisplayRole).toString(), "1 *");
     EXPECT_EQ(m->rowCount(), 4) << "deleted records stay shown";
 
-    // A table that cannot be written offers no new row and asks nothing.
+    // A table that cannot be written offers no new row and asks nothing. Root may write any
+    // file, so a test run as root opens it as another user.
     ASSERT_EQ(::chmod(t.file.c_str(), 0444), 0);
-    if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(t.dir.Path().c_str(), 0755), 0);
+    {
+        std::optional<TActingAsOtherUser> other;
+        if (::geteuid() == 0) {
+            ASSERT_TRUE(other.emplace().Active());
+        }
         ASSERT_TRUE(t.tab.OpenTable(t.file));
-        ASSERT_TRUE(t.tab.Frame()->dbTable.ReadOnly());
-        grid->setCurrentIndex(m->index(3, 0));
-        QTest::keyClick(grid, Qt::Key_Insert);
-        QTest::keyClick(grid, Qt::Key_Down);
-        EXPECT_EQ(m->rowCount(), 4);
-        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(asked, 2);
     }
+    ASSERT_TRUE(t.tab.Frame()->dbTable.ReadOnly());
+    grid->setCurrentIndex(m->index(3, 0));
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(m->rowCount(), 4);
+    QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(DBaseTab, ColumnsStartWideEnoughForTheirFields)

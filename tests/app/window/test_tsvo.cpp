@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "shared/kl_forms.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -170,9 +171,12 @@ TEST(ProgramEntry, AChannelFolderThatIsNotOursAloneIsToldInABox)
     const char* tmp = std::getenv("TMPDIR");
     const std::string savedConfig = config ? config : "", savedRuntime = runtime ? runtime : "",
                       savedTmp = tmp ? tmp : "";
+    std::string skipped;
     for (const auto& c : cases) {
-        if (c.needsRoot && geteuid() != 0)
+        if (c.needsRoot && !CanActAsOtherUser()) {
+            skipped += std::string(skipped.empty() ? "" : ", ") + c.what;
             continue;
+        }
         StartFixture f(true, program);
         const std::string folder = f.dir.File("tessivo-" + std::to_string(geteuid()));
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -198,6 +202,8 @@ TEST(ProgramEntry, AChannelFolderThatIsNotOursAloneIsToldInABox)
     config ? setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
     runtime ? setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : unsetenv("XDG_RUNTIME_DIR");
     tmp ? setenv("TMPDIR", savedTmp.c_str(), 1) : unsetenv("TMPDIR");
+    if (!skipped.empty())
+        GTEST_SKIP() << "only root can give a folder to another user, so these rows did not run: " << skipped;
 }
 
 namespace {
