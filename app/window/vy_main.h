@@ -2,8 +2,8 @@
 // the hub through which frames and dialogs open documents and reach the settings. File names are
 // std::string bytes (QFile::encodeName form); captions and messages shown to the user are QString.
 //
-// Each concept adds its members in a block of its own below and its code in a vy_main<Topic>.cpp
-// in its concept folder (app/documents/vy_mainSession.cpp, app/find/vy_mainSearch.cpp, ...).
+// The first blocks are the hub that every concept uses; the later ones are a concept's own, with
+// its code in a vy_main<Topic>.cpp in its concept folder. Each block names the files of its code.
 #pragma once
 #include "app/vy_class.h"
 #include "app/window/vy_mainActions.h"
@@ -87,7 +87,7 @@ public:
     explicit TwTessivoMain(QWidget* parent = nullptr);
     ~TwTessivoMain() override;
 
-    // ---- settings and state ------------------------------------------------------------
+    // ---- settings and state (app/window/vy_main.cpp, vy_mainStartup.cpp) ----------------
     TkvIniFile* Settings() const override { return fSettings.get(); }
     // Favourite files and folders, tools and load/save plug-ins, kept in the favourites file.
     TFavFiles* Favourites() const override { return fFavourites.get(); }
@@ -98,7 +98,7 @@ public:
     std::string LastSearchText, LastReplaceText;
     QPointer<TkvTabSheet> SearchResultSheet; // cleared when its tab closes
 
-    // ---- the active document (none of these creates anything) -------------------------
+    // ---- the active document, none of these creates anything (app/documents/vy_mainDocuments.cpp)
     TkvTabSheet* ActiveSheet() const;
     TEditorTabSheet* ActiveEditorSheet() const override;
     TkvTabSheet* ActiveEditorOrDiffSheet() const;
@@ -112,7 +112,7 @@ public:
     // Such a tab without a name: what Close All and the start leave.
     static bool IsUntitledPlaceholder(const TEditorTabSheet* sheet);
 
-    // ---- opening, closing, saving ------------------------------------------------------
+    // ---- opening, closing, saving (app/documents/vy_mainDocuments.cpp; other tabs: their folders)
     void ShowOpenDialog(bool hex);
     void OpenFile(const std::string& fileName, bool hex = false) override;
     void OpenDocument(const std::string& fileName, bool hex = false);
@@ -145,7 +145,7 @@ public:
     void CheckActiveFileChanged();
     void ReloadActiveFile();
 
-    // ---- command line and second start -------------------------------------------------
+    // ---- command line and second start (app/window/vy_mainStartup.cpp) ------------------
     // The arguments as the shell passed them; switches begin with "-", all after "--" are names.
     void OpenStartupFiles(const std::vector<std::string>& args);
     void OpenFileList(const std::vector<std::string>& names, bool atStartup);
@@ -159,7 +159,7 @@ public:
     // Names handed over and not opened yet.
     size_t PendingOpenNames() const;
 
-    // ---- sessions ----------------------------------------------------------------------
+    // ---- sessions (app/documents/vy_mainSession.cpp) ------------------------------------
     // An empty name is the settings file, else a ".vyd" session file.
     void SaveSession(const std::string& fileName);
     void LoadSession(const std::string& fileName, bool closeAll);
@@ -168,7 +168,7 @@ public:
     // Searches the active document for text (ANSI bytes) with TTxSearchReplaceOptions bits.
     void FindTextWithOptions(const std::string& text, int options) override;
 
-    // ---- panels ------------------------------------------------------------------------
+    // ---- panels (app/panels/vy_mainPanels.cpp, app/window/vy_main.cpp) ------------------
     void ShowMultipanelPage(QWidget* sheet);
     void ShowSidePanelPage(QWidget* sheet);
     void AddToFilePanel(const std::string& fileName) override;
@@ -182,7 +182,7 @@ public:
     void UpdateFileManagerMenu();
     void UpdateMultipanelMenu();
 
-    // ---- action states and page layout -------------------------------------------------
+    // ---- action states and page layout (app/window/vy_main.cpp, vy_mainDocuments.cpp, vy_mainPrint.cpp)
     void UpdateActionStates() override;
     void UpdateMacroActions();
     void ApplyMainPageLayout();
@@ -197,7 +197,7 @@ public:
     int PreviewPage() const;
     int PreviewPageCount() const;
 
-    // ---- what the tabs and editors ask of the window -----------------------------------
+    // ---- what the tabs and editors ask of the window (app/window/vy_mainCommands.cpp, vy_mainDocuments.cpp)
     void SetFormatOemChecked(bool value) override;
     void SetSelectionChecks(bool normal, bool column) override;
     bool MainWindowVisible() const override { return isVisible(); }
@@ -207,7 +207,7 @@ public:
     TCustomTxMacroRecorder* MacroRecorder() const override { return smRecorder; }
     std::string PlugInForFile(const std::string& fileName) const override;
 
-    // ---- components --------------------------------------------------------------------
+    // ---- components (made in app/window/vy_main.cpp and vy_mainStartup.cpp) -------------
 #define TSVO_DECLARE_ACTION(name, ...) TAction* name = nullptr;
     TSVO_ACTIONS(TSVO_DECLARE_ACTION)
 #undef TSVO_DECLARE_ACTION
