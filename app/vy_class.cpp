@@ -778,15 +778,19 @@ void TProject::LoadFromFile(const std::string& fileName)
     TProject p;
     // Through the setters in stored order, as the properties come: the folder follows the
     // main file when it is missing.
+    // Names read relative mean the project file's folder, each of them, not the program's.
+    const std::string home = AbsoluteFolderOf(fileName);
     p.SetTitle(r.String("Title"));
-    p.SetMainFile(AbsoluteAgainst(AbsoluteFolderOf(fileName), r.String("MainFile")));
-    p.SetFolder(r.String("Folder"));
+    p.SetMainFile(AbsoluteAgainst(home, r.String("MainFile")));
+    p.SetFolder(AbsoluteAgainst(home, r.String("Folder")));
     p.SetFilterIndex(r.Integer("FilterIndex"));
     p.SetSpecialTool(r.Boolean("SpecialTool"));
     p.SetSaveDesktop(r.Boolean("SaveDesktop"));
     ReadTools(r, p.tools_);
     TStringList files;
     r.Lines("Files", files);
+    for (int i = 0; i < files.Count(); ++i)
+        files.Put(i, AbsoluteAgainst(home, files[i]));
     p.SortFiles(files);
     p.SetFiles(files);
     p.fileName_ = fileName;

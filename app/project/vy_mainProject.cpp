@@ -411,8 +411,16 @@ void TwTessivoMain::ProjectRemoveFiles()
 void TwTessivoMain::ProjectOpenSelected()
 {
     const int row = lbProjectFiles->currentRow();
-    if (row >= 0)
-        OpenFile(lbProjectFiles->File(row), false);
+    if (row < 0)
+        return;
+    // A device or pipe that a received project names would open as an empty tab, or block.
+    const std::string file = lbProjectFiles->File(row);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(Name(file)));
+        return;
+    }
+    OpenFile(file, false);
 }
 
 void TwTessivoMain::UpdateProjectActions()

@@ -106,7 +106,7 @@ TEST(ProjectXmlTest, NamesAreReadInAnyCaseAndItemsOnlyFromLowerO)
     EXPECT_EQ(p.Files().ToVector(), (std::vector<std::string>{"/src/b.pas", "/other/a.pas"}));
 }
 
-TEST(ProjectXmlTest, ARelativeMainFileIsTakenFromTheProjectFilesFolder)
+TEST(ProjectXmlTest, RelativeNamesAreTakenFromTheProjectFilesFolder)
 {
     TempDir dir;
     const std::string d = dir.Path();
@@ -125,6 +125,13 @@ TEST(ProjectXmlTest, ARelativeMainFileIsTakenFromTheProjectFilesFolder)
         EXPECT_EQ(p.MainFile(), c.mainFile) << c.stored;
         EXPECT_EQ(p.Folder(), c.folder) << c.stored;
     }
+    // The folder and the files too, whatever the current folder is.
+    const std::string name = dir.Write("f.vyj", "<data><TProject><Folder>src</Folder><Files Count=\"3\">"
+                                                "<l0>b.pas</l0><l1>/abs/a.pas</l1><l2>-c.pas</l2></Files></TProject></data>");
+    TProject f;
+    f.LoadFromFile(name);
+    EXPECT_EQ(f.Folder(), d + "/src");
+    EXPECT_EQ(f.Files().ToVector(), (std::vector<std::string>{"/abs/a.pas", d + "/-c.pas", d + "/b.pas"}));
     // A project file named relative to the current folder.
     const QString old = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(d)));

@@ -522,6 +522,45 @@ TEST_F(ProjectCommandsTest, PipesInsteadOfSettingsProjectOrDesktopFilesAreRefuse
     EXPECT_THROW(settings.UpdateFile(), EFileError);
 }
 
+// A received project names /dev/zero, a pipe and a folder among its files, and a file by a
+// name relative to its own folder: each that is no regular file is refused with the message the
+// other readers give, and opens no tab; the relative one opens from the project's folder.
+TEST_F(ProjectCommandsTest, DevicesAndPipesAmongTheFilesAreRefusedAndRelativeNamesMeanTheProjectsFolder)
+{
+    TwTessivoMain& w = Open();
+    const std::string fifo = dir.File("rohr");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string real = dir.Write("echt.txt", "echt\n");
+    const std::string project = dir.Write("p.vyj", "<data><TProject><Title>E</Title><Files Count=\"4\"><l0>/dev/zero</l0><l1>" +
+                                                      fifo + "</l1><l2>/tmp</l2><l3>echt.txt</l3></Files></TProject></data>");
+    const QString old = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent("/"));
+    w.OpenProjectFile(project);
+    QDir::setCurrent(old);
+    w.ShowSidePanelPage(w.tsProject);
+    const int tabs = w.pcEditor->PageCount();
+    const std::vector<std::string> files = w.Project().Files().ToVector();
+    auto select = [&](const std::string& file) {
+        const auto at = std::find(files.begin(), files.end(), file);
+        if (at == files.end())
+            return false;
+        w.lbProjectFiles->setCurrentRow(static_cast<int>(at - files.begin()));
+        return true;
+    };
+    for (const std::string& refused : {std::string("/dev/zero"), fifo, std::string("/tmp")}) {
+        ASSERT_TRUE(select(refused)) << refused;
+        w.acProjectOpenFile->Execute();
+        EXPECT_EQ(w.pcEditor->PageCount(), tabs) << refused;
+        ASSERT_GT(w.lbMessages->count(), 0) << refused;
+        EXPECT_EQ(w.lbMessages->item(w.lbMessages->count() - 1)->text().toStdString(),
+                  "Datei \"" + refused + "\" ist keine reguläre Datei.");
+    }
+    ASSERT_TRUE(select(real)) << "taken from the project's folder";
+    w.acProjectOpenFile->Execute();
+    ASSERT_NE(w.ActiveEditorSheet(), nullptr);
+    EXPECT_EQ(w.ActiveEditorSheet()->FileName(), real);
+}
+
 namespace {
 std::vector<std::string> gReported;
 void RecordReport(const std::string& message) { gReported.push_back(message); }
