@@ -20,8 +20,14 @@ QString GermanFileSizeText(std::int64_t bytes);
 QString GermanFileDateText(const QDateTime& when);
 
 // A file name's bytes as text: UTF-8 decoded, and every byte that is no part of a valid UTF-8
-// character, or a control character, as "\xNN", so that every name shows on one line.
+// character, or a control character, as "\xNN", so that every name shows on one line; the bytes
+// of a bidirectional embedding, override or isolate too, so that none shows the name reversed.
 QString FileNameToDisplay(std::string_view bytes);
+// The same for a name (or a text that holds one) decoded already.
+QString FileNameTextToDisplay(const QString& name);
+// A tool tip that shows the name as FileNameToDisplay does: a tool tip takes a text that looks
+// like markup for markup.
+QString FileNameToolTip(std::string_view bytes);
 
 // Widens column to its content once rows are in (never below least), but to at most share of
 // the view's width, so that one long entry leaves the other columns in view.

@@ -154,6 +154,7 @@ TKelvraDialog::TKelvraDialog(QWidget* owner) : QDialog(owner)
     txHeadline = new QLabel(pnTop);
     txHeadline->setObjectName("txHeadline");
     txHeadline->setWordWrap(true);
+    txHeadline->setTextFormat(Qt::PlainText); // headlines name files and addresses
     txHeadline->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont bold = txHeadline->font();
     bold.setBold(true);

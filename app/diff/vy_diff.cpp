@@ -6,6 +6,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/Fonts.h"
 #include "platform/Themes.h"
 #include "platform/IniFile.h"
@@ -35,11 +36,15 @@ namespace {
 // A file name shortened in the middle to the label's width.
 class TPathLabel : public QLabel {
 public:
-    explicit TPathLabel(QWidget* parent) : QLabel(parent) { setMinimumWidth(1); }
-    void SetPath(const QString& path)
+    explicit TPathLabel(QWidget* parent) : QLabel(parent)
     {
-        path_ = path;
-        setToolTip(path);
+        setMinimumWidth(1);
+        setTextFormat(Qt::PlainText); // a name is no markup
+    }
+    void SetPath(const std::string& path)
+    {
+        path_ = FileNameToDisplay(path);
+        setToolTip(FileNameToolTip(path));
         Elide();
     }
 
@@ -304,7 +309,7 @@ TKelvraTxEdit* TfrTextDiff::MakeEditor(QWidget* panel, QLabel*& label)
 
 void TfrTextDiff::SetLabel(QLabel* label, const std::string& fileName)
 {
-    static_cast<TPathLabel*>(label)->SetPath(FileNameToQString(fileName));
+    static_cast<TPathLabel*>(label)->SetPath(fileName);
 }
 
 bool TfrTextDiff::LoadSide(int side, const std::string& fileName)

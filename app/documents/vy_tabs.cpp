@@ -2,6 +2,7 @@
 #include "app/documents/vy_tabs.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
+#include "platform/FileColumns.h"
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -15,6 +16,8 @@ TkvStatusBar::TkvStatusBar(QWidget* parent) : QStatusBar(parent)
     for (int i = 0; i < kPanelCount; ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QString("sbStatusPanel%1").arg(i));
+        // Panels show names and texts of files: a name such as "n<script>..." is no markup.
+        panel->setTextFormat(Qt::PlainText);
         if (i < kPanelCount - 1) {
             panel->setAlignment(Qt::AlignCenter);
             panel->setFixedWidth(kFixedPanelWidth);
@@ -96,7 +99,7 @@ QString TkvStatusBar::PanelText(int index) const
 void TkvStatusBar::SetPanelText(int index, const QString& text)
 {
     if (QLabel* panel = Panel(index))
-        panel->setText(text);
+        panel->setText(FileNameTextToDisplay(text));
 }
 
 TkvTabSheet::TkvTabSheet(QWidget* owner) : TjxTBXTabSheet(owner) {}

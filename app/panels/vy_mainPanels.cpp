@@ -10,6 +10,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "components/MPHexEditor.h"
+#include "platform/FileColumns.h"
 #include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/ShellViews.h"
@@ -879,13 +880,13 @@ void TwTessivoMain::SetFavItem(QListWidget* list, int row, const std::string& en
         std::string title, path;
         int filter = 0;
         SplitFavFolder(entry, title, path, filter);
-        item->setText(QFile::decodeName(title.c_str()));
+        item->setText(FileNameToDisplay(title));
         item->setData(TElidingItemDelegate::kElideRole, path.find('/') != std::string::npos);
     } else {
-        item->setText(QFile::decodeName(entry.c_str()));
+        item->setText(FileNameToDisplay(entry));
         item->setData(TElidingItemDelegate::kElideRole, true);
     }
-    item->setToolTip(QFile::decodeName(folder ? entry.substr(0, entry.find('|')).c_str() : entry.c_str()));
+    item->setToolTip(FileNameToolTip(folder ? entry.substr(0, entry.find('|')) : entry));
 }
 
 void TwTessivoMain::ShowFavourites()

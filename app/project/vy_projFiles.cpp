@@ -1,13 +1,7 @@
 // The project page's list of files.
 #include "app/project/vy_projFiles.h"
 #include "app/panels/vy_panels.h"
-#include <QFile>
-
-namespace {
-
-QString Name(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
-
-} // namespace
+#include "platform/FileColumns.h"
 
 void TProjectFilesModel::SetFiles(std::vector<std::string> files, const std::string& folder)
 {
@@ -33,10 +27,10 @@ QVariant TProjectFilesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: {
         const bool inFolder = f.size() > folder_.size() && f.compare(0, folder_.size(), folder_) == 0 &&
                               f.find('/', folder_.size()) == std::string::npos;
-        return Name(inFolder ? f.substr(folder_.size()) : f);
+        return FileNameToDisplay(inFolder ? std::string_view(f).substr(folder_.size()) : std::string_view(f));
     }
     case Qt::ToolTipRole:
-        return Name(f);
+        return FileNameToolTip(f);
     case TElidingItemDelegate::kElideRole:
         return true;
     default:
