@@ -692,6 +692,22 @@ void TIniFile::EndUpdate()
     }
 }
 
+void TIniFile::Batch(const std::function<void()>& changes)
+{
+    BeginUpdate();
+    try {
+        changes();
+    } catch (...) {
+        // What was changed before the failure still reaches the file; the failure is the one told.
+        try {
+            EndUpdate();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+    EndUpdate();
+}
+
 void TIniFile::Changed()
 {
     store_->modified = true;

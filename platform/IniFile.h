@@ -9,6 +9,7 @@
 // blank lines and any other text stay where they are. The first of duplicate sections or keys counts.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,6 +93,9 @@ public:
     void SetDeferredWrites(bool value);
     void BeginUpdate();
     void EndUpdate();
+    // Runs changes as one batch; the batch ends also when changes raises, and that failure is
+    // the one passed on.
+    void Batch(const std::function<void()>& changes);
 
 protected:
     struct Store;

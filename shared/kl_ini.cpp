@@ -140,7 +140,7 @@ TkvIniFile::TkvIniFile(const std::string& fileName, int flags) : TkvIniFile(Loca
 TkvIniFile::TkvIniFile(Location location)
     : TIniFile(SharedStore(location.fileName)), locationMessage_(std::move(location.message))
 {
-    SetDeferredWrites(true);
+    SetWriteThrough(true);
     if (!locationMessage_.isEmpty())
         ShowSettingsMessage(locationMessage_);
     if (!ReadError().empty())

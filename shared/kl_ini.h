@@ -1,9 +1,12 @@
 // TkvIniFile: the settings file. It finds its place (beside the program or in the per-user folder
-// "kelvra", only where the folder and the file are the user's own and no one else may write), keeps every value intact across a write and a read, and keeps changes in memory until
-// they are needed on disk: the file is written atomically at the outermost EndUpdate, at
-// UpdateFile and when an object goes. Objects on one file share one store, so their writes never
-// overwrite each other's. Sections, keys and values are bytes as the file holds them: file names in their
-// file-system bytes, document-derived texts (histories) in the document code page.
+// "kelvra", only where the folder and the file are the user's own and no one else may write) and
+// keeps every value intact across a write and a read. Each change reaches the file when it is
+// made, a batch (BeginUpdate/EndUpdate, Batch) of them in one write at its end, so that a kill
+// loses nothing confirmed; each write puts only this program's changes into the file as it is
+// (see TIniFile::UpdateFile), so that two programs on one settings folder keep each other's.
+// Objects on one file share one store. Sections, keys and values are bytes as the file holds
+// them: file names in their file-system bytes, document-derived texts (histories) in the
+// document code page.
 #pragma once
 #include "platform/IniFile.h"
 #include <QString>

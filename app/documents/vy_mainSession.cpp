@@ -38,34 +38,34 @@ void TwTessivoMain::SaveSession(const std::string& fileName)
     if (!fileName.empty())
         own = std::make_unique<TIniFile>(fileName);
     TIniFile& ini = own ? *own : *fSettings;
-    ini.BeginUpdate();
-    ini.EraseSection(secTabs);
-    WriteSetting(ini, TabsCount, 0);
-    int n = 0;
-    for (int i = 0; i < pcEditor->PageCount(); ++i) {
-        TEditorTabSheet* sheet = EditorSheet(i);
-        if (!sheet || sheet->FileName().empty())
-            continue;
-        if (i == pcEditor->ActivePageIndex())
-            WriteSetting(ini, TabsActive, n);
-        TSessionEntry entry;
-        entry.fileName = sheet->FileName();
-        entry.hex = sheet->HexMode();
-        if (!entry.hex) {
-            TCustomTxEdit* edit = sheet->Editor();
-            entry.line = edit->CaretLine();
-            entry.column = edit->CaretChar();
-            for (int k = 0; k < kSessionBookmarks; ++k) {
-                int x = 0, y = 0;
-                if (edit->FindBookmark(k, x, y))
-                    entry.bookmarks[k] = {true, x, y};
+    ini.Batch([&] {
+        ini.EraseSection(secTabs);
+        WriteSetting(ini, TabsCount, 0);
+        int n = 0;
+        for (int i = 0; i < pcEditor->PageCount(); ++i) {
+            TEditorTabSheet* sheet = EditorSheet(i);
+            if (!sheet || sheet->FileName().empty())
+                continue;
+            if (i == pcEditor->ActivePageIndex())
+                WriteSetting(ini, TabsActive, n);
+            TSessionEntry entry;
+            entry.fileName = sheet->FileName();
+            entry.hex = sheet->HexMode();
+            if (!entry.hex) {
+                TCustomTxEdit* edit = sheet->Editor();
+                entry.line = edit->CaretLine();
+                entry.column = edit->CaretChar();
+                for (int k = 0; k < kSessionBookmarks; ++k) {
+                    int x = 0, y = 0;
+                    if (edit->FindBookmark(k, x, y))
+                        entry.bookmarks[k] = {true, x, y};
+                }
             }
+            WriteSessionEntry(ini, n, entry);
+            ++n;
         }
-        WriteSessionEntry(ini, n, entry);
-        ++n;
-    }
-    WriteSetting(ini, TabsCount, n);
-    ini.EndUpdate();
+        WriteSetting(ini, TabsCount, n);
+    });
     if (own)
         own->UpdateFile();
 }

@@ -593,43 +593,47 @@ void TwOptions::LoadOptions()
     ShowPlugIns(plugIns_.Count() > 0 ? 0 : -1);
 }
 
+// The whole dialog in one write, on disk before the caller goes on.
 void TwOptions::SaveOptions()
 {
-    TIniFile& ini = settings_;
-    WriteSetting(ini, options::ExtendedSearch, cbExtendedSearch->isChecked());
-    WriteSetting(ini, options::SaveDesktop, cbSaveDesktop->isChecked());
-    WriteSetting(ini, options::SaveWindowPos, cbSaveWindowPos->isChecked());
-    WriteSetting(ini, options::DeleteBeforeSave, cbDeleteBeforeSave->isChecked());
-    WriteSetting(ini, options::MultipleFileManagerTabs, cbMultipleFileManagerTabs->isChecked());
-    WriteSetting(ini, options::SingleInstance, cbSingleInstance->isChecked());
-    WriteSetting(ini, options::FileManagerDblClick, rgFileBrowserDoubleClickButtons->checkedId());
-    WriteSetting(ini, options::Backupfiles, rgBackupButtons->checkedId());
-    for (int i = 1; i < lbFilters->count(); ++i)
-        WriteHighlighterFilter(ini, HighlighterComponent(i), lbFilters->item(i)->checkState() == Qt::Checked);
-    const std::string theme = cbTbxTheme->currentText().toStdString();
-    if (MainHost)
-        MainHost->ApplyTheme(theme);
-    else
-        ApplyTheme(theme);
-    WriteSetting(ini, options::Theme, theme);
-    WriteSetting(ini, editor::TabWidth, edTabBreite->value());
-    WriteSetting(ini, editor::Foreground, cpFarbeSchrift->SelectionColor());
-    WriteSetting(ini, editor::Background, cpFarbeHintergrund->SelectionColor());
-    WriteSetting(ini, editor::WordWrap, cbWordWrap->isChecked());
-    WriteSetting(ini, editor::Gutter, cbLeiste->isChecked());
-    WriteSetting(ini, editor::GutterColor, cpFarbeLeiste->SelectionColor());
-    WriteSetting(ini, editor::RightEdge, edRightEdge->value());
-    WriteSetting(ini, editor::RightEdgeColor, cpRightEdgeColor->SelectionColor());
-    WriteSetting(ini, editor::ActiveLine, cbActiveLineColor->isChecked() ? cpActiveLineColor->SelectionColor() : clNone);
-    WriteSetting(ini, editor::ShowLineNumbers, cbZeilennummern->isChecked());
-    WriteSetting(ini, editor::ShowLineNumbersMod5, cbZeilenNummernMod5->isChecked());
-    WriteSetting(ini, editor::AnsiFont, QStringToAnsi(fcbSchriftWindows->GetFontName()));
-    WriteSetting(ini, editor::OemFont, QStringToAnsi(fcbSchriftOEM->GetFontName()));
-    WriteSetting(ini, options::UserDefinedColors, cbUserDefinedColors->isChecked());
-    if (cbUserDefinedColors->isChecked() && dmEditModule)
-        dmEditModule->SaveHighlighterSettings(); // reports the files it could not write
-    if (favouritePlugIns_)
-        favouritePlugIns_->CopyFrom(plugIns_);
+    settings_.Batch([this] {
+        TIniFile& ini = settings_;
+        WriteSetting(ini, options::ExtendedSearch, cbExtendedSearch->isChecked());
+        WriteSetting(ini, options::SaveDesktop, cbSaveDesktop->isChecked());
+        WriteSetting(ini, options::SaveWindowPos, cbSaveWindowPos->isChecked());
+        WriteSetting(ini, options::DeleteBeforeSave, cbDeleteBeforeSave->isChecked());
+        WriteSetting(ini, options::MultipleFileManagerTabs, cbMultipleFileManagerTabs->isChecked());
+        WriteSetting(ini, options::SingleInstance, cbSingleInstance->isChecked());
+        WriteSetting(ini, options::FileManagerDblClick, rgFileBrowserDoubleClickButtons->checkedId());
+        WriteSetting(ini, options::Backupfiles, rgBackupButtons->checkedId());
+        for (int i = 1; i < lbFilters->count(); ++i)
+            WriteHighlighterFilter(ini, HighlighterComponent(i), lbFilters->item(i)->checkState() == Qt::Checked);
+        const std::string theme = cbTbxTheme->currentText().toStdString();
+        if (MainHost)
+            MainHost->ApplyTheme(theme);
+        else
+            ApplyTheme(theme);
+        WriteSetting(ini, options::Theme, theme);
+        WriteSetting(ini, editor::TabWidth, edTabBreite->value());
+        WriteSetting(ini, editor::Foreground, cpFarbeSchrift->SelectionColor());
+        WriteSetting(ini, editor::Background, cpFarbeHintergrund->SelectionColor());
+        WriteSetting(ini, editor::WordWrap, cbWordWrap->isChecked());
+        WriteSetting(ini, editor::Gutter, cbLeiste->isChecked());
+        WriteSetting(ini, editor::GutterColor, cpFarbeLeiste->SelectionColor());
+        WriteSetting(ini, editor::RightEdge, edRightEdge->value());
+        WriteSetting(ini, editor::RightEdgeColor, cpRightEdgeColor->SelectionColor());
+        WriteSetting(ini, editor::ActiveLine,
+                     cbActiveLineColor->isChecked() ? cpActiveLineColor->SelectionColor() : clNone);
+        WriteSetting(ini, editor::ShowLineNumbers, cbZeilennummern->isChecked());
+        WriteSetting(ini, editor::ShowLineNumbersMod5, cbZeilenNummernMod5->isChecked());
+        WriteSetting(ini, editor::AnsiFont, QStringToAnsi(fcbSchriftWindows->GetFontName()));
+        WriteSetting(ini, editor::OemFont, QStringToAnsi(fcbSchriftOEM->GetFontName()));
+        WriteSetting(ini, options::UserDefinedColors, cbUserDefinedColors->isChecked());
+        if (cbUserDefinedColors->isChecked() && dmEditModule)
+            dmEditModule->SaveHighlighterSettings(); // reports the files it could not write
+        if (favouritePlugIns_)
+            favouritePlugIns_->CopyFrom(plugIns_);
+    });
 }
 
 void TwOptions::UpdateEnabledStates()

@@ -504,7 +504,7 @@ void TwTessivoMain::CreateToolbars()
         QAction* item = miThemes->addAction(QString::fromStdString(name));
         connect(item, &QAction::triggered, this, [this, name] {
             ApplyTheme(name);
-            WriteSetting(*fSettings, options::Theme, name);
+            RunReportingFailures([&] { WriteSetting(*fSettings, options::Theme, name); });
         });
     }
 }

@@ -4,6 +4,7 @@
 // or the old content lies whole in the named copy beside it; a new file is not there or whole.
 // What else the kill left goes at the next save, and a document's next open offers the copy back.
 #include "app/documents/vy_tabs.h"
+#include "app/options/vy_opt.h"
 #include "app/options/vy_settings.h"
 #include "app/vy_class.h"
 #include "app/vy_syn.h"
@@ -16,10 +17,13 @@
 #include "platform/FileOperations.h"
 #include "platform/IniFile.h"
 #include "shared/kl_forms.h"
+#include "shared/kl_ini.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriterHarness.h"
+#include <QCheckBox>
 #include <QDialog>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 #include <csignal>
 #include <functional>
@@ -436,5 +440,45 @@ TEST_P(FileWriterKills, LeaveTheOldOrTheNewFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileWriterKills, ::testing::ValuesIn(kFileWriters), ByCaseName());
+
+// ---- the options dialog ------------------------------------------------------------------
+
+// Options confirmed with OK are in the settings file when the dialog returns, in one write: a
+// kill right after it keeps them.
+TEST_F(WriterKills, OptionsConfirmedWithOkSurviveAKillRightAfter)
+{
+    const std::string file = settings.File("kept.ini");
+    settings.Write("kept.ini", "[Options]\nSaveDesktop=1\n[Editor]\nTabWidth=2\n");
+    auto confirm = [](QDialog& d) {
+        auto& options = dynamic_cast<TwOptions&>(d);
+        options.cbSaveDesktop->setChecked(false);
+        options.edTabBreite->setValue(7);
+        return static_cast<int>(mrOk);
+    };
+    const TForkedRun run = RunForked([&](std::string&) {
+        KvModalHook = confirm;
+        TkvIniFile ini(file, 0);
+        TwOptions dialog(nullptr, &ini, nullptr);
+        if (dialog.Execute())
+            raise(SIGKILL);
+        return 1;
+    });
+    ASSERT_TRUE(run.Killed(SIGKILL));
+    TIniFile written(file);
+    EXPECT_FALSE(vy_settings::ReadSetting(written, vy_settings::options::SaveDesktop));
+    EXPECT_EQ(vy_settings::ReadSetting(written, vy_settings::editor::TabWidth), 7);
+
+    settings.Write("kept.ini", "[Options]\nSaveDesktop=1\n");
+    int renames = 0;
+    TAtomicFile::SetStepHookForTest([&](const char* call) { renames += std::string(call) == "rename"; });
+    KvModalHook = confirm;
+    {
+        TkvIniFile ini(file, 0);
+        TwOptions dialog(nullptr, &ini, nullptr);
+        EXPECT_TRUE(dialog.Execute());
+    }
+    TAtomicFile::SetStepHookForTest(nullptr);
+    EXPECT_EQ(renames, 1) << "one write for the whole dialog";
+}
 
 } // namespace

@@ -4,10 +4,12 @@
 #include "tests/shared/test_kl_forms.h"
 #include "tests/support/Groups.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QFileInfo>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <functional>
@@ -61,9 +63,7 @@ TEST_F(KvIniFileTest, Location)
     auto beside = TkvIniFile::CreateBySetting("Settings", "Userspecific", true);
     EXPECT_EQ(beside->FileName(), dir.File("bin/tessivo.ini"));
     beside->WriteString("Options", "Theme", "Dark");
-    EXPECT_EQ(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos); // kept in memory
-    beside->UpdateFile();
-    EXPECT_NE(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos);
+    EXPECT_NE(TempDir::Read(dir.File("bin/tessivo.ini")).find("Theme=Dark"), std::string::npos); // written at once
 
     EXPECT_EQ(TkvIniFile("x.cfg", 0).FileName(), "x.cfg");
     EXPECT_EQ(TkvIniFile("/a.b/x", TkvIniFile::lfPerUser).FileName(), dir.File("config/kelvra/x"));
@@ -376,8 +376,8 @@ TEST_F(KvIniFileTest, ASettingsFileBeyondTheCapIsReportedAndNeverReplaced)
     // Only this file's message counts: a box an earlier test left queued may show here too.
     EXPECT_EQ(shown.filter(QString::fromUtf8("ist größer als 16 MB und wird nicht gelesen")).size(), 1)
         << shown.join('|').toStdString();
-    ini->WriteString("Options", "Theme", "Dark");
-    EXPECT_THROW(ini->UpdateFile(), EFileError);
+    EXPECT_THROW(ini->WriteString("Options", "Theme", "Dark"), EFileError);
+    EXPECT_NO_THROW(ini->WriteString("Options", "Theme", "Light")) << "told once";
     EXPECT_EQ(QFileInfo(QString::fromStdString(name)).size(), kMaxIniFileBytes + 1);
 }
 
@@ -462,4 +462,29 @@ TEST_F(KvIniFileTest, ObjectsOnOneFileShareTheirWrites)
     EXPECT_EQ(file.ReadInteger("Toolbar_tbFileToolbar", "Rev", 0), 2000);
     EXPECT_TRUE(file.ReadBool("Options", "SingleInstance", false));
     EXPECT_EQ(file.ReadInteger("Editor", "TabWidth", 0), 4);
+}
+
+// Two programs on one settings folder, both started on the same file: what one writes is in the
+// file at once, before it ends (here it is killed), and the other's writes at its end neither
+// erase it nor bring back the section it erased.
+TEST_F(KvIniFileTest, TwoProgramsOnOneSettingsFolderKeepEachOthersSettings)
+{
+    TkvIniFile::Create(true); // makes the folder
+    const std::string name = dir.File("config/kelvra/tessivo.ini");
+    dir.Write("config/kelvra/tessivo.ini", "[Tabs]\nCount=1\n0_Filename=/a.txt\n");
+    auto a = TkvIniFile::Create(true);
+    const TForkedRun b = RunForked([](std::string&) {
+        auto ini = TkvIniFile::Create(true);
+        ini->WriteString("Options", "Theme", "Office");
+        ini->EraseSection("Tabs");
+        raise(SIGKILL);
+        return 1;
+    });
+    ASSERT_TRUE(b.Killed(SIGKILL));
+    a->Batch([&] {
+        a->WriteInteger("Editor", "Left", 10);
+        a->WriteInteger("Tabs", "Count", 1); // unchanged: this program's session stays as the other left it
+    });
+    a.reset();
+    EXPECT_EQ(TempDir::Read(name), "[Options]\nTheme=Office\n\n[Editor]\nLeft=10\n");
 }

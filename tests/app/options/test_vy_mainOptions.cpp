@@ -1,12 +1,15 @@
 // "&Einstellungen..." through the main window: OK reaches every editor tab, Cancel none.
 #include "app/options/vy_opt.h"
 #include "app/documents/vy_tabs.h"
+#include "app/project/vy_plugi.h"
+#include "app/vy_class.h"
 #include "app/panels/vy_fman.h"
 #include "components/ShellViews.h"
 #include "tests/app/test_vy_mainFixture.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QSpinBox>
 
 TEST_F(MainWindowTest, OptionsReachEveryEditorTabOnOkOnly)
@@ -47,4 +50,26 @@ TEST_F(MainWindowTest, OptionsReachOpenFileBrowserTabs)
     w.acExtrasOptions->Execute();
     EXPECT_EQ(frame->ViewStyle(), 2);
     EXPECT_EQ(frame->velListView->DblClickMode(), dmShellExecute);
+}
+
+// What OK confirms is on disk while the window still runs: the settings and the plug-ins, which
+// live in the favourites file.
+TEST_F(MainWindowTest, OptionsConfirmedWithOkAreOnDiskBeforeTheEnd)
+{
+    TwTessivoMain& w = Open();
+    Expect([this](QDialog& d) {
+        auto& o = dynamic_cast<TwOptions&>(d);
+        o.edTabBreite->setValue(5);
+        Expect([](QDialog& edit) {
+            auto& e = dynamic_cast<TwLoadSavePlugInEdit&>(edit);
+            e.edFilename->setText("/q/neu.so");
+            e.edExtensions->setText("htm");
+            return mrOk;
+        });
+        o.PlugInAdd();
+        return int(mrOk);
+    });
+    w.acExtrasOptions->Execute();
+    EXPECT_EQ(TIniFile(SettingsFile()).ReadInteger("Editor", "TabWidth", 0), 5);
+    EXPECT_NE(TempDir::Read(FavFilesName(SettingsFile())).find("/q/neu.so"), std::string::npos);
 }
