@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "platform/Exception.h"
 #include "tests/support/CaseNames.h"
 #include "tests/support/DbfFixture.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 using namespace dbf_fixture;
@@ -517,14 +519,20 @@ TEST(DbfTable, NamedPipesDoNotHangTheOpen)
 
 TEST(DbfTable, ATableThatCannotBeWrittenOpensReadOnly)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     TempDir dir;
     std::string file = dir.Write("people.dbf", PeopleTable());
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     TDbfTable t;
     t.SetFileName(file);
-    t.Open();
+    {
+        // Root may write any file: run as root, the table is opened as another user.
+        std::optional<TActingAsOtherUser> other;
+        if (::geteuid() == 0) {
+            ASSERT_TRUE(other.emplace().Active());
+        }
+        t.Open();
+    }
     EXPECT_TRUE(t.ReadOnly());
     EXPECT_EQ(t.CellText(1, 0), "Anna");
     EXPECT_FALSE(t.CanEdit(0));
