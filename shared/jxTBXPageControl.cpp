@@ -2,6 +2,7 @@
 #include "shared/jxTBXPageControl.h"
 #include "platform/Themes.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -760,7 +761,7 @@ void TjxTBXPageControl::DrawContents(int PageIndex, const QRect& R, bool Active)
         return;
     }
     const TjxTBXTabSheet* page = fPages[size_t(PageIndex)];
-    DrawTabCaption(fCanvas, R, page->fCaption, fTabPosition == tpTop || fTabPosition == tpBottom, fImages,
+    DrawTabCaption(fCanvas, R, page->ShownCaption(), fTabPosition == tpTop || fTabPosition == tpBottom, fImages,
                    page->fImageIndex, page->isEnabled(), Active);
 }
 
@@ -899,7 +900,7 @@ void TjxTBXPageControl::InsertPage(TjxTBXTabSheet* Page, int Index)
     fPages.insert(fPages.begin() + Index, Page);
     fStack->AddPage(Page);
     if (fStack->CurrentPage() != Page) Page->setUpdatesEnabled(false);
-    fTabBar->insertTab(Index, Page->fCaption);
+    fTabBar->insertTab(Index, Page->ShownCaption());
     SetTabShown(Index, Page->fTabVisible);
     if (fUpdateCount > 0) {
         if (first) fPendingActive = Page;
@@ -951,7 +952,7 @@ void TjxTBXPageControl::UpdateTab(TjxTBXTabSheet* Page)
     if (index < 0) return;
     fSettingPage = true;
     fTabBar->ForgetSize(index);
-    fTabBar->setTabText(index, Page->fCaption);
+    fTabBar->setTabText(index, Page->ShownCaption());
     SetTabShown(index, Page->fTabVisible);
     if (fUpdateCount == 0 && ActivePage()) fStack->SetCurrentPage(ActivePage());
     fSettingPage = false;
@@ -1047,6 +1048,8 @@ void TjxTBXTabSheet::SetCaption(const QString& Value)
     fCaption = Value;
     if (fPageControl) fPageControl->UpdateTab(this);
 }
+
+QString TjxTBXTabSheet::ShownCaption() const { return FileNameTextToDisplay(fCaption); }
 
 void TjxTBXTabSheet::SetImageIndex(int Value)
 {

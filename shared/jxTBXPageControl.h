@@ -193,6 +193,9 @@ public:
     void SetPageIndex(int Value);
     QString Caption() const { return fCaption; }
     void SetCaption(const QString& Value);
+    // The caption as the tab shows it: a file's name, whose bidirectional controls would turn
+    // it around, shows them as their bytes.
+    QString ShownCaption() const;
     int ImageIndex() const { return fImageIndex; }
     void SetImageIndex(int Value);
     bool TabVisible() const { return fTabVisible; }

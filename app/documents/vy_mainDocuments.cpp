@@ -557,7 +557,7 @@ void TwTessivoMain::PcEditorDrawTab(TjxTBXPageControl* control, int tabIndex, co
     canvas->save();
     canvas->setFont(font);
     canvas->setPen(control->palette().color(QPalette::ButtonText));
-    canvas->drawText(text, Qt::AlignCenter | Qt::TextSingleLine, sheet->Caption());
+    canvas->drawText(text, Qt::AlignCenter | Qt::TextSingleLine, sheet->ShownCaption());
     canvas->restore();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -41,8 +42,9 @@ QString ToolTipShown(const QString& tip)
 
 } // namespace
 
-// The status bar showed ".../n" for a file named "n<script>alert(1)<.script>.zz9".
-TEST_F(MainWindowTest, TheStatusBarShowsAFilesNameAsItIs)
+// The status bar showed ".../n" for a file named "n<script>alert(1)<.script>.zz9", and a tab
+// "rloexe.txt" for one that turns itself around.
+TEST_F(MainWindowTest, TheStatusBarAndTheTabShowAFilesNameAsItIs)
 {
     TwTessivoMain& w = Open();
     for (const std::string& name : {kMarkup, kReversed}) {
@@ -51,6 +53,7 @@ TEST_F(MainWindowTest, TheStatusBarShowsAFilesNameAsItIs)
         const QString expected = name == kReversed ? QString::fromStdString(dir.Path() + "/" + kReversedShown)
                                                    : QString::fromStdString(file);
         EXPECT_EQ(Shown(*w.sbStatus->Panel(3)), expected) << name;
+        EXPECT_EQ(w.ActiveEditorSheet()->ShownCaption(), QFileInfo(expected).fileName()) << name;
     }
 }
 
