@@ -47,9 +47,11 @@
 #include "highlighters/TxHighlighterXML.h"
 #include "highlighters/TxURIOpener.h"
 #include "app/vy_class.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/FileTrust.h"
 #include "platform/IniFile.h"
+#include "platform/PathNames.h"
 #include "platform/Strings.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
@@ -237,8 +239,21 @@ TTxCustomHighlighter* HighlighterForFile(const std::string& fileName)
     return dmEditModule ? dmEditModule->HighlighterForFile(fileName) : nullptr;
 }
 
-TdmEditModule::TdmEditModule(QObject* owner, TIniFile* settings) : QObject(owner), settings_(settings)
+namespace {
+
+// In the user's own folder, beside the settings; settings kept for this run only note nothing.
+void RecordKeptCopiesBeside(const TIniFile* settings)
 {
+    const std::string name = settings ? settings->FileName() : std::string();
+    TAtomicFile::SetKeptCopyRecord(name.empty() ? std::string() : FolderOf(name) + "tessivo-kept-copies");
+}
+
+} // namespace
+
+TdmEditModule::TdmEditModule(QObject* owner, TIniFile* settings) : QObject(owner), settings_(nullptr)
+{
+    if (settings)
+        SetSettings(settings);
     setObjectName("dmEditModule");
     for (const TComponentDef& def : kComponents) {
         TComponent c{def.name, nullptr, nullptr, def.tag};
@@ -273,8 +288,10 @@ TdmEditModule::TdmEditModule(QObject* owner, TIniFile* settings) : QObject(owner
 
 TdmEditModule::~TdmEditModule()
 {
-    if (dmEditModule == this)
+    if (dmEditModule == this) {
         dmEditModule = nullptr;
+        TAtomicFile::SetKeptCopyRecord(std::string());
+    }
     display_.clear();
 }
 
@@ -282,9 +299,17 @@ TIniFile* TdmEditModule::Settings()
 {
     if (settings_)
         return settings_;
-    if (!ownSettings_)
+    if (!ownSettings_) {
         ownSettings_ = TkvIniFile::CreateBySetting(vy_settings::secSettings, "Userspecific", true);
+        RecordKeptCopiesBeside(ownSettings_.get());
+    }
     return ownSettings_.get();
+}
+
+void TdmEditModule::SetSettings(TIniFile* settings)
+{
+    settings_ = settings;
+    RecordKeptCopiesBeside(settings);
 }
 
 void TdmEditModule::BuildHighlighterList()

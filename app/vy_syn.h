@@ -32,7 +32,8 @@ public:
     ~TdmEditModule() override;
 
     TIniFile* Settings();
-    void SetSettings(TIniFile* settings) { settings_ = settings; }
+    // The writer notes the kept copies it leaves beside the settings file.
+    void SetSettings(TIniFile* settings);
 
     // The components in their order, by name ("syCpp", "SearchEngine", "suoURIOpener", ...).
     int ComponentCount() const { return static_cast<int>(components_.size()); }

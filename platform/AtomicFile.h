@@ -125,10 +125,17 @@ public:
     // writer can stop before anything else (a backup) is written.
     static void CheckLinks(const std::string& fileName);
 
+    // Where the writer notes the kept copies it leaves (name and identity), a file in the user's
+    // own settings folder, so that only those are offered back; written through the writer,
+    // merged under a lock of its own, read without following a link. Empty, the default: nowhere,
+    // and no copy is offered.
+    static void SetKeptCopyRecord(const std::string& fileName);
+    static const std::string& KeptCopyRecord();
     // The copies of its old content that in-place writes of fileName killed on the way left
-    // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...). Offered are only those this user
-    // could have made: regular files of the user's with no other name (but the hidden one a kill
-    // may leave) that nobody else may write; the others are passed over, with the reason.
+    // beside it ("NAME.tessivo-alt", "NAME.tessivo-alt-2", ...). Offered are only those the writer
+    // noted as its own and that this user could have made: regular files of the user's with no
+    // other name (but the hidden one a kill may leave) that nobody else may write; the others are
+    // passed over, with the reason.
     static TKeptCopies OpenKeptCopies(const std::string& fileName);
     // The names of the copies offered, the newest last.
     static std::vector<std::string> KeptCopiesOf(const std::string& fileName);

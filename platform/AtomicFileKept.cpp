@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,12 +42,206 @@ int KeptNumber(const std::string& entry, const std::string& base)
     return n >= 2 && n <= kMaxKeptCopies ? n : 0;
 }
 
+int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+std::string KeptCopyIdentity(const struct stat& st)
+{
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
+           std::to_string(Nanoseconds(st.st_mtim)) + ":" + std::to_string(st.st_size);
+}
+
+// The notes of the kept copies the writer left: a file in the user's settings folder, one line a
+// copy, its fields apart by tabs. Only a noted copy is offered back; any other file at a copy's
+// name may have been put there by whoever can rename in its folder.
+struct TKeptNote {
+    std::string copy;     // the copy's name as it was made
+    std::string identity; // KeptCopyIdentity of the copy
+};
+
+std::string& RecordName()
+{
+    static std::string name;
+    return name;
+}
+
+// A record this large is none of ours.
+constexpr off_t kMaxRecordBytes = 1 << 20;
+
+// Names are bytes: the tab, the line ends and the escape itself are written as %XX.
+std::string Escaped(const std::string& name)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            out += '%';
+            out += kHex[static_cast<unsigned char>(c) >> 4];
+            out += kHex[static_cast<unsigned char>(c) & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Unescaped(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    for (std::size_t at = 0;;) {
+        const std::size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos)
+            return fields;
+        at = tab + 1;
+    }
+}
+
+// The notes as the record holds them. Read without following a link, and only from the user's own
+// file that nobody else may write or reach by a further name: any other could note any file.
+std::vector<TKeptNote> ReadNotes()
+{
+    std::vector<TKeptNote> notes;
+    if (RecordName().empty())
+        return notes;
+    const TFdCloser fd(open(RecordName().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st;
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) || st.st_nlink != 1 || st.st_size > kMaxRecordBytes)
+        return notes;
+    std::string text(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = pread(fd.Get(), text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::vector<std::string> f = Fields(line);
+        if (f.size() >= 2)
+            notes.push_back({Unescaped(f[0]), f[1]});
+    }
+    return notes;
+}
+
+// Writes the notes through the writer, the record's name replaced as such, readable by the user
+// alone; no notes, no record. A note that cannot be written costs only the offer of its copy.
+void WriteNotes(const std::vector<TKeptNote>& notes)
+{
+    if (notes.empty()) {
+        Step("unlink");
+        unlink(RecordName().c_str());
+        return;
+    }
+    std::string text = "# Kopien des alten Inhalts, die tessivo beim Speichern an Ort und Stelle angelegt hat\n";
+    for (const TKeptNote& n : notes)
+        text += Escaped(n.copy) + "\t" + n.identity + "\n";
+    try {
+        TAtomicFile record(RecordName(), TAtomicName::ReplaceName);
+        record.SetMode(0600);
+        record.Write(text);
+        record.Commit();
+    } catch (const EFileError&) {
+    }
+}
+
+// A note whose copy is gone, or whose name now names another file, goes. Where the copy's folder
+// lies on another file system than the copy did (a medium not mounted), the note stays.
+bool CopyIsGone(const TKeptNote& note)
+{
+    struct stat st, folder;
+    if (lstat(FolderArg(FolderOf(note.copy)), &folder) != 0 ||
+        std::to_string(folder.st_dev) != note.identity.substr(0, note.identity.find(':')))
+        return false;
+    return lstat(note.copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || KeptCopyIdentity(st) != note.identity;
+}
+
+// The notes held under their lock while they are read, changed and written back, so that two
+// instances never drop each other's; a copy is noted and named under it, so that no other finds
+// its note without its copy. Without a record nothing is held.
+class TNotes {
+public:
+    TNotes()
+    {
+        if (RecordName().empty())
+            return;
+        Step("create");
+        lock_.Reset(open((RecordName() + ".lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        while (lock_.Get() >= 0 && flock(lock_.Get(), LOCK_EX) != 0 && errno == EINTR) {
+        }
+        notes_ = ReadNotes();
+        const std::size_t read = notes_.size();
+        std::erase_if(notes_, CopyIsGone);
+        changed_ = notes_.size() != read;
+    }
+    ~TNotes()
+    {
+        if (changed_)
+            WriteNotes(notes_);
+    }
+    TNotes(const TNotes&) = delete;
+    TNotes& operator=(const TNotes&) = delete;
+
+    // Noted before the copy takes its name, and written at once: a copy is never there unnoted.
+    void Note(const std::string& copy, const std::string& identity)
+    {
+        if (RecordName().empty())
+            return;
+        std::erase_if(notes_, [&](const TKeptNote& n) { return n.identity == identity; });
+        notes_.push_back({copy, identity});
+        WriteNotes(notes_);
+        changed_ = false;
+    }
+
+private:
+    TFdCloser lock_;
+    std::vector<TKeptNote> notes_;
+    bool changed_ = false;
+};
+
+// Drops the notes of the copies that are gone.
+void ForgetGoneCopies() { const TNotes notes; }
+
 // Names the whole copy of the old content (in fd, or under the hidden name temp) beside the
-// file without replacing an older one; answers the name, or empty with errno set.
+// file without replacing an older one, noted first; answers the name, or empty with errno set.
 std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base)
 {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return std::string();
+    const std::string identity = KeptCopyIdentity(st);
+    TNotes notes;
     for (int number = 1; number <= kMaxKeptCopies; ++number) {
         const std::string name = folder + KeptName(base, number);
+        struct stat taken;
+        if (lstat(name.c_str(), &taken) == 0)
+            continue;
+        notes.Note(name, identity);
         int error = 0;
         if (temp.empty()) {
             error = LinkUnnamed(fd, name);
@@ -82,14 +277,6 @@ std::vector<ino_t> HiddenTemporaryInodes(const std::string& folder, const std::s
             inodes.push_back(st.st_ino);
     }
     return inodes;
-}
-
-int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; }
-
-std::string KeptCopyIdentity(const struct stat& st)
-{
-    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" +
-           std::to_string(Nanoseconds(st.st_mtim)) + ":" + std::to_string(st.st_size);
 }
 
 // Why a kept copy, as its open descriptor shows it, is not one this user's writer made; null when
@@ -172,6 +359,10 @@ std::string InPlaceFailureText(const std::string& fileName, int error, const std
 
 using namespace atomic_file;
 
+void TAtomicFile::SetKeptCopyRecord(const std::string& fileName) { RecordName() = fileName; }
+
+const std::string& TAtomicFile::KeptCopyRecord() { return RecordName(); }
+
 TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
     : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
 {
@@ -216,6 +407,7 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
         unlink(old.name.c_str());
         // The new content is on disk; a copy that a crash brings back is only offered again.
         SyncFolder(folder_);
+        ForgetGoneCopies();
     }
     Discard();
 }
@@ -233,6 +425,7 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
     const std::string base = BaseOf(target);
     const std::vector<std::string> entries = FolderEntries(folder);
     const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
+    const std::vector<TKeptNote> notes = ReadNotes();
     TKeptCopies result;
     std::vector<int> numbers;
     for (const std::string& e : entries) {
@@ -254,6 +447,10 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
             reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
         } else if (const char* refused = KeptCopyRefusal(st, twins)) {
             reason = refused;
+        } else if (std::none_of(notes.begin(), notes.end(), [&](const TKeptNote& n) {
+                       return n.identity == KeptCopyIdentity(st) && BaseOf(n.copy) == e;
+                   })) {
+            reason = "sie ist nicht als Kopie vermerkt, die dieses Programm beim Speichern hinterlassen hat";
         }
         TFdCloser opened(fd);
         if (!reason.empty()) {
@@ -308,6 +505,7 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& 
     }
     // The content is back on disk; a copy that a crash brings back is only offered again.
     SyncFolder(file.folder_);
+    ForgetGoneCopies();
 }
 
 void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)

@@ -2,6 +2,7 @@
 // that are no UTF-8, and nothing left behind.
 #include "platform/AtomicFile.h"
 #include "platform/SystemError.h"
+#include "tests/support/KeptCopies.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WriterHarness.h"
@@ -11,6 +12,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <grp.h>
 #include <pwd.h>
 #include <set>
@@ -306,11 +308,13 @@ TEST(AtomicFile, AnInPlaceWriteLandsOnlyInTheFileDecidedOn)
 // number. Putting one back writes into the file itself (the links stay) and removes that copy.
 TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
 {
+    const TKeptCopyRecord record;
     TempDir dir;
-    const std::string h1 = dir.Write("h1.txt", "current");
+    const std::string h1 = dir.Write("h1.txt", "older");
     ASSERT_EQ(link(h1.c_str(), dir.File("h2.txt").c_str()), 0);
     EXPECT_TRUE(TAtomicFile::KeptCopiesOf(h1).empty());
-    dir.Write("h1.txt.tessivo-alt", "older");
+    EXPECT_EQ(LeaveKeptCopy(h1), dir.File("h1.txt.tessivo-alt"));
+    dir.Write("h1.txt", "current");
     // Names that only look alike are no copies.
     dir.Write("h1.txt.tessivo-alt-0", "x");
     dir.Write("h1.txt.tessivo-alt-x", "x");
@@ -326,13 +330,11 @@ TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
     EXPECT_EQ(TempDir::Read(dir.File("h1.txt.tessivo-alt")), "older");
     EXPECT_FALSE(TempDir::Entries(dir.Path()).count("h1.txt.tessivo-alt-2"));
 
-    dir.Write("h1.txt.tessivo-alt-3", "newest");
-    timespec older[2] = {{1000000, 0}, {1000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, dir.File("h1.txt.tessivo-alt").c_str(), older, 0), 0);
+    EXPECT_EQ(LeaveKeptCopy(h1), dir.File("h1.txt.tessivo-alt-2"));
     // Oldest first; the copies are named after the name the file was saved under.
     EXPECT_TRUE(TAtomicFile::KeptCopiesOf(dir.File("h2.txt")).empty());
     EXPECT_EQ(TAtomicFile::KeptCopiesOf(h1),
-              (std::vector<std::string>{dir.File("h1.txt.tessivo-alt"), dir.File("h1.txt.tessivo-alt-3")}));
+              (std::vector<std::string>{dir.File("h1.txt.tessivo-alt"), dir.File("h1.txt.tessivo-alt-2")}));
 
     struct stat before;
     ASSERT_EQ(stat(h1.c_str(), &before), 0);
@@ -341,17 +343,19 @@ TEST(AtomicFile, KeptCopiesAreNumberedListedAndPutBack)
     struct stat after;
     ASSERT_EQ(stat(h1.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
-    EXPECT_EQ(TAtomicFile::KeptCopiesOf(h1), std::vector<std::string>{dir.File("h1.txt.tessivo-alt-3")});
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(h1), std::vector<std::string>{dir.File("h1.txt.tessivo-alt-2")});
     EXPECT_EQ(TempDir::Entries(dir.Path()),
               (std::set<std::string>{"h1.txt", "h2.txt", "h1.txt.tessivo-alt-0", "h1.txt.tessivo-alt-x",
-                                     "h1.txt.tessivo-alt.txt", "h1.txt.tessivo-alt-3"}));
+                                     "h1.txt.tessivo-alt.txt", "h1.txt.tessivo-alt-2"}));
 }
 
-// Only a copy this user's writer could have made is offered: the user's own regular file, with no
-// further name but the hidden one a kill leaves, that nobody else may write. Any other is passed
+// Only a copy the writer noted when it left it, and that this user's writer could have made, is
+// offered: the user's own regular file, with no further name but the hidden one a kill leaves,
+// that nobody else may write, under the name and with the identity noted. Any other is passed
 // over with its reason, and cannot be put back by its name either.
 TEST(AtomicFile, KeptCopiesTheUserCouldNotHaveMadeAreNotOffered)
 {
+    const TKeptCopyRecord record;
     const struct {
         const char* what;
         std::function<void(const TempDir& dir, const std::string& copy)> plant;
@@ -380,6 +384,16 @@ TEST(AtomicFile, KeptCopiesTheUserCouldNotHaveMadeAreNotOffered)
              ASSERT_EQ(mkfifo(copy.c_str(), 0600), 0);
          },
          "keine reguläre Datei"},
+        {"another file of the user's, alike in all but the note",
+         [](const TempDir& dir, const std::string& copy) {
+             const std::string mine = dir.Write("mine.txt", "mine");
+             ASSERT_EQ(chmod(mine.c_str(), 0600), 0);
+             ASSERT_EQ(rename(mine.c_str(), copy.c_str()), 0);
+         },
+         "nicht als Kopie vermerkt"},
+        {"the copy changed since it was made",
+         [](const TempDir& dir, const std::string&) { dir.Write("notes.txt.tessivo-alt", "changed"); },
+         "nicht als Kopie vermerkt"},
         // A kill between naming the copy and removing its hidden name leaves both: still ours.
         {"also under the hidden name a kill left",
          [](const TempDir& dir, const std::string& copy) {
@@ -391,8 +405,9 @@ TEST(AtomicFile, KeptCopiesTheUserCouldNotHaveMadeAreNotOffered)
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string notes = dir.Write("notes.txt", "current");
-        const std::string copy = dir.Write("notes.txt.tessivo-alt", "planted");
-        ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+        ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
+        const std::string copy = LeaveKeptCopy(notes);
+        ASSERT_EQ(copy, dir.File("notes.txt.tessivo-alt"));
         c.plant(dir, copy);
         TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
         if (!c.reason) {
@@ -412,53 +427,75 @@ TEST(AtomicFile, KeptCopiesTheUserCouldNotHaveMadeAreNotOffered)
 }
 
 // In a folder both may write, what another user puts at the copy names of the user's file is
-// never offered, however it is numbered and dated.
+// never offered, however it is numbered and dated: neither files of their own nor files of the
+// user's they renamed there (another file, or the copy kept for another file).
 TEST(AtomicFile, AnotherUsersKeptCopiesAreNotOffered)
 {
     if (!CanActAsOtherUser())
         GTEST_SKIP() << "planting a file as another user needs root";
+    const TKeptCopyRecord record;
     TempDir dir;
-    ASSERT_EQ(chmod(dir.Path().c_str(), 01777), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string notes = dir.Write("notes.txt", "current");
+    ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
     ASSERT_TRUE(PlantAsOtherUser(dir.File("notes.txt.tessivo-alt"), "EVIL"));
     ASSERT_TRUE(PlantAsOtherUser(dir.File("notes.txt.tessivo-alt-2"), "EVIL", time(nullptr) + 365 * 86400));
-    const std::string mine = dir.Write("notes.txt.tessivo-alt-3", "mine");
-    ASSERT_EQ(chmod(mine.c_str(), 0600), 0);
+    const std::string mine = LeaveKeptCopy(notes);
+    EXPECT_EQ(mine, dir.File("notes.txt.tessivo-alt-3"));
+    const std::string diary = dir.Write("diary.txt", "the user's diary");
+    ASSERT_EQ(chmod(diary.c_str(), 0600), 0);
+    const std::string other = dir.Write("other.txt", "other");
+    ASSERT_EQ(link(other.c_str(), dir.File("other.2").c_str()), 0);
+    const std::string othersCopy = LeaveKeptCopy(other);
+    const struct {
+        std::string from, to;
+    } renames[] = {{diary, dir.File("notes.txt.tessivo-alt-4")}, {othersCopy, dir.File("notes.txt.tessivo-alt-5")}};
+    for (const auto& r : renames)
+        ASSERT_TRUE(AsOtherUser([&] { return rename(r.from.c_str(), r.to.c_str()); }));
     TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
     ASSERT_EQ(found.offered.size(), 1u);
     EXPECT_EQ(found.offered[0].Name(), mine);
-    ASSERT_EQ(found.passedOver.size(), 2u);
+    ASSERT_EQ(found.passedOver.size(), 4u);
+    std::map<std::string, std::string> reasons;
     for (const TPassedOverCopy& p : found.passedOver)
-        EXPECT_NE(p.reason.find("gehört einem anderen Benutzer"), std::string::npos) << p.name << ": " << p.reason;
-    EXPECT_THROW(TAtomicFile::RestoreKeptCopy(notes, dir.File("notes.txt.tessivo-alt-2")), EFileError);
+        reasons[p.name] = p.reason;
+    const std::string foreign = "gehört einem anderen Benutzer", unnoted = "nicht als Kopie vermerkt";
+    for (const auto& [name, reason] : std::map<std::string, std::string>{{dir.File("notes.txt.tessivo-alt"), foreign},
+                                                                         {dir.File("notes.txt.tessivo-alt-2"), foreign},
+                                                                         {dir.File("notes.txt.tessivo-alt-4"), unnoted},
+                                                                         {dir.File("notes.txt.tessivo-alt-5"), unnoted}}) {
+        EXPECT_NE(reasons[name].find(reason), std::string::npos) << name << ": " << reasons[name];
+        EXPECT_THROW(TAtomicFile::RestoreKeptCopy(notes, name), EFileError);
+    }
     EXPECT_EQ(TempDir::Read(notes), "current");
 }
 
-// A copy dated ahead of its making is not taken for the newest: a copy's date is never later than
-// its last change of status, which no user can set.
+// A copy dated anew since it was made is no longer the copy noted, so a date set ahead never
+// makes it the newest: it is not offered at all.
 TEST(AtomicFile, AKeptCopyDatedInTheFutureIsNotTheNewest)
 {
+    const TKeptCopyRecord record;
     TempDir dir;
     const std::string notes = dir.Write("notes.txt", "current");
-    const std::string ahead = dir.Write("notes.txt.tessivo-alt-2", "dated ahead");
-    ASSERT_EQ(chmod(ahead.c_str(), 0600), 0);
+    ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
+    const std::string ahead = LeaveKeptCopy(notes);
+    const std::string later = LeaveKeptCopy(notes);
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(notes), (std::vector<std::string>{ahead, later}));
     timespec future[2] = {{time(nullptr) + 365 * 86400, 0}, {time(nullptr) + 365 * 86400, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, ahead.c_str(), future, 0), 0);
-    // Past the file system's clock tick, so that the later copy is later in every stamp.
-    usleep(50000);
-    const std::string later = dir.Write("notes.txt.tessivo-alt", "made later");
-    ASSERT_EQ(chmod(later.c_str(), 0600), 0);
-    EXPECT_EQ(TAtomicFile::KeptCopiesOf(notes), (std::vector<std::string>{ahead, later}));
+    EXPECT_EQ(TAtomicFile::KeptCopiesOf(notes), (std::vector<std::string>{later}));
 }
 
 // The text put back is the one read from the checked descriptor: a file put at the copy's name
 // after the check neither goes into the user's file nor is removed.
 TEST(AtomicFile, AKeptCopyIsPutBackFromWhatWasChecked)
 {
+    const TKeptCopyRecord record;
     TempDir dir;
-    const std::string notes = dir.Write("notes.txt", "current");
-    const std::string copy = dir.Write("notes.txt.tessivo-alt", "checked");
-    ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+    const std::string notes = dir.Write("notes.txt", "checked");
+    ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
+    const std::string copy = LeaveKeptCopy(notes);
+    dir.Write("notes.txt", "current");
     TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
     ASSERT_EQ(found.offered.size(), 1u);
     ASSERT_EQ(rename(dir.Write("swap", "swapped in").c_str(), copy.c_str()), 0);

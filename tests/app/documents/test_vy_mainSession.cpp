@@ -6,6 +6,7 @@
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/KeptCopies.h"
 #include "tests/support/OtherUser.h"
 
 #include <QApplication>
@@ -144,8 +145,10 @@ TEST_F(MainWindowTest, SessionRestoreReusingAnEmptyFilesTabStillRestoresThatFile
 TEST_F(MainWindowTest, SessionRestoreOffersAKeptCopyBack)
 {
     TwTessivoMain& w = Open();
-    const std::string a = dir.Write("a.txt", "torn"), b = dir.Write("b.txt", "b");
-    const std::string copy = dir.Write("a.txt.tessivo-alt", "old");
+    const std::string a = dir.Write("a.txt", "old"), b = dir.Write("b.txt", "b");
+    ASSERT_EQ(link(a.c_str(), dir.File("a.2").c_str()), 0);
+    const std::string copy = LeaveKeptCopy(a);
+    dir.Write("a.txt", "torn");
     QString told;
     Expect([&](QDialog& d) {
         told = dynamic_cast<TwKvMessage&>(d).txMessage->text();

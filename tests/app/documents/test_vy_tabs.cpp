@@ -15,6 +15,7 @@
 #include "shared/kl_msgbx.h"
 #include "tests/support/EventSpy.h"
 #include "tests/support/Groups.h"
+#include "tests/support/KeptCopies.h"
 #include "tests/support/TempDir.h"
 #include <QDateTime>
 #include <QDialog>
@@ -78,7 +79,7 @@ class EditorTabTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ini = std::make_unique<TIniFile>(dir.File("tessivo.ini"));
+        ini = std::make_unique<TIniFile>(settings.File("tessivo.ini"));
         module = std::make_unique<TdmEditModule>(nullptr, ini.get());
         MainHost = &host;
         KvModalHook = [this](QDialog& dialog) {
@@ -103,6 +104,7 @@ protected:
     }
 
     TempDir dir;
+    TempDir settings;
     std::unique_ptr<TIniFile> ini;
     std::unique_ptr<TdmEditModule> module;
     FakeHost host;
@@ -1046,11 +1048,13 @@ TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
 {
     for (int answer : {mrNo, mrYes}) {
         SCOPED_TRACE(answer);
-        const std::string h1 = dir.Write("h1.txt", "torn te");
+        const std::string h1 = dir.Write("h1.txt", "old text\n");
         const std::string h2 = dir.File("h2.txt");
         ::unlink(h2.c_str());
+        ::unlink(dir.File("h1.txt.tessivo-alt").c_str());
         ASSERT_EQ(link(h1.c_str(), h2.c_str()), 0);
-        const std::string copy = dir.Write("h1.txt.tessivo-alt", "old text\n");
+        ASSERT_EQ(LeaveKeptCopy(h1), dir.File("h1.txt.tessivo-alt"));
+        dir.Write("h1.txt", "torn te");
         messages.clear();
         modalAnswer = answer;
         ASSERT_TRUE(tab->LoadFromFile(h1));
@@ -1071,30 +1075,33 @@ TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
 // when the copy is newer than the file.
 TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
 {
-    const auto at = [](int day, int hour) {
-        return static_cast<time_t>(QDateTime(QDate(2026, 3, day), QTime(hour, 0, 0)).toSecsSinceEpoch());
-    };
+    const time_t now = time(nullptr);
     const struct {
-        time_t file, copy;
-        const char* dates;
+        time_t file;
         const char* newer;
         const char* enterPresses;
         const char* text;
     } cases[] = {
-        {at(2, 10), at(1, 9), "Die Datei wurde zuletzt am 02.03.2026 10:00:00 geändert, die Kopie am 01.03.2026 09:00:00 angelegt.",
-         "Die Datei ist neuer als die Kopie.", "&Nein", "saved later"},
-        {at(1, 9), at(2, 10), "Die Datei wurde zuletzt am 01.03.2026 09:00:00 geändert, die Kopie am 02.03.2026 10:00:00 angelegt.",
-         "Die Kopie ist neuer als die Datei.", "&Ja", "the copy's text"},
+        {now + 86400, "Die Datei ist neuer als die Kopie.", "&Nein", "saved later"},
+        {now - 86400, "Die Kopie ist neuer als die Datei.", "&Ja", "the copy's text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.enterPresses);
-        const std::string file = dir.Write("k2.txt", "saved later");
-        const std::string copy = dir.Write("k2.txt.tessivo-alt", "the copy's text");
-        ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
-        for (const auto& [name, stamp] : {std::pair{file, c.file}, std::pair{copy, c.copy}}) {
-            const timespec times[2] = {{stamp, 0}, {stamp, 0}};
-            ASSERT_EQ(utimensat(AT_FDCWD, name.c_str(), times, 0), 0);
-        }
+        const std::string file = dir.Write("k2.txt", "the copy's text");
+        ::unlink(dir.File("k2.2").c_str());
+        ASSERT_EQ(link(file.c_str(), dir.File("k2.2").c_str()), 0);
+        const std::string copy = LeaveKeptCopy(file);
+        ASSERT_FALSE(copy.empty());
+        dir.Write("k2.txt", "saved later");
+        const timespec times[2] = {{c.file, 0}, {c.file, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        struct stat made;
+        ASSERT_EQ(stat(copy.c_str(), &made), 0);
+        const auto stamp = [](time_t t) {
+            return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        };
+        const QString dates = QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt.")
+                                  .arg(stamp(c.file), stamp(made.st_mtim.tv_sec));
         QString text, pressed;
         KvModalHook = [&](QDialog& d) {
             text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
@@ -1104,7 +1111,7 @@ TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
             return d.result();
         };
         ASSERT_TRUE(tab->LoadFromFile(file));
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.dates))) << text.toStdString();
+        EXPECT_TRUE(text.contains(dates)) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.newer))) << text.toStdString();
         EXPECT_FALSE(text.contains("unterbrochen")) << text.toStdString();
         EXPECT_EQ(pressed, c.enterPresses);
@@ -1117,9 +1124,10 @@ TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
 // a copy made since is.
 TEST_F(EditorTabTest, ADeclinedKeptCopyIsNotOfferedAgain)
 {
-    const std::string file = dir.Write("k2.txt", "newer save");
-    const std::string copy = dir.Write("k2.txt.tessivo-alt", "old text");
-    ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
+    const std::string file = dir.Write("k2.txt", "old text");
+    ASSERT_EQ(link(file.c_str(), dir.File("k2.2").c_str()), 0);
+    const std::string copy = LeaveKeptCopy(file);
+    dir.Write("k2.txt", "newer save");
     int asked = 0;
     KvModalHook = [&](QDialog&) {
         ++asked;
@@ -1132,8 +1140,7 @@ TEST_F(EditorTabTest, ADeclinedKeptCopyIsNotOfferedAgain)
     EXPECT_EQ(TempDir::Read(copy), "old text");
     EXPECT_EQ(TempDir::Read(file), "newer save");
 
-    const std::string another = dir.Write("k2.txt.tessivo-alt-2", "another copy");
-    ASSERT_EQ(chmod(another.c_str(), 0600), 0);
+    ASSERT_FALSE(LeaveKeptCopy(file).empty());
     ASSERT_TRUE(tab->LoadFromFile(file));
     EXPECT_EQ(asked, 2);
 }
