@@ -189,6 +189,31 @@ void WriteToolbarLayout(TIniFile& ini, const TLayoutWindow& window, const TToolb
 // [Tabs], the session: "Count", "Active" and per entry n the keys "<n>_Filename", ...
 inline constexpr TIntSetting TabsCount{secTabs, "Count", 0};
 inline constexpr TIntSetting TabsActive{secTabs, "Active", 0};
+
+// Every key above once, so that what must cover them all (the test that each reads its default)
+// walks this list; a test checks that no key declared here is missing from it.
+inline constexpr std::array<const TBoolSetting*, 16> kBoolSettings{
+    &settings::Userspecific, &options::SaveDesktop, &options::SaveWindowPos, &options::SingleInstance,
+    &options::ExtendedSearch, &options::DeleteBeforeSave, &options::MultipleFileManagerTabs,
+    &options::UserDefinedColors, &options::MonitorClipboard, &editor::WordWrap, &editor::Gutter,
+    &editor::ShowLineNumbers, &editor::ShowLineNumbersMod5, &editor::Maximized, &scripts::Toolbar,
+    &filepanel::Toolbar,
+};
+inline constexpr std::array<const TIntSetting*, 22> kIntSettings{
+    &options::Backupfiles, &options::FileManagerDblClick, &options::FileManagerViewStyle, &editor::TabWidth,
+    &editor::RightEdge, &editor::Left, &editor::Top, &editor::Width, &editor::Height,
+    &editor::FileManagerDivider, &editor::FileManagerMin, &editor::FileManagerMax, &editor::MultiPanelMin,
+    &editor::MultiPanelMax, &editor::LastFilter, &print::MarginTop, &print::MarginLeft, &print::MarginBottom,
+    &print::MarginRight, &print::Orientation, &TabsCount, &TabsActive,
+};
+inline constexpr std::array<const TStringSetting*, 6> kStringSettings{
+    &options::Theme, &editor::AnsiFont, &editor::OemFont, &editor::LastDir, &scripts::LastDir,
+    &keptcopies::Declined,
+};
+inline constexpr std::array<const TColorSetting*, 5> kColorSettings{
+    &editor::Background, &editor::Foreground, &editor::GutterColor, &editor::RightEdgeColor,
+    &editor::ActiveLine,
+};
 inline constexpr int kSessionBookmarks = 10;
 // The most tabs a session restores, whatever its Count says.
 inline constexpr int kMaxSessionTabs = 10000;

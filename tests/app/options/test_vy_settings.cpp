@@ -3,54 +3,118 @@
 #include "shared/kl_ini.h"
 #include "tests/support/TempDir.h"
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 
 using namespace vy_settings;
 
+namespace {
+
+// The defaults the settings file is described with, by "Section.Key" in their stored form. Every
+// key of the program's list must have one here, so a key added without a default fails.
+const std::map<std::string, std::string>& DescribedDefaults()
+{
+    static const std::map<std::string, std::string> defaults = {
+        {"Settings.Userspecific", "1"},
+        {"Options.SaveDesktop", "1"},
+        {"Options.SaveWindowPos", "1"},
+        {"Options.SingleInstance", "0"},
+        {"Options.ExtendedSearch", "0"},
+        {"Options.DeleteBeforeSave", "0"},
+        {"Options.MultipleFileManagerTabs", "0"},
+        {"Options.UserDefinedColors", "0"},
+        {"Options.Backupfiles", "0"},
+        {"Options.FileManagerDblClick", "0"},
+        {"Options.Theme", "Default"},
+        {"Options.MonitorClipboard", "0"},
+        {"Options.FileManagerViewStyle", "0"},
+        {"Editor.Background", std::to_string(clWindow)},
+        {"Editor.Foreground", std::to_string(clWindowText)},
+        {"Editor.AnsiFont", "Courier New"},
+        {"Editor.OemFont", "Lucida Console"},
+        {"Editor.TabWidth", "2"},
+        {"Editor.WordWrap", "0"},
+        {"Editor.Gutter", "1"},
+        {"Editor.GutterColor", std::to_string(clBtnFace)},
+        {"Editor.ShowLineNumbers", "1"},
+        {"Editor.ShowLineNumbersMod5", "0"},
+        {"Editor.RightEdge", "80"},
+        {"Editor.RightEdgeColor", std::to_string(0xC0C0C0)},
+        {"Editor.ActiveLine", std::to_string(0x1FFFFFFF)},
+        // The window's bounds and divider: their defaults come from the window (below).
+        {"Editor.Left", "0"},
+        {"Editor.Top", "0"},
+        {"Editor.Width", "0"},
+        {"Editor.Height", "0"},
+        {"Editor.FileManagerDivider", "0"},
+        {"Editor.Maximized", "0"},
+        {"Editor.FileManagerMin", "190"},
+        {"Editor.FileManagerMax", "444"},
+        {"Editor.MultiPanelMin", "100"},
+        {"Editor.MultiPanelMax", "250"},
+        {"Editor.LastDir", ""},
+        {"Editor.LastFilter", "0"},
+        {"Print.MarginTop", "25"},
+        {"Print.MarginLeft", "25"},
+        {"Print.MarginBottom", "25"},
+        {"Print.MarginRight", "25"},
+        {"Print.Orientation", "0"},
+        {"Scripts.LastDir", ""},
+        {"Scripts.Toolbar", "1"},
+        {"FilePanel.Toolbar", "1"},
+        {"KeptCopies.Declined", ""},
+        {"Tabs.Count", "0"},
+        {"Tabs.Active", "0"},
+    };
+    return defaults;
+}
+
+std::string KeyName(const char* section, const char* ident) { return std::string(section) + "." + ident; }
+
+// "Section.Key" of every key the program's list holds.
+std::set<std::string> ListedKeys()
+{
+    std::set<std::string> keys;
+    for (const auto* k : kBoolSettings)
+        keys.insert(KeyName(k->section, k->ident));
+    for (const auto* k : kIntSettings)
+        keys.insert(KeyName(k->section, k->ident));
+    for (const auto* k : kStringSettings)
+        keys.insert(KeyName(k->section, k->ident));
+    for (const auto* k : kColorSettings)
+        keys.insert(KeyName(k->section, k->ident));
+    return keys;
+}
+
+} // namespace
+
 TEST(SettingsLayoutTest, EveryKeyReadsItsDefaultOnAnEmptyFile)
 {
     TIniFile ini("");
-    struct B {
-        TBoolSetting key;
-        bool def;
-    } bools[] = {
-        {settings::Userspecific, true},           {options::SaveDesktop, true},
-        {options::SaveWindowPos, true},           {options::SingleInstance, false},
-        {options::ExtendedSearch, false},         {options::DeleteBeforeSave, false},
-        {options::MultipleFileManagerTabs, false}, {options::UserDefinedColors, false},
-        {options::MonitorClipboard, false},       {editor::WordWrap, false},
-        {editor::Gutter, true},                   {editor::ShowLineNumbers, true},
-        {editor::ShowLineNumbersMod5, false},     {editor::Maximized, false},
-        {scripts::Toolbar, true},                 {filepanel::Toolbar, true},
+    const auto& described = DescribedDefaults();
+    const auto check = [&](const char* section, const char* ident, const std::string& read) {
+        const auto it = described.find(KeyName(section, ident));
+        if (it == described.end())
+            ADD_FAILURE() << KeyName(section, ident) << " has no described default in this test";
+        else
+            EXPECT_EQ(read, it->second) << it->first;
     };
-    for (const B& b : bools)
-        EXPECT_EQ(ReadSetting(ini, b.key), b.def) << b.key.section << "." << b.key.ident;
-    struct I {
-        TIntSetting key;
-        int def;
-    } ints[] = {
-        {options::Backupfiles, 0},       {options::FileManagerDblClick, 0}, {options::FileManagerViewStyle, 0},
-        {editor::TabWidth, 2},           {editor::RightEdge, 80},           {editor::FileManagerMin, 190},
-        {editor::FileManagerMax, 444},   {editor::MultiPanelMin, 100},      {editor::MultiPanelMax, 250},
-        {editor::LastFilter, 0},         {print::MarginTop, 25},            {print::MarginLeft, 25},
-        {print::MarginBottom, 25},       {print::MarginRight, 25},          {print::Orientation, 0},
-        {TabsCount, 0},                  {TabsActive, 0},
-    };
-    for (const I& i : ints)
-        EXPECT_EQ(ReadSetting(ini, i.key), i.def) << i.key.section << "." << i.key.ident;
-    struct C {
-        TColorSetting key;
-        TColor def;
-    } colors[] = {
-        {editor::Background, clWindow},   {editor::Foreground, clWindowText}, {editor::GutterColor, clBtnFace},
-        {editor::RightEdgeColor, 0xC0C0C0}, {editor::ActiveLine, 0x1FFFFFFF},
-    };
-    for (const C& c : colors)
-        EXPECT_EQ(ReadSetting(ini, c.key), c.def) << c.key.section << "." << c.key.ident;
-    EXPECT_EQ(ReadSetting(ini, options::Theme), "Default");
-    EXPECT_EQ(ReadSetting(ini, editor::AnsiFont), "Courier New");
-    EXPECT_EQ(ReadSetting(ini, editor::OemFont), "Lucida Console");
+    for (const auto* k : kBoolSettings)
+        check(k->section, k->ident, ReadSetting(ini, *k) ? "1" : "0");
+    for (const auto* k : kIntSettings)
+        check(k->section, k->ident, std::to_string(ReadSetting(ini, *k)));
+    for (const auto* k : kStringSettings)
+        check(k->section, k->ident, ReadSetting(ini, *k));
+    for (const auto* k : kColorSettings)
+        check(k->section, k->ident, std::to_string(ReadSetting(ini, *k)));
+    std::set<std::string> describedNames;
+    for (const auto& [name, value] : described)
+        describedNames.insert(name);
+    EXPECT_EQ(ListedKeys(), describedNames) << "a described default whose key the program does not list";
     EXPECT_EQ(ReadSetting(ini, editor::Width, 640), 640); // the designed bounds come from the window
     const std::string home = QDir::homePath().toStdString();
     EXPECT_EQ(ReadFolderSetting(ini, editor::LastDir), home);
@@ -59,6 +123,31 @@ TEST(SettingsLayoutTest, EveryKeyReadsItsDefaultOnAnEmptyFile)
     EXPECT_TRUE(ReadRecentFiles(ini, secHistory).empty());
     EXPECT_EQ(ReadPrintOrientation(ini), poPortrait);
     EXPECT_EQ(ini.Text(), ""); // reading writes nothing
+}
+
+// The list the test above walks holds every key the layout declares: read from the header itself,
+// so that a key declared but not listed is seen.
+TEST(SettingsLayoutTest, TheKeyListHoldsEveryDeclaredKey)
+{
+    const std::string header = TempDir::Read(std::string(TX_TEST_DATA) + "/../../app/options/vy_settings.h");
+    ASSERT_FALSE(header.empty());
+    const QString text = QString::fromStdString(header);
+    std::map<QString, QString> sections;
+    for (auto m = QRegularExpression(R"re(inline constexpr const char\* (sec\w+) = "(\w+)";)re").globalMatch(text);
+         m.hasNext();) {
+        const QRegularExpressionMatch one = m.next();
+        sections[one.captured(1)] = one.captured(2);
+    }
+    std::set<std::string> declared;
+    for (auto m = QRegularExpression(R"re(inline constexpr T\w+Setting \w+\{(sec\w+), "(\w+)")re").globalMatch(text);
+         m.hasNext();) {
+        const QRegularExpressionMatch one = m.next();
+        ASSERT_TRUE(sections.count(one.captured(1))) << one.captured(1).toStdString();
+        declared.insert((sections[one.captured(1)] + "." + one.captured(2)).toStdString());
+    }
+    EXPECT_GT(declared.size(), 40u);
+    EXPECT_EQ(ListedKeys(), declared) << "list a new key in its kind's list (kBoolSettings, ...) in vy_settings.h, "
+                                         "and its default in the test above";
 }
 
 TEST(SettingsLayoutTest, StoredForms)
