@@ -5,6 +5,7 @@
 #include "components/ShellThumbnails.h"
 #include "components/ShellFolderModel.h"
 #include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "platform/Pictures.h"
 #include "platform/RegularFile.h"
 #include <QApplication>
@@ -41,18 +42,8 @@ namespace {
 QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 std::string B(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string ParentOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
-}
+// The folder above path; the names here are absolute, so a bare one counts from the root.
+std::string ParentOf(const std::string& path) { return FolderNameOf(path, "/"); }
 
 // path itself when it is a folder, else the nearest existing folder above it.
 std::string NearestFolder(std::string path)

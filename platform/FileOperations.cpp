@@ -22,15 +22,6 @@ constexpr size_t kChunk = 1 << 20;
 
 QString Q(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder == "/" ? "/" + name : folder + "/" + name;
@@ -67,7 +58,7 @@ bool ReadEntries(const std::string& folder, std::vector<std::string>& names)
 }
 
 // A hidden name beside target for a replacement that is put in place by rename.
-std::string TempNameFor(const std::string& target) { return Join(FolderNameOf(target), "." + BaseName(target) + ".XXXXXX"); }
+std::string TempNameFor(const std::string& target) { return Join(FolderNameOf(target), "." + BaseNameOf(target) + ".XXXXXX"); }
 
 void SetTimes(const std::string& path, const struct stat& st, bool link)
 {
@@ -153,11 +144,11 @@ bool TFileOperation::Execute()
                 continue;
             }
         }
-        std::string target = Join(into, BaseName(source));
+        std::string target = Join(into, BaseNameOf(source));
         if (RealPath(FolderNameOf(source)) == realInto) {
             if (kind_ == fokMove)
                 continue; // already there
-            target = CopyName(into, BaseName(source), isFolder);
+            target = CopyName(into, BaseNameOf(source), isFolder);
         }
         const TResult result = Item(source, target, true);
         if (result == TResult::Done)
@@ -230,7 +221,7 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
             if (!merge && !keepBoth)
                 return TResult::Skipped;
             if (keepBoth) {
-                target = CopyName(FolderNameOf(target), BaseName(target), true);
+                target = CopyName(FolderNameOf(target), BaseNameOf(target), true);
             } else if (asked) {
                 // The question gave time to put another folder there.
                 struct stat now {};
@@ -254,7 +245,7 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
             if (!replace && !keepBoth)
                 return TResult::Skipped;
             if (keepBoth)
-                target = CopyName(FolderNameOf(target), BaseName(target), false);
+                target = CopyName(FolderNameOf(target), BaseNameOf(target), false);
         }
     }
     if (kind_ == fokMove && !merge) {

@@ -1,4 +1,4 @@
-// The folder part of a file name.
+// The parts of a file name.
 #include "platform/PathNames.h"
 
 std::string FolderOf(const std::string& path)
@@ -7,12 +7,28 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-std::string FolderNameOf(const std::string& path)
+std::string FolderNameOf(const std::string& path, const char* bare)
 {
     std::string folder = FolderOf(path);
     if (folder.empty())
-        return ".";
+        return bare;
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string ExtensionOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? std::string() : path.substr(dot);
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
 }

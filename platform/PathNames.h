@@ -1,10 +1,17 @@
-// The folder part of a file name, answered in one place. Names are bytes; only '/' separates.
+// The parts of a file name, answered in one place. Names are bytes; only '/' separates.
 #pragma once
 #include <string>
 
 // The folder with its final slash, to put before a name beside path: "a/b/" of "a/b/c", "/" of
 // "/c", empty for a bare name (the current folder, so that a relative name stays relative).
 std::string FolderOf(const std::string& path);
-// The folder as a name of its own, to open or check: "a/b" of "a/b/c", "/" of "/c", "." of a
-// bare name.
-std::string FolderNameOf(const std::string& path);
+// The folder as a name of its own, to open or check: "a/b" of "a/b/c", "/" of "/c", and bare for
+// a name without a slash: "." (the current folder) to open it; a caller whose empty folder
+// means "none given", or whose names count from the root, says so.
+std::string FolderNameOf(const std::string& path, const char* bare = ".");
+// The name after the last slash: "c" of "a/b/c", empty of "a/b/".
+std::string BaseNameOf(const std::string& path);
+// The extension of the base name with its dot, ".txt" of "a/b.c/d.txt"; empty when it has none.
+std::string ExtensionOf(const std::string& path);
+// path without the slashes it ends in, "/" itself kept: "a/b" of "a/b//".
+std::string WithoutTrailingSlash(std::string path);

@@ -1,29 +1,46 @@
-// The folder part of a file name, in both of its forms.
+// The parts of a file name.
 #include "platform/PathNames.h"
 #include <gtest/gtest.h>
 
-TEST(PathNames, FolderOfAndItsName)
+TEST(PathNames, FolderBaseNameAndExtension)
 {
     struct Case {
         const char* path;
         const char* folder; // to put before a name
         const char* name;   // to open
+        const char* base;
+        const char* extension;
     };
     const Case cases[] = {
-        {"/home/user/doc.txt", "/home/user/", "/home/user"},
-        {"/doc.txt", "/", "/"},
-        {"/", "/", "/"},
-        {"//doc.txt", "//", "/"},
-        {"docs/doc.txt", "docs/", "docs"},
-        {"docs//doc.txt", "docs//", "docs"},
-        {"docs/sub/", "docs/sub/", "docs/sub"},
-        {"doc.txt", "", "."},
-        {"", "", "."},
-        {"/a/\xff\xfe/b", "/a/\xff\xfe/", "/a/\xff\xfe"},
+        {"/home/user/doc.txt", "/home/user/", "/home/user", "doc.txt", ".txt"},
+        {"/doc.txt", "/", "/", "doc.txt", ".txt"},
+        {"/", "/", "/", "", ""},
+        {"//doc.txt", "//", "/", "doc.txt", ".txt"},
+        {"docs/doc.txt", "docs/", "docs", "doc.txt", ".txt"},
+        {"docs//doc.txt", "docs//", "docs", "doc.txt", ".txt"},
+        {"docs/sub/", "docs/sub/", "docs/sub", "", ""},
+        {"doc.txt", "", ".", "doc.txt", ".txt"},
+        {"", "", ".", "", ""},
+        {"a.d/README", "a.d/", "a.d", "README", ""},
+        {"a/archive.tar.gz", "a/", "a", "archive.tar.gz", ".gz"},
+        {"a/.profile", "a/", "a", ".profile", ".profile"},
+        {"a/name.", "a/", "a", "name.", "."},
+        {"/a/\xff\xfe/b.\xe4", "/a/\xff\xfe/", "/a/\xff\xfe", "b.\xe4", ".\xe4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(FolderOf(c.path), c.folder);
         EXPECT_EQ(FolderNameOf(c.path), c.name);
+        EXPECT_EQ(BaseNameOf(c.path), c.base);
+        EXPECT_EQ(ExtensionOf(c.path), c.extension);
     }
+}
+
+TEST(PathNames, TheCallerSaysWhatABareNamesFolderIs)
+{
+    EXPECT_EQ(FolderNameOf("doc.txt", ""), "");
+    EXPECT_EQ(FolderNameOf("doc.txt", "/"), "/");
+    // Only a bare name takes it.
+    EXPECT_EQ(FolderNameOf("/doc.txt", ""), "/");
+    EXPECT_EQ(FolderNameOf("a/doc.txt", "/"), "a");
 }
