@@ -39,8 +39,6 @@
 
 namespace {
 
-QString Q(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-std::string B(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // The folder above path; the names here are absolute, so a bare one counts from the root.
 std::string ParentOf(const std::string& path) { return FolderNameOf(path, "/"); }
@@ -444,7 +442,7 @@ TShellListView::TShellListView(QWidget* parent) : QWidget(parent)
         });
     stack_->addWidget(list_);
     stack_->addWidget(details_);
-    folder_ = NearestFolder(QFile::encodeName(QDir::homePath()).toStdString());
+    folder_ = NearestFolder(QStringToFileName(QDir::homePath()));
     Build();
     SetViewStyle(vsReport);
 }
@@ -850,7 +848,7 @@ std::string TShellPathBar::NewFolder()
 
 void TShellPathBar::StartEditing()
 {
-    edit_->setText(Q(path_));
+    edit_->setText(FileNameToQString(path_));
     stack_->setCurrentWidget(edit_);
     edit_->setFocus();
     edit_->selectAll();
@@ -858,7 +856,7 @@ void TShellPathBar::StartEditing()
 
 void TShellPathBar::FinishEditing(bool apply)
 {
-    if (apply && !SetPath(B(edit_->text().trimmed()))) {
+    if (apply && !SetPath(QStringToFileName(edit_->text().trimmed()))) {
         // Only existing folders: the typed path stays for correcting.
         QApplication::beep();
         edit_->selectAll();

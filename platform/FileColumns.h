@@ -1,9 +1,11 @@
 // The size and date columns of a file list in German form (decimal comma, dd.MM.yyyy HH:mm),
 // whatever the system locale says; file dialogs and shell views show them alike. And a file
-// name's bytes as shown.
+// name's bytes as shown, and as Qt's file classes take them.
 #pragma once
+#include <QFile>
 #include <QVariant>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class QDateTime;
@@ -28,6 +30,11 @@ QString FileNameTextToDisplay(const QString& name);
 // A tool tip that shows the name as FileNameToDisplay does: a tool tip takes a text that looks
 // like markup for markup.
 QString FileNameToolTip(std::string_view bytes);
+
+// A file name's bytes to hand to Qt's file classes and back, through QFile's own mapping (a
+// name that is no valid UTF-8 comes back as the same bytes); to show a name, FileNameToDisplay.
+inline QString FileNameToQString(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
+inline std::string QStringToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 // Widens column to its content once rows are in (never below least), but to at most share of
 // the view's width, so that one long entry leaves the other columns in view.

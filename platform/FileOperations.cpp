@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Exception.h"
 #include "platform/FdCloser.h"
+#include "platform/FileColumns.h"
 #include "platform/FileTrust.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr size_t kChunk = 1 << 20;
 
-QString Q(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -95,7 +95,7 @@ void TFileOperation::Fail(const QString& text) { errors_.push_back(text); }
 
 void TFileOperation::FailErrno(const char* pattern, const std::string& name, int error)
 {
-    Fail(QString::fromUtf8(pattern).arg(Q(name), QString::fromStdString(SystemErrorText(error))));
+    Fail(QString::fromUtf8(pattern).arg(FileNameToQString(name), QString::fromStdString(SystemErrorText(error))));
 }
 
 int64_t TFileOperation::SizeOf(const std::string& path) const
@@ -123,7 +123,7 @@ bool TFileOperation::Execute()
     const std::string into = WithoutTrailingSlash(folder_);
     struct stat st {};
     if (stat(into.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        Fail(QStringLiteral("Der Zielordner \"%1\" existiert nicht.").arg(Q(into)));
+        Fail(QStringLiteral("Der Zielordner \"%1\" existiert nicht.").arg(FileNameToQString(into)));
         return true;
     }
     const std::string realInto = RealPath(into);
@@ -133,7 +133,7 @@ bool TFileOperation::Execute()
     }
     for (const auto& source : sources_) {
         if (lstat(source.c_str(), &st) != 0) {
-            Fail(QStringLiteral("\"%1\" existiert nicht.").arg(Q(source)));
+            Fail(QStringLiteral("\"%1\" existiert nicht.").arg(FileNameToQString(source)));
             continue;
         }
         const bool isFolder = S_ISDIR(st.st_mode);
@@ -195,7 +195,7 @@ bool TFileOperation::MayMergeInto(const std::string& source, const std::string& 
     if (trust.Trusted())
         return true;
     Fail(QStringLiteral("\"%1\" wird nicht mit dem vorhandenen Ordner zusammengeführt: %2.")
-             .arg(Q(source), TrustProblemText(trust)));
+             .arg(FileNameToQString(source), TrustProblemText(trust)));
     return false;
 }
 
@@ -228,7 +228,7 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
                 if (lstat(target.c_str(), &now) != 0 || !S_ISDIR(now.st_mode) || now.st_dev != t.st_dev ||
                     now.st_ino != t.st_ino) {
                     Fail(QStringLiteral("\"%1\" wurde während der Rückfrage ersetzt und wird nicht zusammengeführt.")
-                             .arg(Q(target)));
+                             .arg(FileNameToQString(target)));
                     return TResult::Failed;
                 }
                 if (!MayMergeInto(source, target, now))
@@ -236,7 +236,7 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
             }
         } else if (isFolder || S_ISDIR(t.st_mode)) {
             Fail(QStringLiteral("\"%1\" kann nicht durch \"%2\" ersetzt werden: nur eines von beiden ist ein Ordner.")
-                     .arg(Q(target), Q(source)));
+                     .arg(FileNameToQString(target), FileNameToQString(source)));
             return TResult::Failed;
         } else {
             bool keepBoth = false;
@@ -268,7 +268,8 @@ TFileOperation::TResult TFileOperation::Item(const std::string& source, std::str
     else if (S_ISREG(s.st_mode))
         result = CopyFile(source, target, replace);
     else {
-        Fail(QStringLiteral("\"%1\" ist keine gewöhnliche Datei und wird nicht kopiert.").arg(Q(source)));
+        Fail(QStringLiteral("\"%1\" ist keine gewöhnliche Datei und wird nicht kopiert.")
+                 .arg(FileNameToQString(source)));
         return TResult::Failed;
     }
     if (result == TResult::Done && kind_ == fokMove && unlink(source.c_str()) != 0)

@@ -60,7 +60,6 @@ private:
     QString path_;
 };
 
-QString FileNameToQString(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 bool FileExists(const std::string& name)
 {

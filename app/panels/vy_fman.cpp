@@ -9,6 +9,7 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/Pictures.h"
 #include "components/ShellViews.h"
 #include "platform/Strings.h"
@@ -37,7 +38,6 @@ using namespace vy_settings;
 
 namespace {
 
-QString Q(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 
 std::string WithoutTrailingSlash(std::string path)
 {
@@ -110,14 +110,16 @@ bool PasteFileList(const std::vector<std::string>& files, bool cut, const std::s
     };
     operation.OnConflict = [&](const std::string&, const std::string& target) {
         return ask(QStringLiteral("Datei existiert bereits"),
-                   QStringLiteral("Die Datei \"%1\" existiert bereits. Wollen Sie sie ersetzen?").arg(Q(target)), bnYes);
+                   QStringLiteral("Die Datei \"%1\" existiert bereits. Wollen Sie sie ersetzen?")
+                       .arg(FileNameToQString(target)),
+                   bnYes);
     };
     // A merge puts the pasted files where whoever can read that folder reads them: "Nein" first.
     operation.OnFolderConflict = [&](const std::string& source, const std::string& target) {
         return ask(QStringLiteral("Ordner existiert bereits"),
                    QStringLiteral("Der Ordner \"%1\" existiert bereits. Wollen Sie den Inhalt von \"%2\" mit ihm "
                                   "zusammenführen? Dateien, die es in beiden gibt, werden einzeln erfragt.")
-                       .arg(Q(target), Q(source)),
+                       .arg(FileNameToQString(target), FileNameToQString(source)),
                    bnNo);
     };
     operation.OnProgress = [&](const std::string& source, int64_t done, int64_t total) {
@@ -135,7 +137,7 @@ bool PasteFileList(const std::vector<std::string>& files, bool cut, const std::s
             progress->setRange(0, 1000);
             progress->show();
         }
-        progress->setLabelText(Q(source));
+        progress->setLabelText(FileNameToQString(source));
         progress->setValue(total > 0 ? static_cast<int>(done * 1000 / total) : 0);
         QApplication::processEvents();
         return !progress->wasCanceled();
@@ -430,7 +432,7 @@ void TfrFileManager::CopyNamesToClipboard(bool withPath)
         return;
     QString text;
     for (const auto& name : names)
-        text += Q(name) + "\r\n";
+        text += FileNameToQString(name) + "\r\n";
     auto* data = new QMimeData;
     data->setText(text);
     QApplication::clipboard()->setMimeData(data);
@@ -490,6 +492,6 @@ void TFileManagerTabSheet::UpdateStatus(int part)
 {
     ClearPanels(part, 3);
     if ((part == uspAll || part == uspFileName) && frame_)
-        SetPanel(3, Q(frame_->CurrentFolder()));
+        SetPanel(3, FileNameToQString(frame_->CurrentFolder()));
     FinishStatus(part);
 }
