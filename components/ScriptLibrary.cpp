@@ -5,6 +5,8 @@
 #include "components/ScriptMemory.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "components/ScriptParser.h"
 #include "components/ScriptRuntime.h"
 #include "platform/Strings.h"
@@ -222,46 +224,18 @@ int Compare(const std::string& a, const std::string& b, bool noCase)
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-// Leading blanks, a sign, decimal digits or "$"/"0x" and hexadecimal digits; nothing after.
-bool ParseInt(const std::string& s, int64_t lo, int64_t hi, int64_t& out)
+// Leading blanks, then an integer of 32 or 64 bits as the platform reads one; nothing after.
+bool ParseInt(const std::string& s, bool wide, int64_t& out)
 {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-        ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
-        neg = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size())
+    std::string_view t(s);
+    while (!t.empty() && (t[0] == ' ' || t[0] == '\t'))
+        t.remove_prefix(1);
+    if (wide)
+        return TryStrToInt64(t, out);
+    int v = 0;
+    if (!TryStrToInt(t, v))
         return false;
-    uint64_t v = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        int d = (c >= '0' && c <= '9') ? c - '0'
-                : (base == 16 && c >= 'a' && c <= 'f') ? c - 'a' + 10
-                : (base == 16 && c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                       : -1;
-        if (d < 0)
-            return false;
-        v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-        if (v > (uint64_t{1} << 63))
-            return false;
-    }
-    if (base == 16 && hi == INT32_MAX && !neg && v <= 0xFFFFFFFFu) // "$FFFFFFFF" is -1
-        v = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v))));
-    int64_t r = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
-    if ((neg && r > 0) || (!neg && v > static_cast<uint64_t>(INT64_MAX) && base == 10))
-        return false;
-    if (r < lo || r > hi)
-        return false;
-    out = r;
+    out = v;
     return true;
 }
 
@@ -919,7 +893,7 @@ Value RunMore(Interpreter& in, const Expr& e)
     case bStrToInt64Def: {
         std::string s = S(0);
         int64_t v = 0;
-        if (ParseInt(s, INT64_MIN, INT64_MAX, v))
+        if (ParseInt(s, true, v))
             return Value::Int(v);
         if (e.id == bStrToInt64Def)
             return Value::Int(I(1));
@@ -929,7 +903,7 @@ Value RunMore(Interpreter& in, const Expr& e)
     case bTryStrToInt64: {
         std::string s = S(0);
         int64_t v = 0;
-        bool ok = e.id == bTryStrToInt ? ParseInt(s, INT32_MIN, INT32_MAX, v) : ParseInt(s, INT64_MIN, INT64_MAX, v);
+        bool ok = e.id == bTryStrToInt ? ParseInt(s, false, v) : ParseInt(s, true, v);
         if (ok)
             in.Assign(*a[1], Value::Int(v));
         return Bool(ok);
@@ -1555,7 +1529,7 @@ Value RunBuiltin(Interpreter& in, const Expr& e)
     case bStrToIntDef: {
         std::string s = Str(in, *a[0]);
         int64_t v = 0;
-        if (ParseInt(s, INT32_MIN, INT32_MAX, v))
+        if (ParseInt(s, false, v))
             return Value::Int(v);
         if (e.id == bStrToIntDef)
             return Value::Int(Int(in, *a[1]));

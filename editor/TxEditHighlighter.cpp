@@ -48,14 +48,8 @@ TColor PaletteColor(int index)
 
 int StrToInt(const std::string& s)
 {
-    std::size_t pos = 0;
     int v = 0;
-    try {
-        v = std::stoi(s, &pos, 10);
-    } catch (const std::exception&) {
-        pos = 0;
-    }
-    if (pos == 0 || pos != s.size())
+    if (!TryStrToInt(s, v))
         throw ERegistryException(Format("\"%s\" ist kein g\xFCltiger Integerwert", s.c_str()));
     return v;
 }
