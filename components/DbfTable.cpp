@@ -15,6 +15,8 @@
 
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -155,19 +157,18 @@ bool EncodeNumber(const std::string& text, int width, int decimals, std::string&
 }
 
 // Opens only a regular file, without waiting: a FIFO or a device beside a table would block the
-// open or the first read for as long as nobody writes to it.
-int OpenRegularFile(const std::string& name, int flags)
+// open or the first read for as long as nobody writes to it. errno is ENXIO for any other kind.
+TFdCloser OpenTableFile(const std::string& name, int flags)
 {
-    const int fd = ::open(name.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return -1;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        errno = ENXIO;
-        return -1;
+    TReadFileResult why = TReadFileResult::Done;
+    TFdCloser fd(OpenRegularFile(name, st, why, flags | O_NOCTTY));
+    if (fd.Get() < 0) {
+        if (why == TReadFileResult::NotRegular)
+            errno = ENXIO;
+        return fd;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -194,11 +195,8 @@ void TDbfTable::SetFileName(const std::string& fileName)
 
 void TDbfTable::Close()
 {
-    if (memoFd_ >= 0)
-        ::close(memoFd_);
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = memoFd_ = -1;
+    memoFd_.Reset();
+    fd_.Reset();
     unreadableMemo_.clear();
     readOnly_ = false;
     fields_.clear();
@@ -211,20 +209,18 @@ void TDbfTable::Open()
 {
     Close();
     const std::string invalid = Format("Keine gültige dBase-Datei: %s", fileName_.c_str());
-    int fd = OpenRegularFile(fileName_, O_RDWR);
+    TFdCloser file = OpenTableFile(fileName_, O_RDWR);
     bool readOnly = false;
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        fd = OpenRegularFile(fileName_, O_RDONLY);
+    if (file.Get() < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        file = OpenTableFile(fileName_, O_RDONLY);
         readOnly = true;
     }
+    const int fd = file.Get();
+    auto fail = [&]() { throw EFileError(invalid); };
     if (fd < 0)
-        throw EFileError(invalid);
-    auto fail = [&]() {
-        ::close(fd);
-        throw EFileError(invalid);
-    };
+        fail();
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0)
         fail();
     unsigned char head[32];
     if (ReadAt(fd, reinterpret_cast<char*>(head), 32, 0) != 32)
@@ -290,7 +286,7 @@ void TDbfTable::Open()
     if (fields.empty() || offset != recordLength)
         fail();
 
-    fd_ = fd;
+    fd_ = std::move(file);
     readOnly_ = readOnly;
     fields_ = std::move(fields);
     headerLength_ = headerLength;
@@ -301,18 +297,13 @@ void TDbfTable::Open()
 
     bool hasMemo = std::any_of(fields_.begin(), fields_.end(), [](const TDbfField& f) { return f.Type == 'M'; });
     if (hasMemo) {
-        std::string base = fileName_;
-        size_t slash = base.rfind('/');
-        size_t dot = base.rfind('.');
-        bool upper = false;
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-            upper = base.compare(dot, std::string::npos, ".DBF") == 0;
-            base.erase(dot);
-        }
+        const std::string extension = ExtensionOf(fileName_);
+        const bool upper = extension == ".DBF";
+        const std::string base = fileName_.substr(0, fileName_.size() - extension.size());
         const char* exts[] = {upper ? ".DBT" : ".dbt", upper ? ".dbt" : ".DBT"};
         for (const char* ext : exts) {
-            memoFd_ = OpenRegularFile(base + ext, O_RDONLY);
-            if (memoFd_ >= 0) {
+            memoFd_ = OpenTableFile(base + ext, O_RDONLY);
+            if (memoFd_.Get() >= 0) {
                 unreadableMemo_.clear();
                 break;
             }
@@ -324,7 +315,7 @@ void TDbfTable::Open()
 
 const char* TDbfTable::Record(int record)
 {
-    if (fd_ < 0 || record < 1 || record > rows_)
+    if (fd_.Get() < 0 || record < 1 || record > rows_)
         return nullptr;
     if (record >= bufFirst_ && record < bufFirst_ + bufCount_)
         return buf_.data() + size_t(record - bufFirst_) * size_t(recordLength_);
@@ -332,7 +323,7 @@ const char* TDbfTable::Record(int record)
     count = std::min(count, rows_ - record + 1);
     buf_.resize(size_t(count) * size_t(recordLength_));
     const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_;
-    ssize_t got = ReadAt(fd_, buf_.data(), buf_.size(), at);
+    ssize_t got = ReadAt(fd_.Get(), buf_.data(), buf_.size(), at);
     bufFirst_ = record;
     bufCount_ = got > 0 ? int(got / recordLength_) : 0;
     if (bufCount_ == 0)
@@ -349,7 +340,7 @@ bool TDbfTable::IsDeleted(int record)
 std::string TDbfTable::MemoFirstLine(const std::string& blockField)
 {
     std::string t = Trim(blockField);
-    if (memoFd_ < 0 || !AllDigits(t))
+    if (memoFd_.Get() < 0 || !AllDigits(t))
         return {};
     const int64_t block = std::stoll(t);
     if (block == 0)
@@ -357,7 +348,7 @@ std::string TDbfTable::MemoFirstLine(const std::string& blockField)
     std::string text;
     char chunk[kMemoBlock];
     for (off_t at = off_t(block) * kMemoBlock; int(text.size()) < kMemoShownMax; at += kMemoBlock) {
-        ssize_t got = ReadAt(memoFd_, chunk, sizeof chunk, at);
+        ssize_t got = ReadAt(memoFd_.Get(), chunk, sizeof chunk, at);
         if (got <= 0)
             break;
         for (ssize_t i = 0; i < got; ++i) {
@@ -406,7 +397,7 @@ std::string TDbfTable::CellText(int record, int field)
 
 bool TDbfTable::CanEdit(int field) const
 {
-    return fd_ >= 0 && !readOnly_ && field >= 0 && field < FieldCount() && fields_[size_t(field)].Type != 'M';
+    return fd_.Get() >= 0 && !readOnly_ && field >= 0 && field < FieldCount() && fields_[size_t(field)].Type != 'M';
 }
 
 bool TDbfTable::EncodeCell(int field, const std::string& text, std::string& bytes) const
@@ -447,7 +438,7 @@ bool TDbfTable::EncodeCell(int field, const std::string& text, std::string& byte
 
 bool TDbfTable::LockRecord(int record)
 {
-    if (fd_ < 0 || readOnly_)
+    if (fd_.Get() < 0 || readOnly_)
         return false;
     struct flock fl{};
     fl.l_type = F_WRLCK;
@@ -456,7 +447,7 @@ bool TDbfTable::LockRecord(int record)
     fl.l_len = 1;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(LockTimeoutMs);
     for (;;) {
-        if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0)
+        if (::fcntl(fd_.Get(), F_OFD_SETLK, &fl) == 0)
             return true;
         if (errno != EACCES && errno != EAGAIN && errno != EINTR)
             return false;
@@ -470,14 +461,14 @@ bool TDbfTable::LockRecord(int record)
 
 void TDbfTable::UnlockRecord(int record)
 {
-    if (fd_ < 0)
+    if (fd_.Get() < 0)
         return;
     struct flock fl{};
     fl.l_type = F_UNLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = off_t(kLockBase + record);
     fl.l_len = 1;
-    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    ::fcntl(fd_.Get(), F_OFD_SETLK, &fl);
 }
 
 TDbfEditResult TDbfTable::SetCellText(int record, int field, const std::string& text)
@@ -497,7 +488,7 @@ TDbfEditResult TDbfTable::SetCellText(int record, int field, const std::string& 
     // fields of the record survives.
     const TDbfField& f = fields_[size_t(field)];
     const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_ + f.Offset;
-    bool ok = WriteAt(fd_, bytes.data(), bytes.size(), at) && StampHeader(-1);
+    bool ok = WriteAt(fd_.Get(), bytes.data(), bytes.size(), at) && StampHeader(-1);
     UnlockRecord(record);
     bufCount_ = 0;
     return ok ? erOk : erWriteFailed;
@@ -508,15 +499,15 @@ bool TDbfTable::StampHeader(int count)
     char head[7];
     TodayInHeader(head);
     if (count < 0)
-        return WriteAt(fd_, head, 3, 1);
+        return WriteAt(fd_.Get(), head, 3, 1);
     for (int i = 0; i < 4; ++i)
         head[3 + i] = char((uint32_t(count) >> (8 * i)) & 0xFF);
-    return WriteAt(fd_, head, 7, 1);
+    return WriteAt(fd_.Get(), head, 7, 1);
 }
 
 TDbfEditResult TDbfTable::SetDeleted(int record, bool deleted)
 {
-    if (fd_ < 0 || readOnly_)
+    if (fd_.Get() < 0 || readOnly_)
         return erReadOnly;
     if (record < 1 || record > rows_)
         return erInvalid;
@@ -526,7 +517,7 @@ TDbfEditResult TDbfTable::SetDeleted(int record, bool deleted)
     }
     const char flag = deleted ? '*' : ' ';
     const off_t at = off_t(headerLength_) + off_t(record - 1) * recordLength_;
-    const bool ok = WriteAt(fd_, &flag, 1, at) && StampHeader(-1);
+    const bool ok = WriteAt(fd_.Get(), &flag, 1, at) && StampHeader(-1);
     UnlockRecord(record);
     bufCount_ = 0;
     return ok ? erOk : erWriteFailed;
@@ -535,14 +526,14 @@ TDbfEditResult TDbfTable::SetDeleted(int record, bool deleted)
 TDbfEditResult TDbfTable::AppendRecord(int& record)
 {
     record = 0;
-    if (fd_ < 0 || readOnly_)
+    if (fd_.Get() < 0 || readOnly_)
         return erReadOnly;
     // The header's lock keeps two programs from appending into the same place.
     if (!LockRecord(0))
         return erLocked;
     unsigned char count[4];
     struct stat st{};
-    bool ok = ReadAt(fd_, reinterpret_cast<char*>(count), 4, 4) == 4 && ::fstat(fd_, &st) == 0;
+    bool ok = ReadAt(fd_.Get(), reinterpret_cast<char*>(count), 4, 4) == 4 && ::fstat(fd_.Get(), &st) == 0;
     if (ok) {
         // Another program may have appended since we opened; a count the file cannot hold is
         // not believed.
@@ -553,7 +544,7 @@ TDbfEditResult TDbfTable::AppendRecord(int& record)
             std::string bytes(size_t(recordLength_), ' ');
             bytes += '\x1A';
             const off_t at = off_t(headerLength_) + off_t(next - 1) * recordLength_;
-            ok = WriteAt(fd_, bytes.data(), bytes.size(), at) && StampHeader(int(next));
+            ok = WriteAt(fd_.Get(), bytes.data(), bytes.size(), at) && StampHeader(int(next));
             if (ok) {
                 record = int(next);
                 rows_ = headerCount_ = record;

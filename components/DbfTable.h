@@ -4,6 +4,7 @@
 // Cell texts are bytes in the ANSI code page; with Oem on, character and memo fields are stored
 // in the OEM code page and converted at this class's edge.
 #pragma once
+#include "platform/FdCloser.h"
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,7 +40,7 @@ public:
     // missing or its header does not hold together. Opens read-only when writing is refused.
     void Open();
     void Close();
-    bool Active() const { return fd_ >= 0; }
+    bool Active() const { return fd_.Get() >= 0; }
     bool ReadOnly() const { return readOnly_; }
 
     bool Oem() const { return oem_; }
@@ -91,8 +92,8 @@ private:
     bool StampHeader(int count);
 
     std::string fileName_;
-    int fd_ = -1;
-    int memoFd_ = -1;
+    TFdCloser fd_;
+    TFdCloser memoFd_;
     std::string unreadableMemo_;
     bool readOnly_ = false;
     bool oem_ = false;
