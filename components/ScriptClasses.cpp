@@ -5,6 +5,7 @@
 #include "components/ScriptRuntime.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/RegularFile.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -582,6 +583,8 @@ struct FileStream : ScriptStream {
             const std::string text = QStringToAnsi(QString::fromUtf8(e.what()));
             StreamError(errorClass, text.find(fileName) != std::string::npos ? text : failed + text);
         };
+        struct stat st{};
+        TReadFileResult why = TReadFileResult::Done;
         if (writes) {
             try {
                 out = std::make_unique<TAtomicFile>(local.toStdString());
@@ -591,15 +594,16 @@ struct FileStream : ScriptStream {
             fd = out->Fd();
             // The file the writer replaces, where it resolved the links to: its content for the
             // modes that keep it, and the lock of the share mode. fmCreate needs neither.
-            file.Reset(::open(out->Target().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            file.Reset(OpenRegularFile(out->Target(), st, why, O_NOFOLLOW));
         } else {
-            file.Reset(::open(local.constData(), O_RDONLY | O_CLOEXEC));
+            // Only a regular file: a FIFO or a device would block the open or the reads.
+            file.Reset(OpenRegularFile(local.toStdString(), st, why));
             fd = file.Get();
         }
-        int err = file.Get() < 0 ? errno : 0;
-        struct stat st{};
-        if (err == 0 && ::fstat(file.Get(), &st) == 0 && !S_ISREG(st.st_mode))
-            err = S_ISDIR(st.st_mode) ? EISDIR : writes ? EINVAL : 0;
+        int err = file.Get() >= 0                      ? 0
+                  : why != TReadFileResult::NotRegular ? errno
+                  : S_ISDIR(st.st_mode)                ? EISDIR
+                                                       : EINVAL;
         if (create && err != 0) {
             file.Reset();
             err = 0;

@@ -130,6 +130,17 @@ TEST(ScriptFileStreams, AStreamLeftOpenIsWrittenWhenTheRunEnds)
     EXPECT_EQ(TempDir::Read(file), "neu");
 }
 
+// A FIFO under the name is refused at once: opened as it stands, it would block the run until
+// someone wrote to it.
+TEST(ScriptFileStreams, OnlyARegularFileIsRead)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string got = RunWithFile(fifo, "FS := TFileStream.Create(F, fmOpenRead);");
+    EXPECT_EQ(got.rfind("!EFOpenError: Datei \"" + fifo + "\" kann nicht ge\xC3\xB6" "ffnet werden: ", 0), 0) << got;
+}
+
 // Another user's link in a sticky folder that others may write (as /tmp) is not written through
 // by any of the script's writing routines, while the user's own link there and a new name are.
 TEST(ScriptFileStreams, WritesDoNotFollowAnotherUsersLinkInASharedFolder)
