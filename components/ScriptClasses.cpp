@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -525,19 +526,11 @@ struct MemoryStream : ScriptStream {
     }
 };
 
+// Why a file could not be had: a share mode's lock held by another opener in the streams' own
+// words, the rest as the system words it.
 std::string Reason(int err)
 {
-    switch (err) {
-    case ENOENT: return "Datei oder Verzeichnis nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case EISDIR: return "Ist ein Verzeichnis";
-    case EEXIST: return "Datei existiert bereits";
-    case EWOULDBLOCK: return "Die Datei ist von einem anderen Prozess gesperrt";
-    case ENOSPC: return "Kein Platz mehr auf dem Datenträger";
-    case EROFS: return "Nur lesbares Dateisystem";
-    default: return std::strerror(err);
-    }
+    return err == EWOULDBLOCK ? "Die Datei ist von einem anderen Prozess gesperrt" : SystemErrorText(err);
 }
 
 // File modes and share modes as the language's units number them.

@@ -65,7 +65,7 @@ const ClassCase kClassCases[] = {
      "S := IntToStr(M.Size) + ' ' + IntToHex(A[1], 4) + ' ' + IntToStr(M.Seek(-2, 0)) + ' ' + IntToStr(M.Read(B, 1));",
      "4 0700 -2 0"},
     {"FileErrorsNameTheFile", "FS := TFileStream.Create(F, fmOpenRead);",
-     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Ordner existiert nicht (Zeile 5)"},
     {"ExclusiveShareKeepsOthersOut",
      "FS := TFileStream.Create(F, fmCreate); FS.Free;\n"
      "FS := TFileStream.Create(F, fmCreate or fmShareExclusive); FS2 := TFileStream.Create(F, fmShareDenyNone);",
@@ -96,7 +96,7 @@ const ClassCase kClassCases[] = {
      "!EFCreateError: Datei \"FILE.d/x.txt\" kann nicht angelegt werden: In den Ordner \"FILE.d\" kann nicht "
      "geschrieben werden: Der Ordner existiert nicht (Zeile 5)"},
     {"OpenForWritingNeedsTheFile", "FS := TFileStream.Create(F, fmOpenWrite);",
-     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Verzeichnis nicht gefunden (Zeile 5)"},
+     "!EFOpenError: Datei \"FILE\" kann nicht ge\xC3\xB6" "ffnet werden: Datei oder Ordner existiert nicht (Zeile 5)"},
     {"StreamsStayWithinTheStringLimit", "M := TMemoryStream.Create; M.Size := 3000000000;",
      "!EOutOfMemory: Zeichenkette zu lang (Zeile 5)"},
     {"FreedStream", "M := TMemoryStream.Create; M.Free; S := IntToStr(M.Size);",
