@@ -193,20 +193,16 @@ TSendResult SendNames(const std::string& folder, const std::vector<std::string>&
 // descriptor, since a number closed first could come back from the next accept while a notifier
 // still watched it.
 struct TSingleInstanceServer::TConnection {
-    explicit TConnection(int descriptor)
-        : fd(descriptor), notifier(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read))
+    explicit TConnection(TFdCloser descriptor)
+        : fd(std::move(descriptor)), notifier(std::make_unique<QSocketNotifier>(fd.Get(), QSocketNotifier::Read))
     {
         deadline.setSingleShot(true);
     }
-    ~TConnection()
-    {
-        notifier.reset();
-        close(fd);
-    }
+    ~TConnection() { notifier.reset(); }
     TConnection(const TConnection&) = delete;
     TConnection& operator=(const TConnection&) = delete;
 
-    int fd;
+    TFdCloser fd;
     std::unique_ptr<QSocketNotifier> notifier;
     QTimer deadline;
     std::string buffer;
@@ -222,29 +218,19 @@ TSingleInstanceServer::~TSingleInstanceServer()
 {
     connections_.clear();
     listener_.reset();
-    if (listenFd_ >= 0)
-        close(listenFd_);
-    if (spareFd_ >= 0)
-        close(spareFd_);
-    if (lockFd_ >= 0)
-        close(lockFd_);
 }
 
 std::string TSingleInstanceServer::SocketPath() const { return folder_ + "/" + SingleInstance::ChannelName; }
 
 bool TSingleInstanceServer::Lock()
 {
-    if (lockFd_ >= 0)
+    if (lockFd_.Get() >= 0)
         return true;
     const std::string name = SocketPath() + ".lock";
-    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    TFdCloser fd(open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (fd.Get() < 0 || flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
         return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
-    }
-    lockFd_ = fd;
+    lockFd_ = std::move(fd);
     return true;
 }
 
@@ -252,9 +238,9 @@ bool TSingleInstanceServer::Lock()
 // when accepting fails for want of descriptors, and later starts would run as instances of their own.
 bool TSingleInstanceServer::Listen()
 {
-    if (lockFd_ < 0)
+    if (lockFd_.Get() < 0)
         return false;
-    if (listenFd_ >= 0)
+    if (listenFd_.Get() >= 0)
         return true;
     const std::string path = SocketPath();
     sockaddr_un addr{};
@@ -264,21 +250,18 @@ bool TSingleInstanceServer::Listen()
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     // Holding the lock means whoever made an existing socket is gone.
     unlink(path.c_str());
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    TFdCloser fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (fd.Get() < 0 || bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(fd.Get(), 64) != 0)
         return false;
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 64) != 0) {
-        close(fd);
-        return false;
-    }
-    listenFd_ = fd;
-    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    listener_ = std::make_unique<QSocketNotifier>(listenFd_, QSocketNotifier::Read);
+    listenFd_ = std::move(fd);
+    spareFd_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    listener_ = std::make_unique<QSocketNotifier>(listenFd_.Get(), QSocketNotifier::Read);
     QObject::connect(listener_.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
     return true;
 }
 
-bool TSingleInstanceServer::IsListening() const { return listenFd_ >= 0; }
+bool TSingleInstanceServer::IsListening() const { return listenFd_.Get() >= 0; }
 
 int TSingleInstanceServer::ConnectionCount() const { return static_cast<int>(connections_.size()); }
 
@@ -287,23 +270,23 @@ void TSingleInstanceServer::PauseAccepting()
     // The waiting connection stays queued; looking again at once would only spin.
     listener_->setEnabled(false);
     QTimer::singleShot(200, this, [this] {
-        if (spareFd_ < 0)
-            spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (spareFd_.Get() < 0)
+            spareFd_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
         listener_->setEnabled(true);
     });
 }
 
 void TSingleInstanceServer::RefuseWithSpare()
 {
-    if (spareFd_ < 0) {
+    if (spareFd_.Get() < 0) {
         PauseAccepting();
         return;
     }
-    close(spareFd_);
-    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0)
-        close(fd);
-    spareFd_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    spareFd_.Reset();
+    {
+        const TFdCloser refused(accept4(listenFd_.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    }
+    spareFd_.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
 }
 
 void TSingleInstanceServer::Accept()
@@ -315,8 +298,8 @@ void TSingleInstanceServer::Accept()
             listener_->setEnabled(false);
             return;
         }
-        const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
+        TFdCloser fd(accept4(listenFd_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        if (fd.Get() < 0) {
             const int error = errno;
             if (error == EINTR || error == ECONNABORTED)
                 continue;
@@ -329,11 +312,9 @@ void TSingleInstanceServer::Accept()
         }
         struct ucred cred {};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid()) {
-            close(fd);
+        if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != geteuid())
             continue;
-        }
-        auto owned = std::make_unique<TConnection>(fd);
+        auto owned = std::make_unique<TConnection>(std::move(fd));
         TConnection* c = owned.get();
         connections_.emplace(c, std::move(owned));
         // Both run only while the connection (their owner) exists. The deadline is not moved by
@@ -374,7 +355,7 @@ void TSingleInstanceServer::Serve(TConnection* c)
     bool ended = false;
     char chunk[65536];
     for (;;) {
-        const ssize_t n = read(c->fd, chunk, sizeof chunk);
+        const ssize_t n = read(c->fd.Get(), chunk, sizeof chunk);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
@@ -405,7 +386,7 @@ void TSingleInstanceServer::Serve(TConnection* c)
     }
     // Four bytes always fit into an empty socket buffer. A peer that gave up waiting has gone
     // and hears nothing, but its names arrived whole and open all the same: it said so.
-    send(c->fd, SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL);
+    send(c->fd.Get(), SingleInstance::Acknowledgement, sizeof SingleInstance::Acknowledgement - 1, MSG_NOSIGNAL);
     Finish(c);
     // Handed on from the event loop, not from inside the notifier's signal: opening the files may
     // run the event loop, and connections may come and go meanwhile.

@@ -2,6 +2,7 @@
 // The first start holds the lock and listens; a later start hands its file names over the socket
 // and ends. File names are bytes (std::string), as the command line gave them.
 #pragma once
+#include "platform/FdCloser.h"
 #include <QObject>
 #include <functional>
 #include <map>
@@ -89,9 +90,10 @@ private:
     void Finish(TConnection* c);
 
     std::string folder_;
-    int lockFd_ = -1;
-    int listenFd_ = -1;
-    int spareFd_ = -1;
+    // Declared before the notifiers, so that these go after them.
+    TFdCloser lockFd_;
+    TFdCloser listenFd_;
+    TFdCloser spareFd_;
     std::unique_ptr<QSocketNotifier> listener_;
     std::map<TConnection*, std::unique_ptr<TConnection>> connections_;
     int deadlineMs_ = SingleInstance::ConnectionDeadlineMs;
