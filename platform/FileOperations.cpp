@@ -330,11 +330,9 @@ TFileOperation::TResult TFileOperation::CopyLink(const std::string& source, cons
     if (replace) {
         // A free hidden name beside the target, then renamed over it.
         std::string temp = TempNameFor(target);
-        const int fd = mkstemp(temp.data());
-        if (fd >= 0) {
-            close(fd);
+        const TFdCloser probe(mkstemp(temp.data()));
+        if (probe.Get() >= 0)
             unlink(temp.c_str());
-        }
         made = temp;
     }
     if (symlink(points.c_str(), made.c_str()) != 0) {
@@ -376,15 +374,12 @@ TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, cons
 {
     if (!Progress(source))
         return TResult::Cancelled;
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const TFdCloser in(open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     struct stat s {};
-    if (in < 0 || fstat(in, &s) != 0) {
+    if (in.Get() < 0 || fstat(in.Get(), &s) != 0) {
         FailErrno("\"%1\" kann nicht gelesen werden: %2", source, errno);
-        if (in >= 0)
-            close(in);
         return TResult::Failed;
     }
-    const TFdCloser closeIn(in);
     // Through the program's one writer: written beside the target and put in place whole, so
     // cancelling, failing or a kill leaves the old file, or none, and nothing a kill leaves
     // outlasts the next write. A file there is replaced as a name (a link there replaced, not
@@ -392,7 +387,7 @@ TFileOperation::TResult TFileOperation::CopyFile(const std::string& source, cons
     try {
         TAtomicFile out(target, replace ? TAtomicName::ReplaceName : TAtomicName::NewName);
         out.SetMode(s.st_mode & 0777);
-        const TResult result = Pump(in, source, [&](const char* data, size_t size) { out.Write(data, size); });
+        const TResult result = Pump(in.Get(), source, [&](const char* data, size_t size) { out.Write(data, size); });
         if (result != TResult::Done)
             return result;
         out.SetTimes(s.st_atim, s.st_mtim);

@@ -51,24 +51,20 @@ TReadFileResult ReadRegularFile(const std::string& fileName, std::string& bytes,
 
 int OpenRegularFile(const std::string& fileName, struct stat& st, TReadFileResult& why, int extraFlags)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags);
-    if (fd < 0) {
+    TFdCloser fd(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags));
+    if (fd.Get() < 0) {
         why = errno == ENOENT ? TReadFileResult::Missing : TReadFileResult::Failed;
         return -1;
     }
-    if (::fstat(fd, &st) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
+    if (::fstat(fd.Get(), &st) != 0) {
         why = TReadFileResult::Failed;
         return -1;
     }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
         why = TReadFileResult::NotRegular;
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
 bool IsRegularFile(const std::string& fileName)

@@ -1,5 +1,6 @@
 // Loading a library by the descriptor its check was made on.
 #include "platform/TrustedLibrary.h"
+#include "platform/FdCloser.h"
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <map>
@@ -43,7 +44,9 @@ TTrustedLibrary::TTrustedLibrary(const std::string& fileName)
     ::fstat(fd, &st);
     const TFileId id{st.st_dev, st.st_ino};
     const std::lock_guard<std::mutex> lock(NamesLock);
-    std::vector<int> held{fd};
+    // Every descriptor tried is held until the load is over, so that no name comes back.
+    std::vector<TFdCloser> held;
+    held.emplace_back(fd);
     for (int tries = 0; tries < 16 && fd >= 0; ++tries) {
         const std::string name = DescriptorName(fd);
         const auto used = LoadedNames().find(name);
@@ -51,7 +54,7 @@ TTrustedLibrary::TTrustedLibrary(const std::string& fileName)
             if (void* stale = ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
                 ::dlclose(stale);
                 fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-                held.push_back(fd);
+                held.emplace_back(fd);
                 continue;
             }
         }
@@ -60,9 +63,6 @@ TTrustedLibrary::TTrustedLibrary(const std::string& fileName)
             LoadedNames()[name] = id;
         break;
     }
-    for (const int f : held)
-        if (f >= 0)
-            ::close(f);
 }
 
 TTrustedLibrary::~TTrustedLibrary()
