@@ -20,8 +20,9 @@ public:
     int Get() const noexcept { return fd_; }
     // Gives the descriptor up without closing it.
     int Release() noexcept { return std::exchange(fd_, -1); }
-    // Closes the one held, if any, and holds fd instead. What close answers is not asked: a
-    // writer syncs its content before, and a reader has read it.
+    // Closes the one held, if any, and holds fd instead; errno stays as it was, for a caller
+    // that reads it after a failed call. What close answers is not asked: a writer syncs its
+    // content before, and a reader has read it.
     void Reset(int fd = -1) noexcept;
 
 private:
