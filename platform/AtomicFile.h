@@ -38,13 +38,21 @@ private:
 // appeared there meanwhile, which fails the write with EEXIST.
 enum class TAtomicName { FollowLinks, ReplaceName, NewName };
 
+// What the file shows of the save in place that left a kept copy behind.
+enum class TKeptCopySave {
+    Interrupted, // cut short: the file may be torn, the copy holds its old content whole
+    Finished,    // the file holds the save's new content whole: the copy only stayed behind
+    SavedSince,  // the file was replaced or written whole since: its content may be the newest
+};
+
 // A copy of a file's old content that an in-place write left beside it, open for reading: it was
 // opened without following links and checked on that very descriptor, so what is read back is
 // what was checked, whatever is put at its name meanwhile.
 class TKeptCopy {
 public:
     // Takes fd over.
-    TKeptCopy(std::string name, int fd, int64_t made, std::string identity);
+    TKeptCopy(std::string name, int fd, int64_t made, std::string identity,
+              TKeptCopySave save = TKeptCopySave::Interrupted, bool declined = false);
 
     const std::string& Name() const { return name_; }
     int Fd() const { return fd_.Get(); }
@@ -53,12 +61,17 @@ public:
     int64_t Made() const { return made_; }
     // Device, inode, time and size: the same copy reads the same in every run, a new one differs.
     const std::string& Identity() const { return identity_; }
+    TKeptCopySave Save() const { return save_; }
+    // The user chose not to put it back (TAtomicFile::DeclineKeptCopies).
+    bool Declined() const { return declined_; }
 
 private:
     std::string name_;
     TFdCloser fd_;
     int64_t made_ = 0;
     std::string identity_;
+    TKeptCopySave save_ = TKeptCopySave::Interrupted;
+    bool declined_ = false;
 };
 
 // A name of a kept copy that is not offered, with the reason in German for the message list.
@@ -146,6 +159,10 @@ public:
     static void RestoreKeptCopy(const std::string& fileName, const TKeptCopy& copy);
     // The same for the copy of that name, when it is one that is offered.
     static void RestoreKeptCopy(const std::string& fileName, const std::string& copy);
+    // Notes at once that the user chose not to put these copies back; they stay on disk.
+    static void DeclineKeptCopies(const std::vector<TKeptCopy>& copies);
+    // Removes a copy whose save finished (as long as its name still names the copy read) and its note.
+    static void DropKeptCopy(const TKeptCopy& copy);
 
     // Where a write tells in German what the user should know of but what does not fail it (a file
     // of another user's that became the user's, as only a privileged process can keep its owner):

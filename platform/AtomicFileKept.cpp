@@ -8,8 +8,10 @@
 #include "platform/AtomicFileParts.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
+#include <QCryptographicHash>
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -56,7 +58,38 @@ std::string KeptCopyIdentity(const struct stat& st)
 struct TKeptNote {
     std::string copy;     // the copy's name as it was made
     std::string identity; // KeptCopyIdentity of the copy
+    // The file written in place (device:inode) and what its new content is to be, so that a save
+    // that finished can be told from one cut short.
+    std::string file;
+    std::string content; // size:SHA-256
+    char state = kWriting;
+
+    static constexpr char kWriting = 'w';  // the save has not ended
+    static constexpr char kDeclined = 'd'; // the user chose not to put it back
+    static constexpr char kSavedSince = 's'; // the file was written whole by a later save
 };
+
+std::string FileIdentity(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
+
+// Size and checksum of everything in fd, from its start; empty when it cannot be read.
+std::string ContentOf(int fd)
+{
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::string();
+        if (n == 0)
+            break;
+        sum.addData(QByteArrayView(buffer, n));
+        at += n;
+    }
+    return std::to_string(at) + ":" + sum.result().toHex().toStdString();
+}
 
 std::string& RecordName()
 {
@@ -143,8 +176,8 @@ std::vector<TKeptNote> ReadNotes()
         if (line.empty() || line[0] == '#')
             continue;
         const std::vector<std::string> f = Fields(line);
-        if (f.size() >= 2)
-            notes.push_back({Unescaped(f[0]), f[1]});
+        if (f.size() >= 5 && f[4].size() == 1)
+            notes.push_back({Unescaped(f[0]), f[1], f[2], f[3], f[4][0]});
     }
     return notes;
 }
@@ -160,7 +193,7 @@ void WriteNotes(const std::vector<TKeptNote>& notes)
     }
     std::string text = "# Kopien des alten Inhalts, die tessivo beim Speichern an Ort und Stelle angelegt hat\n";
     for (const TKeptNote& n : notes)
-        text += Escaped(n.copy) + "\t" + n.identity + "\n";
+        text += Escaped(n.copy) + "\t" + n.identity + "\t" + n.file + "\t" + n.content + "\t" + n.state + "\n";
     try {
         TAtomicFile record(RecordName(), TAtomicName::ReplaceName);
         record.SetMode(0600);
@@ -208,14 +241,23 @@ public:
     TNotes& operator=(const TNotes&) = delete;
 
     // Noted before the copy takes its name, and written at once: a copy is never there unnoted.
-    void Note(const std::string& copy, const std::string& identity)
+    void Note(TKeptNote note)
     {
         if (RecordName().empty())
             return;
-        std::erase_if(notes_, [&](const TKeptNote& n) { return n.identity == identity; });
-        notes_.push_back({copy, identity});
+        std::erase_if(notes_, [&](const TKeptNote& n) { return n.identity == note.identity; });
+        notes_.push_back(std::move(note));
         WriteNotes(notes_);
         changed_ = false;
+    }
+    // Sets the state of the notes with identity, or of the file's unended saves, written at once.
+    void Mark(const std::function<bool(const TKeptNote&)>& which, char state)
+    {
+        for (TKeptNote& n : notes_)
+            if (which(n) && n.state != state) {
+                n.state = state;
+                changed_ = true;
+            }
     }
 
 private:
@@ -224,24 +266,33 @@ private:
     bool changed_ = false;
 };
 
-// Drops the notes of the copies that are gone.
-void ForgetGoneCopies() { const TNotes notes; }
+// The file (device:inode) was written whole: the notes of the copies that are gone go, and a copy
+// that an earlier save of it left is no longer of the last save.
+void NoteSavedWhole(const std::string& file)
+{
+    TNotes notes;
+    notes.Mark([&](const TKeptNote& n) { return n.file == file && n.state == TKeptNote::kWriting; },
+               TKeptNote::kSavedSince);
+}
 
 // Names the whole copy of the old content (in fd, or under the hidden name temp) beside the
-// file without replacing an older one, noted first; answers the name, or empty with errno set.
-std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base)
+// file without replacing an older one, noted first with what the save is to write (note, whose
+// copy and identity this fills in); answers the name, or empty with errno set.
+std::string NameKeptCopy(int fd, const std::string& temp, const std::string& folder, const std::string& base,
+                         TKeptNote note)
 {
     struct stat st;
     if (fstat(fd, &st) != 0)
         return std::string();
-    const std::string identity = KeptCopyIdentity(st);
+    note.identity = KeptCopyIdentity(st);
     TNotes notes;
     for (int number = 1; number <= kMaxKeptCopies; ++number) {
         const std::string name = folder + KeptName(base, number);
         struct stat taken;
         if (lstat(name.c_str(), &taken) == 0)
             continue;
-        notes.Note(name, identity);
+        note.copy = name;
+        notes.Note(note);
         int error = 0;
         if (temp.empty()) {
             error = LinkUnnamed(fd, name);
@@ -307,7 +358,8 @@ struct TOldContent {
 // Copies the old content of target whole into a temporary, names it beside the file and puts the
 // name on disk; answers errno, 0 on success, and leaves nothing on failure. Unnamed (or hidden)
 // until whole, so that a partial copy is never taken for one.
-int KeepOldContent(int target, const std::string& folder, const std::string& base, TOldContent& old)
+int KeepOldContent(int target, const std::string& folder, const std::string& base, const TKeptNote& note,
+                   TOldContent& old)
 {
     std::string temp;
     old.fd.Reset(OpenTemporary(folder, base, temp));
@@ -315,7 +367,7 @@ int KeepOldContent(int target, const std::string& folder, const std::string& bas
         return errno;
     int error = CopyContent(target, old.fd.Get());
     if (error == 0) {
-        old.name = NameKeptCopy(old.fd.Get(), temp, folder, base);
+        old.name = NameKeptCopy(old.fd.Get(), temp, folder, base, note);
         error = old.name.empty() ? errno : 0;
     }
     if (error != 0) {
@@ -363,8 +415,8 @@ void TAtomicFile::SetKeptCopyRecord(const std::string& fileName) { RecordName() 
 
 const std::string& TAtomicFile::KeptCopyRecord() { return RecordName(); }
 
-TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity)
-    : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity))
+TKeptCopy::TKeptCopy(std::string name, int fd, int64_t made, std::string identity, TKeptCopySave save, bool declined)
+    : name_(std::move(name)), fd_(fd), made_(made), identity_(std::move(identity)), save_(save), declined_(declined)
 {
 }
 
@@ -392,7 +444,11 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
                                EBUSY);
     TOldContent old{keptAlready_, TFdCloser()};
     if (old.name.empty()) {
-        if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), old))
+        TKeptNote note;
+        note.file = FileIdentity(opened);
+        // Only where it is noted: a checksum costs a read of the whole new content.
+        note.content = RecordName().empty() ? std::string() : ContentOf(fd_);
+        if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), note, old))
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
     }
     error = CopyContent(fd_, target.Get());
@@ -407,7 +463,7 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
         unlink(old.name.c_str());
         // The new content is on disk; a copy that a crash brings back is only offered again.
         SyncFolder(folder_);
-        ForgetGoneCopies();
+        NoteSavedWhole(FileIdentity(opened));
     }
     Discard();
 }
@@ -426,6 +482,20 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
     const std::vector<std::string> entries = FolderEntries(folder);
     const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
     const std::vector<TKeptNote> notes = ReadNotes();
+    // The file as it is now, and its content's sum once a note asks for it.
+    struct stat file;
+    const TFdCloser fileFd(open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const bool fileKnown = fileFd.Get() >= 0 && fstat(fileFd.Get(), &file) == 0 && S_ISREG(file.st_mode);
+    std::string fileContent;
+    const auto saveOf = [&](const TKeptNote& note) {
+        if (note.state == TKeptNote::kSavedSince || !fileKnown || FileIdentity(file) != note.file)
+            return TKeptCopySave::SavedSince;
+        if (note.content.empty() || note.content.compare(0, note.content.find(':'), std::to_string(file.st_size)) != 0)
+            return TKeptCopySave::Interrupted;
+        if (fileContent.empty())
+            fileContent = ContentOf(fileFd.Get());
+        return fileContent == note.content ? TKeptCopySave::Finished : TKeptCopySave::Interrupted;
+    };
     TKeptCopies result;
     std::vector<int> numbers;
     for (const std::string& e : entries) {
@@ -436,6 +506,7 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
         const std::string name = folder + e;
         std::string reason;
         int fd = -1;
+        std::vector<TKeptNote>::const_iterator note = notes.end();
         // Never opened unless a regular file: a device may act on an open.
         if (S_ISLNK(st.st_mode)) {
             reason = "sie ist ein symbolischer Verweis";
@@ -447,9 +518,9 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
             reason = "sie kann nicht gelesen werden: " + SystemErrorText(errno);
         } else if (const char* refused = KeptCopyRefusal(st, twins)) {
             reason = refused;
-        } else if (std::none_of(notes.begin(), notes.end(), [&](const TKeptNote& n) {
-                       return n.identity == KeptCopyIdentity(st) && BaseOf(n.copy) == e;
-                   })) {
+        } else if ((note = std::find_if(notes.begin(), notes.end(), [&](const TKeptNote& n) {
+                        return n.identity == KeptCopyIdentity(st) && BaseOf(n.copy) == e;
+                    })) == notes.end()) {
             reason = "sie ist nicht als Kopie vermerkt, die dieses Programm beim Speichern hinterlassen hat";
         }
         TFdCloser opened(fd);
@@ -458,7 +529,8 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
             continue;
         }
         const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st));
+        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st), saveOf(*note),
+                                    note->state == TKeptNote::kDeclined);
         numbers.push_back(number);
     }
     std::vector<std::size_t> order(result.offered.size());
@@ -505,7 +577,30 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& 
     }
     // The content is back on disk; a copy that a crash brings back is only offered again.
     SyncFolder(file.folder_);
-    ForgetGoneCopies();
+    struct stat written;
+    if (stat(file.Target().c_str(), &written) == 0)
+        NoteSavedWhole(FileIdentity(written));
+}
+
+void TAtomicFile::DeclineKeptCopies(const std::vector<TKeptCopy>& copies)
+{
+    TNotes notes;
+    notes.Mark(
+        [&](const TKeptNote& n) {
+            return std::any_of(copies.begin(), copies.end(), [&](const TKeptCopy& c) { return c.Identity() == n.identity; });
+        },
+        TKeptNote::kDeclined);
+}
+
+void TAtomicFile::DropKeptCopy(const TKeptCopy& copy)
+{
+    struct stat read, named;
+    if (fstat(copy.Fd(), &read) == 0 && lstat(copy.Name().c_str(), &named) == 0 &&
+        KeptCopyIdentity(read) == KeptCopyIdentity(named)) {
+        Step("unlink");
+        unlink(copy.Name().c_str());
+    }
+    const TNotes notes;
 }
 
 void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const std::string& copy)

@@ -416,33 +416,6 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
 
 namespace {
 
-// Copies the user chose not to put back stay on disk, as files to open, but are not asked about
-// at every open of their file: their identities are kept in the settings, the latest last.
-constexpr std::size_t kDeclinedCopiesKept = 32;
-
-std::vector<std::string> DeclinedKeptCopies()
-{
-    std::istringstream in(vy_settings::ReadSetting(ApplicationSettings(), vy_settings::keptcopies::Declined));
-    std::vector<std::string> identities;
-    for (std::string identity; in >> identity;)
-        identities.push_back(identity);
-    return identities;
-}
-
-void NoteDeclinedKeptCopies(const std::vector<TKeptCopy>& copies)
-{
-    std::vector<std::string> identities = DeclinedKeptCopies();
-    for (const TKeptCopy& copy : copies)
-        if (std::find(identities.begin(), identities.end(), copy.Identity()) == identities.end())
-            identities.push_back(copy.Identity());
-    if (identities.size() > kDeclinedCopiesKept)
-        identities.erase(identities.begin(), identities.end() - kDeclinedCopiesKept);
-    std::string joined;
-    for (const std::string& identity : identities)
-        joined += (joined.empty() ? "" : " ") + identity;
-    vy_settings::WriteSetting(ApplicationSettings(), vy_settings::keptcopies::Declined, joined);
-}
-
 // A copy passed over is named in the message list once a run, not at every open of its file.
 void ReportPassedOverCopies(const std::string& fileName, const std::vector<TPassedOverCopy>& passedOver)
 {
@@ -459,16 +432,20 @@ QString StampText(int64_t nanoseconds)
 }
 
 // The dates of the file and of the copy, and which is newer: a copy older than the file would put
-// back a text older than the file's, so only a newer copy makes "Ja" the default.
+// back a text older than the file's, so only a newer copy makes "Ja" the default. After a save cut
+// short the file is newer by its torn writes: which is newer says nothing then.
 QString KeptCopyDates(const std::string& fileName, const TKeptCopy& copy, bool& copyIsNewer)
 {
     const TFileStamp file = FileStampOf(fileName);
     copyIsNewer = !file.valid || copy.Made() > file.mtimeNs;
+    const QString dates = QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt.")
+                              .arg(file.valid ? StampText(file.mtimeNs) : QString::fromUtf8("(unbekannt)"), StampText(copy.Made()));
+    if (copy.Save() == TKeptCopySave::Interrupted)
+        return dates;
     const QString which = copyIsNewer ? QString::fromUtf8("Die Kopie ist neuer als die Datei.")
                           : copy.Made() == file.mtimeNs ? QString::fromUtf8("Beide sind gleich alt.")
                                                         : QString::fromUtf8("Die Datei ist neuer als die Kopie.");
-    return QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt. %3")
-        .arg(file.valid ? StampText(file.mtimeNs) : QString::fromUtf8("(unbekannt)"), StampText(copy.Made()), which);
+    return dates + " " + which;
 }
 
 } // namespace
@@ -477,42 +454,62 @@ bool OfferKeptCopy(const std::string& fileName)
 {
     TKeptCopies found = TAtomicFile::OpenKeptCopies(fileName);
     ReportPassedOverCopies(fileName, found.passedOver);
-    const std::vector<std::string> declined = DeclinedKeptCopies();
     std::vector<TKeptCopy> copies;
-    for (TKeptCopy& copy : found.offered)
-        if (std::find(declined.begin(), declined.end(), copy.Identity()) == declined.end())
+    for (TKeptCopy& copy : found.offered) {
+        // The kill came after the new text was whole: the copy holds nothing the file lacks.
+        if (copy.Save() == TKeptCopySave::Finished)
+            TAtomicFile::DropKeptCopy(copy);
+        else if (!copy.Declined())
             copies.push_back(std::move(copy));
+    }
     if (copies.empty())
         return false;
     const TKeptCopy& newest = copies.back();
     bool copyIsNewer = false;
     const QString dates = KeptCopyDates(fileName, newest, copyIsNewer);
+    // A copy of the last save that did not end: the file may be torn, and the copy is the text.
+    const bool interrupted = newest.Save() == TKeptCopySave::Interrupted;
+    const QString head = interrupted
+                             ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen, bevor der neue Inhalt "
+                                                 "vollständig geschrieben war; die Datei kann unvollständig sein. ")
+                                   .arg(Q(fileName))
+                             : QString();
     QString text;
-    // Nothing here says the save was cut short: the file may have been saved whole since.
     if (copies.size() == 1) {
-        text = QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
-                                 "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der neue "
-                                 "Inhalt vollständig geschrieben ist.)\n\n%3\n\nWollen Sie den Inhalt der Kopie zurückholen? Wählen Sie "
-                                 "\"Ja\", um ihn in die Datei zurückzuschreiben (die Kopie wird danach entfernt), "
-                                 "oder \"Nein\", um die Datei so zu öffnen, wie sie ist (die Kopie bleibt liegen "
-                                 "und wird nicht wieder angeboten).")
-                   .arg(Q(fileName), Q(newest.Name()), dates);
+        text = interrupted
+                   ? head + QString::fromUtf8("Ihr alter Inhalt liegt vollständig in der Kopie\n\"%1\".").arg(Q(newest.Name()))
+                   : QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
+                                       "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der neue "
+                                       "Inhalt vollständig geschrieben ist; die Datei wurde seitdem gespeichert.)")
+                         .arg(Q(fileName), Q(newest.Name()));
+        text += QString::fromUtf8("\n\n%1\n\nWollen Sie den Inhalt der Kopie zurückholen? Wählen Sie \"Ja\", um ihn "
+                                  "in die Datei zurückzuschreiben (die Kopie wird danach entfernt), oder \"Nein\", um "
+                                  "die Datei so zu öffnen, wie sie ist (die Kopie bleibt liegen und wird nicht wieder "
+                                  "angeboten).")
+                    .arg(dates);
     } else {
         QString names;
         for (const TKeptCopy& copy : copies)
             names += "\n\"" + Q(copy.Name()) + "\"";
-        text = QString::fromUtf8("Neben \"%1\" liegen Kopien früherer Inhalte der Datei:%2\n\nDie jüngste ist "
-                                 "\"%3\". %4\n\nWollen Sie den Inhalt der jüngsten Kopie zurückholen? Wählen Sie "
-                                 "\"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie wird danach entfernt, "
-                                 "die anderen bleiben liegen), oder \"Nein\", um die Datei so zu öffnen, wie sie ist "
-                                 "(die Kopien bleiben liegen und werden nicht wieder angeboten).")
-                   .arg(Q(fileName), names, Q(newest.Name()), dates);
+        text = head + QString::fromUtf8("Neben \"%1\" liegen Kopien früherer Inhalte der Datei:%2\n\nDie jüngste ist "
+                                        "\"%3\"%4. %5\n\nWollen Sie den Inhalt der jüngsten Kopie zurückholen? Wählen "
+                                        "Sie \"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie wird danach "
+                                        "entfernt, die anderen bleiben liegen), oder \"Nein\", um die Datei so zu "
+                                        "öffnen, wie sie ist (die Kopien bleiben liegen und werden nicht wieder "
+                                        "angeboten).")
+                          .arg(Q(fileName), names, Q(newest.Name()),
+                               interrupted ? QString::fromUtf8(" und hält den Inhalt vor dem unterbrochenen Speichern")
+                                           : QString(),
+                               dates);
     }
-    auto box = CreateMessageBox(QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."), text,
-                                mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
-    box->SetDefaultButton(copyIsNewer ? bnYes : bnNo);
+    auto box = CreateMessageBox(interrupted ? QString::fromUtf8("Das Speichern der Datei wurde unterbrochen.")
+                                            : QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."),
+                                text, mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
+    box->SetDefaultButton(interrupted || copyIsNewer ? bnYes : bnNo);
     if (KvShowModal(*box) != mrYes) {
-        NoteDeclinedKeptCopies(copies);
+        // The copies stay on disk, as files to open, but are not asked about at every open of
+        // their file; noted at once, so that a kill afterwards does not bring them back.
+        TAtomicFile::DeclineKeptCopies(copies);
         return false;
     }
     try {

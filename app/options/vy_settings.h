@@ -44,7 +44,6 @@ inline constexpr const char* secHistory = "History";
 inline constexpr const char* secProjectHistory = "ProjectHistory";
 inline constexpr const char* secTabs = "Tabs";
 inline constexpr const char* secTools = "Tools";
-inline constexpr const char* secKeptCopies = "KeptCopies";
 
 namespace settings {
 // Read from the file beside the program only.
@@ -109,11 +108,6 @@ namespace scripts {
 inline constexpr TStringSetting LastDir{secScripts, "LastDir", ""}; // read with ReadFolderSetting
 inline constexpr TBoolSetting Toolbar{secScripts, "Toolbar", true};
 } // namespace scripts
-
-namespace keptcopies {
-// The copies of old file contents the user chose not to put back, by identity, blank-separated.
-inline constexpr TStringSetting Declined{secKeptCopies, "Declined", ""};
-} // namespace keptcopies
 
 namespace filepanel {
 inline constexpr TBoolSetting Toolbar{secFilePanel, "Toolbar", true};
@@ -206,9 +200,8 @@ inline constexpr std::array<const TIntSetting*, 22> kIntSettings{
     &editor::MultiPanelMax, &editor::LastFilter, &print::MarginTop, &print::MarginLeft, &print::MarginBottom,
     &print::MarginRight, &print::Orientation, &TabsCount, &TabsActive,
 };
-inline constexpr std::array<const TStringSetting*, 6> kStringSettings{
+inline constexpr std::array<const TStringSetting*, 5> kStringSettings{
     &options::Theme, &editor::AnsiFont, &editor::OemFont, &editor::LastDir, &scripts::LastDir,
-    &keptcopies::Declined,
 };
 inline constexpr std::array<const TColorSetting*, 5> kColorSettings{
     &editor::Background, &editor::Foreground, &editor::GutterColor, &editor::RightEdgeColor,

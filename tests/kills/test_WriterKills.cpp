@@ -2,7 +2,8 @@
 // its calls that change the disk: at each such call of a small file, and at every call but the
 // bulk of the writes of a large one. Afterwards the file holds its old or its new content whole,
 // or the old content lies whole in the named copy beside it; a new file is not there or whole.
-// What else the kill left goes at the next save, and a document's next open offers the copy back.
+// What else the kill left goes at the next save, and a document's next open offers the copy back
+// as an interrupted save, "Ja" the default, or removes it unasked when the new text was whole.
 #include "app/documents/vy_tabs.h"
 #include "app/options/vy_opt.h"
 #include "app/options/vy_settings.h"
@@ -22,7 +23,10 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/WriterHarness.h"
 #include <QCheckBox>
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <csignal>
@@ -144,9 +148,14 @@ protected:
         ini = std::make_unique<TIniFile>(settings.File("tessivo.ini"));
         module = std::make_unique<TdmEditModule>(nullptr, ini.get());
         MainHost = &host;
-        KvModalHook = [this](QDialog&) {
+        // Answered as a user in a hurry answers: Return.
+        KvModalHook = [this](QDialog& d) {
             ++asked;
-            return static_cast<int>(mrYes);
+            const auto* dialog = dynamic_cast<TKelvraDialog*>(&d);
+            pressed = dialog && dialog->DefaultButton() ? dialog->DefaultButton()->text() : QString();
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(&d, &enter);
+            return d.result();
         };
     }
     void TearDown() override
@@ -158,7 +167,7 @@ protected:
     // Kills write at every point and checks what is left. prepare puts the old state in place
     // (no file at target for a new one); others are the names besides target that a whole save
     // leaves. For documents, reopen opens the file as the program does (offering the copy back,
-    // answered "Ja").
+    // answered by Return).
     void KillEverywhere(const std::string& target, const std::function<void()>& prepare,
                         const std::function<void()>& write, const std::set<std::string>& others,
                         const std::function<void()>& reopen = nullptr, const std::string& backup = std::string())
@@ -209,9 +218,16 @@ protected:
                 EXPECT_TRUE(IsHidden(e)) << "left beside the file: " << e;
             if (!copies.empty() && reopen) {
                 asked = 0;
+                pressed.clear();
                 reopen();
-                EXPECT_EQ(asked, 1) << "the copy was not offered";
-                EXPECT_EQ(ContentOf(target), old);
+                if (now == complete) {
+                    EXPECT_EQ(asked, 0) << "a copy beside the whole new text was asked about";
+                    EXPECT_EQ(ContentOf(target), complete);
+                } else {
+                    EXPECT_EQ(asked, 1) << "the copy was not offered";
+                    EXPECT_EQ(pressed, "&Ja");
+                    EXPECT_EQ(ContentOf(target), old);
+                }
                 EXPECT_TRUE(TAtomicFile::KeptCopiesOf(target).empty());
             }
             // The next save, whole, clears what the kill left; a copy not put back stays.
@@ -240,6 +256,7 @@ protected:
     std::unique_ptr<TdmEditModule> module;
     TKillHost host;
     int asked = 0;
+    QString pressed; // the default button of the last question
 };
 
 // ---- the editor tab ----------------------------------------------------------------------

@@ -1071,39 +1071,55 @@ TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// The question names both dates and which is newer; Enter takes the newer text: the copy's only
-// when the copy is newer than the file.
-TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
+// After a save in place was killed, the next open offers its copy as an interrupted save, naming
+// both dates, and Return puts the old text back. A copy beside the whole new text goes unasked; a
+// copy of a file saved whole since is offered with "Nein" the default: the file may be the newest.
+TEST_F(EditorTabTest, AKeptCopyOfAnInterruptedSaveIsPutBackByReturn)
 {
-    const time_t now = time(nullptr);
+    const std::string oldText = "the old text, whole\n", newText = "new\n";
+    const auto torn = [](const std::string&, const char* call) { return std::string(call) == "truncate"; };
+    const auto whole = [&](const std::string& file, const char*) { return TempDir::Read(file) == newText; };
     const struct {
-        time_t file;
-        const char* newer;
-        const char* enterPresses;
-        const char* text;
+        const char* what;
+        std::function<bool(const std::string& file, const char* call)> stop;
+        std::function<void(const std::string& file)> since; // what the file went through after the kill
+        const char* enterPresses;                           // null: nothing is asked
+        const char* line;                                   // the text afterwards
     } cases[] = {
-        {now + 86400, "Die Datei ist neuer als die Kopie.", "&Nein", "saved later"},
-        {now - 86400, "Die Kopie ist neuer als die Datei.", "&Ja", "the copy's text"},
+        {"torn", torn, nullptr, "&Ja", "the old text, whole"},
+        {"the new text whole", whole, nullptr, nullptr, "new"},
+        {"replaced since", torn,
+         [&](const std::string& file) { ASSERT_EQ(rename(dir.Write("elsewhere", "saved elsewhere\n").c_str(), file.c_str()), 0); },
+         "&Nein", "saved elsewhere"},
+        {"saved whole since", torn,
+         [](const std::string& file) {
+             TAtomicFile again(file);
+             again.Write("saved again\n");
+             again.Commit();
+         },
+         "&Nein", "saved again"},
     };
+    int n = 0;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.enterPresses);
-        const std::string file = dir.Write("k2.txt", "the copy's text");
-        ::unlink(dir.File("k2.2").c_str());
-        ASSERT_EQ(link(file.c_str(), dir.File("k2.2").c_str()), 0);
-        const std::string copy = LeaveKeptCopy(file);
-        ASSERT_FALSE(copy.empty());
-        dir.Write("k2.txt", "saved later");
-        const timespec times[2] = {{c.file, 0}, {c.file, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-        struct stat made;
-        ASSERT_EQ(stat(copy.c_str(), &made), 0);
-        const auto stamp = [](time_t t) {
-            return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        };
-        const QString dates = QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt.")
-                                  .arg(stamp(c.file), stamp(made.st_mtim.tv_sec));
+        SCOPED_TRACE(c.what);
+        const std::string file = dir.Write("k" + std::to_string(++n) + ".txt", oldText);
+        ASSERT_EQ(link(file.c_str(), (file + ".2").c_str()), 0);
+        ASSERT_TRUE(KillInPlaceSave(
+            file,
+            [&] {
+                TAtomicFile save(file);
+                save.Write(newText);
+                save.Commit();
+            },
+            [&](const char* call) { return c.stop(file, call); }));
+        const std::vector<std::string> copies = TAtomicFile::KeptCopiesOf(file);
+        ASSERT_EQ(copies.size(), 1u);
+        if (c.since)
+            c.since(file);
+        int asked = 0;
         QString text, pressed;
         KvModalHook = [&](QDialog& d) {
+            ++asked;
             text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
             pressed = dynamic_cast<TKelvraDialog&>(d).DefaultButton()->text();
             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -1111,17 +1127,23 @@ TEST_F(EditorTabTest, AKeptCopyIsOfferedWithBothDatesAndEnterKeepsTheNewerText)
             return d.result();
         };
         ASSERT_TRUE(tab->LoadFromFile(file));
-        EXPECT_TRUE(text.contains(dates)) << text.toStdString();
-        EXPECT_TRUE(text.contains(QString::fromUtf8(c.newer))) << text.toStdString();
-        EXPECT_FALSE(text.contains("unterbrochen")) << text.toStdString();
+        EXPECT_EQ(asked, c.enterPresses ? 1 : 0);
+        EXPECT_EQ(tab->Editor()->LineText(1), c.line);
+        EXPECT_EQ(TempDir::Read(file), std::string(c.line) + "\n");
+        EXPECT_EQ(TempDir::Entries(dir.Path()).count(copies[0].substr(copies[0].rfind('/') + 1)),
+                  c.enterPresses && std::string(c.enterPresses) == "&Nein" ? 1u : 0u);
+        if (!c.enterPresses)
+            continue;
         EXPECT_EQ(pressed, c.enterPresses);
-        EXPECT_EQ(tab->Editor()->LineText(1), c.text);
-        EXPECT_EQ(TempDir::Read(file), c.text);
+        const bool interrupted = std::string(c.enterPresses) == "&Ja";
+        EXPECT_EQ(text.contains("wurde unterbrochen"), interrupted) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Die Datei wurde zuletzt am "))) << text.toStdString();
+        EXPECT_EQ(text.contains(QString::fromUtf8("Die Datei ist neuer als die Kopie.")), !interrupted) << text.toStdString();
     }
 }
 
-// A copy the user chose not to put back stays on disk and is not asked about at the next open;
-// a copy made since is.
+// A copy the user chose not to put back stays on disk and is not asked about at the next open,
+// even when the program is killed right after the answer; a copy made since is.
 TEST_F(EditorTabTest, ADeclinedKeptCopyIsNotOfferedAgain)
 {
     const std::string file = dir.Write("k2.txt", "old text");
@@ -1133,16 +1155,22 @@ TEST_F(EditorTabTest, ADeclinedKeptCopyIsNotOfferedAgain)
         ++asked;
         return static_cast<int>(mrNo);
     };
+    // Declined in a run killed as soon as it was asked and answered.
+    ASSERT_TRUE(RunForked([&](std::string&) {
+                    tab->LoadFromFile(file);
+                    if (asked == 1)
+                        raise(SIGKILL);
+                    return 0;
+                })
+                    .Killed(SIGKILL));
     ASSERT_TRUE(tab->LoadFromFile(file));
-    EXPECT_EQ(asked, 1);
-    ASSERT_TRUE(tab->LoadFromFile(file));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, 0);
     EXPECT_EQ(TempDir::Read(copy), "old text");
     EXPECT_EQ(TempDir::Read(file), "newer save");
 
     ASSERT_FALSE(LeaveKeptCopy(file).empty());
     ASSERT_TRUE(tab->LoadFromFile(file));
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked, 1);
 }
 
 // A copy that others could have written is not offered; the message list names it, once.

@@ -66,7 +66,6 @@ const std::map<std::string, std::string>& DescribedDefaults()
         {"Scripts.LastDir", ""},
         {"Scripts.Toolbar", "1"},
         {"FilePanel.Toolbar", "1"},
-        {"KeptCopies.Declined", ""},
         {"Tabs.Count", "0"},
         {"Tabs.Active", "0"},
     };
