@@ -1,9 +1,11 @@
 // The kept copies: before an in-place write (a file with further hard links) changes a byte, the
 // file's old content lies whole and synced in a visible copy "NAME.tessivo-alt" beside it (numbered
 // while older ones are there), which goes once the new content is on disk and is put back when
-// the write fails. Offered back at the next open are only the copies this user's writer could
-// have made, read from the very descriptor that was checked; the others are passed over with
-// their reason.
+// the write fails. Each copy is noted, before it takes its name, in a record beside the user's
+// settings, with what the save is to write. Offered back at the next open are only the copies
+// noted there that this user's writer could have made, read from the very descriptor that was
+// checked, each with what the file shows of its save; the others are passed over with their
+// reason.
 #include "platform/AtomicFile.h"
 #include "platform/AtomicFileParts.h"
 #include "platform/PathNames.h"
