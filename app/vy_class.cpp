@@ -7,6 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/RegularFile.h"
 #include "shared/kl_msgbx.h"
 
@@ -320,47 +321,14 @@ TXmlNode ParseFile(const std::string& fileName)
 
 std::string Ansi(const QString& s) { return QStringToAnsi(s); }
 
-// Decimal or "$"/"0x" hexadecimal, blanks around allowed, within 32 bits.
+// An integer as the platform reads one, blanks around allowed.
 bool ParseInteger(const std::string& text, long& value)
 {
-    std::string s = text;
-    size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
-    if (b == std::string::npos)
+    const std::size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    int v = 0;
+    if (b == std::string::npos || !TryStrToInt(std::string_view(text).substr(b, e - b + 1), v))
         return false;
-    s = s.substr(b, e - b + 1);
-    bool negative = false;
-    size_t i = 0;
-    if (s[i] == '+' || s[i] == '-')
-        negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= s.size())
-        return false;
-    long long v = 0;
-    for (; i < s.size(); ++i) {
-        char c = s[i];
-        int d = c >= '0' && c <= '9' ? c - '0'
-              : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-              : base == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (d < 0)
-            return false;
-        v = v * base + d;
-        if (v > 0x100000000LL)
-            return false;
-    }
-    if (negative)
-        v = -v;
-    if (base == 16 && !negative && v > INT_MAX && v <= 0xFFFFFFFFLL)
-        v = static_cast<int32_t>(static_cast<uint32_t>(v));
-    if (v < INT_MIN || v > INT_MAX)
-        return false;
-    value = static_cast<long>(v);
+    value = v;
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include "components/ScriptMemory.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
-#include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "components/ScriptParser.h"
 #include "components/ScriptRuntime.h"

@@ -3,6 +3,7 @@
 #include "editor/TxEditStrConst.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/Strings.h"
 #include "platform/TextCompare.h"
 #include "platform/Themes.h"

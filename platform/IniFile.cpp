@@ -1,5 +1,6 @@
 // INI file held as its lines, so that comments, blank lines and order survive every edit.
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
 #include "platform/CodePage.h"
@@ -401,53 +402,6 @@ TIniChanges::TKey& TIniChanges::Key(TSection& section, std::string_view name)
 
 } // namespace
 
-bool TryStrToInt(std::string_view s, int& out)
-{
-    bool negative = false;
-    if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    int base = 10;
-    if (!s.empty() && s[0] == '$') {
-        base = 16;
-        s.remove_prefix(1);
-    } else if (s.size() > 1 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        base = 16;
-        s.remove_prefix(2);
-    }
-    if (s.empty() || (base == 16 && s.size() > 8))
-        return false;
-    int64_t v = 0;
-    for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        else
-            return false;
-        v = v * base + d;
-        if (base == 10 && v > int64_t(INT_MAX) + 1)
-            return false;
-    }
-    if (base == 16) {
-        // Hexadecimal gives the 32-bit pattern, so "$FFFFFFFF" is -1.
-        uint32_t bits = static_cast<uint32_t>(v);
-        if (negative)
-            bits = 0u - bits;
-        out = static_cast<int>(bits);
-        return true;
-    }
-    if (negative)
-        v = -v;
-    if (v < INT_MIN || v > INT_MAX)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 namespace {
 

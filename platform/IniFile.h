@@ -16,10 +16,6 @@
 
 class TStrings;
 
-// The number format of INI integers: decimal with optional sign, or hexadecimal after "$" or "0x"
-// (the 32-bit pattern, so "$FFFFFFFF" is -1). No blanks allowed; false when it is no such number.
-bool TryStrToInt(std::string_view s, int& value);
-
 // The largest settings or session file that is read: far above any real one (a session of
 // 10000 tabs is a few MB), and a file beyond it is refused before a byte is read.
 inline constexpr std::int64_t kMaxIniFileBytes = std::int64_t{16} << 20;

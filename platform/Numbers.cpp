@@ -47,4 +47,13 @@ bool ParseInteger(std::string_view s, int bits, std::int64_t& out)
 
 } // namespace
 
+bool TryStrToInt(std::string_view s, int& value)
+{
+    std::int64_t v = 0;
+    if (!ParseInteger(s, 32, v))
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
 bool TryStrToInt64(std::string_view s, std::int64_t& value) { return ParseInteger(s, 64, value); }

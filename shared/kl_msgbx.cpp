@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include "shared/kl_lang.h"
 
 #include <QApplication>

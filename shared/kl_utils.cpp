@@ -2,6 +2,7 @@
 #include "shared/kl_utils.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
+#include "platform/Numbers.h"
 #include <cstring>
 
 std::string StrReplaceAll(std::string_view text, std::string_view pattern, std::string_view replacement)

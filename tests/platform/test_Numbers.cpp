@@ -42,3 +42,31 @@ TEST(Numbers, TryStrToInt64)
         EXPECT_EQ(value, c.ok ? c.value : 7);
     }
 }
+
+TEST(Numbers, TryStrToInt)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"2147483647", true, INT32_MAX},
+        {"-2147483648", true, INT32_MIN},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"$7FFFFFFF", true, INT32_MAX},
+        {"$FFFFFFFF", true, -1},
+        {"0x80000000", true, INT32_MIN},
+        {"-$1", true, -1},
+        {"$100000000", false, 0},
+        {"1e3", false, 0},
+        {"\t5", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int value = 7;
+        EXPECT_EQ(TryStrToInt(c.text, value), c.ok);
+        EXPECT_EQ(value, c.ok ? c.value : 7);
+    }
+}
