@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
+#include "platform/PathNames.h"
 #include "platform/RegularFile.h"
 #include "shared/kl_msgbx.h"
 
@@ -26,35 +27,10 @@ namespace {
 
 // ---- Names ---------------------------------------------------------------------------------
 
-std::string FolderOf(const std::string& fileName) // with its final "/"
-{
-    size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-}
+// A project's folder from its main file: empty (none given) for a bare name.
+std::string ProjectFolderOf(const std::string& fileName) { return FolderNameOf(fileName, ""); }
 
-std::string DirOf(const std::string& fileName) // without its final "/"
-{
-    size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : fileName.substr(0, slash);
-}
-
-// The extension with its dot; empty when the name has none.
-std::string ExtensionOf(const std::string& fileName)
-{
-    size_t dot = fileName.rfind('.');
-    size_t slash = fileName.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return fileName.substr(dot);
-}
-
-std::string ChangeExtension(const std::string& fileName, const std::string& ext)
-{
-    std::string e = ExtensionOf(fileName);
-    return fileName.substr(0, fileName.size() - e.size()) + ext;
-}
+std::string ChangeExtension(const std::string& fileName, const std::string& ext) { return WithoutExtension(fileName) + ext; }
 
 bool SameTextAnsi(const std::string& a, const std::string& b)
 {
@@ -673,12 +649,12 @@ void TProject::SetMainFile(const std::string& value)
 {
     mainFile_ = value;
     if (folder_.empty())
-        folder_ = DirOf(value);
+        folder_ = ProjectFolderOf(value);
 }
 
 void TProject::SetFolder(const std::string& value)
 {
-    folder_ = value.empty() && !mainFile_.empty() ? DirOf(mainFile_) : value;
+    folder_ = value.empty() && !mainFile_.empty() ? ProjectFolderOf(mainFile_) : value;
 }
 
 void TProject::SetFiles(const TStrings& value)

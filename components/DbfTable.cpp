@@ -299,7 +299,7 @@ void TDbfTable::Open()
     if (hasMemo) {
         const std::string extension = ExtensionOf(fileName_);
         const bool upper = extension == ".DBF";
-        const std::string base = fileName_.substr(0, fileName_.size() - extension.size());
+        const std::string base = WithoutExtension(fileName_);
         const char* exts[] = {upper ? ".DBT" : ".dbt", upper ? ".dbt" : ".DBT"};
         for (const char* ext : exts) {
             memoFd_ = OpenTableFile(base + ext, O_RDONLY);

@@ -13,5 +13,7 @@ std::string FolderNameOf(const std::string& path, const char* bare = ".");
 std::string BaseNameOf(const std::string& path);
 // The extension of the base name with its dot, ".txt" of "a/b.c/d.txt"; empty when it has none.
 std::string ExtensionOf(const std::string& path);
+// path without that extension: "a/b.c/d" of "a/b.c/d.txt".
+std::string WithoutExtension(const std::string& path);
 // path without the slashes it ends in, "/" itself kept: "a/b" of "a/b//".
 std::string WithoutTrailingSlash(std::string path);

@@ -12,6 +12,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
 #include "shared/kl_forms.h"
 #include "shared/kl_ini.h"
 #include "shared/kl_msgbx.h"
@@ -51,12 +52,6 @@ std::string WithSlash(std::string folder)
     if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
-}
-
-std::string FolderOf(const std::string& fileName)
-{
-    size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
 bool HasWildcards(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }

@@ -6,6 +6,7 @@
 #include "app/vy_class.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
 #include "platform/Strings.h"
 #include "shared/kl_msgbx.h"
 
@@ -17,29 +18,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-std::string DirOf(const std::string& fileName)
-{
-    size_t slash = fileName.rfind('/');
-    if (slash == std::string::npos)
-        return std::string();
-    return slash == 0 ? std::string("/") : fileName.substr(0, slash);
-}
-
-std::string NameOf(const std::string& fileName)
-{
-    size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-std::string WithoutExtension(const std::string& fileName)
-{
-    size_t dot = fileName.rfind('.');
-    size_t slash = fileName.rfind('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return fileName;
-    return fileName.substr(0, dot);
-}
 
 // Unicode to Windows-1252, built once from the code page's own table.
 char UnicodeToAnsi(char32_t u)
@@ -103,7 +81,7 @@ bool IsFolder(const std::string& name)
 
 std::string ToolFolder(const std::string& fileName)
 {
-    const std::string folder = DirOf(fileName);
+    const std::string folder = FolderNameOf(fileName, "");
     return folder.empty() ? QFile::encodeName(QDir::currentPath()).toStdString() : folder;
 }
 
@@ -114,16 +92,16 @@ std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName)
     std::string drive = f.size() >= 2 && f[1] == ':' ? f.substr(0, 2) : std::string();
     return {
         {"%d", drive},
-        {"%p", DirOf(f)},
+        {"%p", FolderNameOf(f, "")},
         {"%f", f},
-        {"%n", NameOf(f)},
+        {"%n", BaseNameOf(f)},
         {"%b", WithoutExtension(f)},
-        {"%m", WithoutExtension(NameOf(f))},
+        {"%m", WithoutExtension(BaseNameOf(f))},
         {"%sf", s},
         {"%sb", WithoutExtension(s)},
-        {"%sm", WithoutExtension(NameOf(s))},
-        {"%sp", DirOf(s)},
-        {"%sn", NameOf(s)},
+        {"%sm", WithoutExtension(BaseNameOf(s))},
+        {"%sp", FolderNameOf(s, "")},
+        {"%sn", BaseNameOf(s)},
     };
 }
 

@@ -33,6 +33,7 @@ TEST(PathNames, FolderBaseNameAndExtension)
         EXPECT_EQ(FolderNameOf(c.path), c.name);
         EXPECT_EQ(BaseNameOf(c.path), c.base);
         EXPECT_EQ(ExtensionOf(c.path), c.extension);
+        EXPECT_EQ(WithoutExtension(c.path) + c.extension, c.path);
     }
 }
 
