@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/IniFile.h"
 #include "platform/Numbers.h"
 #include "platform/PathNames.h"
@@ -49,7 +50,7 @@ std::string AbsoluteAgainst(const std::string& folder, const std::string& name)
 // The absolute folder of a file that may be named relative to the current one.
 std::string AbsoluteFolderOf(const std::string& fileName)
 {
-    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath()).toStdString();
+    return QStringToFileName(QFileInfo(FileNameToQString(fileName)).absolutePath());
 }
 
 bool FileExists(const std::string& fileName)
@@ -748,7 +749,7 @@ void TProject::SaveToFile(const std::string& fileName)
     WriteFileAtomic(fileName, ToXml());
     fileName_ = fileName;
     if (!saveDesktop_) {
-        QString desktop = QFile::decodeName(DesktopFileName().c_str());
+        QString desktop = FileNameToQString(DesktopFileName());
         if (QFileInfo(desktop).isFile())
             QFile::remove(desktop);
     }

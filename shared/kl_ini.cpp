@@ -1,14 +1,15 @@
 // Settings file: its place, and values kept intact over the INI store's quote rule.
 #include "shared/kl_ini.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/FileTrust.h"
 #include "platform/PathNames.h"
+#include "platform/RegularFile.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_utils.h"
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 #include <cerrno>
@@ -37,18 +38,14 @@ std::string FileNamePart(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsDir(const std::string& path) { return !path.empty() && QFileInfo(QString::fromStdString(path)).isDir(); }
-
 // Creates the folder with mode 0700 when it is missing (not the folders above it: a home that
 // does not exist is no place to start one); true when it is a folder.
 bool MakePrivateFolder(const std::string& path)
 {
-    if (!IsDir(path) && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+    if (!IsFolder(path) && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    return IsDir(path);
+    return IsFolder(path);
 }
-
-QString Q(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 
 // A file that exists is trusted by itself, a missing one by the folder it would be made in.
 TTrustResult PlaceTrust(const std::string& fileName)
@@ -104,7 +101,8 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
         if (appData.empty()) {
             problem = QString::fromUtf8("Es ist kein persönlicher Ordner für die Einstellungen bekannt.");
         } else if (!MakePrivateFolder(appData) || !MakePrivateFolder(folder)) {
-            problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.").arg(Q(folder));
+            problem = QString::fromUtf8("Der Ordner \"%1\" für die Einstellungen kann nicht angelegt werden.")
+                          .arg(FileNameToQString(folder));
         } else if (TTrustResult trust = FolderTrust(folder); !trust.Trusted()) {
             problem = RefusedText(TTrustedUse::SettingsFolder, folder, trust);
         } else {
@@ -121,7 +119,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
             // Without a home the file beside the program is the rule, not a fallback.
             if (!appData.empty())
                 loc.message = problem + QString::fromUtf8(" Die Einstellungen werden in \"%1\" gespeichert.")
-                                            .arg(Q(loc.fileName));
+                                            .arg(FileNameToQString(loc.fileName));
             return loc;
         }
     }

@@ -12,6 +12,7 @@
 #include "editor/TxEdit.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/PathNames.h"
 #include "shared/kl_forms.h"
 #include "shared/kl_ini.h"
@@ -43,8 +44,6 @@ private:
     QListWidget& list_;
 };
 
-std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString Name(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 QString Ui(const std::string& ansi) { return AnsiToQString(ansi); }
 
 std::string WithSlash(std::string folder)
@@ -231,7 +230,7 @@ bool TwTessivoMain::ReadProjectFile(const std::string& fileName, TProject& into)
 {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(Name(fileName)));
+        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(FileNameToQString(fileName)));
         return false;
     }
     into.LoadFromFile(fileName); // raises on a bad file; the open project stays
@@ -367,17 +366,17 @@ void TwTessivoMain::AddProjectFiles(const TStrings& names)
     };
     for (int i = 0; i < names.Count(); ++i) {
         std::string name = names[i];
-        if (!HasWildcards(name) || QFileInfo::exists(Name(name))) {
+        if (!HasWildcards(name) || QFileInfo::exists(FileNameToQString(name))) {
             add(name);
             continue;
         }
         std::string folder = FolderOf(name);
-        QDir dir(Name(folder.empty() ? WithSlash(fProject->Folder()) : folder));
-        QStringList matches = dir.entryList({Name(name.substr(folder.size()))},
+        QDir dir(FileNameToQString(folder.empty() ? WithSlash(fProject->Folder()) : folder));
+        QStringList matches = dir.entryList({FileNameToQString(name.substr(folder.size()))},
                                             QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive,
                                             QDir::Name);
         for (const QString& m : matches)
-            add(Bytes(dir.filePath(m)));
+            add(QStringToFileName(dir.filePath(m)));
     }
     TStringList list;
     for (const std::string& f : files)
@@ -412,7 +411,7 @@ void TwTessivoMain::ProjectOpenSelected()
     const std::string file = lbProjectFiles->File(row);
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(Name(file)));
+        AddMessage(QString::fromUtf8("Datei \"%1\" ist keine reguläre Datei.").arg(FileNameToQString(file)));
         return;
     }
     OpenFile(file, false);

@@ -5,6 +5,7 @@
 #include "app/project/vy_foldr.h"
 #include "app/project/vy_tool.h"
 #include "platform/CodePage.h"
+#include "platform/FileColumns.h"
 #include "shared/kl_fodlg.h"
 
 #include <QCheckBox>
@@ -20,8 +21,6 @@
 
 namespace {
 
-std::string Bytes(const QString& name) { return QFile::encodeName(name).toStdString(); }
-QString Name(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 
 } // namespace
 
@@ -79,15 +78,15 @@ TwProjectProperties::TwProjectProperties(QWidget* owner) : TKelvraDialog(owner)
     connect(btMainFile, &QPushButton::clicked, this, [this] {
         TkvOpenDialog dialog;
         dialog.Filter = DialogFilter;
-        dialog.FileName = Bytes(edMainFile->text());
+        dialog.FileName = QStringToFileName(edMainFile->text());
         dialog.InitialDir = openDir_;
         if (dialog.Execute())
-            edMainFile->setText(Name(dialog.FileName));
+            edMainFile->setText(FileNameToQString(dialog.FileName));
     });
     connect(btBrowse, &QPushButton::clicked, this, [this] {
-        std::string chosen = ChooseFolder(this, Bytes(edFolder->text()));
+        std::string chosen = ChooseFolder(this, QStringToFileName(edFolder->text()));
         if (!chosen.empty())
-            edFolder->setText(Name(chosen));
+            edFolder->setText(FileNameToQString(chosen));
     });
     connect(btCompiler, &QPushButton::clicked, this, [this] {
         if (project_ && EditProjectTool(*project_->ProjectTool())) {
@@ -117,11 +116,11 @@ bool TwProjectProperties::Run(TProject& project, bool isNew)
         openDir_.clear();
     } else {
         edTitle->setText(AnsiToQString(project.Title()));
-        edMainFile->setText(Name(project.MainFile()));
+        edMainFile->setText(FileNameToQString(project.MainFile()));
         size_t slash = project.FileName().rfind('/');
         openDir_ = slash == std::string::npos ? std::string() : project.FileName().substr(0, slash);
     }
-    edFolder->setText(Name(project.Folder()));
+    edFolder->setText(FileNameToQString(project.Folder()));
     cbSpecialTool->setChecked(project.SpecialTool());
     btCompiler->setEnabled(project.SpecialTool());
     cbSaveDesktop->setChecked(project.SaveDesktop());
@@ -138,8 +137,8 @@ bool TwProjectProperties::Run(TProject& project, bool isNew)
         }
     };
     std::string title = QStringToAnsi(edTitle->text());
-    std::string mainFile = Bytes(edMainFile->text());
-    std::string folder = Bytes(edFolder->text());
+    std::string mainFile = QStringToFileName(edMainFile->text());
+    std::string folder = QStringToFileName(edFolder->text());
     int filter = std::max(cbFilter->currentIndex(), 0);
     store(title != project.Title(), [&] { project.SetTitle(title); });
     store(mainFile != project.MainFile(), [&] { project.SetMainFile(mainFile); });

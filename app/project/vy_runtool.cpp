@@ -6,6 +6,7 @@
 #include "app/vy_class.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/PathNames.h"
 #include "platform/Strings.h"
 #include "shared/kl_msgbx.h"
@@ -82,7 +83,7 @@ bool IsFolder(const std::string& name)
 std::string ToolFolder(const std::string& fileName)
 {
     const std::string folder = FolderNameOf(fileName, "");
-    return folder.empty() ? QFile::encodeName(QDir::currentPath()).toStdString() : folder;
+    return folder.empty() ? QStringToFileName(QDir::currentPath()) : folder;
 }
 
 std::vector<TPlaceholder> ToolPlaceholders(const std::string& fileName)
