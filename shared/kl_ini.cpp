@@ -24,20 +24,6 @@ std::string& ProgramPathOverride()
     return path;
 }
 
-std::string ChangeExtToIni(const std::string& path)
-{
-    std::size_t slash = path.rfind(kPathDelim), dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path + ".ini";
-    return path.substr(0, dot) + ".ini";
-}
-
-std::string FileNamePart(const std::string& path)
-{
-    std::size_t slash = path.rfind(kPathDelim);
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Creates the folder with mode 0700 when it is missing (not the folders above it: a home that
 // does not exist is no place to start one); true when it is a folder.
 bool MakePrivateFolder(const std::string& path)
@@ -92,7 +78,7 @@ std::string TkvIniFile::UserConfigFolder()
 // are kept for this run only (an empty file name) rather than in a shared folder.
 TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
 {
-    Location loc{flags & lfProgramName ? ChangeExtToIni(ProgramPath()) : fileName, {}};
+    Location loc{flags & lfProgramName ? WithoutExtension(ProgramPath()) + ".ini" : fileName, {}};
     QString problem; // why the per-user folder is not used
     if (flags & lfPerUser) {
         const std::string appData = UserConfigFolder();
@@ -106,7 +92,7 @@ TkvIniFile::Location TkvIniFile::Locate(const std::string& fileName, int flags)
         } else if (TTrustResult trust = FolderTrust(folder); !trust.Trusted()) {
             problem = RefusedText(TTrustedUse::SettingsFolder, folder, trust);
         } else {
-            loc.fileName = JoinPath(folder, FileNamePart(loc.fileName));
+            loc.fileName = JoinPath(folder, BaseNameOf(loc.fileName));
         }
         if (!problem.isEmpty()) {
             // Beside the program only where that folder is the user's own.
