@@ -31,8 +31,9 @@ QString FileNameTextToDisplay(const QString& name);
 // like markup for markup.
 QString FileNameToolTip(std::string_view bytes);
 
-// A file name's bytes to hand to Qt's file classes and back, through QFile's own mapping (a
-// name that is no valid UTF-8 comes back as the same bytes); to show a name, FileNameToDisplay.
+// A file name's bytes to hand to a Qt class that must have text, and back, through QFile's own
+// mapping. A byte that is no part of valid UTF-8 does not survive the way there and back, so
+// names are kept, opened and compared as bytes; to show a name, FileNameToDisplay.
 inline QString FileNameToQString(const std::string& name) { return QFile::decodeName(QByteArray::fromStdString(name)); }
 inline std::string QStringToFileName(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
