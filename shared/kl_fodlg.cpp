@@ -215,16 +215,6 @@ public:
     }
 };
 
-std::string FromQtPath(const QString& path)
-{
-    return QFile::encodeName(path).toStdString();
-}
-
-QString ToQtPath(const std::string& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
 } // namespace
 
 TkvOpenDialog::TkvOpenDialog(QObject* owner) : QObject(owner) {}
@@ -280,8 +270,8 @@ bool TkvOpenDialog::Execute()
     if (!DefaultExt.isEmpty())
         dialog.setDefaultSuffix(DefaultExt);
 
-    QString dir = ToQtPath(InitialDir);
-    QString name = ToQtPath(FileName);
+    QString dir = FileNameToQString(InitialDir);
+    QString name = FileNameToQString(FileName);
     if (!name.isEmpty() && QFileInfo(name).isAbsolute() && dir.isEmpty())
         dir = QFileInfo(name).absolutePath();
     if (!dir.isEmpty())
@@ -298,7 +288,7 @@ bool TkvOpenDialog::Execute()
     files_.Clear();
     const QStringList typed = !save ? TypedNames(dialog) : QStringList();
     for (const QString& f : typed.isEmpty() ? dialog.selectedFiles() : typed)
-        files_.Add(FromQtPath(f));
+        files_.Add(QStringToFileName(f));
     FileName = files_.First();
     if (!filters.isEmpty()) {
         int i = SelectedFilterIndex(dialog, filters);
@@ -316,13 +306,13 @@ bool BrowseForFolder(const QString& title, std::string& folder, QWidget* owner)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowTitle(title.isEmpty() ? QStringLiteral("Ordner auswählen") : title);
     dialog.setSidebarUrls(DefaultPlaces());
-    const QString start = ToQtPath(folder);
+    const QString start = FileNameToQString(folder);
     dialog.setDirectory(!start.isEmpty() && QFileInfo(start).isDir() ? start : QDir::homePath());
     if (KvShowModal(dialog) != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    folder = FromQtPath(QDir::cleanPath(chosen.first()));
+    folder = QStringToFileName(QDir::cleanPath(chosen.first()));
     return true;
 }

@@ -13,6 +13,8 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "platform/ScopeGuard.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
@@ -38,21 +40,6 @@
 using namespace vy_settings;
 
 namespace {
-
-QString ToQtName(const std::string& fileName)
-{
-    return QFile::decodeName(fileName.c_str());
-}
-
-std::string FromQt(const QString& fileName)
-{
-    return QFile::encodeName(fileName).toStdString();
-}
-
-std::string BaseName(const std::string& fileName)
-{
-    return FromQt(QFileInfo(ToQtName(fileName)).fileName());
-}
 
 bool IsEmptyText(const TEditorTabSheet* sheet)
 {
@@ -152,7 +139,7 @@ void TwTessivoMain::ShowOpenDialog(bool hex)
         return;
     dOpen->FilterIndex = dialog.FilterIndex;
     if (dialog.Files().Count() > 0)
-        dOpen->InitialDir = FromQt(QFileInfo(ToQtName(dialog.Files()[0])).absolutePath());
+        dOpen->InitialDir = QStringToFileName(QFileInfo(FileNameToQString(dialog.Files()[0])).absolutePath());
     OpenTogether([&] {
         for (int i = 0; i < dialog.Files().Count(); ++i)
             OpenFile(dialog.Files()[i], dialog.HexEdit);
@@ -163,7 +150,7 @@ void TwTessivoMain::OpenFile(const std::string& fileName, bool hex)
 {
     OpenDocument(fileName, hex);
     AddToFileMRU(fileName);
-    std::string folder = FromQt(QFileInfo(ToQtName(fileName)).absolutePath());
+    std::string folder = QStringToFileName(QFileInfo(FileNameToQString(fileName)).absolutePath());
     if (fBatchOpen)
         fBatchFolder = std::move(folder);
     else
@@ -189,7 +176,7 @@ void TwTessivoMain::OpenTogether(const std::function<void()>& open)
 
 void TwTessivoMain::OpenDocument(const std::string& fileName, bool hex)
 {
-    if (QFileInfo(ToQtName(fileName)).suffix().toUpper() == "DBF")
+    if (QFileInfo(FileNameToQString(fileName)).suffix().toUpper() == "DBF")
         OpenDBaseTab(fileName);
     else
         OpenInEditorTab(fileName, hex);
@@ -210,14 +197,14 @@ TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, boo
     if (!fileName.empty() && IsEmptyAndUnmodified(sheet) && sheet != fKeptFromReuse) {
         sheet->LoadFromFile(fileName);
         AskIfChangedWhileLoading(*this, sheet);
-        sheet->SetCaption(ToQtName(BaseName(fileName)));
+        sheet->SetCaption(FileNameToQString(BaseNameOf(fileName)));
         sheet->SetHexMode(hex);
     } else {
         sheet = new TEditorTabSheet(this);
         if (fileName.empty())
             sheet->SetCaption(QString("Unbenannt %1").arg(++fUntitledCount));
         else
-            sheet->SetCaption(ToQtName(BaseName(fileName)));
+            sheet->SetCaption(FileNameToQString(BaseNameOf(fileName)));
         sheet->SetStatusBar(sbStatus);
         InsertAfterActive(sheet);
         sheet->SetHighlighterCombo(cbHighlighters);
@@ -309,9 +296,9 @@ namespace {
 // Here a name differing only in case is another file; symbolic links and ".." do not make two.
 std::string CanonicalName(const std::string& fileName)
 {
-    const QFileInfo info(ToQtName(fileName));
+    const QFileInfo info(FileNameToQString(fileName));
     const QString canonical = info.canonicalFilePath();
-    return FromQt(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    return QStringToFileName(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
 void AddToRecent(std::vector<std::string>& list, const std::string& fileName)
@@ -340,8 +327,8 @@ void TwTessivoMain::OpenMRUEntry(int index)
     if (index < 0 || index >= static_cast<int>(fMRUList.size()))
         return;
     const std::string fileName = fMRUList[index];
-    if (!QFileInfo(ToQtName(fileName)).isFile()) {
-        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(ToQtName(fileName)));
+    if (!QFileInfo(FileNameToQString(fileName)).isFile()) {
+        AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(FileNameToQString(fileName)));
         return;
     }
     AddToFileMRU(fileName);
@@ -484,7 +471,7 @@ bool TwTessivoMain::QuerySaveModified(const std::string& caption)
         if (sheet && sheet->Modified()) {
             modified.push_back(sheet);
             names.push_back(sheet->FileName().empty() ? sheet->Caption()
-                                                      : ToQtName(sheet->FileName()));
+                                                      : FileNameToQString(sheet->FileName()));
         }
     }
     if (modified.empty())
@@ -621,7 +608,7 @@ namespace {
 // question may come up while the user is typing and not looking.
 QString AboutFile(const TEditorTabSheet& sheet, const char* text)
 {
-    return QString::fromUtf8("\"%1\"\n\n%2").arg(ToQtName(sheet.FileName()), QString::fromUtf8(text));
+    return QString::fromUtf8("\"%1\"\n\n%2").arg(FileNameToQString(sheet.FileName()), QString::fromUtf8(text));
 }
 
 } // namespace

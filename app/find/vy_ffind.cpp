@@ -64,8 +64,6 @@ constexpr int kBatchMs = 100;
 double FromQDate(const QDate& d) { return static_cast<double>(QDate(1899, 12, 30).daysTo(d)); }
 double FromQTime(const QTime& t) { return t.msecsSinceStartOfDay() / 86400000.0; }
 
-QString Shown(const std::string& fileNameBytes) { return QFile::decodeName(QByteArray::fromStdString(fileNameBytes)); }
-std::string Bytes(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
 // Sizes sort by bytes with folders first, times by time, names and folders as text without case.
 class FoundItem : public QTreeWidgetItem {
@@ -175,7 +173,7 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
         TStringList folders;
         GetFavFolderPaths(MainHost->Favourites()->Folders(), folders);
         for (int i = 0; i < folders.Count(); ++i)
-            edLocation->addItem(Shown(folders.Get(i)));
+            edLocation->addItem(FileNameToQString(folders.Get(i)));
     }
     edLocation->setEditText(QDir::homePath());
     acOpenInNewTab->setEnabled(false);
@@ -201,9 +199,9 @@ TfrFileFinder::TfrFileFinder(QWidget* owner, TFindFileTabSheet* tab) : QWidget(o
             btStop->click();
     });
     connect(btBrowse, &QPushButton::clicked, this, [this] {
-        std::string folder = Bytes(edLocation->currentText());
+        std::string folder = QStringToFileName(edLocation->currentText());
         if (BrowseForFolder(QStringLiteral("Verzeichnis auswählen"), folder, this))
-            edLocation->setEditText(Shown(folder));
+            edLocation->setEditText(FileNameToQString(folder));
     });
 }
 
@@ -418,8 +416,8 @@ bool TfrFileFinder::eventFilter(QObject* watched, QEvent* event)
 
 void TfrFileFinder::SetSearch(const std::string& mask, const std::string& folder)
 {
-    edFilename->setText(Shown(mask));
-    edLocation->setEditText(Shown(folder));
+    edFilename->setText(FileNameToQString(mask));
+    edLocation->setEditText(FileNameToQString(folder));
 }
 
 void TfrFileFinder::SetStatusText(const QString& text)
@@ -436,8 +434,8 @@ void TfrFileFinder::FillCriteria()
     TSearchCriteria& c = FindFile->Criteria;
     FindFile->Threaded = cbThreaded->isChecked();
     c.Files = TFileCriteria();
-    c.Files.FileName = Bytes(edFilename->text());
-    c.Files.Location = Bytes(edLocation->currentText());
+    c.Files.FileName = QStringToFileName(edFilename->text());
+    c.Files.Location = QStringToFileName(edLocation->currentText());
     c.Files.Subfolders = cbSubfolders->isChecked();
     c.Content.SetPhrase(QStringToAnsi(edPhrase->text()));
     c.Content.SetIgnoreCase(cbIgnoreCase->isChecked());
@@ -628,7 +626,7 @@ void TfrFileFinder::SearchFinish()
     if (!missing.empty()) {
         QStringList names;
         for (const std::string& folder : missing)
-            names << QStringLiteral("\"%1\"").arg(Shown(folder));
+            names << QStringLiteral("\"%1\"").arg(FileNameToQString(folder));
         const QString gone = names.size() == 1 ? QStringLiteral("Das Verzeichnis %1 existiert nicht").arg(names.first())
                                                : QStringLiteral("Die Verzeichnisse %1 existieren nicht").arg(names.join(", "));
         text = folders == 0 ? gone : text + QStringLiteral(" - ") + gone;
