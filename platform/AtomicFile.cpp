@@ -5,6 +5,7 @@
 // calls a test may stop or fail, are kept here for the kept copies and the scratch folders too.
 #include "platform/AtomicFile.h"
 #include "platform/AtomicFileParts.h"
+#include "platform/FileTrust.h"
 #include "platform/PathNames.h"
 #include "platform/SystemError.h"
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -130,51 +132,139 @@ struct TRefusedLink {
     std::string points;
 };
 
-// The kernel's protected_symlinks rule, which a link followed by hand passes by: in a sticky
-// folder that others (group or world) may write, a link is followed only when it belongs to this
-// user or to the folder's owner. Anyone there could have put it in place of a file of ours.
-bool MayFollowLink(const std::string& link, const struct stat& linkStat)
+// Whether anyone but the user (and root) may change the entries of a folder: its owner, when
+// that is another user, or others by its mode.
+bool OthersMayChange(const struct stat& folder)
 {
-    if (linkStat.st_uid == geteuid())
-        return true;
-    struct stat folder;
-    if (stat(FolderArg(FolderOf(link)), &folder) != 0)
-        return false;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & (S_IWGRP | S_IWOTH));
-    return !shared || linkStat.st_uid == folder.st_uid;
+    const bool ownerIsOther = folder.st_uid != geteuid() && folder.st_uid != 0;
+    return (ownerIsOther && (folder.st_mode & S_IWUSR)) || OthersMayWrite(folder);
 }
 
-// Follows a chain of symbolic links to the name the content belongs at; a dangling link gives
-// the name it points to. Answers errno on failure, 0 on success; EACCES for a link MayFollowLink
-// refuses, which then goes into refused.
-int ResolveLinks(const std::string& name, std::string& target, TRefusedLink* refused = nullptr)
+// A link followed by hand passes by the kernel's protected_symlinks, which besides looks only at
+// the last name and only in sticky folders: a link is followed when it belongs to this user or
+// root, or lies in a folder no one else may change. Anyone else there could have put it in place
+// of a file or folder of ours.
+bool MayFollowLink(const struct stat& folder, const struct stat& link)
 {
-    target = name;
-    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-        struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return 0;
-        std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
-        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-        if (n < 0)
-            return errno;
-        link.resize(static_cast<std::size_t>(n));
-        if (!MayFollowLink(target, st)) {
-            if (refused)
-                *refused = {target, link};
-            return EACCES;
-        }
-        target = !link.empty() && link[0] == '/' ? link : FolderOf(target) + link;
+    return link.st_uid == geteuid() || link.st_uid == 0 || !OthersMayChange(folder);
+}
+
+// Where a walk of a name ended: the folder, held open, and the entry in it.
+struct TWalked {
+    TFdCloser folder;
+    std::string base;
+    // The same as text, for messages and the names beside the file: the name with the links of
+    // its last entry followed.
+    std::string target;
+    // The name's last entry is a symbolic link.
+    bool linked = false;
+};
+
+// Walks name one entry at a time from the root (the working folder for a relative name): each
+// entry is opened without following a link and looked at on that descriptor, a link read from its
+// own descriptor and walked on in the same way, unless MayFollowLink refuses it; so no entry can
+// be swapped between its check and its use. A link as the last entry is followed only with
+// followLast (a dangling one to the name it points to). Answers errno, 0 on success; EACCES for a
+// refused link, which then goes into refused.
+int WalkName(const std::string& name, bool followLast, TWalked& out, TRefusedLink* refused)
+{
+    out.target = name;
+    out.linked = false;
+    const auto openRoot = [&](bool absolute) {
+        out.folder.Reset(open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        return out.folder.Get() >= 0;
+    };
+    if (!openRoot(!name.empty() && name[0] == '/'))
+        return errno;
+    // The folder reached, as text, for the message on a refused link.
+    std::string walked = !name.empty() && name[0] == '/' ? "/" : "";
+    std::deque<std::string> todo = NameParts(name);
+    if (todo.empty()) {
+        out.base = ".";
+        return 0;
     }
-    return ELOOP;
+    for (int hops = 0; !todo.empty();) {
+        std::string part = std::move(todo.front());
+        todo.pop_front();
+        const bool last = todo.empty();
+        if (last && (part == "." || part == "..")) {
+            out.base = part;
+            return 0;
+        }
+        if (part == ".")
+            continue;
+        TFdCloser entry(openat(out.folder.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (entry.Get() < 0) {
+            if (last && errno == ENOENT) {
+                out.base = part;
+                return 0;
+            }
+            return errno;
+        }
+        struct stat st;
+        if (fstat(entry.Get(), &st) != 0)
+            return errno;
+        if (S_ISLNK(st.st_mode) && (!last || followLast)) {
+            // Every link met as a last entry follows the name's own one.
+            if (last)
+                out.linked = true;
+            std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX), '\0');
+            const ssize_t n = readlinkat(entry.Get(), "", link.data(), link.size());
+            if (n <= 0)
+                return n < 0 ? errno : ENOENT;
+            link.resize(static_cast<std::size_t>(n));
+            struct stat folder;
+            if (fstat(out.folder.Get(), &folder) != 0)
+                return errno;
+            if (!MayFollowLink(folder, st)) {
+                if (refused)
+                    *refused = {walked + part, link};
+                return EACCES;
+            }
+            if (++hops > kMaxLinkHops)
+                return ELOOP;
+            if (last)
+                out.target = link[0] == '/' ? link : FolderOf(out.target) + link;
+            if (link[0] == '/') {
+                if (!openRoot(true))
+                    return errno;
+                walked = "/";
+            }
+            std::deque<std::string> parts = NameParts(link);
+            todo.insert(todo.begin(), parts.begin(), parts.end());
+            continue;
+        }
+        if (last) {
+            out.base = part;
+            return 0;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        out.folder = std::move(entry);
+        walked += part + "/";
+    }
+    return 0;
+}
+
+// The folder a walk reached as a name for the calls that take names: "/proc/self/fd/N/", which
+// the kernel resolves to the folder held open, not by its names; where /proc cannot show it, the
+// folder's name as text.
+std::string NameOfFolder(int fd, const std::string& text)
+{
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd) + "/";
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && stat(proc.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+        return proc;
+    return FolderOf(text);
 }
 
 // Where the links of fileName lead, for a name beside the file it stands for (a kept copy's, a
 // scratch folder's); the name itself when they cannot be followed.
 std::string LinkedFileOr(const std::string& fileName)
 {
-    std::string target;
-    return ResolveLinks(fileName, target) == 0 ? target : fileName;
+    TWalked walked;
+    return WalkName(fileName, true, walked, nullptr) == 0 ? walked.target : fileName;
 }
 
 mode_t NewFileMode()
@@ -374,11 +464,11 @@ namespace atomic_file {
 
 } // namespace atomic_file
 
-void TAtomicFile::CheckLinks(const std::string& fileName)
+void TAtomicFile::CheckLinks(const std::string& fileName, TAtomicName how)
 {
-    std::string target;
+    TWalked walked;
     TRefusedLink refused;
-    if (ResolveLinks(fileName, target, &refused) != 0 && !refused.link.empty())
+    if (WalkName(fileName, how == TAtomicName::FollowLinks, walked, &refused) != 0 && !refused.link.empty())
         FailRefusedLink(refused);
 }
 
@@ -387,15 +477,22 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     if (fileName.empty())
         throw EFileError("Kein Dateiname angegeben");
     TRefusedLink refused;
-    if (how != TAtomicName::FollowLinks)
-        target_ = fileName;
-    else if (const int error = ResolveLinks(fileName, target_, &refused)) {
+    TWalked walked;
+    if (const int error = WalkName(fileName, how == TAtomicName::FollowLinks, walked, &refused)) {
         if (!refused.link.empty())
             FailRefusedLink(refused);
+        if (error == ENOENT || error == ENOTDIR)
+            FailFolder(FolderOf(walked.target), error);
         Fail("Datei \"%s\" kann nicht angelegt werden", error);
     }
-    struct stat st;
-    if (lstat(target_.c_str(), &st) == 0) {
+    target_ = walked.target;
+    folder_ = FolderOf(target_);
+    base_ = walked.base;
+    folderFd_ = std::move(walked.folder);
+    at_ = NameOfFolder(folderFd_.Get(), target_);
+    struct stat& st = walked_;
+    if (fstatat(folderFd_.Get(), base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        walkedFile_ = S_ISREG(st.st_mode);
         if (how == TAtomicName::NewName)
             Fail("Datei \"%s\" kann nicht angelegt werden", EEXIST);
         if (S_ISDIR(st.st_mode))
@@ -408,8 +505,7 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     } else if (errno != ENOENT) {
         Fail("Datei \"%s\" kann nicht angelegt werden", errno);
     }
-    folder_ = FolderOf(target_);
-    fd_ = OpenTemporary(folder_, BaseOf(target_), tempName_);
+    fd_ = OpenTemporary(at_, base_, tempName_);
     if (fd_ < 0)
         FailFolder(folder_, errno);
     unnamed_ = tempName_.empty();
@@ -464,18 +560,20 @@ void TAtomicFile::Commit()
     if (fsync(fd_) != 0)
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
-    // A name that is replaced keeps nothing of what was there, but for its permission bits.
+    const std::string named = at_ + base_;
+    // A name that is replaced keeps nothing of what was there, but for its permission bits. A
+    // name followed was followed when it was walked: what is found there now is taken as it is,
+    // but for a file with further names, which is written in place only when it is the one the
+    // walk found (CommitInPlace checks on what it opens).
     const bool follow = how_ == TAtomicName::FollowLinks;
-    const bool exists = how_ != TAtomicName::NewName &&
-                        (follow ? stat(target_.c_str(), &old) : lstat(target_.c_str(), &old)) == 0 &&
-                        S_ISREG(old.st_mode);
-    if (follow && exists && old.st_nlink > 1) {
-        CommitInPlace(old);
-        RemoveStaleTemporaries(folder_, BaseOf(target_));
+    const bool exists = how_ != TAtomicName::NewName && lstat(named.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (follow && walkedFile_ && walked_.st_nlink > 1) {
+        CommitInPlace(walked_);
+        RemoveStaleTemporaries(at_, base_);
         return;
     }
     if (follow && exists)
-        CopyAttributes(target_.c_str(), fd_);
+        CopyAttributes(named.c_str(), fd_);
     // The owner first: changing it clears set-id bits that the mode then restores. Only a
     // privileged process can keep another user's file his (or a group the user is not in): the
     // file becomes the user's, the text is safe either way, and the user is told. Set-id bits do
@@ -506,9 +604,9 @@ void TAtomicFile::Commit()
     ::close(fd);
     // The name itself reaches the disk with the folder; until it has, a crash may bring the old
     // file back (or none), so the save has not succeeded.
-    if (const int error = SyncFolder(folder_))
+    if (const int error = SyncFolder(at_))
         Fail("Fehler beim Schreiben von \"%s\"", error);
-    RemoveStaleTemporaries(folder_, BaseOf(target_));
+    RemoveStaleTemporaries(at_, base_);
 }
 
 void TAtomicFile::ReplaceTarget()
@@ -516,7 +614,7 @@ void TAtomicFile::ReplaceTarget()
     if (unnamed_) {
         // The name is given only now, and only for the moment until the rename.
         for (int attempt = 0;; ++attempt) {
-            std::string name = HiddenName(folder_, BaseOf(target_));
+            std::string name = HiddenName(at_, base_);
             const int error = LinkUnnamed(fd_, name);
             if (error == 0) {
                 tempName_ = std::move(name);
@@ -527,7 +625,7 @@ void TAtomicFile::ReplaceTarget()
         }
     }
     Step("rename");
-    if (rename(tempName_.c_str(), target_.c_str()) != 0)
+    if (rename(tempName_.c_str(), (at_ + base_).c_str()) != 0)
         Fail("Datei \"%s\" kann nicht ersetzt werden", errno);
     tempName_.clear();
 }
@@ -537,10 +635,10 @@ void TAtomicFile::TakeNewName()
 {
     int error = 0;
     if (unnamed_) {
-        error = LinkUnnamed(fd_, target_);
+        error = LinkUnnamed(fd_, at_ + base_);
     } else {
         Step("rename");
-        error = RenameNoReplace(tempName_, target_) == 0 ? 0 : errno;
+        error = RenameNoReplace(tempName_, at_ + base_) == 0 ? 0 : errno;
         if (error == 0)
             tempName_.clear();
     }

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <vector>
 
 struct stat;
@@ -91,11 +92,13 @@ public:
     // Resolves symbolic links to the file they name (a dangling link to where it points, so the
     // link stays), refuses a target that exists and is no regular file, and opens the temporary
     // file: unnamed (O_TMPFILE) where the file system allows it, so a killed process leaves
-    // nothing, else a hidden ".NAME.tessivo-XXXXXX". A link that another user put in a sticky
-    // folder others may write is not followed (the rule the kernel's protected_symlinks applies,
-    // kept here since the links are followed by hand). Raises EFileError with a German message;
-    // one that names the folder when no file can be made there, one that names a refused link
-    // and where it points.
+    // nothing, else a hidden ".NAME.tessivo-XXXXXX". The name is walked one folder at a time by
+    // descriptor, and the file is made and renamed in the folder so reached, whatever is put at
+    // the folders' names meanwhile. A link that another user (not root) owns, in a folder that
+    // anyone but the user may write, is not followed, neither as the last name nor as a folder on
+    // the way (the kernel's protected_symlinks only looks at the last name, and only in sticky
+    // folders). Raises EFileError with a German message; one that names the folder when no file
+    // can be made there, one that names a refused link and where it points.
     explicit TAtomicFile(const std::string& fileName, TAtomicName how = TAtomicName::FollowLinks);
     // Discards the content unless Commit succeeded.
     ~TAtomicFile();
@@ -136,7 +139,7 @@ public:
 
     // Raises the EFileError the constructor raises for a link it does not follow, so that a
     // writer can stop before anything else (a backup) is written.
-    static void CheckLinks(const std::string& fileName);
+    static void CheckLinks(const std::string& fileName, TAtomicName how = TAtomicName::FollowLinks);
 
     // Where the writer notes the kept copies it leaves (name and identity), a file in the user's
     // own settings folder, so that only those are offered back; written through the writer,
@@ -202,6 +205,14 @@ private:
     timespec times_[2] = {};
     int fd_ = -1;
     bool unnamed_ = false;
+    // The folder the name was walked to, held open, and the same as a name ("/proc/self/fd/N/")
+    // for the calls that take names; base_ the entry in it.
+    TFdCloser folderFd_;
+    std::string at_;
+    std::string base_;
+    // What the walk found there: a regular file, and its status.
+    struct stat walked_ {};
+    bool walkedFile_ = false;
 };
 
 // A hidden folder of our own beside a file (".NAME.tessivo-XXXXXX/"), for a writer that is not

@@ -1,5 +1,6 @@
 // Ownership and mode checks of files and folders the program trusts.
 #include "platform/FileTrust.h"
+#include "platform/PathNames.h"
 #include <QFile>
 #include <cerrno>
 #include <climits>
@@ -52,26 +53,6 @@ bool IsPrivateGroup(gid_t gid)
     return alone;
 }
 
-bool OthersMayWrite(const struct stat& st)
-{
-    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !IsPrivateGroup(st.st_gid));
-}
-
-std::deque<std::string> PartsOf(const std::string& path)
-{
-    std::deque<std::string> parts;
-    std::size_t from = 0;
-    while (from <= path.size()) {
-        std::size_t slash = path.find('/', from);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > from)
-            parts.push_back(path.substr(from, slash - from));
-        from = slash + 1;
-    }
-    return parts;
-}
-
 struct TStep {
     int fd = -1;
     std::string path;
@@ -113,7 +94,7 @@ int Walk(const std::string& name, TWant want, TTrustResult& result)
         result = {TTrust::OtherOwner, "/"};
         return -1;
     }
-    std::deque<std::string> todo = PartsOf(path);
+    std::deque<std::string> todo = NameParts(path);
     int links = 0;
     TStep file; // the end of the name when that is no folder
     while (!todo.empty()) {
@@ -160,7 +141,7 @@ int Walk(const std::string& name, TWant want, TTrustResult& result)
                     ::close(folders.back().fd);
                     folders.pop_back();
                 }
-            std::deque<std::string> parts = PartsOf(to);
+            std::deque<std::string> parts = NameParts(to);
             todo.insert(todo.begin(), parts.begin(), parts.end());
             continue;
         }
@@ -217,6 +198,11 @@ TTrustResult Check(const std::string& name, TWant want)
 }
 
 } // namespace
+
+bool OthersMayWrite(const struct stat& st)
+{
+    return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !IsPrivateGroup(st.st_gid));
+}
 
 TTrustResult FolderTrust(const std::string& folder) { return Check(folder, TWant::Folder); }
 

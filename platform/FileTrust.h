@@ -18,6 +18,12 @@ struct TTrustResult {
     bool Refused() const { return trust != TTrust::Trusted && trust != TTrust::Missing; }
 };
 
+struct stat;
+
+// Whether anyone but the user may change what the folder or file holds by its mode: world write,
+// or group write by a group other than the user's own private one.
+bool OthersMayWrite(const struct stat& st);
+
 // The folder itself (links followed).
 TTrustResult FolderTrust(const std::string& folder);
 // The file, links followed. A missing file gives Missing.

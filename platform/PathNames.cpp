@@ -34,3 +34,18 @@ std::string WithoutTrailingSlash(std::string path)
         path.pop_back();
     return path;
 }
+
+std::deque<std::string> NameParts(const std::string& path)
+{
+    std::deque<std::string> parts;
+    std::size_t from = 0;
+    while (from < path.size()) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > from)
+            parts.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    return parts;
+}

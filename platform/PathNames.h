@@ -1,5 +1,6 @@
 // The parts of a file name, answered in one place. Names are bytes; only '/' separates.
 #pragma once
+#include <deque>
 #include <string>
 
 // The folder with its final slash, to put before a name beside path: "a/b/" of "a/b/c", "/" of
@@ -17,3 +18,5 @@ std::string ExtensionOf(const std::string& path);
 std::string WithoutExtension(const std::string& path);
 // path without the slashes it ends in, "/" itself kept: "a/b" of "a/b//".
 std::string WithoutTrailingSlash(std::string path);
+// The entries of a name from its start, without the empty ones that doubled or final slashes give.
+std::deque<std::string> NameParts(const std::string& path);

@@ -669,9 +669,9 @@ TEST(AtomicFile, AReplacedNameIsNeverWrittenThrough)
     }
 }
 
-// The rule the kernel's protected_symlinks applies, kept by hand: a link in a sticky folder that
-// others may write is followed only when it belongs to this user or to the folder's owner.
-TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
+// A link followed by hand passes by the kernel's protected_symlinks: a link that another user owns
+// is followed only in a folder that no one but the user (and root) may change, sticky or not.
+TEST(AtomicFile, ALinkOfAnotherUserIsFollowedOnlyWhereNoOneElseMayChangeItsFolder)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "links of another user need root";
@@ -680,17 +680,19 @@ TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
         const char* what;
         mode_t folderMode;
         uid_t folderOwner, linkOwner;
+        gid_t folderGroup;
         bool chained; // an own link in a private folder that leads to the planted one
         bool followed;
     } cases[] = {
-        {"another user's link, world may write", 01777, self, other, false, false},
-        {"another user's link, the group may write", 01770, self, other, false, false},
-        {"the folder owner's link", 01777, other, other, false, true},
-        {"a third user's link in the folder of another", 01777, other, third, false, false},
-        {"own link", 01777, other, self, false, true},
-        {"no sticky bit", 00777, self, other, false, true},
-        {"only the owner may write", 01755, self, other, false, true},
-        {"reached through an own link", 01777, self, other, true, false},
+        {"another user's link, world may write", 01777, self, other, self, false, false},
+        {"another user's link, the group may write", 01770, self, other, 65534, false, false},
+        {"the folder owner's link", 01777, other, other, other, false, false},
+        {"a third user's link in the folder of another", 01777, other, third, other, false, false},
+        {"own link", 01777, other, self, other, false, true},
+        {"no sticky bit", 00777, self, other, self, false, false},
+        {"another user's folder that only they may write", 00755, other, other, other, false, false},
+        {"only the user may write", 01755, self, other, self, false, true},
+        {"reached through an own link", 01777, self, other, self, true, false},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -701,7 +703,7 @@ TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
         const std::string planted = shared + "/report.txt";
         ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
         ASSERT_EQ(lchown(planted.c_str(), c.linkOwner, c.linkOwner), 0);
-        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chown(shared.c_str(), c.folderOwner, c.folderGroup), 0);
         ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
         std::string name = planted;
         if (c.chained) {
@@ -726,6 +728,82 @@ TEST(AtomicFile, ALinkInASharedStickyFolderIsFollowedOnlyWhenItsOwnerIsTrusted)
             EXPECT_THROW(TAtomicFile::CheckLinks(name), EFileError) << c.what;
         }
         chmod(shared.c_str(), 0700);
+    }
+}
+
+// The same rule for a link as a folder of the path: the other user's "share/work", leading to a
+// folder of theirs that anyone may write, does not take the user's "share/work/todo.txt" there;
+// the user's own link as a folder is followed, and a folder of the user's is walked as it is.
+TEST(AtomicFile, ALinkOfAnotherUserAsAFolderOfThePathIsNotFollowed)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "a link of another user needs root";
+    const uid_t other = 65534;
+    const struct {
+        const char* what;
+        mode_t shareMode;
+        uid_t linkOwner;
+        bool followed;
+    } cases[] = {
+        {"world may write the share", 00777, other, false},
+        {"sticky share", 01777, other, false},
+        {"the group may write the share", 00770, other, false},
+        {"the user's own link", 00777, geteuid(), true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string share = dir.File("share");
+        const std::string theirs = dir.File("theirs");
+        ASSERT_EQ(mkdir(share.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+        ASSERT_EQ(chown(theirs.c_str(), other, other), 0);
+        ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+        const std::string work = share + "/work";
+        ASSERT_EQ(symlink(theirs.c_str(), work.c_str()), 0);
+        ASSERT_EQ(lchown(work.c_str(), c.linkOwner, c.linkOwner), 0);
+        ASSERT_EQ(chown(share.c_str(), geteuid(), 65534), 0);
+        ASSERT_EQ(chmod(share.c_str(), c.shareMode), 0);
+        const std::string todo = work + "/todo.txt";
+        std::string message;
+        try {
+            Replace(todo, "my plans");
+        } catch (const EFileError& e) {
+            message = e.what();
+        }
+        if (c.followed) {
+            EXPECT_EQ(message, "") << c.what;
+            EXPECT_EQ(TempDir::Read(theirs + "/todo.txt"), "my plans") << c.what;
+            continue;
+        }
+        EXPECT_NE(message.find("\"" + work + "\" zeigt auf \"" + theirs + "\""), std::string::npos)
+            << c.what << ": " << message;
+        EXPECT_TRUE(TempDir::Entries(theirs).empty()) << c.what;
+        EXPECT_THROW(TAtomicFile::CheckLinks(todo), EFileError) << c.what;
+        EXPECT_THROW(TAtomicFile::CheckLinks(todo, TAtomicName::ReplaceName), EFileError) << c.what;
+    }
+}
+
+// The folders are walked by descriptor: a folder of the path that is moved away and replaced by
+// a link while the file is written takes nothing; the file lands in the folder that was walked.
+TEST(AtomicFile, AFolderSwappedForALinkDuringTheWriteTakesNothing)
+{
+    for (const bool named : {false, true}) {
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(dir.File("elsewhere").c_str(), 0700), 0);
+        dir.Write("sub/f.txt", "old");
+        TAtomicFile::ForceNamedTemporariesForTest(named);
+        {
+            TAtomicFile f(dir.File("sub/f.txt"));
+            f.Write("new");
+            ASSERT_EQ(rename(dir.File("sub").c_str(), dir.File("moved").c_str()), 0);
+            ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), dir.File("sub").c_str()), 0);
+            f.Commit();
+        }
+        TAtomicFile::ForceNamedTemporariesForTest(false);
+        EXPECT_EQ(TempDir::Read(dir.File("moved/f.txt")), "new") << named;
+        EXPECT_EQ(TempDir::Entries(dir.File("moved")), std::set<std::string>{"f.txt"}) << named;
+        EXPECT_TRUE(TempDir::Entries(dir.File("elsewhere")).empty()) << named;
     }
 }
 
