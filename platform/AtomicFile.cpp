@@ -79,13 +79,10 @@ void Notice(const std::string& notice)
 std::string OwnerText(uid_t uid, gid_t gid)
 {
     std::vector<char> buffer(16384);
-    passwd pwBuf{};
-    passwd* pw = nullptr;
     group grBuf{};
     group* gr = nullptr;
-    const bool user = getpwuid_r(uid, &pwBuf, buffer.data(), buffer.size() / 2, &pw) == 0 && pw;
-    const bool team = getgrgid_r(gid, &grBuf, buffer.data() + buffer.size() / 2, buffer.size() / 2, &gr) == 0 && gr;
-    return (user ? std::string(pw->pw_name) : std::to_string(uid)) + ":" +
+    const bool team = getgrgid_r(gid, &grBuf, buffer.data(), buffer.size(), &gr) == 0 && gr;
+    return UserName(uid) + ":" +
            (team ? std::string(gr->gr_name) : std::to_string(gid));
 }
 
@@ -257,6 +254,23 @@ std::string NameOfFolder(int fd, const std::string& text)
         held.st_ino == named.st_ino)
         return proc;
     return FolderOf(text);
+}
+
+TFileIdentity IdentityAt(int folder, const std::string& base, bool linked)
+{
+    TFileIdentity identity;
+    identity.reached = true;
+    identity.link = linked;
+    struct stat st;
+    if (fstatat(folder, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        identity.exists = true;
+        identity.link = identity.link || S_ISLNK(st.st_mode);
+        identity.device = st.st_dev;
+        identity.inode = st.st_ino;
+        identity.owner = st.st_uid;
+        identity.names = st.st_nlink;
+    }
+    return identity;
 }
 
 // Where the links of fileName lead, for a name beside the file it stands for (a kept copy's, a
@@ -472,10 +486,26 @@ void TAtomicFile::CheckLinks(const std::string& fileName, TAtomicName how)
         FailRefusedLink(refused);
 }
 
+TFileIdentity TAtomicFile::IdentityOf(const std::string& fileName)
+{
+    TWalked walked;
+    TRefusedLink refused;
+    if (WalkName(fileName, true, walked, &refused) != 0) {
+        TFileIdentity identity;
+        // A link not followed at the name itself is still a link there.
+        identity.link = !refused.link.empty() && refused.link == fileName;
+        return identity;
+    }
+    return IdentityAt(walked.folder.Get(), walked.base, walked.linked);
+}
+
 TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileName_(fileName), how_(how)
 {
     if (fileName.empty())
         throw EFileError("Kein Dateiname angegeben");
+    expected_ = TExpectedFile::For(fileName);
+    if (expected_ && how == TAtomicName::FollowLinks)
+        how_ = how = expected_->How();
     TRefusedLink refused;
     TWalked walked;
     if (const int error = WalkName(fileName, how == TAtomicName::FollowLinks, walked, &refused)) {
@@ -490,6 +520,9 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     base_ = walked.base;
     folderFd_ = std::move(walked.folder);
     at_ = NameOfFolder(folderFd_.Get(), target_);
+    found_ = IdentityAt(folderFd_.Get(), base_, walked.linked);
+    if (expected_ && how == TAtomicName::FollowLinks)
+        CheckExpected(found_);
     struct stat& st = walked_;
     if (fstatat(folderFd_.Get(), base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         walkedFile_ = S_ISREG(st.st_mode);
@@ -509,6 +542,15 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     if (fd_ < 0)
         FailFolder(folder_, errno);
     unnamed_ = tempName_.empty();
+}
+
+void TAtomicFile::CheckExpected(const TFileIdentity& now) const
+{
+    if (now.SameAs(expected_->Identity()))
+        return;
+    throw EFileReplaced(Format("\"%s\" wurde ersetzt, seit die Datei gelesen wurde; es wurde nichts geschrieben",
+                               fileName_.c_str()),
+                        ESTALE);
 }
 
 TAtomicFile::~TAtomicFile() { Discard(); }
@@ -566,10 +608,14 @@ void TAtomicFile::Commit()
     // but for a file with further names, which is written in place only when it is the one the
     // walk found (CommitInPlace checks on what it opens).
     const bool follow = how_ == TAtomicName::FollowLinks;
+    if (follow && expected_)
+        CheckExpected(IdentityAt(folderFd_.Get(), base_, found_.link));
     const bool exists = how_ != TAtomicName::NewName && lstat(named.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     if (follow && walkedFile_ && walked_.st_nlink > 1) {
         CommitInPlace(walked_);
         RemoveStaleTemporaries(at_, base_);
+        if (expected_)
+            expected_->SetWritten(IdentityAt(folderFd_.Get(), base_, found_.link));
         return;
     }
     if (follow && exists)
@@ -598,6 +644,13 @@ void TAtomicFile::Commit()
         TakeNewName();
     else
         ReplaceTarget();
+    if (expected_) {
+        TFileIdentity written;
+        struct stat st;
+        if (fstat(fd_, &st) == 0)
+            written = {true, true, follow && found_.link, st.st_dev, st.st_ino, st.st_uid, st.st_nlink};
+        expected_->SetWritten(written);
+    }
     const int fd = fd_;
     fd_ = -1;
     // The content is synced; a failing close can lose nothing.
@@ -702,4 +755,24 @@ std::string WriteErrorText(int error)
     if (error == ENOENT || error == ENOTDIR)
         return "Der Ordner existiert nicht";
     return SystemErrorText(error);
+}
+
+namespace {
+thread_local TExpectedFile* tExpected = nullptr;
+} // namespace
+
+TExpectedFile::TExpectedFile(std::string fileName, const TFileIdentity& identity, TAtomicName how)
+    : fileName_(std::move(fileName)), identity_(identity), how_(how), outer_(tExpected)
+{
+    tExpected = this;
+}
+
+TExpectedFile::~TExpectedFile() { tExpected = outer_; }
+
+TExpectedFile* TExpectedFile::For(const std::string& fileName)
+{
+    for (TExpectedFile* e = tExpected; e; e = e->outer_)
+        if (e->fileName_ == fileName)
+            return e;
+    return nullptr;
 }

@@ -46,6 +46,62 @@ enum class TKeptCopySave {
     SavedSince,  // the file was replaced or written whole since: its content may be the newest
 };
 
+// What a name stands for as the writer follows it: whether a file is there and which (device and
+// inode), whether the name itself is a symbolic link, and the file's owner and number of names.
+// Taken when a file is read, compared before it is written, so that a name swapped meanwhile is
+// not written through.
+struct TFileIdentity {
+    bool reached = false; // the name's last entry was reached (a link not followed stops short)
+    bool exists = false;
+    bool link = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint32_t owner = 0;
+    uint64_t names = 0;
+    // The same file at the name, reached the same way (or no file at it either time).
+    bool SameAs(const TFileIdentity& other) const
+    {
+        return reached == other.reached && exists == other.exists && link == other.link &&
+               (!exists || (device == other.device && inode == other.inode));
+    }
+};
+
+// A write that found another file at the name than the one it was to write into; nothing was
+// written or replaced.
+class EFileReplaced : public EAtomicFileError {
+public:
+    using EAtomicFileError::EAtomicFileError;
+};
+
+// While it lives, every write of fileName on the calling thread, by whichever writer, takes the
+// name as how instead of following its links; and where it follows them, writes only into the
+// file identity names: a name that stands for anything else by then (another file, a link that
+// was not there) fails the write with EFileReplaced before a byte of the file changes. For a save
+// into the file that was read, whose writers are reached only by the name. Written() is what the
+// last such write left at the name.
+class TExpectedFile {
+public:
+    TExpectedFile(std::string fileName, const TFileIdentity& identity, TAtomicName how = TAtomicName::FollowLinks);
+    ~TExpectedFile();
+    TExpectedFile(const TExpectedFile&) = delete;
+    TExpectedFile& operator=(const TExpectedFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+    const TFileIdentity& Identity() const { return identity_; }
+    TAtomicName How() const { return how_; }
+    const TFileIdentity& Written() const { return written_; }
+    void SetWritten(const TFileIdentity& written) { written_ = written; }
+    // The one in force on this thread for fileName; null for none.
+    static TExpectedFile* For(const std::string& fileName);
+
+private:
+    std::string fileName_;
+    TFileIdentity identity_;
+    TAtomicName how_;
+    TFileIdentity written_;
+    TExpectedFile* outer_;
+};
+
 // A copy of a file's old content that an in-place write left beside it, open for reading: it was
 // opened without following links and checked on that very descriptor, so what is read back is
 // what was checked, whatever is put at its name meanwhile.
@@ -140,6 +196,8 @@ public:
     // Raises the EFileError the constructor raises for a link it does not follow, so that a
     // writer can stop before anything else (a backup) is written.
     static void CheckLinks(const std::string& fileName, TAtomicName how = TAtomicName::FollowLinks);
+    // What fileName stands for now, walked as a write would walk it.
+    static TFileIdentity IdentityOf(const std::string& fileName);
 
     // Where the writer notes the kept copies it leaves (name and identity), a file in the user's
     // own settings folder, so that only those are offered back; written through the writer,
@@ -191,6 +249,8 @@ private:
     void CommitInPlace(const struct stat& decided);
     void ReplaceTarget();
     void TakeNewName();
+    // Raises EFileReplaced when the name no longer stands for what expected_ recorded.
+    void CheckExpected(const TFileIdentity& now) const;
 
     std::string fileName_;
     std::string target_;
@@ -213,6 +273,8 @@ private:
     // What the walk found there: a regular file, and its status.
     struct stat walked_ {};
     bool walkedFile_ = false;
+    TFileIdentity found_;
+    TExpectedFile* expected_ = nullptr;
 };
 
 // A hidden folder of our own beside a file (".NAME.tessivo-XXXXXX/"), for a writer that is not

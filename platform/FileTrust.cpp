@@ -204,6 +204,16 @@ bool OthersMayWrite(const struct stat& st)
     return (st.st_mode & S_IWOTH) || ((st.st_mode & S_IWGRP) && !IsPrivateGroup(st.st_gid));
 }
 
+std::string UserName(unsigned uid)
+{
+    std::vector<char> buffer(16384);
+    passwd pwBuf{};
+    passwd* pw = nullptr;
+    if (::getpwuid_r(uid, &pwBuf, buffer.data(), buffer.size(), &pw) == 0 && pw)
+        return pw->pw_name;
+    return std::to_string(uid);
+}
+
 TTrustResult FolderTrust(const std::string& folder) { return Check(folder, TWant::Folder); }
 
 TTrustResult FileTrust(const std::string& fileName) { return Check(fileName, TWant::Anything); }

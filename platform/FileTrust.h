@@ -23,6 +23,8 @@ struct stat;
 // Whether anyone but the user may change what the folder or file holds by its mode: world write,
 // or group write by a group other than the user's own private one.
 bool OthersMayWrite(const struct stat& st);
+// The user's name for uid, its number where it has none.
+std::string UserName(unsigned uid);
 
 // The folder itself (links followed).
 TTrustResult FolderTrust(const std::string& folder);

@@ -3,6 +3,7 @@
 // File names are std::string bytes; status-bar texts are QString.
 #pragma once
 #include "app/vy_class.h"
+#include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "shared/jxTBXPageControl.h"
 #include <QRect>
@@ -249,6 +250,12 @@ private:
     // fails, the line list); raises EFileError when the file cannot be written.
     void WriteFile(const std::string& fileName);
     bool SaveTo(const std::string& fileName, bool rename);
+    // Before a save under the name the text was read from: when the name stands for another file
+    // now, or is a link that was not there, asks whether to replace what stands there ("Nein" the
+    // default); "Ja" sets how to replace the name itself. True when it is to be saved.
+    bool ConfirmReplacedFile(const std::string& fileName, const TFileIdentity& now, TAtomicName& how);
+    // The backup of what the write replaces, read from the file expected at the name.
+    bool BackupOf(const std::string& fileName, const TFileIdentity& expected, TAtomicName how);
     // For a UTF-8 file kept as bytes whose text is no longer UTF-8: whether to save it as it is.
     bool ConfirmBrokenUtf8(const std::string& fileName);
     // The editor's lines from the file (decoded when decoder is given), in steps when it is big.
@@ -269,6 +276,9 @@ private:
     // The hex view's bytes came from the text view, not from a file loaded into the hex view.
     bool hexFromText_ = false;
     TFileStamp fileAge_;
+    // What the name stood for when the file was last read or written; a save under the name
+    // writes only into that file, or asks.
+    TFileIdentity loaded_;
     TUtf8Form utf8Form_ = u8Decoded;
     bool utf8Mark_ = false;
     bool loading_ = false;

@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FdCloser.h"
+#include "platform/FileTrust.h"
 #include "platform/TrustedLibrary.h"
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"
@@ -136,6 +137,28 @@ std::string BackupFileName(const std::string& fileName, int mode)
     return fileName.substr(0, fileName.size() - ext.size()) + ".~" + ext.substr(1);
 }
 
+namespace {
+
+// A copy of an opened file with its permission bits.
+bool CopyOpenedFile(int in, const struct stat& st, const std::string& from, const std::string& to,
+                    std::string* error)
+{
+    try {
+        // The name is ours to choose, so whatever lies there is replaced, never written through.
+        TAtomicFile out(to, TAtomicName::ReplaceName);
+        out.SetMode(st.st_mode);
+        out.WriteFrom(in, from);
+        out.Commit();
+    } catch (const EFileError& e) {
+        if (error)
+            *error = e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation,
                         std::string* error)
 {
@@ -150,18 +173,7 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
         return false;
     }
     const TFdCloser closeIn(in);
-    try {
-        // The name is ours to choose, so whatever lies there is replaced, never written through.
-        TAtomicFile out(to, TAtomicName::ReplaceName);
-        out.SetMode(st.st_mode);
-        out.WriteFrom(in, from);
-        out.Commit();
-    } catch (const EFileError& e) {
-        if (error)
-            *error = e.what();
-        return false;
-    }
-    return true;
+    return CopyOpenedFile(in, st, from, to, error);
 }
 
 bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text)
@@ -558,7 +570,9 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     // The stamp is taken before the read and kept: a file replaced, grown or written while it
     // loads then differs from it and counts as changed on disk. One that shrank fails the read
     // at its new end; it is read again, once, as it is now.
+    // So is what the name stands for: a file put in its place meanwhile is not the one read.
     TFileStamp before = FileStampOf(fileName);
+    TFileIdentity identity = TAtomicFile::IdentityOf(fileName);
     try {
         read();
     } catch (const EFileError&) {
@@ -566,6 +580,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
         if (now == before || !IsRegularFile(fileName))
             throw;
         before = now;
+        identity = TAtomicFile::IdentityOf(fileName);
         read();
     }
     utf8Form_ = decoder.Result().form;
@@ -574,6 +589,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
         ReportUtf8Outside(Q(fileName));
     SetFileName(fileName);
     fileAge_ = before;
+    loaded_ = identity;
     return true;
 }
 
@@ -600,18 +616,41 @@ bool TEditorTabSheet::TakeText(std::string bytes, const QString& origin)
 
 bool TEditorTabSheet::MakeBackup(const std::string& fileName)
 {
-    if (!IsRegularFile(fileName))
+    return BackupOf(fileName, TAtomicFile::IdentityOf(fileName), TAtomicName::FollowLinks);
+}
+
+bool TEditorTabSheet::BackupOf(const std::string& fileName, const TFileIdentity& expected, TAtomicName how)
+{
+    // A link whose name is replaced is no content of the file: what it names is not copied.
+    const bool replacesName = how != TAtomicName::FollowLinks;
+    if (!expected.exists || (replacesName && expected.link))
         return true;
     const std::string backup =
         BackupFileName(fileName, vy_settings::ReadSetting(ApplicationSettings(), vy_settings::options::Backupfiles));
-    // The copy replaces an older backup in one rename; a failed copy stops the save.
-    std::string error;
-    if (!backup.empty() && !ShellFileOperation(fileName, backup, sfoCopy, &error)) {
+    if (backup.empty())
+        return true;
+    const auto failed = [&](const std::string& error) {
         ShowError(QString::fromUtf8("Die Sicherungskopie \"%1\" kann nicht angelegt werden. Die Datei wurde nicht "
                                     "gespeichert.\n\n%2")
                       .arg(Q(backup), QString::fromUtf8(error.c_str())));
         return false;
+    };
+    struct stat st {};
+    TReadFileResult why;
+    const int in = OpenRegularFile(fileName, st, why, replacesName ? O_NOFOLLOW : 0);
+    if (in < 0) {
+        if (why == TReadFileResult::Missing)
+            return true;
+        return failed(Format("\"%s\" kann nicht gelesen werden: %s", fileName.c_str(), SystemErrorText(errno).c_str()));
     }
+    const TFdCloser closeIn(in);
+    // Only the file the write expects is copied: another put at the name meanwhile may be anyone's.
+    if (st.st_dev != expected.device || st.st_ino != expected.inode)
+        return failed(Format("\"%s\" wurde eben ersetzt.", fileName.c_str()));
+    // The copy replaces an older backup in one rename; a failed copy stops the save.
+    std::string error;
+    if (!CopyOpenedFile(in, st, fileName, backup, &error))
+        return failed(error);
     // DeleteBeforeSave needs no deleting: every write makes a new file and renames it over the old.
     return true;
 }
@@ -639,15 +678,21 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     bool result = false;
     // A failed save leaves the document modified.
     TScopeGuard stayModified([this] { SetModified(true); });
+    const TFileIdentity now = TAtomicFile::IdentityOf(fileName);
+    TAtomicName how = TAtomicName::FollowLinks;
+    if (!fileName_.empty() && fileName == fileName_ && !ConfirmReplacedFile(fileName, now, how))
+        return false;
     // A link the write would not follow is told before a backup of what it names is made.
-    TAtomicFile::CheckLinks(fileName);
+    TAtomicFile::CheckLinks(fileName, how);
     // What the write tells without failing (an owner it could not keep) goes to the message list.
     TAtomicFile::SetNoticeListener([](const std::string& notice) {
         if (MainHost)
             MainHost->AddMessage(QString::fromUtf8(notice.c_str()));
     });
     TScopeGuard quiet([] { TAtomicFile::SetNoticeListener(nullptr); });
-    if (ConfirmBrokenUtf8(fileName) && MakeBackup(fileName)) {
+    // Every writer of the views reaches the file by its name: held to the file checked here.
+    TExpectedFile expected(fileName, now, how);
+    if (ConfirmBrokenUtf8(fileName) && BackupOf(fileName, now, how)) {
         WriteFile(fileName);
         if (rename) {
             SetFileName(fileName);
@@ -655,11 +700,51 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
         }
         SetModified(false);
         fileAge_ = FileStampOf(fileName);
+        loaded_ = expected.Written().reached ? expected.Written() : TAtomicFile::IdentityOf(fileName);
         result = true;
     }
     stayModified.Dismiss();
     SetModified(!result);
     return result;
+}
+
+bool TEditorTabSheet::ConfirmReplacedFile(const std::string& fileName, const TFileIdentity& now, TAtomicName& how)
+{
+    // A name that no longer stands for anything leads nowhere else: the file is written anew. One
+    // that cannot be reached tells why when it is written.
+    if (!loaded_.reached || now.SameAs(loaded_) || (!now.exists && !now.link))
+        return true;
+    const QString name = Q(fileName);
+    QString what;
+    if (now.link && !loaded_.link) {
+        const QString aim = QFile::symLinkTarget(name);
+        what = QString::fromUtf8("Unter dem Namen \"%1\" steht jetzt eine symbolische Verknüpfung%2, wo beim Öffnen "
+                                 "die Datei stand.")
+                   .arg(name, aim.isEmpty() ? QString() : QString::fromUtf8(" auf \"%1\"").arg(aim));
+    } else if (!now.link && loaded_.link) {
+        what = QString::fromUtf8("\"%1\" war beim Öffnen eine symbolische Verknüpfung und ist jetzt eine Datei.").arg(name);
+    } else if (now.link) {
+        what = QString::fromUtf8("Die symbolische Verknüpfung \"%1\" zeigt jetzt auf eine andere Datei als beim "
+                                 "Öffnen.")
+                   .arg(name);
+    } else {
+        what = QString::fromUtf8("Unter dem Namen \"%1\" steht jetzt eine andere Datei als die geöffnete, etwa weil "
+                                 "ein anderes Programm sie durch eine neue ersetzt hat.")
+                   .arg(name);
+    }
+    if (now.exists && now.owner != geteuid())
+        what += QString::fromUtf8(" Sie gehört dem Benutzer \"%1\".").arg(Q(UserName(now.owner)));
+    const QString text =
+        what + QString::fromUtf8("\n\nWollen Sie trotzdem speichern? \"Ja\" ersetzt, was jetzt unter dem Namen "
+                                 "steht (eine Verknüpfung selbst, nie die Datei, auf die sie zeigt). \"Nein\" "
+                                 "speichert nichts; mit \"Speichern unter\" wählen Sie einen anderen Namen.");
+    auto box = CreateMessageBox(QString::fromUtf8("Die Datei wurde ersetzt, seit sie geöffnet wurde."), text,
+                                mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
+    box->SetDefaultButton(bnNo);
+    if (KvShowModal(*box) != mrYes)
+        return false;
+    how = TAtomicName::ReplaceName;
+    return true;
 }
 
 bool TEditorTabSheet::ConfirmBrokenUtf8(const std::string& fileName)

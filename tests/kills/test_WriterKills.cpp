@@ -240,6 +240,8 @@ protected:
                     else
                         unlink(target.c_str());
                 }
+                if (beforeResave)
+                    beforeResave();
                 ASSERT_TRUE(CallsOf(write));
                 EXPECT_EQ(ContentOf(target), complete);
                 std::set<std::string> expected = whole;
@@ -257,6 +259,8 @@ protected:
     TKillHost host;
     int asked = 0;
     QString pressed; // the default button of the last question
+    // Before the save that follows a kill: a tab reads the file the killed save may have replaced.
+    std::function<void()> beforeResave;
 };
 
 // ---- the editor tab ----------------------------------------------------------------------
@@ -297,11 +301,21 @@ TEST_P(TabKills, LeaveTheOldOrTheNewTextOrTheOldInTheNamedCopy)
     if (!backup.empty())
         others.insert(backup.substr(backup.rfind('/') + 1));
     TEditorTabSheet reopened;
+    // A file made anew is another than the one read: the tab reads it, or its save asks.
+    const auto reload = [&] {
+        if (c.fresh)
+            return;
+        ASSERT_TRUE(tab.LoadFromFile(target));
+        tab.Editor()->Lines()->SetText(SampleText(c.lines, "new"));
+        tab.SetModified(true);
+    };
+    beforeResave = reload;
     KillEverywhere(
         target,
         [&] {
             ClearFolder(dir.Path());
             prepare();
+            reload();
         },
         [&] { tab.Save(); }, others,
         [&] { reopened.LoadFromFile(target); }, backup);

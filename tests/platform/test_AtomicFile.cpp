@@ -807,6 +807,79 @@ TEST(AtomicFile, AFolderSwappedForALinkDuringTheWriteTakesNothing)
     }
 }
 
+// A write held to the file that was read: the name swapped for a link, or for a new file as
+// another program saves by rename, before the write or while it runs, fails it with nothing
+// written or replaced; unchanged, the file is written (in place when it has further names) and
+// the new identity told. Replacing the name writes the name, never what a link there names.
+TEST(AtomicFile, AWriteHeldToTheFileReadWritesOnlyIntoIt)
+{
+    enum TWhen { before, during };
+    const struct {
+        const char* what;
+        std::function<void(const TempDir&)> swap;
+    } swaps[] = {
+        {"a link to the user's file",
+         [](const TempDir& d) {
+             rename(d.File("shared.txt").c_str(), d.File(".o").c_str());
+             symlink(d.File("bashrc").c_str(), d.File("shared.txt").c_str());
+         }},
+        {"a new file by rename",
+         [](const TempDir& d) {
+             d.Write("fresh", "theirs");
+             rename(d.File("fresh").c_str(), d.File("shared.txt").c_str());
+         }},
+    };
+    for (const auto& s : swaps)
+        for (const TWhen when : {before, during}) {
+            TempDir dir;
+            const std::string name = dir.Write("shared.txt", "read");
+            const std::string bashrc = dir.Write("bashrc", "my shell");
+            const TFileIdentity read = TAtomicFile::IdentityOf(name);
+            TExpectedFile expected(name, read);
+            if (when == before)
+                s.swap(dir);
+            const std::set<std::string> after = when == before ? TempDir::Entries(dir.Path()) : std::set<std::string>{};
+            EXPECT_THROW(
+                {
+                    TAtomicFile f(name);
+                    f.Write("mine");
+                    if (when == during)
+                        s.swap(dir);
+                    f.Commit();
+                },
+                EFileReplaced)
+                << s.what << " " << when;
+            EXPECT_EQ(TempDir::Read(bashrc), "my shell") << s.what << " " << when;
+            EXPECT_NE(TempDir::Read(name), "mine") << s.what << " " << when;
+            if (when == before) {
+                EXPECT_EQ(TempDir::Entries(dir.Path()), after) << s.what;
+            }
+        }
+
+    TempDir dir;
+    const std::string name = dir.Write("shared.txt", "read");
+    ASSERT_EQ(link(name.c_str(), dir.File("second").c_str()), 0);
+    {
+        TExpectedFile expected(name, TAtomicFile::IdentityOf(name));
+        Replace(name, "mine");
+        EXPECT_EQ(TempDir::Read(dir.File("second")), "mine");
+        EXPECT_TRUE(expected.Written().SameAs(TAtomicFile::IdentityOf(name)));
+    }
+    const std::string bashrc = dir.Write("bashrc", "my shell");
+    ASSERT_EQ(unlink(name.c_str()), 0);
+    ASSERT_EQ(symlink(bashrc.c_str(), name.c_str()), 0);
+    {
+        TExpectedFile expected(name, TAtomicFile::IdentityOf(name), TAtomicName::ReplaceName);
+        Replace(name, "mine again");
+        EXPECT_FALSE(expected.Written().link);
+    }
+    EXPECT_EQ(TempDir::Read(bashrc), "my shell");
+    EXPECT_EQ(TempDir::Read(name), "mine again");
+    struct stat st;
+    ASSERT_EQ(lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
 // The step hook is called before each call that changes the disk and only then, so that a kill
 // test can stop the writer there: on the failure path too, where the copy of the old content
 // cannot be named (every number taken) and its hidden name goes again.

@@ -16,6 +16,7 @@
 #include "tests/support/EventSpy.h"
 #include "tests/support/Groups.h"
 #include "tests/support/KeptCopies.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 #include <QDateTime>
 #include <QDialog>
@@ -661,6 +662,158 @@ TEST_F(EditorTabTest, SaveAsOntoAPlantedDanglingLinkInAStickyFolderWritesNothing
     EXPECT_EQ(tab->FileName(), "");
     EXPECT_EQ(tab->Caption(), QString("Unbenannt 1"));
     EXPECT_TRUE(tab->Modified());
+}
+
+// A save under the name the text was read from writes into the file that was read, or asks: the
+// other user's link put in its place (mv shared.txt .o; ln -s ~/.bashrc shared.txt), a hard link
+// of the user's file, a new file another program saved by rename, a file where a link was. "Nein"
+// (the default) writes nothing anywhere; "Ja" replaces what stands at the name, never what a link
+// there names; the file so written is the loaded one from then on.
+TEST_F(EditorTabTest, ASaveUnderTheLoadedNameWritesIntoTheLoadedFileOrAsks)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "the other user's link needs root";
+    const struct {
+        const char* what;
+        bool openedThroughLink;
+        std::function<void(const TempDir&)> swap;
+        const char* told;
+    } cases[] = {
+        {"the other user's link", false,
+         [](const TempDir& d) {
+             rename(d.File("share/shared.txt").c_str(), d.File("share/.o").c_str());
+             symlink(d.File("home/.bashrc").c_str(), d.File("share/shared.txt").c_str());
+             lchown(d.File("share/shared.txt").c_str(), 65534, 65534);
+         },
+         "steht jetzt eine symbolische Verknüpfung auf"},
+        {"a hard link of the user's file", false,
+         [](const TempDir& d) {
+             rename(d.File("share/shared.txt").c_str(), d.File("share/.o").c_str());
+             link(d.File("home/.bashrc").c_str(), d.File("share/shared.txt").c_str());
+         },
+         "steht jetzt eine andere Datei als die geöffnete"},
+        {"a new file saved by rename", false,
+         [](const TempDir& d) {
+             ASSERT_TRUE(PlantAsOtherUser(d.File("share/.new"), "saved by another program"));
+             rename(d.File("share/.new").c_str(), d.File("share/shared.txt").c_str());
+         },
+         "Sie gehört dem Benutzer"},
+        {"a file where the link was", true,
+         [](const TempDir& d) {
+             unlink(d.File("share/link.txt").c_str());
+             ASSERT_TRUE(PlantAsOtherUser(d.File("share/link.txt"), "planted"));
+         },
+         "war beim Öffnen eine symbolische Verknüpfung"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        ASSERT_EQ(chmod(d.Path().c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(d.File("home").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(d.File("share").c_str(), 0770), 0);
+        ASSERT_TRUE(GiveSharedGroup(d.File("share")));
+        ASSERT_EQ(chmod(d.File("share").c_str(), 0770), 0);
+        const std::string bashrc = d.Write("home/.bashrc", "my shell");
+        const std::string shared = d.Write("share/shared.txt", "read");
+        std::string name = shared;
+        if (c.openedThroughLink) {
+            name = d.File("share/link.txt");
+            ASSERT_EQ(symlink(shared.c_str(), name.c_str()), 0);
+        }
+        SetBackups(2);
+        ASSERT_TRUE(tab->LoadFromFile(name));
+        tab->Editor()->Lines()->SetText("mine");
+        tab->SetModified(true);
+        c.swap(d);
+        const std::string before = TempDir::Read(name);
+        const std::set<std::string> entries = TempDir::Entries(d.File("share"));
+        QString text, pressed;
+        KvModalHook = [&](QDialog& box) {
+            text = dynamic_cast<TwKvMessage&>(box).txMessage->text();
+            pressed = dynamic_cast<TKelvraDialog&>(box).DefaultButton()->text();
+            return int(mrNo);
+        };
+        EXPECT_FALSE(tab->Save());
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
+        EXPECT_EQ(pressed, QString("&Nein"));
+        EXPECT_TRUE(tab->Modified());
+        EXPECT_EQ(TempDir::Read(bashrc), "my shell");
+        EXPECT_EQ(TempDir::Read(name), before);
+        EXPECT_EQ(TempDir::Entries(d.File("share")), entries);
+
+        text.clear();
+        KvModalHook = [&](QDialog& box) {
+            text = dynamic_cast<TwKvMessage&>(box).txMessage->text();
+            return int(mrYes);
+        };
+        ASSERT_TRUE(tab->Save()) << messages.toStdString();
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_EQ(TempDir::Read(bashrc), "my shell");
+        struct stat st;
+        ASSERT_EQ(lstat(name.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1);
+        EXPECT_EQ(TempDir::Read(name), "mine");
+        text.clear();
+        tab->Editor()->Lines()->SetText("mine again");
+        ASSERT_TRUE(tab->Save());
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+        EXPECT_EQ(TempDir::Read(name), "mine again");
+        EXPECT_EQ(TempDir::Read(bashrc), "my shell");
+    }
+}
+
+// The user's own saves ask nothing and land where they always did: the home, a group folder, a
+// sticky shared folder, a file with a second name, a file opened through the user's own link.
+TEST_F(EditorTabTest, OrdinarySavesLandInEveryKindOfFolderWithoutAQuestion)
+{
+    const struct {
+        const char* what;
+        mode_t mode;
+        bool sharedGroup;
+        bool hardLink;
+        bool throughLink;
+    } cases[] = {
+        {"home", 0700, false, false, false},
+        {"group folder", 02770, true, false, false},
+        {"sticky folder", 01777, false, false, false},
+        {"hard-linked file", 0700, false, true, false},
+        {"opened through a link", 01777, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir d;
+        const std::string folder = d.File("f");
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        if (c.sharedGroup && !GiveSharedGroup(folder))
+            continue;
+        ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+        const std::string file = d.Write("f/doc.txt", "old");
+        if (c.hardLink) {
+            ASSERT_EQ(link(file.c_str(), d.File("second").c_str()), 0);
+        }
+        std::string name = file;
+        if (c.throughLink) {
+            name = d.File("link.txt");
+            ASSERT_EQ(symlink(file.c_str(), name.c_str()), 0);
+        }
+        SetBackups(1);
+        ASSERT_TRUE(tab->LoadFromFile(name));
+        messages.clear();
+        for (const char* text : {"first", "second"}) {
+            tab->Editor()->Lines()->SetText(text);
+            ASSERT_TRUE(tab->Save()) << messages.toStdString();
+            EXPECT_EQ(TempDir::Read(file), text);
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+        if (c.hardLink) {
+            EXPECT_EQ(TempDir::Read(d.File("second")), "second");
+        }
+        if (c.throughLink) {
+            struct stat st;
+            ASSERT_EQ(lstat(name.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+        }
+    }
 }
 
 TEST_F(EditorTabTest, SaveKeepsModeAndLinks)
