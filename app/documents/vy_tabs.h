@@ -141,6 +141,13 @@ enum TShellFileOperation { sfoCopy };
 bool ShellFileOperation(const std::string& from, const std::string& to, TShellFileOperation operation,
                         std::string* error = nullptr);
 
+// Before a write onto a name the user chose (Save As, an export, a print to a file): a file there
+// that belongs to another user is written into only when the user says so, the question naming
+// the owner, "Nein" the default. identity receives what the name stood for when checked, for the
+// write to expect (TExpectedFile), so that nothing put there after the question is written
+// through. False when the user declined.
+bool ConfirmWriteOverOthersFile(const std::string& fileName, TFileIdentity& identity);
+
 // When copies of the file's old content lie beside it (a save in place that did not end), names
 // them and offers to put the newest back into the file; true when it was put back. A copy is
 // removed only when put back.

@@ -139,14 +139,21 @@ std::string BackupFileName(const std::string& fileName, int mode)
 
 namespace {
 
-// A copy of an opened file with its permission bits.
+// The copy of an opened file that a backup is: the user's own file keeps its mode; another user's
+// gets no more than the user's umask gives a new file, never that file's own wider rights.
 bool CopyOpenedFile(int in, const struct stat& st, const std::string& from, const std::string& to,
                     std::string* error)
 {
+    mode_t mode = st.st_mode & 07777;
+    if (st.st_uid != geteuid()) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= 0666 & ~mask;
+    }
     try {
         // The name is ours to choose, so whatever lies there is replaced, never written through.
         TAtomicFile out(to, TAtomicName::ReplaceName);
-        out.SetMode(st.st_mode);
+        out.SetMode(mode);
         out.WriteFrom(in, from);
         out.Commit();
     } catch (const EFileError& e) {
@@ -174,6 +181,22 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
     }
     const TFdCloser closeIn(in);
     return CopyOpenedFile(in, st, from, to, error);
+}
+
+bool ConfirmWriteOverOthersFile(const std::string& fileName, TFileIdentity& identity)
+{
+    identity = TAtomicFile::IdentityOf(fileName);
+    if (!identity.exists || identity.owner == geteuid())
+        return true;
+    const QString owner = Q(UserName(identity.owner));
+    QString text = QString::fromUtf8("\"%1\" gehört dem Benutzer \"%2\". Was Sie hineinschreiben, kann %2 lesen")
+                       .arg(Q(fileName), owner);
+    text += identity.names > 1 ? QString::fromUtf8(", auch über die weiteren Namen, die die Datei hat.") : QString(".");
+    text += QString::fromUtf8("\n\nWollen Sie die Datei trotzdem überschreiben?");
+    auto box = CreateMessageBox(QString::fromUtf8("Die Datei gehört einem anderen Benutzer."), text, mmMessage,
+                                mkConfirmation, {bnYes, bnNo}, 0);
+    box->SetDefaultButton(bnNo);
+    return KvShowModal(*box) == mrYes;
 }
 
 bool PlugInLoadFromFile(const std::string& dllName, const std::string& fileName, std::string& text)
@@ -678,10 +701,16 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
     bool result = false;
     // A failed save leaves the document modified.
     TScopeGuard stayModified([this] { SetModified(true); });
-    const TFileIdentity now = TAtomicFile::IdentityOf(fileName);
+    TFileIdentity now;
     TAtomicName how = TAtomicName::FollowLinks;
-    if (!fileName_.empty() && fileName == fileName_ && !ConfirmReplacedFile(fileName, now, how))
+    const bool loadedName = !fileName_.empty() && fileName == fileName_;
+    if (loadedName) {
+        now = TAtomicFile::IdentityOf(fileName);
+        if (!ConfirmReplacedFile(fileName, now, how))
+            return false;
+    } else if (!ConfirmWriteOverOthersFile(fileName, now)) {
         return false;
+    }
     // A link the write would not follow is told before a backup of what it names is made.
     TAtomicFile::CheckLinks(fileName, how);
     // What the write tells without failing (an owner it could not keep) goes to the message list.

@@ -311,8 +311,14 @@ void TwTessivoMain::PrintThroughDevice(const std::function<void()>& print)
         print();
         return;
     }
-    // A PDF file chosen in the dialog is written as every file is: complete, or not at all.
-    TQtPrinter pdf(QFile::encodeName(device.outputFileName()).toStdString());
+    // A PDF file chosen in the dialog is written as every file is: complete, or not at all; into
+    // another user's file only when the user says so, and into nothing put there afterwards.
+    const std::string fileName = QFile::encodeName(device.outputFileName()).toStdString();
+    TFileIdentity identity;
+    if (!ConfirmWriteOverOthersFile(fileName, identity))
+        return;
+    const TExpectedFile expected(fileName, identity);
+    TQtPrinter pdf(fileName);
     pdf.Device().setPageSize(device.pageLayout().pageSize());
     pdf.Device().setPageOrientation(device.pageLayout().orientation());
     TPrinter* old = SetPrinter(&pdf);
@@ -445,9 +451,15 @@ void TwTessivoMain::ExportDocument(bool asHtml, bool toClipboard, bool asText)
     dExportFile->FilterIndex = 1;
     if (!fileName.empty())
         dExportFile->FileName = WithExtension(fileName, asHtml ? ".htm" : ".rtf");
-    if (dExportFile->Execute())
-        // Written as it is produced, so a large text is never held whole.
-        exporter->ExportAllLinesToFile(edit->Lines(), dExportFile->FileName);
+    if (!dExportFile->Execute())
+        return;
+    const std::string chosen = dExportFile->FileName;
+    TFileIdentity identity;
+    if (!ConfirmWriteOverOthersFile(chosen, identity))
+        return;
+    const TExpectedFile expected(chosen, identity);
+    // Written as it is produced, so a large text is never held whole.
+    exporter->ExportAllLinesToFile(edit->Lines(), chosen);
 }
 
 // ---- mail ------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <pwd.h>
 #include <random>
 #include <set>
 #include <utility>
@@ -814,6 +815,53 @@ TEST_F(EditorTabTest, OrdinarySavesLandInEveryKindOfFolderWithoutAQuestion)
             EXPECT_TRUE(S_ISLNK(st.st_mode));
         }
     }
+}
+
+// "Speichern unter" onto a file of another user asks first, naming the owner, "Nein" the default,
+// which writes nothing; "Ja" writes it, and its backup takes the user's umask, not the file's
+// 0666 that a second name in a shared folder would let the other user read.
+TEST_F(EditorTabTest, SaveAsOntoAnotherUsersFileAsksNamingTheOwner)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "another user's file needs root";
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("share").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.File("share").c_str(), 01777), 0);
+    const std::string theirs = dir.File("share/notes.txt");
+    ASSERT_TRUE(PlantAsOtherUser(theirs, "their notes"));
+    ASSERT_EQ(chmod(theirs.c_str(), 0666), 0);
+    ASSERT_EQ(link(theirs.c_str(), dir.File("share/reader").c_str()), 0);
+    const mode_t oldMask = umask(022);
+    TScopeGuard restoreMask([oldMask] { umask(oldMask); });
+    SetBackups(2);
+    tab->SetCaption("Unbenannt 1");
+    tab->Editor()->Lines()->SetText("my text");
+    tab->SetModified(true);
+    host.saveAs = theirs;
+    QString text, pressed;
+    int answer = mrNo;
+    KvModalHook = [&](QDialog& box) {
+        text = dynamic_cast<TwKvMessage&>(box).txMessage->text();
+        pressed = dynamic_cast<TKelvraDialog&>(box).DefaultButton()->text();
+        return answer;
+    };
+    EXPECT_FALSE(tab->SaveAs());
+    EXPECT_TRUE(text.contains(QString::fromStdString("gehört dem Benutzer \"" + std::string(getpwuid(65534)->pw_name))))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("weiteren Namen"))) << text.toStdString();
+    EXPECT_EQ(pressed, QString("&Nein"));
+    EXPECT_EQ(TempDir::Read(dir.File("share/reader")), "their notes");
+    EXPECT_EQ(TempDir::Entries(dir.File("share")), (std::set<std::string>{"notes.txt", "reader"}));
+    EXPECT_EQ(tab->FileName(), "");
+    EXPECT_TRUE(tab->Modified());
+
+    answer = mrYes;
+    ASSERT_TRUE(tab->SaveAs()) << messages.toStdString();
+    EXPECT_EQ(TempDir::Read(theirs), "my text");
+    struct stat st;
+    ASSERT_EQ(stat((theirs + ".bak").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(TempDir::Read(theirs + ".bak"), "their notes");
 }
 
 TEST_F(EditorTabTest, SaveKeepsModeAndLinks)

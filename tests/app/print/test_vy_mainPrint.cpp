@@ -8,11 +8,14 @@
 #include "platform/ClipboardFormats.h"
 #include "platform/Printers.h"
 #include "platform/ScopeGuard.h"
+#include "shared/kl_forms.h"
 #include "shared/kl_msgbx.h"
 #include "shared/kl_pgset.h"
 #include "tests/app/test_vy_mainFixture.h"
 #include "tests/editor/PrintFixture.h"
+#include "tests/support/OtherUser.h"
 
+#include <pwd.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QDoubleSpinBox>
@@ -22,6 +25,7 @@
 #include <QPainter>
 #include <QMimeData>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -333,6 +337,58 @@ TEST_F(MainWindowTest, ExportProposesTheNameOnlyForATitledDocument)
     w.acFileExportAsRTF->Execute();
     EXPECT_EQ(proposed, dir.File("quelle.rtf"));
     EXPECT_EQ(TempDir::Read(dir.File("quelle.rtf")).substr(0, 5), "{\\rtf");
+}
+
+// An export or a print into a file that belongs to another user asks first, naming the owner;
+// "Nein", the default, leaves the file as it was, "Ja" writes it.
+TEST_F(MainWindowTest, ExportOrPrintOntoAnotherUsersFileAsksFirst)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "another user's file needs root";
+    TFakePrinter none; // a PDF file, as without a printer
+    none.Installed = 0;
+    TPrinter* old = SetPrinter(&none);
+    TScopeGuard restore([old] { SetPrinter(old); });
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("share").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(dir.File("share").c_str(), 01777), 0);
+    TwTessivoMain& w = Open();
+    w.OpenFile(dir.Write("quelle.txt", "my text\n"), false);
+    const std::string theirs = dir.File("share/theirs.out");
+    const std::string owner = getpwuid(65534)->pw_name;
+    for (const bool print : {false, true})
+        for (const int answer : {int(mrNo), int(mrYes)}) {
+            SCOPED_TRACE(std::string(print ? "print" : "export") + (answer == mrYes ? ", Ja" : ", Nein"));
+            unlink(theirs.c_str());
+            ASSERT_TRUE(PlantAsOtherUser(theirs, "their text"));
+            if (print) {
+                Expect([&](QDialog& d) {
+                    QPrinter* device = dynamic_cast<QPrintDialog&>(d).printer();
+                    device->setOutputFormat(QPrinter::PdfFormat);
+                    device->setOutputFileName(QString::fromStdString(theirs));
+                    return int(QDialog::Accepted);
+                });
+            } else {
+                ExpectFileChosen("share/theirs.out");
+            }
+            QString text, pressed;
+            Expect([&](QDialog& d) {
+                text = dynamic_cast<TwKvMessage&>(d).txMessage->text();
+                pressed = dynamic_cast<TKelvraDialog&>(d).DefaultButton()->text();
+                return answer;
+            });
+            (print ? w.acFilePrint : w.acFileExportAsRTF)->Execute();
+            EXPECT_TRUE(answers.empty());
+            EXPECT_TRUE(text.contains(QString::fromStdString("gehört dem Benutzer \"" + owner + "\"")))
+                << text.toStdString();
+            EXPECT_EQ(pressed, QString("&Nein"));
+            const std::string now = TempDir::Read(theirs);
+            if (answer == mrNo) {
+                EXPECT_EQ(now, "their text");
+            } else {
+                EXPECT_EQ(now.substr(0, print ? 4 : 5), print ? "%PDF" : "{\\rtf");
+            }
+        }
 }
 
 namespace {
