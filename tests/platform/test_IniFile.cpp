@@ -580,6 +580,7 @@ TEST(IniFileTest, ANameIsFollowedAsItStandsWhenWritten)
         {"sticky folder, a link when read", 01777, true},
         {"shared folder, a link when read", 0777, true},
         {"sticky folder, a link when written", 01777, false},
+        {"shared folder, a link when written", 0777, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -188,6 +188,28 @@ TEST_F(MainWindowTest, SessionRestorePassesOverAnotherUsersKeptCopies)
         EXPECT_TRUE(line.contains(QString::fromUtf8("gehört einem anderen Benutzer"))) << line.toStdString();
 }
 
+// "Sitzung speichern" onto the other user's link in a project folder both may write leaves the
+// file the link names untouched.
+TEST_F(MainWindowTest, ASessionSavedOntoAnotherUsersLinkWritesNothingThroughIt)
+{
+    if (!CanActAsOtherUser())
+        GTEST_SKIP() << "a link of another user needs root";
+    const std::string bashrc = dir.Write("bashrc", "alias ls='ls -F'\n");
+    const std::string text = dir.Write("a.txt", "1\n");
+    TwTessivoMain& w = Open();
+    w.OpenFile(text, false);
+    for (const mode_t folder : {mode_t{01777}, mode_t{0777}}) {
+        SCOPED_TRACE(folder);
+        TempDir project;
+        ASSERT_EQ(chmod(project.Path().c_str(), folder), 0);
+        const std::string demo = project.File("demo.vyd");
+        ASSERT_EQ(symlink(bashrc.c_str(), demo.c_str()), 0);
+        ASSERT_EQ(lchown(demo.c_str(), 65534, 65534), 0);
+        RunReportingFailures([&] { w.SaveSession(demo); });
+        EXPECT_EQ(TempDir::Read(bashrc), "alias ls='ls -F'\n");
+    }
+}
+
 TEST_F(MainWindowTest, SessionReadingGoesOnAfterAGapUpToTheCountAndTheCap)
 {
     const std::string a = dir.Write("a.txt", "1\n"), b = dir.Write("b.txt", "2\n"), c = dir.Write("c.txt", "3\n");
