@@ -2,6 +2,7 @@
 #include "shared/kl_procs.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/HtmlEntities.h"
 #include "shared/kl_utils.h"
 #include <QCoreApplication>
@@ -81,11 +82,12 @@ private:
     QPointer<QWidget> passed_;
 };
 
+// Arguments are bytes as names are (a file's name among them), and cross to Qt as names do.
 QStringList ArgumentsOf(const std::vector<std::string>& args, std::size_t from)
 {
     QStringList r;
     for (std::size_t i = from; i < args.size(); ++i)
-        r << QString::fromStdString(args[i]);
+        r << FileNameToQString(args[i]);
     return r;
 }
 
@@ -93,12 +95,12 @@ QStringList ArgumentsOf(const std::vector<std::string>& args, std::size_t from)
 // the names it holds relative to that folder would mean other files.
 bool Prepare(QProcess& p, const std::vector<std::string>& args, const std::string& workingDir = {})
 {
-    p.setProgram(QString::fromStdString(args[0]));
+    p.setProgram(FileNameToQString(args[0]));
     p.setArguments(ArgumentsOf(args, 1));
     p.setStandardInputFile(QProcess::nullDevice());
     if (workingDir.empty())
         return true;
-    QString dir = QFile::decodeName(workingDir.c_str());
+    QString dir = FileNameToQString(workingDir);
     if (!QFileInfo(dir).isDir())
         return false;
     p.setWorkingDirectory(dir);
