@@ -538,8 +538,8 @@ TAtomicFile::TAtomicFile(const std::string& fileName, TAtomicName how) : fileNam
     } else if (errno != ENOENT) {
         Fail("Datei \"%s\" kann nicht angelegt werden", errno);
     }
-    fd_ = OpenTemporary(at_, base_, tempName_);
-    if (fd_ < 0)
+    fd_.Reset(OpenTemporary(at_, base_, tempName_));
+    if (fd_.Get() < 0)
         FailFolder(folder_, errno);
     unnamed_ = tempName_.empty();
 }
@@ -562,11 +562,11 @@ void TAtomicFile::Fail(const char* pattern, int error) const
 
 void TAtomicFile::Write(const char* data, std::size_t size)
 {
-    if (fd_ < 0)
+    if (fd_.Get() < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
     while (size > 0) {
         Step("write");
-        const ssize_t n = ::write(fd_, data, size);
+        const ssize_t n = ::write(fd_.Get(), data, size);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -596,10 +596,10 @@ void TAtomicFile::WriteFrom(int fd, const std::string& source)
 
 void TAtomicFile::Commit()
 {
-    if (fd_ < 0)
+    if (fd_.Get() < 0)
         throw EFileError(Format("Fehler beim Schreiben von \"%s\"", fileName_.c_str()));
     Step("fsync");
-    if (fsync(fd_) != 0)
+    if (fsync(fd_.Get()) != 0)
         Fail("Fehler beim Schreiben von \"%s\"", errno);
     struct stat old;
     const std::string named = at_ + base_;
@@ -619,14 +619,14 @@ void TAtomicFile::Commit()
         return;
     }
     if (follow && exists)
-        CopyAttributes(named.c_str(), fd_);
+        CopyAttributes(named.c_str(), fd_.Get());
     // The owner first: changing it clears set-id bits that the mode then restores. Only a
     // privileged process can keep another user's file his (or a group the user is not in): the
     // file becomes the user's, the text is safe either way, and the user is told. Set-id bits do
     // not go with it, as cp does, since they would now lend the user's own rights.
     bool ownerKept = true;
     if (follow && exists && (old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(fd_, old.st_uid, old.st_gid) != 0) {
+        fchown(fd_.Get(), old.st_uid, old.st_gid) != 0) {
         ownerKept = false;
         Notice(Format("Besitzer und Gruppe von \"%s\" (%s) konnten nicht beibehalten werden: die gespeicherte Datei "
                       "gehört %s.",
@@ -636,10 +636,10 @@ void TAtomicFile::Commit()
     mode_t mode = mode_ >= 0 ? static_cast<mode_t>(mode_) : exists ? (old.st_mode & 07777) : NewFileMode();
     if (!ownerKept)
         mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
-    if (fchmod(fd_, mode) != 0)
+    if (fchmod(fd_.Get(), mode) != 0)
         Fail("Die Zugriffsrechte von \"%s\" können nicht gesetzt werden", errno);
     if (timesSet_)
-        futimens(fd_, times_);
+        futimens(fd_.Get(), times_);
     if (how_ == TAtomicName::NewName)
         TakeNewName();
     else
@@ -647,14 +647,12 @@ void TAtomicFile::Commit()
     if (expected_) {
         TFileIdentity written;
         struct stat st;
-        if (fstat(fd_, &st) == 0)
+        if (fstat(fd_.Get(), &st) == 0)
             written = {true, true, follow && found_.link, st.st_dev, st.st_ino, st.st_uid, st.st_nlink};
         expected_->SetWritten(written);
     }
-    const int fd = fd_;
-    fd_ = -1;
     // The content is synced; a failing close can lose nothing.
-    ::close(fd);
+    fd_.Reset();
     // The name itself reaches the disk with the folder; until it has, a crash may bring the old
     // file back (or none), so the save has not succeeded.
     if (const int error = SyncFolder(at_))
@@ -668,7 +666,7 @@ void TAtomicFile::ReplaceTarget()
         // The name is given only now, and only for the moment until the rename.
         for (int attempt = 0;; ++attempt) {
             std::string name = HiddenName(at_, base_);
-            const int error = LinkUnnamed(fd_, name);
+            const int error = LinkUnnamed(fd_.Get(), name);
             if (error == 0) {
                 tempName_ = std::move(name);
                 break;
@@ -688,7 +686,7 @@ void TAtomicFile::TakeNewName()
 {
     int error = 0;
     if (unnamed_) {
-        error = LinkUnnamed(fd_, at_ + base_);
+        error = LinkUnnamed(fd_.Get(), at_ + base_);
     } else {
         Step("rename");
         error = RenameNoReplace(tempName_, at_ + base_) == 0 ? 0 : errno;
@@ -698,7 +696,6 @@ void TAtomicFile::TakeNewName()
     if (error != 0)
         Fail("Datei \"%s\" kann nicht angelegt werden", error);
 }
-
 
 void TAtomicFile::SetMode(unsigned mode) { mode_ = static_cast<int>(mode & 07777); }
 
@@ -711,10 +708,7 @@ void TAtomicFile::SetTimes(const timespec& accessed, const timespec& modified)
 
 void TAtomicFile::Discard()
 {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    fd_.Reset();
     if (!tempName_.empty()) {
         Step("unlink");
         unlink(tempName_.c_str());

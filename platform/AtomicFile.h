@@ -191,7 +191,7 @@ public:
     bool Unnamed() const { return unnamed_; }
     // The temporary file, open for reading and writing, for a writer that seeks in, reads back or
     // cuts what it wrote before Commit (a script's file stream); -1 once committed or discarded.
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
 
     // Raises the EFileError the constructor raises for a link it does not follow, so that a
     // writer can stop before anything else (a backup) is written.
@@ -263,7 +263,7 @@ private:
     int mode_ = -1;
     bool timesSet_ = false;
     timespec times_[2] = {};
-    int fd_ = -1;
+    TFdCloser fd_;
     bool unnamed_ = false;
     // The folder the name was walked to, held open, and the same as a name ("/proc/self/fd/N/")
     // for the calls that take names; base_ the entry in it.

@@ -449,11 +449,11 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
         TKeptNote note;
         note.file = FileIdentity(opened);
         // Only where it is noted: a checksum costs a read of the whole new content.
-        note.content = RecordName().empty() ? std::string() : ContentOf(fd_);
+        note.content = RecordName().empty() ? std::string() : ContentOf(fd_.Get());
         if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), note, old))
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
     }
-    error = CopyContent(fd_, target.Get());
+    error = CopyContent(fd_.Get(), target.Get());
     if (error == 0)
         error = InPlaceFailure();
     if (error != 0) {
