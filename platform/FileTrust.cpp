@@ -1,5 +1,6 @@
 // Ownership and mode checks of files and folders the program trusts.
 #include "platform/FileTrust.h"
+#include "platform/FdCloser.h"
 #include "platform/PathNames.h"
 #include <QFile>
 #include <cerrno>
@@ -54,7 +55,7 @@ bool IsPrivateGroup(gid_t gid)
 }
 
 struct TStep {
-    int fd = -1;
+    TFdCloser fd;
     std::string path;
     struct stat st {};
 };
@@ -76,19 +77,8 @@ int Walk(const std::string& name, TWant want, TTrustResult& result)
         path = std::string(cwd) + "/" + path;
     }
     std::vector<TStep> folders; // from the root to the folder the walk is in, none of them a link
-    struct TClose {
-        std::vector<TStep>& steps;
-        ~TClose()
-        {
-            for (const TStep& s : steps)
-                ::close(s.fd);
-        }
-    } closeFolders{folders};
-    TStep root{::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC), "/", {}};
-    if (root.fd < 0)
-        return -1;
-    folders.push_back(root);
-    if (::fstat(root.fd, &folders[0].st) != 0)
+    folders.push_back({TFdCloser(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)), "/", {}});
+    if (folders[0].fd.Get() < 0 || ::fstat(folders[0].fd.Get(), &folders[0].st) != 0)
         return -1;
     if (!OwnerTrusted(folders[0].st)) {
         result = {TTrust::OtherOwner, "/"};
@@ -103,97 +93,71 @@ int Walk(const std::string& name, TWant want, TTrustResult& result)
         if (part == ".")
             continue;
         if (part == "..") {
-            if (folders.size() > 1) {
-                ::close(folders.back().fd);
+            if (folders.size() > 1)
                 folders.pop_back();
-            }
             continue;
         }
         const TStep& in = folders.back();
-        TStep entry{::openat(in.fd, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC),
+        TStep entry{TFdCloser(::openat(in.fd.Get(), part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)),
                     (in.path == "/" ? std::string() : in.path) + "/" + part,
                     {}};
-        if (entry.fd < 0)
+        if (entry.fd.Get() < 0 || ::fstat(entry.fd.Get(), &entry.st) != 0)
             return -1;
-        if (::fstat(entry.fd, &entry.st) != 0) {
-            ::close(entry.fd);
-            return -1;
-        }
         if (!OwnerTrusted(entry.st)) {
-            ::close(entry.fd);
             result = {TTrust::OtherOwner, entry.path};
             return -1;
         }
         if (OthersMayWrite(in.st) && !(in.st.st_mode & S_ISVTX)) {
-            ::close(entry.fd);
             result = {TTrust::OthersMayWrite, in.path};
             return -1;
         }
         if (S_ISLNK(entry.st.st_mode)) {
             char target[PATH_MAX];
-            const ssize_t n = ::readlinkat(entry.fd, "", target, sizeof target);
-            ::close(entry.fd);
+            const ssize_t n = ::readlinkat(entry.fd.Get(), "", target, sizeof target);
+            entry.fd.Reset();
             if (n <= 0 || n == static_cast<ssize_t>(sizeof target) || ++links > kMaxLinks)
                 return -1;
             const std::string to(target, static_cast<std::size_t>(n));
             if (to[0] == '/')
-                while (folders.size() > 1) {
-                    ::close(folders.back().fd);
-                    folders.pop_back();
-                }
+                folders.resize(1);
             std::deque<std::string> parts = NameParts(to);
             todo.insert(todo.begin(), parts.begin(), parts.end());
             continue;
         }
         if (S_ISDIR(entry.st.st_mode)) {
-            folders.push_back(entry);
+            folders.push_back(std::move(entry));
             continue;
         }
-        if (!todo.empty()) { // a file where a folder should be
-            ::close(entry.fd);
+        if (!todo.empty()) // a file where a folder should be
             return -1;
-        }
-        file = entry;
+        file = std::move(entry);
     }
-    TStep& end = file.fd >= 0 ? file : folders.back();
-    struct TCloseFile {
-        int& fd;
-        ~TCloseFile()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } closeFile{file.fd};
+    const TStep& end = file.fd.Get() >= 0 ? file : folders.back();
     if ((want == TWant::Folder && !S_ISDIR(end.st.st_mode)) || (want == TWant::ReadableFile && !S_ISREG(end.st.st_mode)))
         return -1;
     if (OthersMayWrite(end.st)) {
         result = {TTrust::OthersMayWrite, end.path};
         return -1;
     }
-    int fd = -1;
+    TFdCloser fd;
     if (want == TWant::ReadableFile) {
         // Opened again by its name in the folder held open; the same file or nothing.
         const std::string part = end.path.substr(end.path.rfind('/') + 1);
-        fd = ::openat(folders.back().fd, part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        fd.Reset(::openat(folders.back().fd.Get(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
-        if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_dev != end.st.st_dev || st.st_ino != end.st.st_ino)) {
-            ::close(fd);
-            fd = -1;
-        }
-        if (fd < 0)
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || st.st_dev != end.st.st_dev || st.st_ino != end.st.st_ino)
             return -1;
     } else {
-        fd = ::dup(end.fd);
+        fd.Reset(::dup(end.fd.Get()));
     }
     result = {TTrust::Trusted, end.path};
-    return fd;
+    return fd.Release();
 }
 
 TTrustResult Check(const std::string& name, TWant want)
 {
     TTrustResult result;
-    if (const int fd = Walk(name, want, result); fd >= 0)
-        ::close(fd);
+    const TFdCloser fd(Walk(name, want, result));
     return result;
 }
 
