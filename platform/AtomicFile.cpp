@@ -101,12 +101,6 @@ int Lock(int fd)
     return 0;
 }
 
-std::string BaseOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 const char* FolderArg(const std::string& folder) { return folder.empty() ? "." : folder.c_str(); }
 
 // The folder for a message: absolute, without its final slash.

@@ -450,7 +450,7 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
         note.file = FileIdentity(opened);
         // Only where it is noted: a checksum costs a read of the whole new content.
         note.content = RecordName().empty() ? std::string() : ContentOf(fd_.Get());
-        if (const int error = KeepOldContent(target.Get(), folder_, BaseOf(target_), note, old))
+        if (const int error = KeepOldContent(target.Get(), folder_, BaseNameOf(target_), note, old))
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
     }
     error = CopyContent(fd_.Get(), target.Get());
@@ -473,14 +473,14 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
 std::string TAtomicFile::KeptCopyName(const std::string& fileName)
 {
     const std::string target = LinkedFileOr(fileName);
-    return FolderOf(target) + KeptName(BaseOf(target), 1);
+    return FolderOf(target) + KeptName(BaseNameOf(target), 1);
 }
 
 TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
 {
     const std::string target = LinkedFileOr(fileName);
     const std::string folder = FolderOf(target);
-    const std::string base = BaseOf(target);
+    const std::string base = BaseNameOf(target);
     const std::vector<std::string> entries = FolderEntries(folder);
     const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
     const std::vector<TKeptNote> notes = ReadNotes();
@@ -521,7 +521,7 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
         } else if (const char* refused = KeptCopyRefusal(st, twins)) {
             reason = refused;
         } else if ((note = std::find_if(notes.begin(), notes.end(), [&](const TKeptNote& n) {
-                        return n.identity == KeptCopyIdentity(st) && BaseOf(n.copy) == e;
+                        return n.identity == KeptCopyIdentity(st) && BaseNameOf(n.copy) == e;
                     })) == notes.end()) {
             reason = "sie ist nicht als Kopie vermerkt, die dieses Programm beim Speichern hinterlassen hat";
         }

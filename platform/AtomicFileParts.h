@@ -23,7 +23,6 @@ int InPlaceFailure();
 // Our lock on a temporary or scratch folder just made; answers errno, 0 on success.
 int Lock(int fd);
 
-std::string BaseOf(const std::string& path);
 // The folder as FolderOf gives it, for a call: "." for the current one.
 const char* FolderArg(const std::string& folder);
 // Where the links of fileName lead; the name itself when they cannot be followed.

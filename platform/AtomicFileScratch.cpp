@@ -85,7 +85,7 @@ using namespace atomic_file;
 TScratchFolder::TScratchFolder(const std::string& fileName)
 {
     const std::string target = LinkedFileOr(fileName);
-    const std::string base = BaseOf(target);
+    const std::string base = BaseNameOf(target);
     folder_ = FolderOf(target) + "." + base + kTempTag + std::string(kRandomChars, 'X');
     Step("create");
     if (!mkdtemp(folder_.data()))
