@@ -12,6 +12,7 @@
 #include "editor/TxExportRTF.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
 #include "platform/Printers.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_ini.h"
@@ -34,20 +35,6 @@
 using namespace vy_settings;
 
 namespace {
-
-std::string FileNamePart(const std::string& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-std::string WithExtension(const std::string& fileName, const char* extension)
-{
-    const std::size_t slash = fileName.rfind('/');
-    const std::size_t dot = fileName.rfind('.');
-    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    return (hasExt ? fileName.substr(0, dot) : fileName) + extension;
-}
 
 // A margin in hundredths of a millimetre, cut: the small lift keeps 12.7 from becoming 1269.
 int Hundredths(double millimetres)
@@ -148,7 +135,7 @@ TCustomTxEdit* TakeActiveForPrint(TwTessivoMain& w, bool fullTitle)
     w.PrintDevice(); // the pages are counted in the orientation read
     w.epTxEditPrint->TakeSettingsFromEditor(*edit);
     w.epTxEditPrint->SetSelectedOnly(false);
-    w.epTxEditPrint->SetTitle(fullTitle ? sheet->FileName() : FileNamePart(sheet->FileName()));
+    w.epTxEditPrint->SetTitle(fullTitle ? sheet->FileName() : BaseNameOf(sheet->FileName()));
     return edit;
 }
 
@@ -450,7 +437,7 @@ void TwTessivoMain::ExportDocument(bool asHtml, bool toClipboard, bool asText)
     }
     dExportFile->FilterIndex = 1;
     if (!fileName.empty())
-        dExportFile->FileName = WithExtension(fileName, asHtml ? ".htm" : ".rtf");
+        dExportFile->FileName = WithoutExtension(fileName) + (asHtml ? ".htm" : ".rtf");
     if (!dExportFile->Execute())
         return;
     const std::string chosen = dExportFile->FileName;
