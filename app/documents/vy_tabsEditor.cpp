@@ -9,7 +9,9 @@
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/FdCloser.h"
+#include "platform/FileColumns.h"
 #include "platform/FileTrust.h"
+#include "platform/PathNames.h"
 #include "platform/TrustedLibrary.h"
 #include "platform/IniFile.h"
 #include "platform/RegularFile.h"
@@ -37,31 +39,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString Q(const std::string& bytes)
-{
-    return QFile::decodeName(bytes.c_str());
-}
-
-std::string FolderOf(const std::string& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? std::string("./") : fileName.substr(0, slash + 1);
-}
-
-std::string NameOf(const std::string& fileName)
-{
-    const std::size_t slash = fileName.rfind('/');
-    return slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-}
-
-// The extension with its dot, empty when the name part has none.
-std::string ExtensionOf(const std::string& fileName)
-{
-    const std::string name = NameOf(fileName);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 void ShowError(const QString& text)
 {
@@ -188,9 +165,9 @@ bool ConfirmWriteOverOthersFile(const std::string& fileName, TFileIdentity& iden
     identity = TAtomicFile::IdentityOf(fileName);
     if (!identity.exists || identity.owner == geteuid())
         return true;
-    const QString owner = Q(UserName(identity.owner));
+    const QString owner = FileNameToQString(UserName(identity.owner));
     QString text = QString::fromUtf8("\"%1\" gehört dem Benutzer \"%2\". Was Sie hineinschreiben, kann %2 lesen")
-                       .arg(Q(fileName), owner);
+                       .arg(FileNameToQString(fileName), owner);
     text += identity.names > 1 ? QString::fromUtf8(", auch über die weiteren Namen, die die Datei hat.") : QString(".");
     text += QString::fromUtf8("\n\nWollen Sie die Datei trotzdem überschreiben?");
     auto box = CreateMessageBox(QString::fromUtf8("Die Datei gehört einem anderen Benutzer."), text, mmMessage,
@@ -429,7 +406,7 @@ void TEditorTabSheet::LoadLines(const std::string& fileName, TUtf8Decoder* decod
     });
     QTimer progress;
     QObject::connect(&progress, &QTimer::timeout, [&] {
-        SetPanel(3, QString::fromUtf8("Lade %1 … %2 %").arg(Q(fileName)).arg(load->Percent()));
+        SetPanel(3, QString::fromUtf8("Lade %1 … %2 %").arg(FileNameToQString(fileName)).arg(load->Percent()));
     });
     progress.start(gSteppedLoadInterval);
     // At least one round, so that what is due now (a close, a cancel) is seen before the text
@@ -458,7 +435,8 @@ void ReportPassedOverCopies(const std::string& fileName, const std::vector<TPass
     for (const TPassedOverCopy& copy : passedOver)
         if (told.insert(copy.name + '\n' + copy.identity).second && MainHost)
             MainHost->AddMessage(QString::fromUtf8("Die Kopie \"%1\" neben \"%2\" wird nicht angeboten: %3.")
-                                     .arg(Q(copy.name), Q(fileName), QString::fromUtf8(copy.reason.c_str())));
+                                     .arg(FileNameToQString(copy.name), FileNameToQString(fileName),
+                                          QString::fromUtf8(copy.reason.c_str())));
 }
 
 QString StampText(int64_t nanoseconds)
@@ -507,16 +485,17 @@ bool OfferKeptCopy(const std::string& fileName)
     const QString head = interrupted
                              ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen, bevor der neue Inhalt "
                                                  "vollständig geschrieben war; die Datei kann unvollständig sein. ")
-                                   .arg(Q(fileName))
+                                   .arg(FileNameToQString(fileName))
                              : QString();
     QString text;
     if (copies.size() == 1) {
         text = interrupted
-                   ? head + QString::fromUtf8("Ihr alter Inhalt liegt vollständig in der Kopie\n\"%1\".").arg(Q(newest.Name()))
+                   ? head + QString::fromUtf8("Ihr alter Inhalt liegt vollständig in der Kopie\n\"%1\".")
+                                .arg(FileNameToQString(newest.Name()))
                    : QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
                                        "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der neue "
                                        "Inhalt vollständig geschrieben ist; die Datei wurde seitdem gespeichert.)")
-                         .arg(Q(fileName), Q(newest.Name()));
+                         .arg(FileNameToQString(fileName), FileNameToQString(newest.Name()));
         text += QString::fromUtf8("\n\n%1\n\nWollen Sie den Inhalt der Kopie zurückholen? Wählen Sie \"Ja\", um ihn "
                                   "in die Datei zurückzuschreiben (die Kopie wird danach entfernt), oder \"Nein\", um "
                                   "die Datei so zu öffnen, wie sie ist (die Kopie bleibt liegen und wird nicht wieder "
@@ -525,14 +504,14 @@ bool OfferKeptCopy(const std::string& fileName)
     } else {
         QString names;
         for (const TKeptCopy& copy : copies)
-            names += "\n\"" + Q(copy.Name()) + "\"";
+            names += "\n\"" + FileNameToQString(copy.Name()) + "\"";
         text = head + QString::fromUtf8("Neben \"%1\" liegen Kopien früherer Inhalte der Datei:%2\n\nDie jüngste ist "
                                         "\"%3\"%4. %5\n\nWollen Sie den Inhalt der jüngsten Kopie zurückholen? Wählen "
                                         "Sie \"Ja\", um ihn in die Datei zurückzuschreiben (diese Kopie wird danach "
                                         "entfernt, die anderen bleiben liegen), oder \"Nein\", um die Datei so zu "
                                         "öffnen, wie sie ist (die Kopien bleiben liegen und werden nicht wieder "
                                         "angeboten).")
-                          .arg(Q(fileName), names, Q(newest.Name()),
+                          .arg(FileNameToQString(fileName), names, FileNameToQString(newest.Name()),
                                interrupted ? QString::fromUtf8(" und hält den Inhalt vor dem unterbrochenen Speichern")
                                            : QString(),
                                dates);
@@ -550,7 +529,8 @@ bool OfferKeptCopy(const std::string& fileName)
     try {
         TAtomicFile::RestoreKeptCopy(fileName, newest);
     } catch (const EFileError& e) {
-        ShowError(QString::fromUtf8("%1\n\nDie Kopie \"%2\" bleibt liegen.").arg(QString::fromUtf8(e.what()), Q(newest.Name())));
+        ShowError(QString::fromUtf8("%1\n\nDie Kopie \"%2\" bleibt liegen.")
+                      .arg(QString::fromUtf8(e.what()), FileNameToQString(newest.Name())));
         return false;
     }
     return true;
@@ -609,7 +589,7 @@ bool TEditorTabSheet::LoadFromFile(const std::string& fileName)
     utf8Form_ = decoder.Result().form;
     utf8Mark_ = decoder.Result().mark;
     if (utf8Form_ == u8Outside)
-        ReportUtf8Outside(Q(fileName));
+        ReportUtf8Outside(FileNameToQString(fileName));
     SetFileName(fileName);
     fileAge_ = before;
     loaded_ = identity;
@@ -655,7 +635,7 @@ bool TEditorTabSheet::BackupOf(const std::string& fileName, const TFileIdentity&
     const auto failed = [&](const std::string& error) {
         ShowError(QString::fromUtf8("Die Sicherungskopie \"%1\" kann nicht angelegt werden. Die Datei wurde nicht "
                                     "gespeichert.\n\n%2")
-                      .arg(Q(backup), QString::fromUtf8(error.c_str())));
+                      .arg(FileNameToQString(backup), QString::fromUtf8(error.c_str())));
         return false;
     };
     struct stat st {};
@@ -725,7 +705,7 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
         WriteFile(fileName);
         if (rename) {
             SetFileName(fileName);
-            SetCaption(Q(NameOf(fileName)));
+            SetCaption(FileNameToQString(BaseNameOf(fileName)));
         }
         SetModified(false);
         fileAge_ = FileStampOf(fileName);
@@ -743,7 +723,7 @@ bool TEditorTabSheet::ConfirmReplacedFile(const std::string& fileName, const TFi
     // that cannot be reached tells why when it is written.
     if (!loaded_.reached || now.SameAs(loaded_) || (!now.exists && !now.link))
         return true;
-    const QString name = Q(fileName);
+    const QString name = FileNameToQString(fileName);
     QString what;
     if (now.link && !loaded_.link) {
         const QString aim = QFile::symLinkTarget(name);
@@ -762,7 +742,7 @@ bool TEditorTabSheet::ConfirmReplacedFile(const std::string& fileName, const TFi
                    .arg(name);
     }
     if (now.exists && now.owner != geteuid())
-        what += QString::fromUtf8(" Sie gehört dem Benutzer \"%1\".").arg(Q(UserName(now.owner)));
+        what += QString::fromUtf8(" Sie gehört dem Benutzer \"%1\".").arg(FileNameToQString(UserName(now.owner)));
     const QString text =
         what + QString::fromUtf8("\n\nWollen Sie trotzdem speichern? \"Ja\" ersetzt, was jetzt unter dem Namen "
                                  "steht (eine Verknüpfung selbst, nie die Datei, auf die sie zeigt). \"Nein\" "
@@ -795,7 +775,7 @@ bool TEditorTabSheet::ConfirmBrokenUtf8(const std::string& fileName)
                           QString::fromUtf8("\"%1\" ist eine UTF-8-Datei, aber eingegebene Zeichen stehen als "
                                             "einzelne Bytes im Text. Andere Programme lesen die Datei dann als "
                                             "fehlerhaft.\n\nWollen Sie die Datei trotzdem so speichern?")
-                              .arg(Q(NameOf(fileName))),
+                              .arg(FileNameToQString(BaseNameOf(fileName))),
                           mkConfirmation, {bnYes, bnNo}) == mrYes;
 }
 
@@ -884,7 +864,7 @@ std::string TEditorTabSheet::TextBytes() const
 void TEditorTabSheet::LoadTextFromHex()
 {
     std::string bytes = hexEditor_->Bytes();
-    const QString origin = fileName_.empty() ? Caption() : Q(fileName_);
+    const QString origin = fileName_.empty() ? Caption() : FileNameToQString(fileName_);
     TUtf8Decoding decoding;
     const bool decodes = !Oem() && DecodesUtf8(editor_->Highlighter());
     if (decodes)
@@ -977,7 +957,7 @@ void TEditorTabSheet::ShowStatus(int part)
         SetPanel(2, QString::fromUtf8(TkvStatusBar::kInsertTexts[insert ? 0 : 1]));
     }
     if (part == uspAll || part == uspFileName) {
-        SetPanel(3, Q(fileName_));
+        SetPanel(3, FileNameToQString(fileName_));
         ShowHighlighterInCombo(editor_->Highlighter());
         if (MainHost) {
             MainHost->SetFormatOemChecked(Oem());
