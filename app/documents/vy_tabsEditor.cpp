@@ -40,6 +40,13 @@
 
 namespace {
 
+// Why OpenRegularFile refused a file: the system's words where a call failed; for a file of
+// another kind no call did, and errno tells of something else.
+std::string RefusalText(TReadFileResult why)
+{
+    return why == TReadFileResult::NotRegular ? "Keine reguläre Datei" : SystemErrorText(errno);
+}
+
 void ShowError(const QString& text)
 {
     ShowMessageBox(QString(), text, mkError, {bnOk});
@@ -153,7 +160,7 @@ bool ShellFileOperation(const std::string& from, const std::string& to, TShellFi
     const int in = OpenRegularFile(from, st, why);
     if (in < 0) {
         if (error)
-            *error = Format("\"%s\" kann nicht gelesen werden: %s", from.c_str(), SystemErrorText(errno).c_str());
+            *error = Format("\"%s\" kann nicht gelesen werden: %s", from.c_str(), RefusalText(why).c_str());
         return false;
     }
     const TFdCloser closeIn(in);
@@ -644,7 +651,7 @@ bool TEditorTabSheet::BackupOf(const std::string& fileName, const TFileIdentity&
     if (in < 0) {
         if (why == TReadFileResult::Missing)
             return true;
-        return failed(Format("\"%s\" kann nicht gelesen werden: %s", fileName.c_str(), SystemErrorText(errno).c_str()));
+        return failed(Format("\"%s\" kann nicht gelesen werden: %s", fileName.c_str(), RefusalText(why).c_str()));
     }
     const TFdCloser closeIn(in);
     // Only the file the write expects is copied: another put at the name meanwhile may be anyone's.

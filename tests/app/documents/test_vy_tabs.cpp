@@ -1823,3 +1823,16 @@ TEST_F(EditorTabTest, UndoBackToTheSavedTextLeavesTheTabUnmodified)
     EXPECT_FALSE(tab->Modified());
     EXPECT_EQ(TempDir::Read(file), "Qabc\nx\ty\t\n"); // trimmed where the user typed
 }
+
+// A copy from what is no regular file says so: no call failed there, so an errno left by some
+// earlier one must not be worded as the reason.
+TEST(ShellFileOperations, ACopyFromAPipeSaysItIsNoRegularFile)
+{
+    TempDir dir;
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    errno = ENOSPC;
+    EXPECT_FALSE(ShellFileOperation(fifo, dir.File("copy"), sfoCopy, &error));
+    EXPECT_EQ(error, "\"" + fifo + "\" kann nicht gelesen werden: Keine reguläre Datei");
+}
