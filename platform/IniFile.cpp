@@ -1,5 +1,6 @@
 // INI file held as its lines, so that comments, blank lines and order survive every edit.
 #include "platform/IniFile.h"
+#include "platform/FdCloser.h"
 #include "platform/Numbers.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
@@ -465,29 +466,21 @@ std::string DetectLineBreak(std::string_view text)
 class TFolderLock {
 public:
     explicit TFolderLock(const std::string& folder)
+        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int waited = 0; fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
+        for (int waited = 0; fd_.Get() >= 0 && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kWaitMs) {
-                ::close(fd_);
-                fd_ = -1;
+                fd_.Reset();
                 break;
             }
             ::usleep(kPollMs * 1000);
         }
     }
-    ~TFolderLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_); // releases the lock
-    }
-    TFolderLock(const TFolderLock&) = delete;
-    TFolderLock& operator=(const TFolderLock&) = delete;
 
 private:
     static constexpr int kPollMs = 5;
     static constexpr int kWaitMs = 3000;
-    int fd_ = -1;
+    TFdCloser fd_; // its close releases the lock
 };
 
 } // namespace
