@@ -579,7 +579,7 @@ std::vector<std::string> TShellListView::SelectedNames() const
 {
     std::vector<std::string> names = SelectedPaths();
     for (auto& name : names)
-        name = name.substr(name.rfind('/') + 1);
+        name = BaseNameOf(name);
     return names;
 }
 

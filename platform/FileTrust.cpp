@@ -142,7 +142,7 @@ int Walk(const std::string& name, TWant want, TTrustResult& result)
     TFdCloser fd;
     if (want == TWant::ReadableFile) {
         // Opened again by its name in the folder held open; the same file or nothing.
-        const std::string part = end.path.substr(end.path.rfind('/') + 1);
+        const std::string part = BaseNameOf(end.path);
         fd.Reset(::openat(folders.back().fd.Get(), part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || st.st_dev != end.st.st_dev || st.st_ino != end.st.st_ino)

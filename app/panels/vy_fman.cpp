@@ -5,6 +5,7 @@
 #include "app/options/vy_settings.h"
 #include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
+#include "platform/PathNames.h"
 #include "platform/RegularFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/CodePage.h"
@@ -39,13 +40,6 @@ using namespace vy_settings;
 namespace {
 
 
-std::string WithoutTrailingSlash(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 
 // The view styles in the order of [Options] FileManagerViewStyle, with the image each gives the
 // "Ansicht" submenu.
@@ -67,9 +61,7 @@ constexpr int kProgressDelayMs = 400;
 
 bool FileShownByMasks(const std::string& fileName, const std::string& masks)
 {
-    const std::string name = fileName.substr(fileName.rfind('/') + 1);
-    const size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
+    const std::string ext = ExtensionOf(fileName);
     return (";" + AnsiUpperCase(masks) + ";").find(";*" + AnsiUpperCase(ext) + ";") != std::string::npos;
 }
 

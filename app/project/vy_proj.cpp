@@ -6,6 +6,7 @@
 #include "app/project/vy_tool.h"
 #include "platform/CodePage.h"
 #include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "shared/kl_fodlg.h"
 
 #include <QCheckBox>
@@ -117,8 +118,7 @@ bool TwProjectProperties::Run(TProject& project, bool isNew)
     } else {
         edTitle->setText(AnsiToQString(project.Title()));
         edMainFile->setText(FileNameToQString(project.MainFile()));
-        size_t slash = project.FileName().rfind('/');
-        openDir_ = slash == std::string::npos ? std::string() : project.FileName().substr(0, slash);
+        openDir_ = FolderNameOf(project.FileName(), "");
     }
     edFolder->setText(FileNameToQString(project.Folder()));
     cbSpecialTool->setChecked(project.SpecialTool());
