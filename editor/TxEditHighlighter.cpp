@@ -711,6 +711,20 @@ int TTxTokenWalk::ScanToLineEnd()
     return done_ ? 0 : h_.ScanRestOfLine(*this);
 }
 
+std::uintptr_t TTxTokenWalk::EndRange(std::string_view line, int lineIndex, std::uintptr_t range)
+{
+    // A walk that keeps marks needs the states inside the line: it scans.
+    std::uintptr_t end = 0;
+    if (!marks_ && h_.LineEndRange(line, range, end)) {
+        ContinueLine();
+        done_ = true;
+        return end;
+    }
+    BeginLine(line, lineIndex, range);
+    ScanToLineEnd();
+    return RangeState();
+}
+
 void TTxCustomHighlighter::SetEnabled(bool value)
 {
     if (enabled_ != value) {

@@ -286,6 +286,16 @@ public:
     }
     virtual void RestoreRange(std::uintptr_t) {}
     virtual void ClearRange() {}
+    // The range at the end of a line begun in range, for a language that can tell it from a look
+    // at a few bytes, without scanning tokens; false: the line is to be scanned. Leaves the
+    // scanner as it was.
+    virtual bool LineEndRange(std::string_view line, std::uintptr_t range, std::uintptr_t& end) const
+    {
+        static_cast<void>(line);
+        static_cast<void>(range);
+        static_cast<void>(end);
+        return false;
+    }
 
     // Resumable scans: a language that can go on from a state saved inside a line answers true,
     // hands the states it passes to the marks of the walk while it scans, and begins a line from
@@ -429,6 +439,9 @@ public:
     bool Next(TTxLineToken& token);
     // Scans the rest of the line without reading tokens; answers how many carried text.
     int ScanToLineEnd();
+    // The range at the end of line begun in range: the language's own look at the line where it
+    // has one (then the walk is left done, its highlighter as it was), else a scan of it.
+    std::uintptr_t EndRange(std::string_view line, int lineIndex, std::uintptr_t range);
     // Next and ScanToLineEnd through an access to the highlighter's current token (ScanNext,
     // AtLineEnd, Start, Length); a highlighter's NextLineToken and ScanRestOfLine pass one that
     // needs no virtual calls.

@@ -519,15 +519,14 @@ void TCustomTxEdit::ScanUnsettled(F&& more)
     int lastChanged = -1;
     TTxTokenWalk walk(*highlighter_);
     for (int i; (i = rangeMarks_.FirstUnsettled()) < count && more(i);) {
-        const std::string_view text = lines_->View(i);
+        std::uintptr_t before = 0;
         if (i == 0) {
             highlighter_->ClearRange();
-            walk.BeginLine(text, 0);
+            before = highlighter_->RangeState();
         } else {
-            walk.BeginLine(text, i, static_cast<std::uintptr_t>(lines_->LineRange(i - 1)));
+            before = static_cast<std::uintptr_t>(lines_->LineRange(i - 1));
         }
-        walk.ScanToLineEnd();
-        const intptr_t range = static_cast<intptr_t>(walk.RangeState());
+        const intptr_t range = static_cast<intptr_t>(walk.EndRange(lines_->View(i), i, before));
         const bool kept = lines_->LineRange(i) == range;
         if (!kept) {
             // Stored without an update: a scan while painting or idling changes no text, and

@@ -132,6 +132,10 @@ std::string CheckHighlightedLine(TTxCustomHighlighter& h, std::uintptr_t startRa
         return "tokens pass the line's end";
     if (family && !family->IsKnownRange(range))
         return Format("range %u is not the language's", static_cast<unsigned>(range));
+    std::uintptr_t told = 0;
+    if (h.LineEndRange(line, startRange, told) && told != range)
+        return Format("the look at the line tells range %u, the scan %u", static_cast<unsigned>(told),
+                      static_cast<unsigned>(range));
 
     // The second scan also holds each token's own text against the line's bytes.
     static const std::string differs = "rescan from the stored range differs";

@@ -1,6 +1,8 @@
 // The C/C++ highlighter: keyword table, byte dispatch, directive, string and number scanners.
 #include "highlighters/TxHighlighterCpp.h"
 #include "editor/TxEditStrConst.h"
+#include "platform/CodePage.h"
+#include <cstring>
 
 namespace {
 
@@ -142,6 +144,69 @@ std::string TTxCppSyntax::SampleSourceText() const
            "    }\r\n"
            "  #endif\r\n"
            "}";
+}
+
+// Outside asm, a line of code and comments alone ends in a range that the comment marks tell:
+// only strings, characters, directives, asm and double-byte characters (whose second byte may be
+// a '/') need the scanner. Directives without a comment opener or a final backslash end in none.
+bool TTxCppSyntax::LineEndRange(std::string_view line, std::uintptr_t range, std::uintptr_t& end) const
+{
+    static const auto stops = [] {
+        std::array<bool, 256> t{};
+        for (unsigned char c : std::string_view("/#\"'a"))
+            t[c] = true;
+        for (int c = 0x80; c < 0x100; ++c)
+            t[static_cast<std::size_t>(c)] = true;
+        return t;
+    }();
+    if (range != rsNone && range != rsComment)
+        return false;
+    if (std::memchr(line.data(), 0, line.size()))
+        return false;  // the scanner ends there
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    if (range == rsComment) {
+        const std::size_t close = line.find("*/");
+        if (close == std::string_view::npos) {
+            end = rsComment;
+            return true;
+        }
+        i = close + 2;
+    }
+    for (; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!stops[c])
+            continue;
+        if (c == 'a') {
+            if (line.compare(i, 3, "asm") == 0)
+                return false;
+        } else if (c == '/') {
+            const char next = i + 1 < n ? line[i + 1] : 0;
+            if (next == '/')
+                break;  // the rest is a comment
+            if (next == '*') {
+                const std::size_t close = line.find("*/", i + 2);
+                if (close == std::string_view::npos) {
+                    end = rsComment;
+                    return true;
+                }
+                i = close + 1;
+            }
+        } else if (c == '#') {
+            if (std::any_of(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(i),
+                            [](char b) { return static_cast<unsigned char>(b) > 32; }))
+                continue;  // not a directive: a symbol of its own
+            // The directive takes the line up to a comment: "//" ends it in no range.
+            const std::size_t comment = std::min(line.find("//", i + 1), line.find("/*", i + 1));
+            if (comment == std::string_view::npos ? line.back() == '\\' : line[comment + 1] == '*')
+                return false;
+            break;
+        } else if (c < 0x80 || IsLeadByte(c)) {
+            return false;
+        }
+    }
+    end = rsNone;
+    return true;
 }
 
 void TTxCppSyntax::Scan()

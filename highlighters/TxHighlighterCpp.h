@@ -48,6 +48,7 @@ public:
     TTxCharSet IdentifierCharSet() const override;
     std::string SampleSourceText() const override;
     bool IsKnownRange(std::uintptr_t value) const override;
+    bool LineEndRange(std::string_view line, std::uintptr_t range, std::uintptr_t& end) const override;
 
     TTxHighlighterAttributes* AsmAttri() const { return TableAttribute(atAsm); }
     TTxHighlighterAttributes* CommentAttri() const { return TableAttribute(atComment); }

@@ -46,6 +46,17 @@ bool TTxGalaxySyntax::IsReservedWord(const std::string& word) const
     return keyWords_.HoldsUpperCased(word);
 }
 
+bool TTxGalaxySyntax::LineEndRange(std::string_view line, std::uintptr_t range, std::uintptr_t& end) const
+{
+    // Only an '@' in the first column opens or closes a message block.
+    if (range != rsNone && range != rsMessage)
+        return false;
+    end = range;
+    if (!line.empty() && line.front() == '@')
+        end = range == rsNone ? rsMessage : rsNone;
+    return true;
+}
+
 void TTxGalaxySyntax::SetKeyWords(const TStrings* value)
 {
     if (!value)

@@ -12,6 +12,7 @@ public:
     explicit TTxGalaxySyntax(QObject* owner = nullptr);
 
     bool IsReservedWord(const std::string& word) const override;
+    bool LineEndRange(std::string_view line, std::uintptr_t range, std::uintptr_t& end) const override;
     // The keyword list goes with the attributes, as the value "KeyWords" of the key.
     bool ReadFromRegistry(TTxRegistryRoot root, const std::string& keyPath) override;
     bool WriteToRegistry(TTxRegistryRoot root, const std::string& keyPath) override;

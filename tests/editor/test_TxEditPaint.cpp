@@ -4,6 +4,7 @@
 #include "editor/TxEditTextBuffer.h"
 #include "editor/TxTextDrawer.h"
 #include "highlighters/TxHighlighterCpp.h"
+#include "highlighters/TxHighlighterGalaxy.h"
 #include "platform/Exception.h"
 #include "tests/support/EditorFixture.h"
 #include <QApplication>
@@ -697,3 +698,65 @@ TEST_P(LongLinePaint, EditedShowsAsTheSameTextInOnePiece)
 
 INSTANTIATE_TEST_SUITE_P(Edits, LongLinePaint, ::testing::ValuesIn(kLongEditCases),
                          [](const ::testing::TestParamInfo<TLongEditCase>& info) { return std::string(info.param.name); });
+
+// The ranges a language tells from a look at each line, without a scan of its tokens, paint every
+// row as the ranges of the scan do: the text is opened and shown from rows far down at once.
+namespace {
+
+template <class Syntax>
+class TScannedOnly : public Syntax {
+public:
+    bool LineEndRange(std::string_view, std::uintptr_t, std::uintptr_t&) const override { return false; }
+};
+
+template <class Syntax>
+void ExpectPaintedAsScanned(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = round; i < lines.size(); ++i)
+            text += lines[i] + "\r\n";
+    Syntax looked;
+    TScannedOnly<Syntax> scanned;
+    TPaintEdit edits[2];
+    for (TTxFamilyHighlighter* h : {static_cast<TTxFamilyHighlighter*>(&looked), static_cast<TTxFamilyHighlighter*>(&scanned)})
+        for (int i = 0; i < h->AttributeCount(); ++i)
+            h->AttributeByIndex(i)->SetForeground(static_cast<TColor>(0x30 * (i + 1)));
+    edits[0].SetHighlighter(&looked);
+    edits[1].SetHighlighter(&scanned);
+    for (TPaintEdit& e : edits) {
+        ShowWithTestFont(e, 400, 200);
+        e.Lines()->SetText(text);
+    }
+    for (int top = edits[0].LineCount() - 3; top >= 1; top -= 7) {
+        SCOPED_TRACE(top);
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            edits[k].SetTopRow(top);
+            TImageCanvas canvas(edits[k].ClientWidth(), edits[k].ClientHeight());
+            edits[k].PaintTo(canvas, TRect{0, 0, edits[k].ClientWidth(), edits[k].ClientHeight()});
+            images[k] = canvas.Image();
+        }
+        ASSERT_TRUE(images[0] == images[1]);
+    }
+    for (TPaintEdit& e : edits)
+        e.SetHighlighter(nullptr);
+}
+
+} // namespace
+
+TEST(RangesUpFront, CppLinesPaintAsScanned)
+{
+    ExpectPaintedAsScanned<TTxCppSyntax>({
+        "int a; /* opens", "still comment", "*/ int b; // done /*", "#define X 1 /* opens in a directive",
+        "*/ #define Y", "  #include <sys/types.h>", "#define LONG \\", "  continued /*", "x = a / b; /*/ still */ y;",
+        "char* s = \"/* not a comment\";", "c = '/'; /* c", "*/", "asm { mov ax, 1 /*", "}", "plasma = 1; /* x */ #no",
+        "  # define Z // comment /*", "#error /* a */ b", "\xe4/* high", "/* two */ /* three", "*/ / 2",
+        "x = \"s\\", "/* in a continued string", "#if a // b \\", "*/ y", "#x /* a", "*/ /* b */"});
+}
+
+TEST(RangesUpFront, GalaxyLinesPaintAsScanned)
+{
+    ExpectPaintedAsScanned<TTxGalaxySyntax>({"@ message", "text ; in it", " @ not a close", "@", "FLEET a ; c",
+                                             "@x", "plain @", "@", "", "@@", "SEND x"});
+}
