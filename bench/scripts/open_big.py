@@ -2,7 +2,8 @@
 """Starts an editor with one big file under an X display and reports the time until its window
 answers a _NET_WM_PING (the event loop runs), the time until text is drawn in the editor's text
 area (a big file loads in steps, so the window answers before its text arrives) and the time until
-the program's CPU time stops growing (idle for --quiet seconds), with that CPU time.
+the program's CPU time stops growing (idle for --quiet seconds), with that CPU time and the peak
+resident memory of the process (VmHWM).
 
     open_big.py --display :18 -- PROGRAM FILE
 
@@ -27,6 +28,14 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def peak_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
 
 
 def wait_idle(pid, start, quiet):
@@ -104,7 +113,8 @@ def main():
         idle, cpu0 = wait_idle(proc.pid, start, args.quiet)
         nan = float("nan")
         print(f"program={os.path.basename(program)} answers_s={pong - start if pong else nan:.3f} "
-              f"shown_s={shown - start if shown else nan:.3f} busy_s={idle:.3f} cpu_s={cpu0:.3f}", flush=True)
+              f"shown_s={shown - start if shown else nan:.3f} busy_s={idle:.3f} cpu_s={cpu0:.3f} "
+              f"peak_mb={peak_mb(proc.pid):.0f}", flush=True)
     finally:
         os.killpg(proc.pid, signal.SIGTERM)
         proc.wait()

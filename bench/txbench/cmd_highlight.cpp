@@ -1,5 +1,6 @@
-// txbench highlight NAME FILE [--check] [--tokens]: scans every line with one highlighter,
-// carrying the range from line to line.
+// txbench highlight NAME FILE [--check] [--tokens] [--ranges]: scans every line with one
+// highlighter, carrying the range from line to line; --ranges finds only each line's end range,
+// as the editor's scan of the ranges does.
 #include "bench/txbench/Subcommand.h"
 #include "editor/TxEditHighlighter.h"
 #include "editor/TxEditTextBuffer.h"
@@ -10,7 +11,7 @@
 namespace {
 
 int RunHighlight(const std::vector<std::string>& args);
-const TxbenchCommand kHighlight{"highlight", "NAME FILE [--check] [--tokens]", RunHighlight};
+const TxbenchCommand kHighlight{"highlight", "NAME FILE [--check] [--tokens] [--ranges]", RunHighlight};
 
 int PrintTokens(TTxCustomHighlighter& h, const TTxEditStringList& lines)
 {
@@ -26,10 +27,12 @@ int PrintTokens(TTxCustomHighlighter& h, const TTxEditStringList& lines)
 int RunHighlight(const std::vector<std::string>& args)
 {
     std::string name, file;
-    bool check = false, tokens = false;
+    bool check = false, tokens = false, ranges = false;
     for (const std::string& a : args) {
         if (a == "--check")
             check = true;
+        else if (a == "--ranges")
+            ranges = true;
         else if (a == "--tokens")
             tokens = true;
         else if (a.rfind("--", 0) == 0)
@@ -68,6 +71,10 @@ int RunHighlight(const std::vector<std::string>& args)
                 std::fprintf(stderr, "txbench highlight: line %d: %s\n", i + 1, fault.c_str());
                 return 1;
             }
+        }
+        if (ranges) {
+            range = walk.EndRange(line, i, range);
+            continue;
         }
         walk.BeginLine(line, i, range);
         tokenCount += walk.ScanToLineEnd();
