@@ -339,6 +339,9 @@ void TTxCppSyntax::ScanComment()
     tokenKind_ = tkComment;
     if (pos_ == directiveCommentAt_)
         pos_ += 2;  // the opener the directive stopped before: "/*/" does not close
+    // Passed for good: the states saved from here on hold no place that an edit before it moves,
+    // so they are met again in the same state.
+    directiveCommentAt_ = -1;
     if (!SkipPast("*/", range_))
         return;
     const TRangeInfo info = InfoOf(range_);

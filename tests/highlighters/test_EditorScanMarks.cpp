@@ -215,15 +215,22 @@ TEST(EditorScanMarks, FarReadersScanALongLineInBoundedParts)
     }
 }
 
-// Left alone, an editor scans the caret's long line on to its end, a part at a time, so that the
-// first reader at its end goes on from a state near it.
-TEST(EditorScanMarks, TheCaretsLongLineIsScannedToItsEndWhileIdle)
-{
+// A shown editor over the noting highlighter, and a highlighter for the scans from a line's start.
+struct PartsEditor : ::testing::Test {
     TPartsCpp h;
     TTxCppSyntax fresh;
     TTxEdit edit;
-    ShowWithTestFont(edit, 600, 300);
-    edit.SetHighlighter(&h);
+    void SetUp() override
+    {
+        ShowWithTestFont(edit, 600, 300);
+        edit.SetHighlighter(&h);
+    }
+};
+
+// Left alone, an editor scans the caret's long line on to its end, a part at a time, so that the
+// first reader at its end goes on from a state near it.
+TEST_F(PartsEditor, TheCaretsLongLineIsScannedToItsEndWhileIdle)
+{
     const std::string line = LongCLine();
     edit.Lines()->SetText(line);
     QElapsedTimer clock;
@@ -237,6 +244,22 @@ TEST(EditorScanMarks, TheCaretsLongLineIsScannedToItsEndWhileIdle)
     h.widest = 0;
     const int len = static_cast<int>(line.size());
     EXPECT_EQ(InEditor(edit, 1, len), FromLineStart(fresh, line, len));
+    EXPECT_LE(h.widest, static_cast<std::size_t>(8 * TTxScanMarkCache::kStep));
+}
+
+// A key near the start of a long line of directives with comments in them leaves the states past
+// it as they were: a reader at its end goes on from a state near it, not from the key.
+TEST_F(PartsEditor, AKeyBeforeCommentsInADirectiveKeepsTheStatesPastThem)
+{
+    std::string line;
+    while (line.size() < (2u << 20))
+        line += "#define A /* a comment */ b /* another one */ ";
+    edit.Lines()->SetText(line);
+    const int len = static_cast<int>(line.size());
+    ASSERT_EQ(InEditor(edit, 1, len), FromLineStart(fresh, line, len));
+    TypeAt(edit, 3, "x");
+    h.widest = 0;
+    EXPECT_EQ(InEditor(edit, 1, len + 1), FromLineStart(fresh, edit.Lines()->Get(0), len + 1));
     EXPECT_LE(h.widest, static_cast<std::size_t>(8 * TTxScanMarkCache::kStep));
 }
 
