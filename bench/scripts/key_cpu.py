@@ -2,12 +2,18 @@
 """What a fixed set of keys costs a desktop editor in CPU: on a short C file, and on a 50 MB line
 of real C headers joined by blanks against a 100-byte line of the same text.
 
-    key_cpu.py --display :28 [--runs 3] [--peer geany[,featherpad...]] [--no-long] [--folder /var/tmp] -- PROGRAM [ARGS...]
+    key_cpu.py --display :28 [--runs 3] [--peer geany[,featherpad...]] [--no-long] [--moves] [--giant]
+               [--no-short] [--folder /var/tmp] -- PROGRAM [ARGS...]
 
 Cases, each with fresh settings and a fresh copy of its file, once per run:
 - short: 28 keys (moves and ten letters) on a small C file (short_ms);
 - line: ten keys at the end of a 100-byte line (line_short_ms) and of a 50 MB one (line_long_ms),
-  and their ratio.
+  and their ratio; with --moves the ten keys are End, two letters, BackSpace, Home, two Right, a
+  letter, BackSpace and End instead;
+- giant (--giant): on a line of 1 GB of one letter, Ctrl+End and then a click on the text, each
+  from the key until the program is quiet (its CPU time has not grown for half a second): wall
+  time and CPU (giant_end_s, giant_end_cpu_s, giant_click_s, giant_click_cpu_s), and the peak
+  memory (giant_peak_mb).
 Each program starts in a fresh folder under --folder, which holds its file and is its working
 folder (the one a file manager shows): a busy /tmp would be measured with the keys otherwise.
 The keys go one at a time through xdotool; a case's CPU is what the program used from the first key
@@ -35,6 +41,8 @@ SHORT_KEYS = (["ctrl+Home"] + ["Down"] * 5 + ["End"] + list("abcdefghij") + ["Ho
               ["Up"] * 3 + ["Left"] * 3)
 assert len(SHORT_KEYS) == 28
 LINE_KEYS = ["End", "x", "y", "z", "BackSpace", "BackSpace", "BackSpace", "Left", "Left", "Right"]
+LINE_MOVES = ["End", "x", "y", "BackSpace", "Home", "Right", "Right", "z", "BackSpace", "End"]
+GIANT_LINE = 1 << 30
 KEY_GAP = 0.05  # seconds between two keys: each is painted before the next comes
 LONG_LINE = 50 << 20
 
@@ -82,6 +90,65 @@ def keys_cost(run, keys):
     return max(0.0, used - rest * (time.monotonic() - t0)) * 1e3
 
 
+def until_quiet(run, act, window=0.1, limit=0.002, quiet=0.5):
+    """Wall and CPU seconds from act until the program is quiet: the start of the first span of
+    window seconds in which it used less than limit CPU seconds, followed by quiet seconds as
+    calm (a blinking caret wakes it now and then for far less)."""
+    t0, before = time.monotonic(), run.cpu()
+    act()
+    samples = [(time.monotonic(), run.cpu())]
+    while True:
+        time.sleep(0.005)
+        samples.append((time.monotonic(), run.cpu()))
+        now, cpu = samples[-1]
+        # the earliest sample from which on every later window of the given span stayed calm
+        calm = None
+        for i in range(len(samples) - 1, -1, -1):
+            t, c = samples[i]
+            j = i
+            while j + 1 < len(samples) and samples[j + 1][0] - t < window:
+                j += 1
+            if samples[j][1] - c >= limit:
+                break
+            calm = i
+        if calm is not None and now - samples[calm][0] >= quiet:
+            t, c = samples[calm]
+            return max(0.0, t - t0), c - before
+
+
+def peak_mb(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return None
+
+
+def giant_case(argv, display):
+    with fresh_env(display) as env:
+        path = os.path.join(env["HOME"], "giant.txt")
+        with open(path, "wb") as f:
+            chunk = b"a" * (1 << 20)
+            for _ in range(GIANT_LINE // len(chunk)):
+                f.write(chunk)
+        here = os.getcwd()
+        os.chdir(env["HOME"])
+        try:
+            with Launched(argv + [path], env, timeout=300) as run:
+                if run.ready is None:
+                    return {}
+                at_rest(run, seconds=1.0)
+                run.focus()
+                at_rest(run)
+                r = {}
+                r["giant_end_s"], r["giant_end_cpu_s"] = until_quiet(run, lambda: run.key("ctrl+End"))
+                r["giant_click_s"], r["giant_click_cpu_s"] = until_quiet(run, lambda: run.click(300, 200))
+                r["giant_peak_mb"] = peak_mb(run.proc.pid)
+                return r
+        finally:
+            os.chdir(here)
+
+
 def run_case(argv, display, name, content, keys):
     with fresh_env(display) as env:
         path = os.path.join(env["HOME"], name)
@@ -98,30 +165,35 @@ def run_case(argv, display, name, content, keys):
             os.chdir(here)
 
 
-def measure(argv, display, long_line):
+def measure(argv, display, long_line, line_keys, giant, short=True):
     def write(data):
         def make(path):
             with open(path, "wb") as f:
                 f.write(data)
         return make
 
-    r = {"short_ms": run_case(argv, display, "keys.c", write_source, SHORT_KEYS)}
+    r = {} if not short else {"short_ms": run_case(argv, display, "keys.c", write_source, SHORT_KEYS)}
     if long_line:
-        r["line_short_ms"] = run_case(argv, display, "line.c", write(joined_headers(100)), LINE_KEYS)
-        r["line_long_ms"] = run_case(argv, display, "line.c", write(long_line), LINE_KEYS)
+        r["line_short_ms"] = run_case(argv, display, "line.c", write(joined_headers(100)), line_keys)
+        r["line_long_ms"] = run_case(argv, display, "line.c", write(long_line), line_keys)
         if r["line_short_ms"] and r["line_long_ms"] is not None:
             r["ratio"] = r["line_long_ms"] / max(r["line_short_ms"], 0.05)
+    if giant:
+        r.update(giant_case(argv, display))
     return r
 
 
 def fmt(label, r):
-    return f"program={label} " + " ".join(f"{k}={'-' if v is None else f'{v:.1f}'}" for k, v in r.items())
+    return f"program={label} " + " ".join(f"{k}={'-' if v is None else f'{v:.4g}'}" for k, v in r.items())
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--peer", default="")
     ap.add_argument("--no-long", action="store_true")
+    ap.add_argument("--moves", action="store_true")
+    ap.add_argument("--giant", action="store_true")
+    ap.add_argument("--no-short", action="store_true")
     ap.add_argument("--folder", default="/var/tmp")
     args, label = parse_with_program(ap, timeout=300)
     tempfile.tempdir = args.folder
@@ -133,7 +205,8 @@ def main():
     results = {p: [] for p, _ in programs}
     for i in range(args.runs):
         for p, argv in (programs if i % 2 == 0 else programs[::-1]):
-            r = measure(argv, args.display, long_line)
+            r = measure(argv, args.display, long_line, LINE_MOVES if args.moves else LINE_KEYS, args.giant,
+                        not args.no_short)
             results[p].append(r)
             print(f"run={i + 1} " + fmt(p, r), flush=True)
     for p, runs in results.items():

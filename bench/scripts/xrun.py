@@ -123,6 +123,11 @@ class Launched:
         subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window.id), "key", *keys],
                        env=self.env, check=True)
 
+    def click(self, x, y):
+        """A left click at x, y of the window."""
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window.id), "mousemove", "--window",
+                        str(self.window.id), str(x), str(y), "click", "1"], env=self.env, check=True)
+
     def cpu(self):
         return cpu_seconds(self.proc.pid)
 
