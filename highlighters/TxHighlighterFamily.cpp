@@ -704,18 +704,54 @@ void TTxFamilyHighlighter::SkipLineBreak()
     }
 }
 
+namespace {
+
+// The first place from p before stop whose byte is NUL or not in chars. A long run is read
+// through a byte table eight bytes a test, after a few bytes through the set.
+int RunEnd(const char* data, int p, int stop, const TTxCharSet& chars)
+{
+    constexpr int kShort = 64;
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    for (const int shortEnd = std::min(stop, p + kShort); p < shortEnd; ++p)
+        if (d[p] == 0 || !chars[d[p]])
+            return p;
+    if (p >= stop)
+        return p;
+    std::array<unsigned char, 256> in{};
+    for (std::size_t c = 1; c < in.size(); ++c)
+        in[c] = chars[c] ? 1 : 0;
+    for (; stop - p >= 8; p += 8) {
+        const unsigned char* q = d + p;
+        if (!(in[q[0]] & in[q[1]] & in[q[2]] & in[q[3]] & in[q[4]] & in[q[5]] & in[q[6]] & in[q[7]]))
+            break;
+    }
+    while (p < stop && in[d[p]])
+        ++p;
+    return p;
+}
+
+}  // namespace
+
 void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
 {
-    for (unsigned char c = Cur(); c != 0 && chars[c]; c = Cur())
-        ++pos_;
+    pos_ = RunEnd(line_.Data(), pos_, std::max(pos_, LineLength()), chars);
 }
 
 void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars, int resume)
 {
     int markFrom = RunMarkFrom(resume);
-    for (unsigned char c = Cur(); c != 0 && chars[c]; c = Cur()) {
-        if (pos_ >= markFrom) [[unlikely]]
-            MarkInRun(resume, markFrom);
+    const int length = LineLength();
+    for (;;) {
+        // Up to the next mark due without a test for it a byte: a run of a gigabyte is read at
+        // the speed of the set's test alone.
+        const int stop = std::max(pos_, std::min(length, markFrom));
+        pos_ = RunEnd(line_.Data(), pos_, stop, chars);
+        if (pos_ < stop || pos_ >= length)
+            break;
+        const unsigned char c = Cur();
+        if (c == 0 || !chars[c])
+            break;
+        MarkInRun(resume, markFrom);
         ++pos_;
     }
     NoteRunEnd(resume);
