@@ -46,7 +46,7 @@ bool IsEmptyText(const TEditorTabSheet* sheet)
     if (sheet->HexMode())
         return sheet->HexEditor()->DataSize() == 0;
     const TTxEditStringList* lines = sheet->Editor()->Lines();
-    return lines->Count() == 0 || (lines->Count() == 1 && lines->Get(0).empty());
+    return lines->Count() == 0 || (lines->Count() == 1 && lines->LineLength(0) == 0);
 }
 
 // A tab whose file changed while it loaded: the question comes once the open is through, not
