@@ -13,7 +13,8 @@ Cases, each with fresh settings and a fresh copy of its file, once per run:
 - giant (--giant): on a line of 1 GB of one letter, Ctrl+End and then a click on the text, each
   from the key until the program is quiet (its CPU time has not grown for half a second): wall
   time and CPU (giant_end_s, giant_end_cpu_s, giant_click_s, giant_click_cpu_s), and the peak
-  memory (giant_peak_mb).
+  memory (giant_peak_mb); the same on a line of 100 bytes (giant_short_...), which shows what
+  xdotool's own start and the paint take.
 Each program starts in a fresh folder under --folder, which holds its file and is its working
 folder (the one a file manager shows): a busy /tmp would be measured with the keys otherwise.
 The keys go one at a time through xdotool; a case's CPU is what the program used from the first key
@@ -35,7 +36,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from open_many import parse_with_program  # noqa: E402
-from xrun import Launched, fresh_env, write_source  # noqa: E402
+from xrun import Launched, cpu_between, cpu_threads, fresh_env, write_source  # noqa: E402
 
 SHORT_KEYS = (["ctrl+Home"] + ["Down"] * 5 + ["End"] + list("abcdefghij") + ["Home"] + ["Right"] * 4 +
               ["Up"] * 3 + ["Left"] * 3)
@@ -67,12 +68,13 @@ def joined_headers(length):
 
 
 def at_rest(run, seconds=0.3, limit=0.002):
-    """Waits until the program uses less than limit CPU seconds over seconds."""
+    """Waits until the program uses less than limit CPU seconds over seconds. Read per thread: the
+    end of a busy thread (a file loaded in the background) must not look like rest."""
     deadline = time.monotonic() + 120
     while time.monotonic() < deadline:
-        before = run.cpu()
+        before = cpu_threads(run.proc.pid)
         time.sleep(seconds)
-        if run.cpu() - before < limit:
+        if cpu_between(before, cpu_threads(run.proc.pid)) < limit:
             return
 
 
@@ -94,13 +96,16 @@ def until_quiet(run, act, window=0.1, limit=0.002, quiet=0.5):
     """Wall and CPU seconds from act until the program is quiet: the start of the first span of
     window seconds in which it used less than limit CPU seconds, followed by quiet seconds as
     calm (a blinking caret wakes it now and then for far less)."""
-    t0, before = time.monotonic(), run.cpu()
+    t0, threads, used = time.monotonic(), cpu_threads(run.proc.pid), 0.0
     act()
-    samples = [(time.monotonic(), run.cpu())]
+    samples = []
     while True:
+        now_threads = cpu_threads(run.proc.pid)
+        used += cpu_between(threads, now_threads)
+        threads = now_threads
+        samples.append((time.monotonic(), used))
         time.sleep(0.005)
-        samples.append((time.monotonic(), run.cpu()))
-        now, cpu = samples[-1]
+        now = samples[-1][0]
         # the earliest sample from which on every later window of the given span stayed calm
         calm = None
         for i in range(len(samples) - 1, -1, -1):
@@ -113,7 +118,7 @@ def until_quiet(run, act, window=0.1, limit=0.002, quiet=0.5):
             calm = i
         if calm is not None and now - samples[calm][0] >= quiet:
             t, c = samples[calm]
-            return max(0.0, t - t0), c - before
+            return max(0.0, t - t0), c
 
 
 def peak_mb(pid):
@@ -124,12 +129,12 @@ def peak_mb(pid):
     return None
 
 
-def giant_case(argv, display):
+def giant_case(argv, display, length=GIANT_LINE, label="giant"):
     with fresh_env(display) as env:
         path = os.path.join(env["HOME"], "giant.txt")
         with open(path, "wb") as f:
-            chunk = b"a" * (1 << 20)
-            for _ in range(GIANT_LINE // len(chunk)):
+            chunk = b"a" * min(length, 1 << 20)
+            for _ in range(length // len(chunk)):
                 f.write(chunk)
         here = os.getcwd()
         os.chdir(env["HOME"])
@@ -141,9 +146,9 @@ def giant_case(argv, display):
                 run.focus()
                 at_rest(run)
                 r = {}
-                r["giant_end_s"], r["giant_end_cpu_s"] = until_quiet(run, lambda: run.key("ctrl+End"))
-                r["giant_click_s"], r["giant_click_cpu_s"] = until_quiet(run, lambda: run.click(300, 200))
-                r["giant_peak_mb"] = peak_mb(run.proc.pid)
+                r[label + "_end_s"], r[label + "_end_cpu_s"] = until_quiet(run, lambda: run.key("ctrl+End"))
+                r[label + "_click_s"], r[label + "_click_cpu_s"] = until_quiet(run, lambda: run.click(300, 200))
+                r[label + "_peak_mb"] = peak_mb(run.proc.pid)
                 return r
         finally:
             os.chdir(here)
@@ -179,6 +184,7 @@ def measure(argv, display, long_line, line_keys, giant, short=True):
         if r["line_short_ms"] and r["line_long_ms"] is not None:
             r["ratio"] = r["line_long_ms"] / max(r["line_short_ms"], 0.05)
     if giant:
+        r.update(giant_case(argv, display, 100, "giant_short"))
         r.update(giant_case(argv, display))
     return r
 
