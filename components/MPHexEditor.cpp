@@ -295,8 +295,14 @@ void TMPHexEditor::Undo()
     redo_.push_back(std::move(undo_.back()));
     undo_.pop_back();
     const TUndoStep step = redo_.back();
+    // A half-typed byte is gone with the step, or no longer the last thing typed.
+    pendingNibble_ = false;
     Replace(step.offset, static_cast<int>(step.inserted.size()), step.removed, false);
-    SetSelection(step.selStart, step.selEnd);
+    // The caret goes back where it was, the append position included.
+    if (step.selStart == step.selEnd && step.selEnd >= DataSize())
+        SetAppendPosition();
+    else
+        SetSelection(step.selStart, step.selEnd);
 }
 
 void TMPHexEditor::Redo()

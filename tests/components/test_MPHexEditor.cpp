@@ -146,6 +146,53 @@ TEST(HexEditorTest, TypingNibblesInsertAndUndo)
     EXPECT_EQ(hex.SelCount(), 3);
 }
 
+// Undo puts the caret and selection back where they were before the change, the append
+// position (behind the last byte) included; a half-typed byte goes with its step.
+TEST(HexEditorTest, UndoRestoresTheSelectionBeforeTheChange)
+{
+    const struct {
+        const char* what;
+        int selStart, selEnd; // before the change; 2 is the append position
+        bool inChars;
+        const char* typed; // empty: Backspace
+    } cases[] = {
+        {"typed at the append position", 2, 2, false, "41"},
+        {"Backspace at the append position", 2, 2, false, ""},
+        {"a selection typed over", 1, 0, true, "x"},
+        {"a byte typed over", 1, 1, false, "41"},
+    };
+    for (const auto& c : cases) {
+        TMPHexEditor hex;
+        LoadBytes(hex, "ab");
+        hex.SetInCharField(c.inChars);
+        if (c.selStart == 2)
+            Press(hex, Qt::Key_End, Qt::ControlModifier);
+        else {
+            hex.SetSelStart(c.selStart);
+            hex.SetSelEnd(c.selEnd);
+        }
+        if (!*c.typed)
+            Press(hex, Qt::Key_Backspace);
+        for (const char* t = c.typed; *t; ++t)
+            Press(hex, Qt::Key(QChar(*t).toUpper().unicode()), Qt::NoModifier, QString(QChar(*t)));
+        ASSERT_NE(hex.Bytes(), "ab") << c.what;
+        hex.Undo();
+        EXPECT_EQ(hex.Bytes(), "ab") << c.what;
+        EXPECT_EQ(hex.SelStart(), c.selStart) << c.what;
+        EXPECT_EQ(hex.SelEnd(), c.selEnd) << c.what;
+    }
+
+    // Undoing the first nibble of an appended byte: the next digit starts a new byte there.
+    TMPHexEditor hex;
+    LoadBytes(hex, "ab");
+    Press(hex, Qt::Key_End, Qt::ControlModifier);
+    Press(hex, Qt::Key_4, Qt::NoModifier, "4");
+    hex.Undo();
+    EXPECT_EQ(hex.SelEnd(), 2);
+    Press(hex, Qt::Key_1, Qt::NoModifier, "1");
+    EXPECT_EQ(hex.Bytes(), "ab\x10");
+}
+
 TEST(HexEditorTest, KeyEventsComeFirstAndCanConsume)
 {
     TMPHexEditor hex;
