@@ -818,7 +818,7 @@ void TShellPathBar::Rebuild()
             end = path_.size();
         so_far = path_.substr(0, end);
         crumbLayout_->addWidget(new QLabel(QStringLiteral("›"), crumbs_));
-        addPart(FileNameToDisplay(path_.substr(pos, end - pos)), so_far);
+        addPart(FileNameToMenuText(path_.substr(pos, end - pos)), so_far);
         pos = end + 1;
     }
     crumbLayout_->addStretch(1);
@@ -830,7 +830,7 @@ void TShellPathBar::SetFavorites(const std::vector<std::string>& folders)
     QMenu* menu = favButton_->menu();
     menu->clear();
     for (const auto& folder : folders)
-        menu->addAction(FileNameToDisplay(folder), this, [this, folder] {
+        menu->addAction(FileNameToMenuText(folder), this, [this, folder] {
             if (SetPath(folder) && OnPartClick)
                 RunReportingFailures([&] { OnPartClick(this, path_); });
         });

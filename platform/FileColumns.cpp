@@ -88,3 +88,8 @@ QString FileNameToolTip(std::string_view bytes)
 {
     return Qt::convertFromPlainText(FileNameToDisplay(bytes), Qt::WhiteSpaceNoWrap);
 }
+
+QString FileNameToMenuText(std::string_view bytes)
+{
+    return FileNameToDisplay(bytes).replace(QLatin1Char('&'), QLatin1String("&&"));
+}

@@ -30,6 +30,9 @@ QString FileNameTextToDisplay(const QString& name);
 // A tool tip that shows the name as FileNameToDisplay does: a tool tip takes a text that looks
 // like markup for markup.
 QString FileNameToolTip(std::string_view bytes);
+// A name as a menu or button text: as FileNameToDisplay shows it, with '&' doubled, so that it
+// shows as itself and makes no shortcut letter.
+QString FileNameToMenuText(std::string_view bytes);
 
 // A file name's bytes to hand to a Qt class that must have text, and back, through QFile's own
 // mapping. A byte that is no part of valid UTF-8 does not survive the way there and back, so

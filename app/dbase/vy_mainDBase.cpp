@@ -1,16 +1,15 @@
 // The main window's dBase tabs.
 #include "app/dbase/vy_dbase.h"
 #include "app/window/vy_main.h"
+#include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "shared/jxTBXPageControl.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 void TwTessivoMain::OpenDBaseTab(const std::string& fileName)
 {
     const int after = pcEditor->ActivePageIndex();
     auto* sheet = new TdBaseTabSheet(pcEditor);
-    sheet->SetCaption(QFileInfo(QFile::decodeName(fileName.c_str())).fileName());
+    sheet->SetCaption(FileNameToDisplay(BaseNameOf(fileName)));
     sheet->SetStatusBar(sbStatus);
     sheet->SetPageControl(pcEditor);
     if (after >= 0)

@@ -15,6 +15,7 @@
 #include "platform/Exception.h"
 #include "platform/FileColumns.h"
 #include "platform/PathNames.h"
+#include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/MPHexEditor.h"
 #include "shared/jxTBXPageControl.h"
@@ -197,14 +198,14 @@ TEditorTabSheet* TwTessivoMain::OpenInEditorTab(const std::string& fileName, boo
     if (!fileName.empty() && IsEmptyAndUnmodified(sheet) && sheet != fKeptFromReuse) {
         sheet->LoadFromFile(fileName);
         AskIfChangedWhileLoading(*this, sheet);
-        sheet->SetCaption(FileNameToQString(BaseNameOf(fileName)));
+        sheet->SetCaption(FileNameToDisplay(BaseNameOf(fileName)));
         sheet->SetHexMode(hex);
     } else {
         sheet = new TEditorTabSheet(this);
         if (fileName.empty())
             sheet->SetCaption(QString("Unbenannt %1").arg(++fUntitledCount));
         else
-            sheet->SetCaption(FileNameToQString(BaseNameOf(fileName)));
+            sheet->SetCaption(FileNameToDisplay(BaseNameOf(fileName)));
         sheet->SetStatusBar(sbStatus);
         InsertAfterActive(sheet);
         sheet->SetHighlighterCombo(cbHighlighters);
@@ -327,7 +328,7 @@ void TwTessivoMain::OpenMRUEntry(int index)
     if (index < 0 || index >= static_cast<int>(fMRUList.size()))
         return;
     const std::string fileName = fMRUList[index];
-    if (!QFileInfo(FileNameToQString(fileName)).isFile()) {
+    if (!IsRegularFile(fileName)) {
         AddMessage(QString::fromUtf8("Datei \"%1\" existiert nicht.").arg(FileNameToQString(fileName)));
         return;
     }

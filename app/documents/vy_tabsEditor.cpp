@@ -712,7 +712,7 @@ bool TEditorTabSheet::SaveTo(const std::string& fileName, bool rename)
         WriteFile(fileName);
         if (rename) {
             SetFileName(fileName);
-            SetCaption(FileNameToQString(BaseNameOf(fileName)));
+            SetCaption(FileNameToDisplay(BaseNameOf(fileName)));
         }
         SetModified(false);
         fileAge_ = FileStampOf(fileName);

@@ -8,6 +8,7 @@
 #include "app/panels/vy_panels.h"
 #include "editor/TxMacroRecorder.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
 #include "platform/FileTrust.h"
 #include "platform/Pictures.h"
 #include "platform/Themes.h"
@@ -20,7 +21,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -98,7 +98,7 @@ const QStyle::StandardPixmap kTabImages[] = {
 QString MRUCaption(int index, const std::string& fileName)
 {
     const QChar number = index < 9 ? QChar('1' + index) : QChar('A' + index - 9);
-    return QString("&%1 %2").arg(number).arg(QFile::decodeName(fileName.c_str()));
+    return QString("&%1 ").arg(number) + FileNameToMenuText(fileName);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Pictures.h"
 #include "platform/Themes.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/MenuText.h"
 #include "tests/support/ShellListProbe.h"
 #include "tests/support/TempDir.h"
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QFileSystemModel>
 #include <QImageWriter>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -457,6 +459,38 @@ TEST(ShellPathBar, PartsFavouritesAndNewFolders)
     EXPECT_EQ(bar.NewFolder(), t.root + "/Neuer Ordner");
     EXPECT_EQ(bar.NewFolder(), t.root + "/Neuer Ordner (2)");
     EXPECT_TRUE(QFileInfo(QString::fromStdString(t.root + "/Neuer Ordner (2)")).isDir());
+}
+
+// A folder named "a&b" showed as "ab" with a shortcut letter b, in the path and among the
+// favourites; one that turns itself around showed reversed.
+TEST(ShellPathBar, FolderNamesShowAsTheyAre)
+{
+    TempDir dir;
+    const std::string folder = dir.Path() + "/a&b \xE2\x80\xAEtxt";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string shown = dir.Path() + "/a&b \\xE2\\x80\\xAEtxt";
+    TShellPathBar bar;
+    ASSERT_TRUE(bar.SetPath(folder));
+    QToolButton* last = nullptr;
+    QMenu* favourites = nullptr;
+    for (QToolButton* b : bar.findChildren<QToolButton*>()) {
+        if (b->menu())
+            favourites = b->menu();
+        else
+            last = b;
+    }
+    ASSERT_NE(last, nullptr);
+    ASSERT_NE(favourites, nullptr);
+    EXPECT_EQ(MenuTextShown(last->text()).text, shown.substr(shown.rfind('/') + 1));
+    EXPECT_EQ(MenuTextShown(last->text()).shortcuts, "");
+
+    bar.SetPath("/");
+    bar.SetFavorites({folder});
+    ASSERT_EQ(favourites->actions().size(), 1);
+    EXPECT_EQ(MenuTextShown(favourites->actions().front()->text()).text, shown);
+    EXPECT_EQ(MenuTextShown(favourites->actions().front()->text()).shortcuts, "");
+    favourites->actions().front()->trigger();
+    EXPECT_EQ(bar.Path(), folder);
 }
 
 TEST(ShellClipboard, CopiedAndCutFilesInBothFormats)

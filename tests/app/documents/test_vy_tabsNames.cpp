@@ -1,17 +1,23 @@
 // File names shown as text: never taken for markup, never turned around.
+#include "app/dbase/vy_dbase.h"
 #include "app/diff/vy_diff.h"
 #include "app/documents/vy_tabs.h"
 #include "app/project/vy_projFiles.h"
+#include "app/vy_class.h"
 #include "app/window/vy_main.h"
 #include "shared/kl_msgbx.h"
 #include "tests/app/test_vy_mainFixture.h"
+#include "tests/support/DbfFixture.h"
+#include "tests/support/MenuText.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QTextDocument>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +44,27 @@ QString ToolTipShown(const QString& tip)
     QTextDocument d;
     d.setHtml(tip);
     return d.toPlainText();
+}
+
+// Names from others, with what a menu, a tab and a caption must show of them.
+struct TOddName {
+    std::string name;
+    std::string shown;
+};
+const TOddName kOddNames[] = {
+    {"&", "&"},
+    {"a&&b", "a&&b"},
+    {kReversed, kReversedShown},
+    {"zeile\nzwei", "zeile\\x0Azwei"},
+    {"ung\xFCltig", "ung\\xFCltig"},
+};
+
+// The folder's clean-up goes through QString names, which lose the invalid byte.
+void RemoveOddFiles(const TempDir& dir, std::initializer_list<const char*> suffixes)
+{
+    for (const TOddName& n : kOddNames)
+        for (const char* suffix : suffixes)
+            ::unlink(dir.File(n.name + suffix).c_str());
 }
 
 } // namespace
@@ -85,4 +112,64 @@ TEST(NamesAsText, AHeadlineIsText)
 {
     auto box = CreateMessageBox("http://h/<b>x</b>", "Text", mmMessage, mkInformation, {bnOk}, 0);
     EXPECT_EQ(Shown(*box->txHeadline), "http://h/<b>x</b>");
+}
+
+// A recent file's entry showed "a&b" as "ab" with a shortcut letter b, and a name turned around
+// or broken over two lines; the tab of what it opens too, and a dBase tab's.
+TEST_F(MainWindowTest, RecentFilesAndTheirTabsShowOddNamesAsTheyAre)
+{
+    TwTessivoMain& w = Open();
+    const std::string folder = dir.Path() + "/";
+    for (const TOddName& n : kOddNames) {
+        const std::string file = dir.Write(n.name, "inhalt\n");
+        w.AddToFileMRU(file);
+        for (QMenu* menu : {w.miMRU, w.pmOpenMRU}) {
+            emit menu->aboutToShow();
+            ASSERT_FALSE(menu->actions().empty());
+            const TMenuTextShown entry = MenuTextShown(menu->actions().front()->text());
+            EXPECT_EQ(entry.text, "1 " + folder + n.shown) << n.name;
+            EXPECT_EQ(entry.shortcuts, "1") << n.name;
+        }
+        w.miMRU->actions().front()->trigger();
+        TEditorTabSheet* sheet = w.ActiveEditorSheet();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->FileName(), file) << n.name;
+        EXPECT_EQ(sheet->Caption().toStdString(), n.shown) << n.name;
+        EXPECT_EQ(sheet->ShownCaption().toStdString(), n.shown) << n.name;
+
+        using namespace dbf_fixture;
+        const std::vector<FieldSpec> fields = {{"NAME", 'C', 4, 0}};
+        w.OpenDocument(dir.Write(n.name + ".dbf", Table(fields, {Rec(fields, false, {"eins"})})));
+        auto* table = dynamic_cast<TdBaseTabSheet*>(w.ActiveSheet());
+        ASSERT_NE(table, nullptr) << n.name;
+        EXPECT_EQ(table->Caption().toStdString(), n.shown + ".dbf") << n.name;
+    }
+    Close();
+    RemoveOddFiles(dir, {"", ".dbf"});
+}
+
+// The same for recent projects: the entry shows the name, and choosing it opens that project.
+TEST_F(MainWindowTest, RecentProjectsShowOddNamesAsTheyAreAndOpenThem)
+{
+    TwTessivoMain& w = Open();
+    const std::string folder = dir.Path() + "/";
+    for (const TOddName& n : kOddNames) {
+        TProject p;
+        p.SetTitle("Demo");
+        const std::string file = dir.File(n.name + ".vyj");
+        p.SaveToFile(file);
+        w.AddToProjectMRU(file);
+        for (QMenu* menu : {w.miProjectMRU, w.pmProjectMRU}) {
+            emit menu->aboutToShow();
+            ASSERT_FALSE(menu->actions().empty());
+            const TMenuTextShown entry = MenuTextShown(menu->actions().front()->text());
+            EXPECT_EQ(entry.text, "1 " + folder + n.shown + ".vyj") << n.name;
+            EXPECT_EQ(entry.shortcuts, "1") << n.name;
+        }
+        w.miProjectMRU->actions().front()->trigger();
+        EXPECT_TRUE(w.ProjectOpen()) << n.name;
+        EXPECT_EQ(w.Project().FileName(), file) << n.name;
+    }
+    Close();
+    RemoveOddFiles(dir, {".vyj", ".vyd"});
 }
