@@ -47,12 +47,6 @@ std::string AbsoluteAgainst(const std::string& folder, const std::string& name)
     return folder + (folder.empty() || folder.back() != '/' ? "/" : "") + name;
 }
 
-// The absolute folder of a file that may be named relative to the current one.
-std::string AbsoluteFolderOf(const std::string& fileName)
-{
-    return QStringToFileName(QFileInfo(FileNameToQString(fileName)).absolutePath());
-}
-
 bool FileExists(const std::string& fileName)
 {
     struct stat st {};

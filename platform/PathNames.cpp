@@ -1,23 +1,23 @@
 // The parts of a file name.
 #include "platform/PathNames.h"
+#include "platform/FileColumns.h"
+#include <QFileInfo>
 
-std::string FolderOf(const std::string& path)
+std::size_t BaseNameStart(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return slash == std::string_view::npos ? 0 : slash + 1;
 }
+
+std::string FolderOf(const std::string& path) { return path.substr(0, BaseNameStart(path)); }
 
 std::string FolderNameOf(const std::string& path, const char* bare)
 {
-    std::string folder = FolderOf(path);
-    if (folder.empty())
-        return bare;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder;
+    const std::string folder = FolderOf(path);
+    return folder.empty() ? std::string(bare) : WithoutTrailingSlash(folder);
 }
 
-std::string BaseNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseNameOf(const std::string& path) { return path.substr(BaseNameStart(path)); }
 
 std::string ExtensionOf(const std::string& path)
 {
@@ -27,6 +27,11 @@ std::string ExtensionOf(const std::string& path)
 }
 
 std::string WithoutExtension(const std::string& path) { return path.substr(0, path.size() - ExtensionOf(path).size()); }
+
+std::string AbsoluteFolderOf(const std::string& fileName)
+{
+    return QStringToFileName(QFileInfo(FileNameToQString(fileName)).absolutePath());
+}
 
 std::string WithoutTrailingSlash(std::string path)
 {

@@ -2,6 +2,7 @@
 #include "app/find/FindFile.h"
 #include "platform/CodePage.h"
 #include "platform/FdCloser.h"
+#include "platform/PathNames.h"
 #include "platform/ScopeGuard.h"
 #include "shared/kl_procs.h"
 #include <QCoreApplication>
@@ -378,12 +379,11 @@ std::vector<std::string> SplitMaskList(std::string_view list) { return SplitList
 
 bool MatchesPathMask(std::string_view folder, std::string_view name, std::string_view mask)
 {
-    const size_t slash = mask.rfind('/');
-    if (slash != std::string_view::npos) {
-        const std::string_view folderPart = mask.substr(0, slash + 1);
+    if (const size_t start = BaseNameStart(mask); start > 0) {
+        const std::string_view folderPart = mask.substr(0, start);
         if (folder.size() < folderPart.size() || !SameTextAnsi(folder.substr(folder.size() - folderPart.size()), folderPart))
             return false;
-        mask.remove_prefix(slash + 1);
+        mask.remove_prefix(start);
     }
     return mask.empty() || MatchesMask(name, mask);
 }
@@ -546,10 +546,9 @@ TTargetFolderList PrepareTargetFolders(const TFileCriteria& files)
         const std::string entry = files.Included.Get(i);
         bool recurse;
         const std::string_view rest = StripRecursePrefix(entry, files.Subfolders, recurse);
-        const size_t slash = rest.rfind('/');
-        const std::string folder(slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash + 1));
-        TTargetFolder& f = list.Add(folder);
-        f.Masks.emplace_back(slash == std::string_view::npos ? rest : rest.substr(slash + 1));
+        const size_t start = BaseNameStart(rest);
+        TTargetFolder& f = list.Add(std::string(rest.substr(0, start)));
+        f.Masks.emplace_back(rest.substr(start));
         setFlags(f, recurse);
     }
     const std::vector<std::string> masks = SplitMaskList(files.FileName);

@@ -6,6 +6,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ClipboardFormats.h"
 #include "platform/Exception.h"
+#include "platform/PathNames.h"
 #include "platform/Pictures.h"
 #include "platform/Strings.h"
 #include "shared/kl_fodlg.h"
@@ -16,7 +17,6 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMimeData>
@@ -254,9 +254,8 @@ void TfrFilePanel::AddFile(const std::string& fileName)
 {
     if (fileName.empty() || names_.count(fileName))
         return;
-    const size_t slash = fileName.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    const std::string name = fileName.substr(folder.size());
+    const std::string folder = FolderOf(fileName);
+    const std::string name = BaseNameOf(fileName);
     auto* item = new QTreeWidgetItem;
     item->setText(0, FileNameToDisplay(name));
     item->setText(1, FileNameToDisplay(folder));
@@ -383,7 +382,7 @@ void TfrFilePanel::CopyList()
     if (Count() == 0)
         return;
     auto* data = new QMimeData;
-    data->setText(QFile::decodeName(QByteArray::fromStdString(ListText())));
+    data->setText(FileNameToQString(ListText()));
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "components/MPHexEditor.h"
 #include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "platform/RegularFile.h"
 #include "platform/ScopeGuard.h"
 #include "components/ShellViews.h"
@@ -554,13 +555,8 @@ QVBoxLayout* FillingLayout(QWidget* w)
 }
 
 
-std::string LastComponent(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// The last entry of a folder's name, the slashes it ends in aside: empty for "/".
+std::string LastComponent(const std::string& path) { return BaseNameOf(WithoutTrailingSlash(path)); }
 
 } // namespace
 
@@ -721,9 +717,9 @@ void TwTessivoMain::SyncFileManager()
     TEditorTabSheet* editor = ActiveEditorSheet();
     if (!editor || editor->FileName().empty())
         return;
-    const size_t slash = editor->FileName().rfind('/');
-    if (slash != std::string::npos)
-        BrowseFolderTree(slash == 0 ? std::string("/") : editor->FileName().substr(0, slash));
+    const std::string folder = FolderNameOf(editor->FileName(), "");
+    if (!folder.empty())
+        BrowseFolderTree(folder);
 }
 
 void TwTessivoMain::FocusFileList()
@@ -767,7 +763,7 @@ protected:
         std::vector<std::string> files;
         for (const QUrl& url : drop->mimeData()->urls())
             if (url.isLocalFile())
-                files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+                files.push_back(QStringToFileName(url.toLocalFile()));
         if (files.empty() || !(drop->possibleActions() & Qt::CopyAction)) {
             drop->ignore();
             return true;
@@ -1026,7 +1022,7 @@ void TwTessivoMain::FavFileOpen()
     if (row < 0 || row >= fFavourites->Files().Count())
         return;
     const std::string file = fFavourites->Files()[row];
-    const QString suffix = QFileInfo(QFile::decodeName(file.c_str())).suffix().toLower();
+    const QString suffix = QFileInfo(FileNameToQString(file)).suffix().toLower();
     if (suffix == "vyj")
         OpenProjectFile(file);
     else

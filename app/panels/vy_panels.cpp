@@ -2,6 +2,7 @@
 #include "app/panels/vy_panels.h"
 #include "app/vy_syn.h"
 #include "editor/TxEditHighlighter.h"
+#include "platform/PathNames.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -69,11 +70,7 @@ bool FileMatchesMasks(const std::string& masks, const std::string& fileName)
 {
     if (masks == "*.*")
         return true;
-    const size_t slash = fileName.rfind('/');
-    const std::string name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-    return (";" + Upper(masks) + ";").find(";*" + Upper(ext) + ";") != std::string::npos;
+    return (";" + Upper(masks) + ";").find(";*" + Upper(ExtensionOf(fileName)) + ";") != std::string::npos;
 }
 
 void TElidingItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -2,11 +2,11 @@
 #include "app/project/vy_foldr.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileColumns.h"
 #include "platform/Strings.h"
 #include "shared/kl_fodlg.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +15,7 @@
 
 std::string ChooseFolder(QWidget* parent, const std::string& start)
 {
-    std::string folder = QFileInfo(QFile::decodeName(start.c_str())).isDir() ? start : std::string();
+    std::string folder = QFileInfo(FileNameToQString(start)).isDir() ? start : std::string();
     return BrowseForFolder(QString(), folder, parent) ? folder : std::string();
 }
 
@@ -51,9 +51,9 @@ TwFavFolderEdit::TwFavFolderEdit(QWidget* owner) : TKelvraDialog(owner)
     grid->addWidget(new QLabel("Dateifilter:", pnContent), 2, 0);
     grid->addWidget(cbFilter, 2, 1, 1, 2);
     connect(btBrowse, &QPushButton::clicked, this, [this] {
-        std::string chosen = ChooseFolder(this, QFile::encodeName(edFolder->text()).toStdString());
+        std::string chosen = ChooseFolder(this, QStringToFileName(edFolder->text()));
         if (!chosen.empty())
-            edFolder->setText(QFile::decodeName(chosen.c_str()));
+            edFolder->setText(FileNameToQString(chosen));
     });
     AddOkCancel();
     PlaceOverMainWindow();
@@ -63,12 +63,12 @@ bool TwFavFolderEdit::Execute(std::string& title, std::string& folder, int& filt
                               const TStrings& filterNames)
 {
     edTitle->setText(AnsiToQString(title));
-    edFolder->setText(QFile::decodeName(folder.c_str()));
+    edFolder->setText(FileNameToQString(folder));
     FillFilterList(*cbFilter, filterNames, filterIndex);
     if (KvShowModal(*this) != mrOk)
         return false;
     title = QStringToAnsi(edTitle->text());
-    folder = QFile::encodeName(edFolder->text()).toStdString();
+    folder = QStringToFileName(edFolder->text());
     filterIndex = cbFilter->currentIndex();
     return true;
 }

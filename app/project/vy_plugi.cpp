@@ -2,9 +2,9 @@
 #include "app/project/vy_plugi.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileColumns.h"
 #include "shared/kl_fodlg.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +15,7 @@ namespace {
 
 std::string Absolute(const QString& name)
 {
-    return name.isEmpty() ? std::string() : QFile::encodeName(QFileInfo(name).absoluteFilePath()).toStdString();
+    return name.isEmpty() ? std::string() : QStringToFileName(QFileInfo(name).absoluteFilePath());
 }
 
 } // namespace
@@ -47,9 +47,9 @@ TwLoadSavePlugInEdit::TwLoadSavePlugInEdit(QWidget* owner) : TKelvraDialog(owner
         TkvOpenDialog dialog;
         dialog.DefaultExt = "so";
         dialog.Filter = "Plug-Ins (*.so)|*.so|Alle Dateien (*.*)|*.*";
-        dialog.FileName = QFile::encodeName(edFilename->text()).toStdString();
+        dialog.FileName = QStringToFileName(edFilename->text());
         if (dialog.Execute())
-            edFilename->setText(QFile::decodeName(dialog.FileName.c_str()));
+            edFilename->setText(FileNameToQString(dialog.FileName));
     });
     AddOkCancel();
     PlaceOverMainWindow();
@@ -57,7 +57,7 @@ TwLoadSavePlugInEdit::TwLoadSavePlugInEdit(QWidget* owner) : TKelvraDialog(owner
 
 bool TwLoadSavePlugInEdit::Execute(std::string& fileName, std::string& extensions)
 {
-    edFilename->setText(QFile::decodeName(fileName.c_str()));
+    edFilename->setText(FileNameToQString(fileName));
     edExtensions->setText(AnsiToQString(extensions));
     if (KvShowModal(*this) != mrOk)
         return false;

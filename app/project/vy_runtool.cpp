@@ -8,15 +8,14 @@
 #include "platform/Exception.h"
 #include "platform/FileColumns.h"
 #include "platform/PathNames.h"
+#include "platform/RegularFile.h"
 #include "platform/Strings.h"
 #include "shared/kl_msgbx.h"
 
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 
 #include <array>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,12 +70,6 @@ struct TOverrideCursor {
 };
 
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-bool IsFolder(const std::string& name)
-{
-    struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 

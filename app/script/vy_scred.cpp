@@ -9,6 +9,8 @@
 #include "editor/TxEditTextBuffer.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "platform/Pictures.h"
 #include "components/ScriptEngine.h"
 #include "shared/kl_fodlg.h"
@@ -17,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolBar>
@@ -86,11 +86,6 @@ const char* const kScriptFilter = "Pascal-Skripte (*.pas)|*.pas";
 TAction* NewAction(QObject* owner, const char* name, const char* caption, const char* hint, TShortCut key = 0)
 {
     return new TAction(owner, name, "Skript", caption, key, hint, 0);
-}
-
-std::string FolderOf(const std::string& fileName)
-{
-    return QFile::encodeName(QFileInfo(QFile::decodeName(fileName.c_str())).absolutePath()).toStdString();
 }
 
 } // namespace
@@ -282,11 +277,11 @@ void TfrScriptEditor::ScriptNew()
 
 void TfrScriptEditor::SetDialogFolder(const std::string& fileName)
 {
-    dScriptOpen->InitialDir = FolderOf(fileName);
+    dScriptOpen->InitialDir = AbsoluteFolderOf(fileName);
     dScriptSave->InitialDir = dScriptOpen->InitialDir;
     // A name with its folder would take a dialog back to that folder: the names stay, bare.
     for (TkvOpenDialog* dialog : {static_cast<TkvOpenDialog*>(dScriptOpen), static_cast<TkvOpenDialog*>(dScriptSave)})
-        dialog->FileName = dialog->FileName.substr(dialog->FileName.rfind('/') + 1);
+        dialog->FileName = BaseNameOf(dialog->FileName);
 }
 
 void TfrScriptEditor::ScriptOpen()
@@ -298,7 +293,7 @@ void TfrScriptEditor::ScriptOpen()
     std::string text = lines.Text();
     if (text.size() >= 2) // the last line's break is no line of its own
         text.resize(text.size() - 2);
-    const TUtf8Decoding decoding = DecodeEditorText(text, QFile::decodeName(dScriptOpen->FileName.c_str()));
+    const TUtf8Decoding decoding = DecodeEditorText(text, FileNameToQString(dScriptOpen->FileName));
     scriptUtf8_ = decoding.form == u8Decoded;
     scriptUtf8Mark_ = decoding.mark;
     ReplaceEditorText(edScript, text, true);

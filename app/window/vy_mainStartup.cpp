@@ -4,13 +4,14 @@
 #include "app/documents/vy_tabs.h"
 #include "app/options/vy_settings.h"
 #include "platform/Exception.h"
+#include "platform/FileColumns.h"
+#include "platform/PathNames.h"
 #include "platform/ScopeGuard.h"
 #include "shared/jxTBXPageControl.h"
 #include "shared/kl_ini.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTimer>
 #include <QWindow>
 #include <sys/stat.h>
@@ -41,23 +42,14 @@ void TwTessivoMain::OpenStartupFiles(const std::vector<std::string>& args)
 
 namespace {
 
-// The extension of a byte name, lower-cased (ASCII only, as the extensions compared are).
-std::string LowerSuffix(const std::string& name)
-{
-    const size_t slash = name.rfind('/');
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string suffix = name.substr(dot + 1);
-    for (char& c : suffix)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return suffix;
-}
-
+// A project file by its extension in any case (ASCII only, as the extension compared is).
 bool IsProjectName(const std::string& name)
 {
-    return LowerSuffix(name) == "vyj";
+    std::string extension = ExtensionOf(name);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return extension == ".vyj";
 }
 
 } // namespace
@@ -70,7 +62,7 @@ void TwTessivoMain::OpenListEntry(TOpenRequest& request, size_t index)
     if (entry.empty())
         return;
     const std::string name = ExpandFileName(entry, request.folder);
-    const QString shown = QFile::decodeName(name.c_str());
+    const QString shown = FileNameToQString(name);
     struct stat st {};
     const bool exists = ::stat(name.c_str(), &st) == 0;
     if (exists && S_ISREG(st.st_mode)) {

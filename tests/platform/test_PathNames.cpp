@@ -1,5 +1,7 @@
 // The parts of a file name.
 #include "platform/PathNames.h"
+#include "platform/FileColumns.h"
+#include <QDir>
 #include <gtest/gtest.h>
 
 TEST(PathNames, FolderBaseNameAndExtension)
@@ -44,4 +46,17 @@ TEST(PathNames, TheCallerSaysWhatABareNamesFolderIs)
     // Only a bare name takes it.
     EXPECT_EQ(FolderNameOf("/doc.txt", ""), "/");
     EXPECT_EQ(FolderNameOf("a/doc.txt", "/"), "a");
+}
+
+// A name read from a file or a dialog may be relative to the current folder, or hold "." and "..".
+TEST(PathNames, AnAbsoluteFolderCountsFromTheCurrentOne)
+{
+    const std::string current = QStringToFileName(QDir::currentPath());
+    const std::string above = current == "/" ? "/" : FolderNameOf(current);
+    EXPECT_EQ(AbsoluteFolderOf("/home/user/doc.txt"), "/home/user");
+    EXPECT_EQ(AbsoluteFolderOf("/doc.txt"), "/");
+    EXPECT_EQ(AbsoluteFolderOf("/home/./user/../doc.txt"), "/home");
+    EXPECT_EQ(AbsoluteFolderOf("doc.txt"), current);
+    EXPECT_EQ(AbsoluteFolderOf("sub/doc.txt"), current == "/" ? "/sub" : current + "/sub");
+    EXPECT_EQ(AbsoluteFolderOf("../doc.txt"), above);
 }
