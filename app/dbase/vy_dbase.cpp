@@ -210,7 +210,7 @@ void TDbfTableModel::Reload()
 
 void TDbfTableModel::MoveWindow(int base)
 {
-    base = std::clamp(base, 0, table_.RecordCount() - rows_);
+    base = ClampBase(base);
     if (pending_ || base == base_)
         return;
     const int shift = base - base_;
@@ -279,7 +279,7 @@ void TDbfGrid::FollowScroll()
         const int top = bar->value(), margin = rows / 4;
         if ((top < margin && m->Base() > 0) || (top + page > rows - margin && !m->ReachesEnd())) {
             const int before = m->Base();
-            m->MoveWindow(before + top - (rows - page) / 2);
+            MoveWindow(before + top - (rows - page) / 2);
             syncing_ = true;
             bar->setValue(top - (m->Base() - before));
             syncing_ = false;
@@ -296,11 +296,33 @@ void TDbfGrid::ScrollToRecord(int record)
 {
     TDbfTableModel* m = Model();
     QScrollBar* bar = verticalScrollBar();
-    m->MoveWindow(record - (m->WindowRows() - bar->pageStep()) / 2);
+    MoveWindow(record - (m->WindowRows() - bar->pageStep()) / 2);
     syncing_ = true;
     bar->setValue(record - m->Base());
     syncing_ = false;
     FollowScroll();
+}
+
+// The view drops an editor whose row leaves the window unwritten (and goes on editing nothing),
+// so it is committed first, as leaving its cell commits it.
+void TDbfGrid::MoveWindow(int base)
+{
+    TDbfTableModel* m = Model();
+    const int shift = m->ClampBase(base) - m->Base();
+    const int row = currentIndex().row() - shift;
+    if (shift != 0 && !m->HasNewRow() && (row < 0 || row >= m->WindowRows()))
+        CommitEdit();
+    m->MoveWindow(base);
+}
+
+void TDbfGrid::CommitEdit()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 void TDbfGrid::StartNewRow()
@@ -337,16 +359,17 @@ void TDbfGrid::keyPressEvent(QKeyEvent* event)
                 Model()->DeleteRow(row);
             return;
         }
-        // The grid's own moves reach the ends of the window; the table's ends come first.
-        if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && mods == Qt::ControlModifier &&
-            Model()->Windowed()) {
-            const int column = std::max(currentIndex().column(), 0);
-            ScrollToRecord(event->key() == Qt::Key_Home ? 0 : Model()->RecordCount());
-            // A current cell the window left behind is gone; the move starts from a row in view.
-            if (!currentIndex().isValid())
-                selectionModel()->setCurrentIndex(Model()->index(std::max(rowAt(0), 0), column),
-                                                  QItemSelectionModel::NoUpdate);
-        }
+    }
+    // The grid's own moves reach the ends of the window; the table's ends come first. An open
+    // editor passes these keys on.
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && mods == Qt::ControlModifier &&
+        Model()->Windowed()) {
+        const int column = std::max(currentIndex().column(), 0);
+        ScrollToRecord(event->key() == Qt::Key_Home ? 0 : Model()->RecordCount());
+        // A current cell the window left behind is gone; the move starts from a row in view.
+        if (!currentIndex().isValid())
+            selectionModel()->setCurrentIndex(Model()->index(std::max(rowAt(0), 0), column),
+                                              QItemSelectionModel::NoUpdate);
     }
     QTableView::keyPressEvent(event);
 }

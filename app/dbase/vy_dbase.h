@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     // Moves the window to start after base records (clamped), the view's indexes with their
     // records; none while a new row is open.
     void MoveWindow(int base);
+    // The base MoveWindow(base) gives.
+    int ClampBase(int base) const { return std::clamp(base, 0, table_.RecordCount() - rows_); }
 
     // A new row behind the last record, written to the file only when a cell of it gets a value
     // (as a data grid's insert works); false when the table cannot be written or one is open.
@@ -85,6 +88,8 @@ private:
     void StartNewRow();
     void Reset();
     void FollowScroll();
+    void MoveWindow(int base);
+    void CommitEdit();
 
     QScrollBar* recordBar_ = nullptr;
     bool syncing_ = false;

@@ -1,6 +1,7 @@
 // The dBase tab: its grid over a table, the deletion mark, the OEM switch and refused edits.
 #include "app/dbase/vy_dbase.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <sys/stat.h>
@@ -309,4 +311,109 @@ TEST(DBaseTab, AHugeTableOpensInABoundedWindowAndReachesEveryRecord)
     EXPECT_EQ(recordAt(grid->currentIndex().row()), count + 1);
     EXPECT_EQ(t.Cell(grid->currentIndex().row(), 0), "x");
     EXPECT_TRUE(t.refusals.empty());
+}
+
+namespace {
+
+// More records than the grid's window holds, every one "M\x84rz" (März in the OEM code page).
+const std::vector<FieldSpec> kManyFields = {{"NAME", 'C', 4, 0}, {"AMOUNT", 'N', 6, 2}};
+constexpr int kManyRecords = TDbfTableModel::kWindowRows + 40000;
+
+std::string ManyRecords()
+{
+    const std::string record = Rec(kManyFields, false, {"M\x84rz", "  1.50"});
+    std::string s = Header(kManyFields, kManyRecords);
+    s.reserve(s.size() + record.size() * kManyRecords + 1);
+    for (int i = 0; i < kManyRecords; ++i)
+        s += record;
+    return s + "\x1A";
+}
+
+struct ManyRecordsTab : DBaseTab {
+    TDbfGrid* grid = nullptr;
+    QScrollBar* records = nullptr;
+
+    ManyRecordsTab() : DBaseTab(ManyRecords())
+    {
+        EXPECT_TRUE(tab.OpenTable(file));
+        grid = tab.Frame()->grTable;
+        records = tab.Frame()->sbRecords;
+        tab.resize(600, 400);
+        tab.show();
+        QCoreApplication::processEvents();
+        grid->setFocus();
+    }
+    // Record numbers from 1, as the grid shows them.
+    int RecordAt(int row) { return Model()->headerData(row, Qt::Vertical, Qt::DisplayRole).toString().toInt(); }
+    int TopRecord() { return RecordAt(grid->rowAt(0)); }
+    std::string InFile(int record, int field)
+    {
+        TDbfTable reread;
+        reread.SetFileName(file);
+        reread.Open();
+        return reread.CellText(record, field);
+    }
+    // Opens the editor on the cell and types text into it, leaving it open.
+    QWidget* Type(int row, int column, const QString& text)
+    {
+        grid->setCurrentIndex(Model()->index(row, column));
+        QTest::keyClicks(grid, text.left(1));
+        QWidget* editor = grid->indexWidget(grid->currentIndex());
+        if (editor)
+            QTest::keyClicks(editor, text.mid(1));
+        return editor;
+    }
+};
+
+} // namespace
+
+// A value typed into a cell whose record the window leaves (the record bar or Ctrl+End taking
+// the grid far away) reaches the file as leaving the cell writes it, refusals told the same way;
+// the grid then takes keys again. A scroll that keeps the record in the window keeps the editor.
+TEST(DBaseTab, AnOpenEditorIsWrittenBeforeTheWindowLeavesItsRecord)
+{
+    ManyRecordsTab t;
+    const struct {
+        const char* how;
+        int row, column;
+        const char* typed;
+        std::function<void(QWidget* editor)> scroll;
+        const char* inFile; // nullptr: refused, the file keeps its value
+    } cases[] = {
+        {"record bar", 2, 0, "neu", [&](QWidget*) { t.records->setValue(kManyRecords / 2); }, "neu"},
+        {"Ctrl+End", 4, 0, "wo",
+         [&](QWidget* editor) {
+             QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+             EXPECT_EQ(t.RecordAt(t.grid->currentIndex().row()), kManyRecords) << "the table's end, not the window's";
+         },
+         "wo"},
+        {"refused", 6, 1, "1000", [&](QWidget*) { t.records->setValue(t.records->maximum()); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        QTest::keyClick(t.grid, Qt::Key_Home, Qt::ControlModifier);
+        QWidget* editor = t.Type(c.row, c.column, QString::fromUtf8(c.typed));
+        ASSERT_NE(editor, nullptr) << c.how;
+        const size_t refused = t.refusals.size();
+        c.scroll(editor);
+        ASSERT_GT(t.Model()->Base(), c.row) << c.how << ": the window left the record";
+        EXPECT_EQ(t.InFile(c.row + 1, c.column), c.inFile ? c.inFile : "1.50") << c.how;
+        ASSERT_EQ(t.refusals.size(), refused + (c.inFile ? 0 : 1)) << c.how;
+        if (!c.inFile) {
+            EXPECT_EQ(t.refusals.back().headline, QString::fromUtf8("Ungültiger Wert"));
+        }
+        QTest::keyClick(t.grid, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(t.TopRecord(), 1) << c.how;
+        EXPECT_EQ(t.Cell(c.row, c.column), c.inFile ? c.inFile : "1.50") << c.how;
+    }
+
+    // Record 150001 stays in the window that moves for a scroll to record 200001.
+    t.records->setValue(150000);
+    QWidget* editor = t.Type(t.grid->rowAt(0), 0, "da");
+    ASSERT_NE(editor, nullptr);
+    const int base = t.Model()->Base();
+    t.records->setValue(200000);
+    ASSERT_NE(t.Model()->Base(), base);
+    EXPECT_EQ(t.grid->indexWidget(t.grid->currentIndex()), editor);
+    EXPECT_EQ(t.RecordAt(t.grid->currentIndex().row()), 150001);
+    EXPECT_EQ(t.InFile(150001, 0), "M\x84rz");
 }
