@@ -454,7 +454,8 @@ void TdBaseTabSheet::SetOem(bool value)
     if (value != oem_) {
         oem_ = value;
         frame_->dbTable.SetOem(value);
-        frame_->dsSource->Reload();
+        // Only the texts change, and the grid reads them as it paints: the window, the current
+        // cell, the columns and an open editor stay as they are.
         frame_->grTable->viewport()->update();
     }
     frame_->SetOem(value);

@@ -24,7 +24,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
-    // The table was opened, closed or switched its code page.
+    // The table was opened or closed.
     void Reload();
 
     static constexpr int kWindowRows = 1 << 18;

@@ -417,3 +417,33 @@ TEST(DBaseTab, AnOpenEditorIsWrittenBeforeTheWindowLeavesItsRecord)
     EXPECT_EQ(t.RecordAt(t.grid->currentIndex().row()), 150001);
     EXPECT_EQ(t.InFile(150001, 0), "M\x84rz");
 }
+
+// Switching the code page only changes how the cells read: the grid stays at the record and
+// column the user was on, with its column widths and an open editor's text.
+TEST(DBaseTab, SwitchingToOemKeepsTheRecordAndColumn)
+{
+    ManyRecordsTab t;
+    t.records->setValue(kManyRecords - 1000);
+    const int top = t.TopRecord();
+    ASSERT_GT(top, TDbfTableModel::kWindowRows);
+    const int row = t.grid->rowAt(0) + 3;
+    t.grid->setCurrentIndex(t.Model()->index(row, 1));
+    t.grid->setColumnWidth(0, 123);
+    t.tab.SetOem(true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.TopRecord(), top);
+    EXPECT_EQ(t.RecordAt(t.grid->currentIndex().row()), top + 3);
+    EXPECT_EQ(t.grid->currentIndex().column(), 1);
+    EXPECT_EQ(t.grid->columnWidth(0), 123);
+    EXPECT_EQ(t.Cell(row, 0), QString::fromUtf8("März"));
+
+    QWidget* editor = t.Type(row, 0, QString::fromUtf8("Öl"));
+    ASSERT_NE(editor, nullptr);
+    t.tab.SetOem(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.grid->indexWidget(t.grid->currentIndex()), editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(t.Cell(row, 0), QString::fromUtf8("Öl"));
+    EXPECT_TRUE(t.refusals.empty());
+}
