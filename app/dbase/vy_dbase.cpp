@@ -387,6 +387,16 @@ void TDbfGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
         }, Qt::QueuedConnection);
 }
 
+// The message box about a refused value takes the focus from the editor, and the window gives it
+// back to the editor when that is gone already; the grid keeps it instead.
+void TDbfGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool focused = editor && window()->focusWidget() == editor;
+    QTableView::closeEditor(editor, hint);
+    if (focused && state() != EditingState)
+        setFocus();
+}
+
 TfrDBase::TfrDBase(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);

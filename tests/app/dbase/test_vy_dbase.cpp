@@ -1,7 +1,7 @@
 // The dBase tab: its grid over a table, the deletion mark, the OEM switch and refused edits.
 #include "app/dbase/vy_dbase.h"
 
-#include <QApplication>
+#include <QDialog>
 #include <QFontInfo>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -446,4 +446,34 @@ TEST(DBaseTab, SwitchingToOemKeepsTheRecordAndColumn)
     QCoreApplication::processEvents();
     EXPECT_EQ(t.Cell(row, 0), QString::fromUtf8("Öl"));
     EXPECT_TRUE(t.refusals.empty());
+}
+
+// The message box about a refused value takes the focus from the cell editor; when it closes,
+// the grid, not the editor that is gone, has the keys again: after Return and after the window
+// moved away from the record.
+TEST(DBaseTab, TheGridKeepsTheKeysAfterARefusedValue)
+{
+    ManyRecordsTab t;
+    int told = 0;
+    t.Model()->OnEditRefused = [&](const QString&, const QString&) {
+        ++told;
+        QDialog box(&t.tab);
+        QTimer::singleShot(0, &box, [&] { box.accept(); });
+        box.exec();
+    };
+    const std::pair<const char*, std::function<void(QWidget* editor)>> cases[] = {
+        {"Return", [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Return); }},
+        {"record bar", [&](QWidget*) { t.records->setValue(t.records->maximum()); }},
+    };
+    for (const auto& [how, leave] : cases) {
+        QTest::keyClick(t.grid, Qt::Key_Home, Qt::ControlModifier);
+        QWidget* editor = t.Type(6, 1, "1000");
+        ASSERT_NE(editor, nullptr) << how;
+        ASSERT_EQ(t.tab.focusWidget(), editor) << how;
+        const int before = told;
+        leave(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(told, before + 1) << how;
+        EXPECT_EQ(t.tab.focusWidget(), t.grid) << how;
+    }
 }
