@@ -4,11 +4,15 @@
 #include "platform/CodePage.h"
 #include "platform/Strings.h"
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -706,31 +710,127 @@ void TTxFamilyHighlighter::SkipLineBreak()
 
 namespace {
 
-// The first place from p before stop whose byte is NUL or not in chars. A long run is read
-// through a byte table eight bytes a test, after a few bytes through the set.
-int RunEnd(const char* data, int p, int stop, const TTxCharSet& chars)
-{
-    constexpr int kShort = 64;
-    const auto* d = reinterpret_cast<const unsigned char*>(data);
-    for (const int shortEnd = std::min(stop, p + kShort); p < shortEnd; ++p)
-        if (d[p] == 0 || !chars[d[p]])
-            return p;
-    if (p >= stop)
-        return p;
+// A set's tables for the run reader, made once per set: a byte table, and for 32 bytes a test
+// two nibble tables (for each low nibble, one bit per high nibble 0-7 and 8-15). NUL is in
+// neither, so it ends every run.
+struct TRunTables {
+    TTxCharSet chars;
     std::array<unsigned char, 256> in{};
-    for (std::size_t c = 1; c < in.size(); ++c)
-        in[c] = chars[c] ? 1 : 0;
+    alignas(16) unsigned char low[2][16] = {};
+};
+
+const TRunTables& RunTablesOf(const TTxCharSet& chars)
+{
+    // A language's scanner reads runs of a few sets over and over: those stay, the least recent
+    // goes.
+    constexpr int kKept = 8;
+    thread_local std::array<TRunTables, kKept> kept;
+    thread_local int used = 0, next = 0;
+    for (int i = 0; i < used; ++i)
+        if (kept[static_cast<std::size_t>(i)].chars == chars)
+            return kept[static_cast<std::size_t>(i)];
+    TRunTables& t = kept[static_cast<std::size_t>(next)];
+    next = (next + 1) % kKept;
+    used = std::min(used + 1, kKept);
+    t = TRunTables{};
+    t.chars = chars;
+    for (int c = 1; c < 256; ++c)
+        if (chars[static_cast<std::size_t>(c)]) {
+            t.in[static_cast<std::size_t>(c)] = 1;
+            t.low[c >> 7][c & 15] |= static_cast<unsigned char>(1u << ((c >> 4) & 7));
+        }
+    return t;
+}
+
+int TableRunEnd(const unsigned char* d, int p, int stop, const TRunTables& t)
+{
     for (; stop - p >= 8; p += 8) {
         const unsigned char* q = d + p;
-        if (!(in[q[0]] & in[q[1]] & in[q[2]] & in[q[3]] & in[q[4]] & in[q[5]] & in[q[6]] & in[q[7]]))
+        if (!(t.in[q[0]] & t.in[q[1]] & t.in[q[2]] & t.in[q[3]] & t.in[q[4]] & t.in[q[5]] & t.in[q[6]] &
+              t.in[q[7]]))
             break;
     }
-    while (p < stop && in[d[p]])
+    while (p < stop && t.in[d[p]])
         ++p;
     return p;
 }
 
+#if defined(__x86_64__)
+// The byte's low nibble picks its row of bits from both tables, its top bit the table, the rest of
+// its high nibble the bit: a bit per byte of q, set where the byte is in the set.
+struct TWideSet {
+    __m256i lowA, lowB, bits, nibble;
+};
+
+__attribute__((target("avx2"))) inline unsigned WideMembers(const TWideSet& w, const unsigned char* q)
+{
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+    const __m256i lo = _mm256_and_si256(x, w.nibble);
+    const __m256i row = _mm256_blendv_epi8(_mm256_shuffle_epi8(w.lowA, lo), _mm256_shuffle_epi8(w.lowB, lo), x);
+    const __m256i bit = _mm256_shuffle_epi8(w.bits, _mm256_and_si256(_mm256_srli_epi16(x, 4), w.nibble));
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(row, bit), bit)));
+}
+
+// A gigabyte is read in about the time memory takes to deliver it.
+__attribute__((target("avx2,bmi"))) int WideRunEnd(const unsigned char* d, int p, int stop, const TRunTables& t)
+{
+    const int from = p;
+    const TWideSet w{
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low[0]))),
+        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.low[1]))),
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1,
+                         2, 4, 8, 16, 32, 64, -128),
+        _mm256_set1_epi8(0x0f)};
+    for (; stop - p >= 64; p += 64) {
+        const unsigned a = WideMembers(w, d + p), b = WideMembers(w, d + p + 32);
+        if ((a & b) != 0xffffffffu)
+            return a != 0xffffffffu ? p + static_cast<int>(_tzcnt_u32(~a)) : p + 32 + static_cast<int>(_tzcnt_u32(~b));
+    }
+    for (; stop - p >= 32; p += 32)
+        if (const unsigned a = WideMembers(w, d + p); a != 0xffffffffu)
+            return p + static_cast<int>(_tzcnt_u32(~a));
+    // The rest as the last 32 bytes before stop: those before p are known to be in the set.
+    if (p < stop && stop - from >= 32) {
+        const unsigned a = WideMembers(w, d + stop - 32);
+        return a != 0xffffffffu ? stop - 32 + static_cast<int>(_tzcnt_u32(~a)) : stop;
+    }
+    return TableRunEnd(d, p, stop, t);
+}
+
+const bool kWideRuns = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+bool gWideRuns = kWideRuns;
+#endif
+
+// The first place from p before stop whose byte is NUL or not in chars. Most runs are short and
+// read byte by byte (the first few bytes: a run known to be long skips that); a long one through
+// the set's tables.
+int RunEnd(const char* data, int p, int stop, const TTxCharSet& chars, int bytewise = 64)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(data);
+    for (const int shortEnd = std::min(stop, p + bytewise); p < shortEnd; ++p)
+        if (d[p] == 0 || !chars[d[p]])
+            return p;
+    if (p >= stop)
+        return p;
+    const TRunTables& t = RunTablesOf(chars);
+#if defined(__x86_64__)
+    if (gWideRuns)
+        return WideRunEnd(d, p, stop, t);
+#endif
+    return TableRunEnd(d, p, stop, t);
+}
+
 }  // namespace
+
+bool SetWideRunsForTest(bool wide)
+{
+#if defined(__x86_64__)
+    gWideRuns = wide && kWideRuns;
+    return gWideRuns;
+#else
+    return !wide;
+#endif
+}
 
 void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars)
 {
@@ -741,11 +841,11 @@ void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars, int resume)
 {
     int markFrom = RunMarkFrom(resume);
     const int length = LineLength();
-    for (;;) {
+    for (int bytewise = 64;; bytewise = 0) {
         // Up to the next mark due without a test for it a byte: a run of a gigabyte is read at
         // the speed of the set's test alone.
         const int stop = std::max(pos_, std::min(length, markFrom));
-        pos_ = RunEnd(line_.Data(), pos_, stop, chars);
+        pos_ = RunEnd(line_.Data(), pos_, stop, chars, bytewise);
         if (pos_ < stop || pos_ >= length)
             break;
         const unsigned char c = Cur();

@@ -36,6 +36,10 @@ const TTxCharSet& LatinIdentChars();
 // for any index outside the line. The buffer is reused, so a line costs one copy and no allocation
 // once the buffer has grown.
 
+// Long runs of a character set are read 32 bytes a test where the processor can; a test may ask
+// for the byte table instead. Returns whether the wide reader is now used.
+bool SetWideRunsForTest(bool wide);
+
 class TTxLineCursor {
 public:
     static constexpr int kPad = 16;

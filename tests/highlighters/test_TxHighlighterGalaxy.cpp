@@ -33,23 +33,29 @@ const HlCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, GalaxyTokens, ::testing::ValuesIn(kCases), CaseName());
 
 // A word longer than the bytes read one at a time ends just before the first byte that is none of
-// its characters, wherever that falls among the steps of eight; the neighbours of each range of
-// word characters, NUL and a high byte among them.
+// its characters, wherever that falls among the steps of eight, 32 and 64, by the wide reader and
+// by the byte table; the neighbours of each range of word characters, NUL and a high byte among
+// them.
 TEST(GalaxySyntax, ALongWordEndsAtItsFirstOtherByte)
 {
     const std::string run = "aZ_9#qz0A";
-    for (const int length : {63, 64, 65, 71, 72, 79, 200, 4099}) {
-        std::string word;
-        while (static_cast<int>(word.size()) < length)
-            word += run[word.size() % run.size()];
-        for (const char stop : {' ', ';', '/', ':', '@', '[', '`', '{', '\0', '\xe4', '\x7f'}) {
-            SCOPED_TRACE(std::to_string(length) + " " + std::to_string(static_cast<unsigned char>(stop)));
-            TTxGalaxySyntax h;
-            const HlScan scan = Tokenize(h, word + stop + "x", G::rsNone);
-            ASSERT_FALSE(scan.tokens.empty());
-            EXPECT_EQ(scan.tokens[0], (HlToken{G::tkIdentifier, word}));
+    for (const bool wide : {true, false}) {
+        const bool used = SetWideRunsForTest(wide);
+        for (const int length : {63, 64, 65, 71, 72, 79, 95, 96, 97, 127, 128, 129, 160, 168, 200, 1000, 4099}) {
+            std::string word;
+            while (static_cast<int>(word.size()) < length)
+                word += run[word.size() % run.size()];
+            for (const char stop : {' ', ';', '/', ':', '@', '[', '`', '{', '\0', '\xe4', '\x7f'}) {
+                SCOPED_TRACE(std::to_string(used) + " " + std::to_string(length) + " " +
+                             std::to_string(static_cast<unsigned char>(stop)));
+                TTxGalaxySyntax h;
+                const HlScan scan = Tokenize(h, word + stop + std::string(100, 'x'), G::rsNone);
+                ASSERT_FALSE(scan.tokens.empty());
+                EXPECT_EQ(scan.tokens[0], (HlToken{G::tkIdentifier, word}));
+            }
         }
     }
+    SetWideRunsForTest(true);
 }
 
 TEST(GalaxySyntax, AttributeForUnknownIsSymbol)
