@@ -5,6 +5,7 @@
 #include "platform/Strings.h"
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -521,7 +522,9 @@ void TTxFamilyHighlighter::MarkInRun(int resume, int& markFrom)
         return;
     }
     TakeMark(resume);
-    markFrom = RunMarkFrom(resume);
+    // Within one token the states differ only in their place: a reader walks at most a few
+    // kilobytes of the run further, and a run of a gigabyte costs a sixteenth of the marks.
+    markFrom = std::max(RunMarkFrom(resume), pos_ > INT_MAX - kRunMarkStep ? INT_MAX : pos_ + kRunMarkStep);
 }
 
 void TTxFamilyHighlighter::NoteRunEnd(int resume)

@@ -242,6 +242,8 @@ public:
     // A run taken with a resume code is marked inside only once it is this long: from then on the
     // token's kind may depend neither on its bytes nor on where it ends.
     static constexpr int kLongRun = 64 * 1024;
+    // Bytes between two states taken inside such a run.
+    static constexpr int kRunMarkStep = 16 * 1024;
     TTxHighlighterAttributes* StandardAttribute(int index) const override;
     std::string LanguageTitle() const override { return info_.title; }
     bool StoresDefaultFilter() const override { return DefaultFilter() != info_.filter; }
