@@ -283,8 +283,10 @@ void TTxScanMarkCache::TRecorder::Mark(const TTxScanState& state)
         l.SettleMovedFrom();
     }
     AimFrom(state.pos);
+    // A scan on past the last state kept appends: no search of a line's hundreds of thousands.
+    const bool past = l.chunks.empty() || l.chunks.back().states.back().pos + l.chunks.back().delta < state.pos;
+    const TAt at = past ? TAt{l.chunks.size(), 0} : l.LowerBound(state.pos);
     // A state near one already kept adds nothing: both are right for the same text.
-    const TAt at = l.LowerBound(state.pos);
     if (!l.AtEnd(at) && l.PosAt(at) < l.movedFrom && l.PosAt(at) - state.pos < kStep / 2)
         return;
     TAt before;
