@@ -512,7 +512,11 @@ bool TTxEditStringList::LineHasTabs(int index) const
     int before;
     if (FindFirstTab(TextOf(index), before))
         return true;
-    TabExpandedLength(index); // keeps it known that there is none
+    // Kept known that there is none, without a second search of a line of a gigabyte.
+    if (tabWidth_ > 0)
+        lines_[index].SetCache(0, TLineInfoFlags{lifHasNoTabs});
+    else
+        TabExpandedLength(index);
     return false;
 }
 
