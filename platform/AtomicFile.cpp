@@ -369,33 +369,62 @@ int OpenTemporary(const std::string& folder, const std::string& base, std::strin
     return temporary.Release();
 }
 
+// Reads size bytes of fd at offset at, fewer only where the file ends; answers how many, -1 with errno.
+ssize_t ReadAt(int fd, char* data, std::size_t size, off_t at)
+{
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(fd, data + got, size - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Hands every byte of fd, from its start, to take piece by piece with its offset; answers errno
+// (or what take answers), 0 on success.
+int ReadPieces(int fd, const std::function<int(const char* data, std::size_t size, off_t at)>& take)
+{
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ReadAt(fd, buffer, sizeof buffer, at);
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (const int error = take(buffer, static_cast<std::size_t>(n), at))
+            return error;
+        at += n;
+    }
+}
+
 // Copies every byte of from (from its start) over the start of to and cuts to there; answers
 // errno, 0 on success.
 int CopyContent(int from, int to)
 {
-    char buffer[1 << 16];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = pread(from, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
+    off_t end = 0;
+    const int error = ReadPieces(from, [&](const char* data, std::size_t size, off_t at) {
+        for (std::size_t done = 0; done < size;) {
             Step("write");
-            const ssize_t w = pwrite(to, buffer + done, static_cast<std::size_t>(n - done), at + done);
+            const ssize_t w = pwrite(to, data + done, size - done, at + static_cast<off_t>(done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
                 return w < 0 ? errno : ENOSPC;
-            done += w;
+            done += static_cast<std::size_t>(w);
         }
-        at += n;
-    }
+        end = at + static_cast<off_t>(size);
+        return 0;
+    });
+    if (error != 0)
+        return error;
     Step("truncate");
-    if (ftruncate(to, at) != 0)
+    if (ftruncate(to, end) != 0)
         return errno;
     Step("fsync");
     if (fsync(to) != 0)

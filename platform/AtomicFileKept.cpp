@@ -77,20 +77,14 @@ std::string FileIdentity(const struct stat& st) { return std::to_string(st.st_de
 std::string ContentOf(int fd)
 {
     QCryptographicHash sum(QCryptographicHash::Sha256);
-    char buffer[1 << 16];
-    off_t at = 0;
-    for (;;) {
-        const ssize_t n = pread(fd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return std::string();
-        if (n == 0)
-            break;
-        sum.addData(QByteArrayView(buffer, n));
-        at += n;
-    }
-    return std::to_string(at) + ":" + sum.result().toHex().toStdString();
+    off_t size = 0;
+    if (ReadPieces(fd, [&](const char* data, std::size_t n, off_t at) {
+            sum.addData(QByteArrayView(data, static_cast<qsizetype>(n)));
+            size = at + static_cast<off_t>(n);
+            return 0;
+        }) != 0)
+        return std::string();
+    return std::to_string(size) + ":" + sum.result().toHex().toStdString();
 }
 
 std::string& RecordName()
@@ -158,17 +152,14 @@ std::vector<TKeptNote> ReadNotes()
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
         (st.st_mode & (S_IWGRP | S_IWOTH)) || st.st_nlink != 1 || st.st_size > kMaxRecordBytes)
         return notes;
-    std::string text(static_cast<std::size_t>(st.st_size), '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = pread(fd.Get(), text.data() + got, text.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    text.resize(got);
+    std::string text;
+    if (ReadPieces(fd.Get(), [&](const char* data, std::size_t n, off_t) {
+            if (static_cast<off_t>(text.size() + n) > kMaxRecordBytes)
+                return EFBIG;
+            text.append(data, n);
+            return 0;
+        }) == EFBIG)
+        return notes;
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\n', at);
         if (end == std::string::npos)

@@ -1,7 +1,10 @@
 // What the writer's units (AtomicFile, AtomicFileKept, AtomicFileScratch) share, and nothing
 // outside them uses: the names of the temporaries and kept copies, and the calls on them.
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace atomic_file {
@@ -39,6 +42,11 @@ int LinkUnnamed(int fd, const std::string& name);
 // A locked temporary file in folder, unnamed where the file system allows (name stays empty),
 // else hidden; -1 with errno.
 int OpenTemporary(const std::string& folder, const std::string& base, std::string& name);
+// Reads size bytes of fd at offset at, fewer only where the file ends; answers how many, -1 with errno.
+ssize_t ReadAt(int fd, char* data, std::size_t size, off_t at);
+// Hands every byte of fd, from its start, to take piece by piece with its offset; answers errno
+// (or what take answers), 0 on success.
+int ReadPieces(int fd, const std::function<int(const char* data, std::size_t size, off_t at)>& take);
 // Copies every byte of from over the start of to, cuts and syncs to; answers errno, 0 on success.
 int CopyContent(int from, int to);
 
