@@ -41,9 +41,11 @@ enum class TAtomicName { FollowLinks, ReplaceName, NewName };
 
 // What the file shows of the save in place that left a kept copy behind.
 enum class TKeptCopySave {
-    Interrupted, // cut short: the file may be torn, the copy holds its old content whole
-    Finished,    // the file holds the save's new content whole: the copy only stayed behind
-    SavedSince,  // the file was replaced or written whole since: its content may be the newest
+    Interrupted,  // cut short: the file may be torn, the copy holds its old content whole
+    Finished,     // the file holds the save's new content whole: the copy only stayed behind
+    SavedSince,   // the file was replaced or written whole since: its content may be the newest
+    ChangedSince, // cut short, and the file since written in place by something else
+    Unverified,   // cut short, and the note cannot tell whether something else wrote the file since
 };
 
 // What a name stands for as the writer follows it: whether a file is there and which (device and

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <functional>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -65,26 +66,203 @@ struct TKeptNote {
     std::string file;
     std::string content; // size:SHA-256
     char state = kWriting;
+    // The new content's checksum chunk by chunk ("CHUNKBYTES:" and kChunkSumChars a chunk), so
+    // that a file torn by the save can be told from one that something else wrote since. Empty
+    // in notes made without them.
+    std::string chunks;
 
     static constexpr char kWriting = 'w';  // the save has not ended
     static constexpr char kDeclined = 'd'; // the user chose not to put it back
     static constexpr char kSavedSince = 's'; // the file was written whole by a later save
+    static constexpr char kRestoring = 'r';  // the save has not ended, and the copy is being put back
+};
+
+// A kill cuts a write short only where a page of the file ends (the kernel copies a write page by
+// page and stops between pages for a fatal signal, and the pieces are written from page ends) or
+// at the new content's end. Chunks of a page are told apart wherever the write was cut; larger
+// ones, so that a note of a large content stays a few kilobytes, but for the chunk it was cut in.
+constexpr off_t kPageBytes = 4096;
+constexpr off_t kMaxChunks = 256;
+// The first eight bytes of a chunk's SHA-256, in hex: a chance change never matches.
+constexpr std::size_t kChunkSumChars = 16;
+
+off_t ChunkBytesFor(off_t size)
+{
+    const off_t perChunk = (size + kMaxChunks - 1) / kMaxChunks;
+    return std::max(kPageBytes, (perChunk + kPageBytes - 1) / kPageBytes * kPageBytes);
+}
+
+// The checksums of a content chunk by chunk, as it is read from its start.
+class TChunkSums {
+public:
+    explicit TChunkSums(off_t chunkBytes) : chunkBytes_(chunkBytes) {}
+    // The piece of the content at offset at, handed on by chunk: each part, with its chunk's number.
+    template <class Take> void ByChunk(const char* data, std::size_t size, off_t at, Take take) const
+    {
+        while (size > 0) {
+            const std::size_t chunk = static_cast<std::size_t>(at / chunkBytes_);
+            const std::size_t part =
+                std::min(size, static_cast<std::size_t>((static_cast<off_t>(chunk) + 1) * chunkBytes_ - at));
+            take(chunk, data, part, at);
+            data += part;
+            size -= part;
+            at += static_cast<off_t>(part);
+        }
+    }
+    void Add(const char* data, std::size_t size, off_t at)
+    {
+        ByChunk(data, size, at, [&](std::size_t chunk, const char* part, std::size_t partSize, off_t) {
+            if (started_ && chunk != sums_.size())
+                Close();
+            sum_.addData(QByteArrayView(part, static_cast<qsizetype>(partSize)));
+            started_ = true;
+        });
+    }
+    std::vector<std::string> Sums()
+    {
+        Close();
+        return std::move(sums_);
+    }
+
+private:
+    void Close()
+    {
+        if (!started_)
+            return;
+        sums_.push_back(sum_.result().toHex().left(kChunkSumChars).toStdString());
+        sum_.reset();
+        started_ = false;
+    }
+    off_t chunkBytes_;
+    QCryptographicHash sum_{QCryptographicHash::Sha256};
+    std::vector<std::string> sums_;
+    // A part of the chunk numbered sums_.size() went into sum_.
+    bool started_ = false;
 };
 
 std::string FileIdentity(const struct stat& st) { return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino); }
 
-// Size and checksum of everything in fd, from its start; empty when it cannot be read.
-std::string ContentOf(int fd)
+// Notes what fd holds, from its start, as the new content of note's save: its size and checksum,
+// and the checksum of each chunk; false when it cannot be read.
+bool NoteNewContent(int fd, TKeptNote& note)
 {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    const off_t chunkBytes = ChunkBytesFor(st.st_size);
     QCryptographicHash sum(QCryptographicHash::Sha256);
+    TChunkSums chunks(chunkBytes);
     off_t size = 0;
     if (ReadPieces(fd, [&](const char* data, std::size_t n, off_t at) {
             sum.addData(QByteArrayView(data, static_cast<qsizetype>(n)));
+            chunks.Add(data, n, at);
             size = at + static_cast<off_t>(n);
             return 0;
         }) != 0)
-        return std::string();
-    return std::to_string(size) + ":" + sum.result().toHex().toStdString();
+        return false;
+    note.content = std::to_string(size) + ":" + sum.result().toHex().toStdString();
+    note.chunks = std::to_string(chunkBytes) + ":";
+    for (const std::string& c : chunks.Sums())
+        note.chunks += c;
+    return true;
+}
+
+// A whole number as the note writes it; -1 for anything else.
+off_t NoteNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 18 || !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        return -1;
+    return static_cast<off_t>(std::stoll(text));
+}
+
+// What the file (fd file, its status st) shows of the save in place note is of, the old content
+// whole in the copy (fd copy). A kill leaves the new content's bytes up to where the write was cut
+// and the old content's after it, the file as long as the longer of the two, until it is cut to
+// the new content's size once that is whole; a kill while the copy is put back leaves the old
+// content's bytes before that. Whatever else the file holds, something else wrote it since.
+// Without the chunk sums, only the old content whole is told.
+TKeptCopySave SaveShown(const TKeptNote& note, int file, const struct stat& st, int copy)
+{
+    if (note.state == TKeptNote::kSavedSince || FileIdentity(st) != note.file)
+        return TKeptCopySave::SavedSince;
+    struct stat old;
+    const std::size_t colon = note.content.find(':');
+    const off_t newSize = colon == std::string::npos ? -1 : NoteNumber(note.content.substr(0, colon));
+    if (newSize < 0 || fstat(copy, &old) != 0)
+        return TKeptCopySave::Unverified;
+    const std::size_t chunksColon = note.chunks.find(':');
+    off_t chunkBytes = chunksColon == std::string::npos ? -1 : NoteNumber(note.chunks.substr(0, chunksColon));
+    const std::string sums = chunkBytes > 0 ? note.chunks.substr(chunksColon + 1) : std::string();
+    if (chunkBytes < kPageBytes || chunkBytes % kPageBytes != 0 ||
+        sums.size() != static_cast<std::size_t>((newSize + chunkBytes - 1) / chunkBytes) * kChunkSumChars)
+        chunkBytes = -1;
+    const bool verifiable = chunkBytes > 0;
+    const TKeptCopySave changed = verifiable ? TKeptCopySave::ChangedSince : TKeptCopySave::Unverified;
+    const off_t size = st.st_size;
+    const bool whole = size == newSize;
+    // A declined copy is only told from one whose save finished since: it is not asked about.
+    const bool torn = note.state != TKeptNote::kDeclined &&
+                      (size == old.st_size || (size > old.st_size && size <= newSize));
+    if (!whole && !torn)
+        return changed;
+    const off_t grid = verifiable ? chunkBytes : kPageBytes;
+    const std::size_t count = static_cast<std::size_t>((size + grid - 1) / grid);
+    // Each chunk of the file: its sum as far as the new content reaches, and whether it holds
+    // the old content's bytes, all of them and those past the new content's end.
+    QCryptographicHash sum(QCryptographicHash::Sha256);
+    TChunkSums summed(grid);
+    std::vector<char> sameAsOld(count, 1), oldPastNew(count, 1);
+    char oldBytes[1 << 16];
+    const auto sameAsCopy = [&](const char* data, std::size_t n, off_t at) {
+        return n == 0 || (ReadAt(copy, oldBytes, n, at) == static_cast<ssize_t>(n) && std::memcmp(data, oldBytes, n) == 0);
+    };
+    const auto compare = [&](std::size_t chunk, const char* data, std::size_t n, off_t at) {
+        const std::size_t head = at < newSize ? std::min(n, static_cast<std::size_t>(newSize - at)) : 0;
+        if (!sameAsCopy(data, head, at))
+            sameAsOld[chunk] = 0;
+        if (!sameAsCopy(data + head, n - head, at + static_cast<off_t>(head)))
+            sameAsOld[chunk] = oldPastNew[chunk] = 0;
+    };
+    if (ReadPieces(file, [&](const char* data, std::size_t n, off_t at) {
+            if (whole)
+                sum.addData(QByteArrayView(data, static_cast<qsizetype>(n)));
+            if (torn && verifiable && at < newSize)
+                summed.Add(data, std::min(n, static_cast<std::size_t>(newSize - at)), at);
+            if (torn)
+                summed.ByChunk(data, n, at, compare);
+            return 0;
+        }) != 0)
+        return TKeptCopySave::Unverified;
+    if (whole && note.content.compare(colon + 1, std::string::npos, sum.result().toHex().toStdString()) == 0)
+        return TKeptCopySave::Finished;
+    if (!torn)
+        return changed;
+    const std::vector<std::string> fileSums = summed.Sums();
+    // The parts the file is made of from its start, new (true) or old: the save's writes, and
+    // before them those that put the copy back.
+    std::vector<bool> parts{true, false};
+    if (!verifiable)
+        parts = {false};
+    else if (note.state == TKeptNote::kRestoring)
+        parts = {false, true, false};
+    std::size_t part = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const off_t begin = static_cast<off_t>(i) * grid;
+        const off_t end = std::min(begin + grid, size);
+        const bool isNew = std::min(end, newSize) == std::min(begin + grid, newSize) && i < fileSums.size() &&
+                           sums.compare(i * kChunkSumChars, kChunkSumChars, fileSums[i]) == 0 && oldPastNew[i];
+        const auto holds = [&](bool newBytes) { return newBytes ? isNew : sameAsOld[i] != 0; };
+        if (holds(parts[part]))
+            continue;
+        const bool more = part + 1 < parts.size();
+        // A chunk of more than a page may be where a write was cut, new bytes before, old after.
+        if (more && (holds(parts[part + 1]) || (begin < newSize && grid > kPageBytes))) {
+            ++part;
+            continue;
+        }
+        return changed;
+    }
+    return TKeptCopySave::Interrupted;
 }
 
 std::string& RecordName()
@@ -170,13 +348,15 @@ std::vector<TKeptNote> ReadNotes()
             continue;
         const std::vector<std::string> f = Fields(line);
         if (f.size() >= 5 && f[4].size() == 1)
-            notes.push_back({Unescaped(f[0]), f[1], f[2], f[3], f[4][0]});
+            notes.push_back({Unescaped(f[0]), f[1], f[2], f[3], f[4][0], f.size() >= 6 ? f[5] : std::string()});
     }
     return notes;
 }
 
 // Writes the notes through the writer, the record's name replaced as such, readable by the user
 // alone; no notes, no record. A note that cannot be written costs only the offer of its copy.
+// Past the record's cap the oldest notes lose their chunk sums (their copies are then offered
+// with "Nein" the default), so that the record is never refused for its size.
 void WriteNotes(const std::vector<TKeptNote>& notes)
 {
     if (notes.empty()) {
@@ -185,8 +365,19 @@ void WriteNotes(const std::vector<TKeptNote>& notes)
         return;
     }
     std::string text = "# Kopien des alten Inhalts, die tessivo beim Speichern an Ort und Stelle angelegt hat\n";
-    for (const TKeptNote& n : notes)
-        text += Escaped(n.copy) + "\t" + n.identity + "\t" + n.file + "\t" + n.content + "\t" + n.state + "\n";
+    std::vector<std::string> lines, chunks;
+    std::size_t size = text.size();
+    for (const TKeptNote& n : notes) {
+        lines.push_back(Escaped(n.copy) + "\t" + n.identity + "\t" + n.file + "\t" + n.content + "\t" + n.state + "\t");
+        chunks.push_back(n.chunks);
+        size += lines.back().size() + n.chunks.size() + 1;
+    }
+    for (std::size_t i = 0; i < chunks.size() && size > static_cast<std::size_t>(kMaxRecordBytes); ++i) {
+        size -= chunks[i].size();
+        chunks[i].clear();
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + chunks[i] + "\n";
     try {
         TAtomicFile record(RecordName(), TAtomicName::ReplaceName);
         record.SetMode(0600);
@@ -264,7 +455,9 @@ private:
 void NoteSavedWhole(const std::string& file)
 {
     TNotes notes;
-    notes.Mark([&](const TKeptNote& n) { return n.file == file && n.state == TKeptNote::kWriting; },
+    notes.Mark([&](const TKeptNote& n) {
+        return n.file == file && (n.state == TKeptNote::kWriting || n.state == TKeptNote::kRestoring);
+    },
                TKeptNote::kSavedSince);
 }
 
@@ -439,8 +632,9 @@ void TAtomicFile::CommitInPlace(const struct stat& decided)
     if (old.name.empty()) {
         TKeptNote note;
         note.file = FileIdentity(opened);
-        // Only where it is noted: a checksum costs a read of the whole new content.
-        note.content = RecordName().empty() ? std::string() : ContentOf(fd_.Get());
+        // Only where it is noted: the checksums cost a read of the whole new content.
+        if (!RecordName().empty())
+            NoteNewContent(fd_.Get(), note);
         if (const int error = KeepOldContent(target.Get(), folder_, BaseNameOf(target_), note, old))
             Fail("Der alte Inhalt von \"%s\" kann nicht gesichert werden", error);
     }
@@ -475,20 +669,10 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
     const std::vector<std::string> entries = FolderEntries(folder);
     const std::vector<ino_t> twins = HiddenTemporaryInodes(folder, base, entries);
     const std::vector<TKeptNote> notes = ReadNotes();
-    // The file as it is now, and its content's sum once a note asks for it.
+    // The file as it is now.
     struct stat file;
     const TFdCloser fileFd(open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     const bool fileKnown = fileFd.Get() >= 0 && fstat(fileFd.Get(), &file) == 0 && S_ISREG(file.st_mode);
-    std::string fileContent;
-    const auto saveOf = [&](const TKeptNote& note) {
-        if (note.state == TKeptNote::kSavedSince || !fileKnown || FileIdentity(file) != note.file)
-            return TKeptCopySave::SavedSince;
-        if (note.content.empty() || note.content.compare(0, note.content.find(':'), std::to_string(file.st_size)) != 0)
-            return TKeptCopySave::Interrupted;
-        if (fileContent.empty())
-            fileContent = ContentOf(fileFd.Get());
-        return fileContent == note.content ? TKeptCopySave::Finished : TKeptCopySave::Interrupted;
-    };
     TKeptCopies result;
     std::vector<int> numbers;
     for (const std::string& e : entries) {
@@ -522,7 +706,8 @@ TKeptCopies TAtomicFile::OpenKeptCopies(const std::string& fileName)
             continue;
         }
         const int64_t made = std::min(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st), saveOf(*note),
+        const TKeptCopySave save = fileKnown ? SaveShown(*note, fileFd.Get(), file, fd) : TKeptCopySave::SavedSince;
+        result.offered.emplace_back(name, opened.Release(), made, KeptCopyIdentity(st), save,
                                     note->state == TKeptNote::kDeclined);
         numbers.push_back(number);
     }
@@ -556,6 +741,13 @@ void TAtomicFile::RestoreKeptCopy(const std::string& fileName, const TKeptCopy& 
         throw EAtomicFileError(Format("Die Kopie \"%s\" kann nicht gelesen werden: %s", copy.Name().c_str(),
                                       SystemErrorText(error).c_str()),
                                error);
+    }
+    {
+        // A kill on the way leaves the old content before where it was cut, the save's torn
+        // content after it: told as the same interrupted save.
+        TNotes notes;
+        notes.Mark([&](const TKeptNote& n) { return n.identity == copy.Identity() && n.state == TKeptNote::kWriting; },
+                   TKeptNote::kRestoring);
     }
     TAtomicFile file(fileName);
     file.WriteFrom(copy.Fd(), copy.Name());

@@ -453,14 +453,14 @@ QString StampText(int64_t nanoseconds)
 
 // The dates of the file and of the copy, and which is newer: a copy older than the file would put
 // back a text older than the file's, so only a newer copy makes "Ja" the default. After a save cut
-// short the file is newer by its torn writes: which is newer says nothing then.
+// short the file may be newer by its torn writes alone: which is newer says nothing then.
 QString KeptCopyDates(const std::string& fileName, const TKeptCopy& copy, bool& copyIsNewer)
 {
     const TFileStamp file = FileStampOf(fileName);
     copyIsNewer = !file.valid || copy.Made() > file.mtimeNs;
     const QString dates = QString::fromUtf8("Die Datei wurde zuletzt am %1 geändert, die Kopie am %2 angelegt.")
                               .arg(file.valid ? StampText(file.mtimeNs) : QString::fromUtf8("(unbekannt)"), StampText(copy.Made()));
-    if (copy.Save() == TKeptCopySave::Interrupted)
+    if (copy.Save() == TKeptCopySave::Interrupted || copy.Save() == TKeptCopySave::Unverified)
         return dates;
     const QString which = copyIsNewer ? QString::fromUtf8("Die Kopie ist neuer als die Datei.")
                           : copy.Made() == file.mtimeNs ? QString::fromUtf8("Beide sind gleich alt.")
@@ -487,22 +487,39 @@ bool OfferKeptCopy(const std::string& fileName)
     const TKeptCopy& newest = copies.back();
     bool copyIsNewer = false;
     const QString dates = KeptCopyDates(fileName, newest, copyIsNewer);
-    // A copy of the last save that did not end: the file may be torn, and the copy is the text.
-    const bool interrupted = newest.Save() == TKeptCopySave::Interrupted;
-    const QString head = interrupted
-                             ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen, bevor der neue Inhalt "
-                                                 "vollständig geschrieben war; die Datei kann unvollständig sein. ")
-                                   .arg(FileNameToQString(fileName))
-                             : QString();
+    // A copy of the last save that did not end: the file may be torn, and the copy is the text;
+    // unless something else wrote the file since, or that cannot be told: its text may be newer.
+    const TKeptCopySave save = newest.Save();
+    const bool interrupted = save == TKeptCopySave::Interrupted;
+    const bool changed = save == TKeptCopySave::ChangedSince || save == TKeptCopySave::Unverified;
+    const QString name = FileNameToQString(fileName);
+    const QString head =
+        interrupted ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen, bevor der neue Inhalt "
+                                        "vollständig geschrieben war; die Datei kann unvollständig sein. ")
+                          .arg(name)
+        : save == TKeptCopySave::ChangedSince
+            ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen, und die Datei wurde seit dem "
+                                "unterbrochenen Speichern verändert, wohl von einem anderen Programm: Sie hält "
+                                "nicht mehr, was das unterbrochene Speichern hinterlassen haben kann. ")
+                  .arg(name)
+        : save == TKeptCopySave::Unverified
+            ? QString::fromUtf8("Das Speichern von \"%1\" wurde unterbrochen. Ob die Datei seitdem von einem anderen "
+                                "Programm verändert wurde, lässt sich nicht feststellen. ")
+                  .arg(name)
+            : QString();
     QString text;
     if (copies.size() == 1) {
         text = interrupted
                    ? head + QString::fromUtf8("Ihr alter Inhalt liegt vollständig in der Kopie\n\"%1\".")
                                 .arg(FileNameToQString(newest.Name()))
-                   : QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
-                                       "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der neue "
-                                       "Inhalt vollständig geschrieben ist; die Datei wurde seitdem gespeichert.)")
-                         .arg(FileNameToQString(fileName), FileNameToQString(newest.Name()));
+               : changed ? head + QString::fromUtf8("Ihr Inhalt vor dem unterbrochenen Speichern liegt in der Kopie\n"
+                                                    "\"%1\"; zurückgeholt, ersetzt er, was die Datei jetzt hält.")
+                                      .arg(FileNameToQString(newest.Name()))
+                         : QString::fromUtf8("Neben \"%1\" liegt die Kopie\n\"%2\"\nmit einem früheren Inhalt der Datei. "
+                                             "(Eine solche Kopie legt ein Speichern an und entfernt sie erst, wenn der "
+                                             "neue Inhalt vollständig geschrieben ist; die Datei wurde seitdem "
+                                             "gespeichert.)")
+                               .arg(name, FileNameToQString(newest.Name()));
         text += QString::fromUtf8("\n\n%1\n\nWollen Sie den Inhalt der Kopie zurückholen? Wählen Sie \"Ja\", um ihn "
                                   "in die Datei zurückzuschreiben (die Kopie wird danach entfernt), oder \"Nein\", um "
                                   "die Datei so zu öffnen, wie sie ist (die Kopie bleibt liegen und wird nicht wieder "
@@ -518,15 +535,19 @@ bool OfferKeptCopy(const std::string& fileName)
                                         "entfernt, die anderen bleiben liegen), oder \"Nein\", um die Datei so zu "
                                         "öffnen, wie sie ist (die Kopien bleiben liegen und werden nicht wieder "
                                         "angeboten).")
-                          .arg(FileNameToQString(fileName), names, FileNameToQString(newest.Name()),
-                               interrupted ? QString::fromUtf8(" und hält den Inhalt vor dem unterbrochenen Speichern")
-                                           : QString(),
+                          .arg(name, names, FileNameToQString(newest.Name()),
+                               interrupted || changed
+                                   ? QString::fromUtf8(" und hält den Inhalt vor dem unterbrochenen Speichern")
+                                   : QString(),
                                dates);
     }
-    auto box = CreateMessageBox(interrupted ? QString::fromUtf8("Das Speichern der Datei wurde unterbrochen.")
-                                            : QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts."),
-                                text, mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
-    box->SetDefaultButton(interrupted || copyIsNewer ? bnYes : bnNo);
+    const QString title = interrupted || save == TKeptCopySave::Unverified
+                              ? QString::fromUtf8("Das Speichern der Datei wurde unterbrochen.")
+                          : changed ? QString::fromUtf8("Die Datei wurde nach einem unterbrochenen Speichern verändert.")
+                                    : QString::fromUtf8("Neben der Datei liegt eine Kopie ihres alten Inhalts.");
+    auto box = CreateMessageBox(title, text, mmMessage, mkConfirmation, {bnYes, bnNo}, 0);
+    // Only where the copy is sure to be the text: one Return must not put it over newer bytes.
+    box->SetDefaultButton(interrupted || (!changed && copyIsNewer) ? bnYes : bnNo);
     if (KvShowModal(*box) != mrYes) {
         // The copies stay on disk, as files to open, but are not asked about at every open of
         // their file; noted at once, so that a kill afterwards does not bring them back.

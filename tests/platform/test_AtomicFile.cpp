@@ -504,6 +504,90 @@ TEST(AtomicFile, AKeptCopyIsPutBackFromWhatWasChecked)
     EXPECT_EQ(TempDir::Read(copy), "swapped in");
 }
 
+// The file of a save in place killed half-way is told from one that another program wrote in place
+// since (its inode kept): torn, it holds the new text's bytes up to where the write was cut and the
+// old text's after it, or where the copy was being put back, the old text's before that. Anything
+// else was written since. A note without chunk sums tells only the old text whole. Both with
+// chunks of a page (a small file) and larger ones (the write cut inside a chunk).
+TEST(AtomicFile, ASaveCutShortIsToldFromAFileWrittenInPlaceSince)
+{
+    const TKeptCopyRecord record;
+    // The writes whose calls are counted from the first byte of the new text on.
+    const auto killedAtWrite = [](int n) {
+        return [n, writes = 0](const char* call) mutable { return std::string(call) == "write" && ++writes == n; };
+    };
+    const struct {
+        const char* what;
+        int oldLines, newLines;
+        int cutAtWrite;
+    } sizes[] = {{"pages", 6000, 5000, 3}, {"larger chunks", 55000, 60000, 20}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.what);
+        TempDir dir;
+        const std::string oldText = SampleText(size.oldLines, "old"), newText = SampleText(size.newLines, "new");
+        const std::string notes = dir.Write("notes.txt", oldText);
+        ASSERT_EQ(link(notes.c_str(), dir.File("notes.2").c_str()), 0);
+        ASSERT_TRUE(KillInPlaceSave(
+            notes, [&] { Replace(notes, newText); }, killedAtWrite(size.cutAtWrite)));
+        const std::string torn = TempDir::Read(notes);
+        const std::size_t cut = static_cast<std::size_t>(size.cutAtWrite - 1) << 16;
+        ASSERT_EQ(torn, newText.substr(0, cut) + oldText.substr(cut));
+        const std::string copy = TAtomicFile::KeptCopyName(notes);
+        const struct {
+            const char* what;
+            std::function<void()> since;
+            TKeptCopySave told;
+        } cases[] = {
+            {"as the kill left it", [] {}, TKeptCopySave::Interrupted},
+            {"other text of the same size", [&] { ASSERT_TRUE(WriteInPlace(notes, SampleText(size.oldLines, "oth"), 0, true)); },
+             TKeptCopySave::ChangedSince},
+            {"other text of another size", [&] { ASSERT_TRUE(WriteInPlace(notes, "other\n", 0, true)); },
+             TKeptCopySave::ChangedSince},
+            {"text that starts like the new one",
+             [&] {
+                 const std::string start = newText.substr(0, cut + 70000);
+                 ASSERT_TRUE(WriteInPlace(notes, start + std::string(oldText.size() - start.size(), 'x'), 0, true));
+             },
+             TKeptCopySave::ChangedSince},
+            {"a few bytes over the new part", [&] { ASSERT_TRUE(WriteInPlace(notes, "EDIT", 100)); }, TKeptCopySave::ChangedSince},
+            {"a few bytes over the old part",
+             [&] { ASSERT_TRUE(WriteInPlace(notes, "EDIT", static_cast<off_t>(oldText.size() - 100))); },
+             TKeptCopySave::ChangedSince},
+            {"the old text whole again", [&] { ASSERT_TRUE(WriteInPlace(notes, oldText, 0, true)); }, TKeptCopySave::Interrupted},
+            {"cut short again while the copy was put back",
+             [&] {
+                 // Killed once the old text is back as far as back.
+                 const std::size_t back = static_cast<std::size_t>(size.cutAtWrite / 2) << 16;
+                 const std::string oldStart = oldText.substr(0, back);
+                 ASSERT_TRUE(RunForked([&](std::string&) {
+                                 TAtomicFile::SetStepHookForTest([&](const char* call) {
+                                     if (std::string(call) == "write" && TempDir::Read(notes).compare(0, back, oldStart) == 0)
+                                         raise(SIGKILL);
+                                 });
+                                 TAtomicFile::RestoreKeptCopy(notes, copy);
+                                 return 0;
+                             })
+                                 .Killed(SIGKILL));
+                 ASSERT_EQ(TempDir::Read(notes), oldStart + torn.substr(back));
+             },
+             TKeptCopySave::Interrupted},
+            {"noted without chunk sums, torn", ForgetChunkSums, TKeptCopySave::Unverified},
+            {"noted without chunk sums, the old text whole",
+             [&] { ASSERT_TRUE(WriteInPlace(notes, oldText, 0, true)); }, TKeptCopySave::Interrupted},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(WriteInPlace(notes, torn, 0, true));
+            c.since();
+            TKeptCopies found = TAtomicFile::OpenKeptCopies(notes);
+            ASSERT_EQ(found.offered.size(), 1u);
+            EXPECT_EQ(found.offered[0].Save(), c.told);
+        }
+        TAtomicFile::RestoreKeptCopy(notes, copy);
+        EXPECT_EQ(TempDir::Read(dir.File("notes.2")), oldText);
+    }
+}
+
 // What a killed save left beside the file goes at its next save: hidden temporaries and a plug-in's
 // scratch folder. A save still running (its temporary locked), another user's kind of file, and
 // names that only look alike stay.

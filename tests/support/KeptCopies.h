@@ -6,8 +6,10 @@
 #include "tests/support/WriterHarness.h"
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // The writer notes the copies it leaves in a folder of the test's while this lives.
@@ -58,4 +60,35 @@ inline std::string LeaveKeptCopy(const std::string& name)
     std::vector<std::string> after = TAtomicFile::KeptCopiesOf(name);
     std::erase_if(after, [&](const std::string& c) { return std::find(before.begin(), before.end(), c) != before.end(); });
     return killed && after.size() == 1 ? after.back() : std::string();
+}
+
+// Another program writing into the file itself, its inode kept: bytes over what lies at offset
+// at (dd conv=notrunc), or, with rewrite, as the whole new content (cat NEW > FILE).
+inline bool WriteInPlace(const std::string& name, const std::string& bytes, off_t at = 0, bool rewrite = false)
+{
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool done = !rewrite || ::ftruncate(fd, 0) == 0;
+    for (std::size_t put = 0; done && put < bytes.size();) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + put, bytes.size() - put, at + static_cast<off_t>(put));
+        done = n > 0;
+        put += done ? static_cast<std::size_t>(n) : 0;
+    }
+    return ::close(fd) == 0 && done;
+}
+
+// Rewrites the record as a writer that noted no chunk sums left it.
+inline void ForgetChunkSums()
+{
+    const std::string text = TempDir::Read(TAtomicFile::KeptCopyRecord());
+    std::string stripped;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        stripped += (line[0] == '#' ? line : line.substr(0, line.rfind('\t'))) + "\n";
+    }
+    TAtomicFile record(TAtomicFile::KeptCopyRecord(), TAtomicName::ReplaceName);
+    record.SetMode(0600);
+    record.Write(stripped);
+    record.Commit();
 }

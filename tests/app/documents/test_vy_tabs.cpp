@@ -1275,30 +1275,48 @@ TEST_F(EditorTabTest, OpeningAFileWithAKeptCopyOffersToPutTheOldTextBack)
 // After a save in place was killed, the next open offers its copy as an interrupted save, naming
 // both dates, and Return puts the old text back. A copy beside the whole new text goes unasked; a
 // copy of a file saved whole since is offered with "Nein" the default: the file may be the newest.
+// So is one of a file another program wrote in place since (its inode kept), and Return leaves
+// that program's bytes as they are.
 TEST_F(EditorTabTest, AKeptCopyOfAnInterruptedSaveIsPutBackByReturn)
 {
     const std::string oldText = "the old text, whole\n", newText = "new\n";
     const auto torn = [](const std::string&, const char* call) { return std::string(call) == "truncate"; };
     const auto whole = [&](const std::string& file, const char*) { return TempDir::Read(file) == newText; };
+    const auto inPlace = [](const char* bytes) {
+        return [bytes](const std::string& file) { ASSERT_TRUE(WriteInPlace(file, bytes, 0, true)); };
+    };
+    const char* const interrupted = "bevor der neue Inhalt vollständig geschrieben war";
+    const char* const savedSince = "die Datei wurde seitdem gespeichert";
+    const char* const changedSince = "seit dem unterbrochenen Speichern verändert";
+    const char* const unverified = "lässt sich nicht feststellen";
     const struct {
         const char* what;
         std::function<bool(const std::string& file, const char* call)> stop;
         std::function<void(const std::string& file)> since; // what the file went through after the kill
         const char* enterPresses;                           // null: nothing is asked
-        const char* line;                                   // the text afterwards
+        const char* told;                                   // what the question says of the file
+        const char* after;                                  // the file's bytes afterwards
     } cases[] = {
-        {"torn", torn, nullptr, "&Ja", "the old text, whole"},
-        {"the new text whole", whole, nullptr, nullptr, "new"},
+        {"torn", torn, nullptr, "&Ja", interrupted, "the old text, whole\n"},
+        {"the new text whole", whole, nullptr, nullptr, nullptr, "new\n"},
         {"replaced since", torn,
          [&](const std::string& file) { ASSERT_EQ(rename(dir.Write("elsewhere", "saved elsewhere\n").c_str(), file.c_str()), 0); },
-         "&Nein", "saved elsewhere"},
+         "&Nein", savedSince, "saved elsewhere\n"},
         {"saved whole since", torn,
          [](const std::string& file) {
              TAtomicFile again(file);
              again.Write("saved again\n");
              again.Commit();
          },
-         "&Nein", "saved again"},
+         "&Nein", savedSince, "saved again\n"},
+        {"rewritten in place, the same size", torn, inPlace("written by another.\n"), "&Nein", changedSince,
+         "written by another.\n"},
+        {"rewritten in place, another size", torn, inPlace("rewritten\n"), "&Nein", changedSince, "rewritten\n"},
+        {"rewritten in place, starting like the new text", torn, inPlace("new\nand other text.\n"), "&Nein",
+         changedSince, "new\nand other text.\n"},
+        // A note without them cannot tell a torn file from one written since.
+        {"torn, noted without chunk sums", torn, [](const std::string&) { ForgetChunkSums(); }, "&Nein", unverified,
+         "new\nold text, whole\n"},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -1329,17 +1347,20 @@ TEST_F(EditorTabTest, AKeptCopyOfAnInterruptedSaveIsPutBackByReturn)
         };
         ASSERT_TRUE(tab->LoadFromFile(file));
         EXPECT_EQ(asked, c.enterPresses ? 1 : 0);
-        EXPECT_EQ(tab->Editor()->LineText(1), c.line);
-        EXPECT_EQ(TempDir::Read(file), std::string(c.line) + "\n");
+        const std::string after = c.after;
+        EXPECT_EQ(tab->Editor()->LineText(1), after.substr(0, after.find('\n')));
+        EXPECT_EQ(TempDir::Read(file), after);
         EXPECT_EQ(TempDir::Entries(dir.Path()).count(copies[0].substr(copies[0].rfind('/') + 1)),
                   c.enterPresses && std::string(c.enterPresses) == "&Nein" ? 1u : 0u);
         if (!c.enterPresses)
             continue;
         EXPECT_EQ(pressed, c.enterPresses);
-        const bool interrupted = std::string(c.enterPresses) == "&Ja";
-        EXPECT_EQ(text.contains("wurde unterbrochen"), interrupted) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.told))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8("Die Datei wurde zuletzt am "))) << text.toStdString();
-        EXPECT_EQ(text.contains(QString::fromUtf8("Die Datei ist neuer als die Kopie.")), !interrupted) << text.toStdString();
+        // Which is newer says nothing where the file may be torn.
+        EXPECT_EQ(text.contains(QString::fromUtf8("Die Datei ist neuer als die Kopie.")),
+                  c.told != interrupted && c.told != unverified)
+            << text.toStdString();
     }
 }
 
