@@ -384,6 +384,11 @@ void TTxEditStringList::ReadLines(TTxTextBlock block, std::size_t size, bool& sa
         lines_.Reallocate(lines_.Size() + lines);
     auto slice = [&](const char* b, std::size_t n) {
         InsertRecord(lines_.Size(), TTxEditStringRec::Slice(static_cast<std::size_t>(b - p), n));
+        // Learnt while loading (a load runs on a thread of its own), not by the window's first
+        // paint, which would search a line of a gigabyte while the user waits for the text.
+        constexpr std::size_t kLongLine = std::size_t{1} << 20;
+        if (n >= kLongLine)
+            LineHasTabs(lines_.Size() - 1);
     };
     // Only a text with more than one kind of break keeps a break per line; it reads as CR LF,
     // so the lines that end so follow the format.

@@ -5,7 +5,6 @@
 
 namespace {
 std::atomic<int> gPieceDelayMs{0};
-constexpr std::size_t kLongLine = 1 << 20;
 std::function<void()> gLoadPieceHook;
 } // namespace
 
@@ -39,11 +38,6 @@ void TBackgroundLoad::Run() noexcept
                 std::this_thread::sleep_for(std::chrono::milliseconds(delay));
             return !cancel_.load(std::memory_order_relaxed);
         });
-        // Whether a long line holds a tab is learnt here, not by the window's first paint, which
-        // would search a line of a gigabyte while the user waits for the text.
-        for (int i = 0, n = lines_.Count(); i < n; ++i)
-            if (lines_.LineLength(i) >= kLongLine)
-                lines_.LineHasTabs(i);
     } catch (...) {
         error_ = std::current_exception();
     }
