@@ -1,6 +1,6 @@
 // INI file held as its lines, so that comments, blank lines and order survive every edit.
 #include "platform/IniFile.h"
-#include "platform/FdCloser.h"
+#include "platform/MergedFile.h"
 #include "platform/Numbers.h"
 #include "platform/AtomicFile.h"
 #include "platform/RegularFile.h"
@@ -20,10 +20,7 @@
 #include <mutex>
 #include <utility>
 #include <vector>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -458,31 +455,6 @@ std::string DetectLineBreak(std::string_view text)
     return p + 1 < text.size() && text[p + 1] == '\n' ? "\r\n" : "\r";
 }
 
-// The lock that instances writing into one folder take in turn, so that each one's read, merge
-// and rename is whole before the next reads: a lock on the folder itself, which leaves no file
-// behind and goes with the process however it ends. Where the folder cannot be locked (a file
-// system without such locks) or another process keeps the lock beyond any write's time, the
-// write goes on without it: it still takes in what the file held a moment before.
-class TFolderLock {
-public:
-    explicit TFolderLock(const std::string& folder)
-        : fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    {
-        for (int waited = 0; fd_.Get() >= 0 && ::flock(fd_.Get(), LOCK_EX | LOCK_NB) != 0; waited += kPollMs) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= kWaitMs) {
-                fd_.Reset();
-                break;
-            }
-            ::usleep(kPollMs * 1000);
-        }
-    }
-
-private:
-    static constexpr int kPollMs = 5;
-    static constexpr int kWaitMs = 3000;
-    TFdCloser fd_; // its close releases the lock
-};
-
 } // namespace
 
 std::shared_ptr<TIniFile::Store> TIniFile::SharedStore(const std::string& fileName)
@@ -705,31 +677,20 @@ void TIniFile::UpdateFile()
         // read again under the lock: this object's changes go into the file as it is, and
         // whatever another instance wrote meanwhile stays. The read does not follow a link that
         // took the place the writer decided on since.
-        TAtomicFile file(st.fileName);
-        const TFolderLock lock(fs::path(file.Target()).parent_path().string());
-        std::string now;
-        int err = 0;
-        const TReadFileResult read = ReadRegularFile(file.Target(), now, kMaxIniFileBytes, &err, O_NOFOLLOW);
-        if (read != TReadFileResult::Done && read != TReadFileResult::Missing)
-            throw EFileError(Format("Die Datei \"%s\" konnte nicht gelesen werden und wird deshalb nicht überschrieben.",
-                                    st.fileName.c_str()));
         TIniLines merged;
         std::string lineBreak = st.lineBreak;
-        if (st.replaced) {
-            merged.Assign(st.text.lines);
-        } else {
-            if (read == TReadFileResult::Done) {
-                lineBreak = DetectLineBreak(now);
-                merged.Assign(SplitLines(now));
+        MergeIntoFile(st.fileName, kMaxIniFileBytes, [&](const std::string* now) {
+            if (st.replaced) {
+                merged.Assign(st.text.lines);
+            } else {
+                if (now) {
+                    lineBreak = DetectLineBreak(*now);
+                    merged.Assign(SplitLines(*now));
+                }
+                st.changes.ApplyTo(merged);
             }
-            st.changes.ApplyTo(merged);
-        }
-        std::string text = merged.Text(lineBreak);
-        // An unnamed temporary file, linked in only when complete: a kill leaves nothing behind.
-        if (read == TReadFileResult::Missing || text != now) {
-            file.Write(text);
-            file.Commit();
-        }
+            return merged.Text(lineBreak);
+        });
         st.text = std::move(merged);
         st.lineBreak = std::move(lineBreak);
     } catch (const EAtomicFileError& e) {
