@@ -8,6 +8,7 @@
 #include "platform/Exception.h"
 #include "platform/FileColumns.h"
 #include "platform/IniFile.h"
+#include "platform/MergedFile.h"
 #include "platform/Numbers.h"
 #include "platform/PathNames.h"
 #include "platform/RegularFile.h"
@@ -21,6 +22,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <tuple>
 #include <sys/stat.h>
 
@@ -258,21 +260,9 @@ void ReadNode(QXmlStreamReader& xml, TXmlNode& node, int depth)
     }
 }
 
-TXmlNode ParseFile(const std::string& fileName)
+// The document in bytes, read from fileName (named in the messages).
+TXmlNode ParseXml(const std::string& bytes, const std::string& fileName)
 {
-    std::string bytes;
-    switch (ReadRegularFile(fileName, bytes, kMaxXmlFileBytes)) {
-    case TReadFileResult::Done:
-        break;
-    case TReadFileResult::NotRegular:
-        throw EFileError(Format("Datei \"%s\" ist keine reguläre Datei.", fileName.c_str()));
-    case TReadFileResult::TooLarge:
-        throw EFileError(Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", fileName.c_str(),
-                                static_cast<int>(kMaxXmlFileBytes >> 20)));
-    case TReadFileResult::Missing:
-    case TReadFileResult::Failed:
-        throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
-    }
     QXmlStreamReader xml(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
     TXmlNode root;
     while (!xml.atEnd() && !xml.hasError()) {
@@ -289,6 +279,27 @@ TXmlNode ParseFile(const std::string& fileName)
                                xml.errorString().toUtf8().constData()));
     return root;
 }
+
+// The bytes of a project or favourites file, which must be a regular one of a sane size.
+std::string ReadXmlFile(const std::string& fileName)
+{
+    std::string bytes;
+    switch (ReadRegularFile(fileName, bytes, kMaxXmlFileBytes)) {
+    case TReadFileResult::Done:
+        break;
+    case TReadFileResult::NotRegular:
+        throw EFileError(Format("Datei \"%s\" ist keine reguläre Datei.", fileName.c_str()));
+    case TReadFileResult::TooLarge:
+        throw EFileError(Format("Datei \"%s\" ist größer als %d MB und wird nicht gelesen.", fileName.c_str(),
+                                static_cast<int>(kMaxXmlFileBytes >> 20)));
+    case TReadFileResult::Missing:
+    case TReadFileResult::Failed:
+        throw EFileError(Format("Datei \"%s\" kann nicht geöffnet werden", fileName.c_str()));
+    }
+    return bytes;
+}
+
+TXmlNode ParseFile(const std::string& fileName) { return ParseXml(ReadXmlFile(fileName), fileName); }
 
 std::string Ansi(const QString& s) { return QStringToAnsi(s); }
 
@@ -549,6 +560,197 @@ TLoadSavePlugin* TLoadSavePluginList::FindForFile(const std::string& fileName) c
 
 // ---- Favourites ----------------------------------------------------------------------------
 
+namespace {
+
+// A list as the merge sees it: each entry's text, and what it is known by through an edit.
+struct TMergeList {
+    std::vector<std::string> text;
+    std::vector<std::string> id;
+    int Count() const { return static_cast<int>(text.size()); }
+};
+
+// The pairs (start index, side index) of the entries a longest common subsequence keeps, in order.
+std::vector<std::pair<int, int>> CommonEntries(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    std::vector<std::pair<int, int>> pairs;
+    int pre = 0;
+    for (; pre < n && pre < m && a[pre] == b[pre]; ++pre)
+        pairs.emplace_back(pre, pre);
+    int suf = 0;
+    while (suf < n - pre && suf < m - pre && a[n - 1 - suf] == b[m - 1 - suf])
+        ++suf;
+    // Between two writes only a few entries change; a middle beyond this is taken as all changed
+    // rather than costing the time and memory of comparing every pair.
+    constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
+    const int rn = n - pre - suf, rm = m - pre - suf;
+    if (rn > 0 && rm > 0 && std::int64_t{rn} * rm <= kMaxCells) {
+        const auto width = static_cast<std::size_t>(rm) + 1;
+        std::vector<int> len((static_cast<std::size_t>(rn) + 1) * width, 0);
+        auto at = [&](int i, int j) -> int& { return len[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)]; };
+        for (int i = rn - 1; i >= 0; --i)
+            for (int j = rm - 1; j >= 0; --j)
+                at(i, j) = a[pre + i] == b[pre + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
+        for (int i = 0, j = 0; i < rn && j < rm;) {
+            if (a[pre + i] == b[pre + j])
+                pairs.emplace_back(pre + i++, pre + j++);
+            else if (at(i + 1, j) >= at(i, j + 1))
+                ++i;
+            else
+                ++j;
+        }
+    }
+    for (int k = suf; k > 0; --k)
+        pairs.emplace_back(n - k, m - k);
+    return pairs;
+}
+
+// What one side (this instance, or the file as others left it) made of the list both started
+// from: what became of each entry of the start, and where the side's new entries came in.
+struct TListChanges {
+    enum TFate { kKept, kEdited, kRemoved, kMoved };
+    std::vector<TFate> fate;                // per entry of the start
+    std::vector<int> at;                    // the side's index of a kept or edited entry
+    std::vector<std::vector<int>> inserted; // per place (before start entry p, or at the end): side indices
+    std::vector<int> movedFrom;             // per side entry: the start entry it is, moved; else -1
+
+    TListChanges(const TMergeList& start, const TMergeList& side);
+};
+
+TListChanges::TListChanges(const TMergeList& start, const TMergeList& side)
+    : fate(start.text.size(), kRemoved), at(start.text.size(), -1), inserted(start.text.size() + 1),
+      movedFrom(side.text.size(), -1)
+{
+    const int n = start.Count(), m = side.Count();
+    std::vector<std::pair<int, int>> common = CommonEntries(start.text, side.text);
+    common.emplace_back(n, m);
+    int i0 = 0, j0 = 0;
+    for (const auto& [i1, j1] : common) {
+        // Between two kept entries: one that keeps what it is known by was edited; the others of
+        // the start are gone, those of the side new.
+        std::vector<bool> taken(static_cast<std::size_t>(j1 - j0), false);
+        for (int i = i0; i < i1; ++i)
+            for (int j = j0; j < j1; ++j)
+                if (!taken[static_cast<std::size_t>(j - j0)] && start.id[i] == side.id[j]) {
+                    taken[static_cast<std::size_t>(j - j0)] = true;
+                    fate[i] = kEdited;
+                    at[i] = j;
+                    break;
+                }
+        for (int j = j0; j < j1; ++j) {
+            if (taken[static_cast<std::size_t>(j - j0)])
+                continue;
+            int place = i1;
+            for (int i = i0; i < i1 && place == i1; ++i)
+                if (fate[i] == kEdited && at[i] > j)
+                    place = i;
+            inserted[static_cast<std::size_t>(place)].push_back(j);
+        }
+        if (i1 < n) {
+            fate[i1] = kKept;
+            at[i1] = j1;
+        }
+        i0 = i1 + 1;
+        j0 = j1 + 1;
+    }
+    // An entry gone from one place and come in as it was at another was moved.
+    for (int i = 0; i < n; ++i)
+        for (std::size_t p = 0; p < inserted.size() && fate[i] == kRemoved; ++p)
+            for (int j : inserted[p])
+                if (movedFrom[j] < 0 && side.text[j] == start.text[i]) {
+                    fate[i] = kMoved;
+                    movedFrom[j] = i;
+                    break;
+                }
+}
+
+enum class TMergeSide { Start, Mine, Theirs };
+using TMergedEntry = std::pair<TMergeSide, int>;
+
+// The list start, this instance's changes (mine) and the file's (theirs) make: every change of
+// either side is kept; of an entry both changed, this instance's change wins, as the later one
+// (an edit over a removal, a removal over an edit, its own place over a move). An entry both
+// added comes in once.
+std::vector<TMergedEntry> MergeLists(const TMergeList& start, const TMergeList& mine, const TMergeList& theirs)
+{
+    using F = TListChanges;
+    const F m(start, mine), t(start, theirs);
+    std::vector<TMergedEntry> out;
+    auto entry = [&](int i) {
+        if (m.fate[i] == F::kRemoved || (t.fate[i] == F::kRemoved && m.fate[i] != F::kEdited))
+            return;
+        if (m.fate[i] == F::kEdited)
+            out.emplace_back(TMergeSide::Mine, m.at[i]);
+        else if (t.fate[i] == F::kEdited)
+            out.emplace_back(TMergeSide::Theirs, t.at[i]);
+        else
+            out.emplace_back(TMergeSide::Start, i);
+    };
+    std::set<std::string> theirsNew;
+    for (const std::vector<int>& place : t.inserted)
+        for (int j : place)
+            if (t.movedFrom[j] < 0)
+                theirsNew.insert(theirs.text[j]);
+    for (int p = 0; p <= start.Count(); ++p) {
+        for (int j : t.inserted[static_cast<std::size_t>(p)]) {
+            if (const int i = t.movedFrom[j]; i < 0)
+                out.emplace_back(TMergeSide::Theirs, j);
+            else if (m.fate[i] != F::kMoved)
+                entry(i);
+        }
+        for (int j : m.inserted[static_cast<std::size_t>(p)]) {
+            if (const int i = m.movedFrom[j]; i >= 0)
+                entry(i);
+            else if (!theirsNew.count(mine.text[j]))
+                out.emplace_back(TMergeSide::Mine, j);
+        }
+        if (p < start.Count() && m.fate[p] != F::kMoved && t.fate[p] != F::kMoved)
+            entry(p);
+    }
+    return out;
+}
+
+TMergeList FilesForMerge(const TStrings& files)
+{
+    TMergeList list;
+    for (int i = 0; i < files.Count(); ++i) {
+        list.text.push_back(files[i]);
+        list.id.push_back(files[i]);
+    }
+    return list;
+}
+
+TMergeList FoldersForMerge(const TStrings& folders)
+{
+    TMergeList list;
+    for (int i = 0; i < folders.Count(); ++i) {
+        std::string title, folder;
+        int filterIndex = 0;
+        SplitFavFolder(folders[i], title, folder, filterIndex);
+        list.text.push_back(folders[i]);
+        list.id.push_back(folder);
+    }
+    return list;
+}
+
+template <typename List, typename Write, typename Id>
+TMergeList ItemsForMerge(const List& items, Write write, Id id)
+{
+    TMergeList list;
+    for (int i = 0; i < items.Count(); ++i) {
+        TXmlWriter w;
+        write(w, *items.Items(i));
+        list.text.push_back(w.Text());
+        list.id.push_back(id(*items.Items(i)));
+    }
+    return list;
+}
+
+} // namespace
+
+TFavFiles::TFavFiles() = default;
+TFavFiles::~TFavFiles() = default;
+
 std::string TFavFiles::ToXml() const
 {
     return Document("TFavFiles", [&](TXmlWriter& w) {
@@ -560,13 +762,40 @@ std::string TFavFiles::ToXml() const
     });
 }
 
-void TFavFiles::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, ToXml()); }
+void TFavFiles::Assign(const TFavFiles& source)
+{
+    files_.Assign(source.files_);
+    folders_.Assign(source.folders_);
+    tools_ = source.tools_;
+    plugins_ = source.plugins_;
+}
+
+void TFavFiles::TakeAsWritten()
+{
+    if (!written_)
+        written_ = std::make_unique<TFavFiles>();
+    written_->Assign(*this);
+}
+
+void TFavFiles::SaveToFile(const std::string& fileName)
+{
+    WriteFileAtomic(fileName, ToXml());
+    TakeAsWritten();
+}
+
+bool TFavFiles::Modified() const { return ToXml() != (written_ ? written_->ToXml() : TFavFiles().ToXml()); }
 
 void TFavFiles::LoadFromFile(const std::string& fileName)
 {
     if (!FileExists(fileName))
         return;
-    TXmlNode root = ParseFile(fileName);
+    Read(ReadXmlFile(fileName), fileName);
+    TakeAsWritten();
+}
+
+void TFavFiles::Read(const std::string& bytes, const std::string& fileName)
+{
+    const TXmlNode root = ParseXml(bytes, fileName);
     TPropReader r = ObjectReader(root, "TFavFiles");
     TStringList files, folders;
     TEditorToolList tools;
@@ -583,6 +812,49 @@ void TFavFiles::LoadFromFile(const std::string& fileName)
     folders_.Assign(folders);
     tools_ = tools;
     plugins_ = plugins;
+}
+
+void TFavFiles::UpdateFile(const std::string& fileName)
+{
+    if (!Modified())
+        return;
+    const TFavFiles none;
+    const TFavFiles& start = written_ ? *written_ : none;
+    TFavFiles merged;
+    MergeIntoFile(fileName, kMaxXmlFileBytes, [&](const std::string* now) {
+        TFavFiles theirs;
+        if (now)
+            theirs.Read(*now, fileName);
+        auto strings = [](const std::vector<TMergedEntry>& entries, const TStrings& s, const TStrings& m,
+                          const TStrings& t, TStrings& out) {
+            out.Clear();
+            for (const auto& [side, i] : entries)
+                out.Add(side == TMergeSide::Start ? s[i] : side == TMergeSide::Mine ? m[i] : t[i]);
+        };
+        strings(MergeLists(FilesForMerge(start.files_), FilesForMerge(files_), FilesForMerge(theirs.files_)),
+                start.files_, files_, theirs.files_, merged.files_);
+        strings(MergeLists(FoldersForMerge(start.folders_), FoldersForMerge(folders_),
+                           FoldersForMerge(theirs.folders_)),
+                start.folders_, folders_, theirs.folders_, merged.folders_);
+        auto items = [](const std::vector<TMergedEntry>& entries, const auto& s, const auto& m, const auto& t,
+                        auto& out, auto copy) {
+            out.Clear();
+            for (const auto& [side, i] : entries)
+                copy(*out.Add(), *(side == TMergeSide::Start ? s : side == TMergeSide::Mine ? m : t).Items(i));
+        };
+        auto title = [](const TEditorTool& tool) { return tool.Title(); };
+        auto library = [](const TLoadSavePlugin& p) { return p.Filename(); };
+        items(MergeLists(ItemsForMerge(start.tools_, WriteTool, title), ItemsForMerge(tools_, WriteTool, title),
+                         ItemsForMerge(theirs.tools_, WriteTool, title)),
+              start.tools_, tools_, theirs.tools_, merged.tools_, CopyEditorTool);
+        items(MergeLists(ItemsForMerge(start.plugins_, WritePlugin, library),
+                         ItemsForMerge(plugins_, WritePlugin, library),
+                         ItemsForMerge(theirs.plugins_, WritePlugin, library)),
+              start.plugins_, plugins_, theirs.plugins_, merged.plugins_, CopyLoadSavePlugin);
+        return merged.ToXml();
+    });
+    Assign(merged);
+    TakeAsWritten();
 }
 
 std::string FavFilesName(const std::string& settingsFileName) { return ChangeExtension(settingsFileName, ".xml"); }

@@ -163,9 +163,14 @@ public:
 };
 
 // Favourite files and folders, the external tools and the load/save plug-ins; kept in an XML
-// file beside the settings file.
+// file beside the settings file, which several instances of the program may keep at once.
 class TFavFiles {
 public:
+    TFavFiles();
+    ~TFavFiles();
+    TFavFiles(const TFavFiles&) = delete;
+    TFavFiles& operator=(const TFavFiles&) = delete;
+
     TStringList& Files() { return files_; }
     const TStringList& Files() const { return files_; }
     // Entries "folder|title|filter index" (see SplitFavFolder).
@@ -179,16 +184,33 @@ public:
     // The file is read completely before anything changes: a file that is missing leaves the
     // object as it was, one that fails raises Exception and leaves it as it was too.
     void LoadFromFile(const std::string& fileName);
-    // Written to a temporary file that then replaces the target; raises EFileError.
-    void SaveToFile(const std::string& fileName) const;
+    // The whole lists, written to a temporary file that then replaces the target; raises
+    // EFileError.
+    void SaveToFile(const std::string& fileName);
+    // Whether the lists differ from what this object last read from or wrote to a file.
+    bool Modified() const;
+    // Puts only what changed since then into the file as it stands now (see MergeIntoFile):
+    // entries added, removed, edited or moved here, while what another instance added, removed
+    // or edited meanwhile stays; of an entry both changed, this change, the later one, wins. An
+    // entry keeps its identity through an edit by its tool's title, its plug-in's library or its
+    // favourite folder's folder. The lists then hold what was written. Nothing happens when
+    // nothing changed. Raises EFileError, or Exception when the file does not parse: it is not
+    // written over then, and the changes stay for the next write.
+    void UpdateFile(const std::string& fileName);
     // The XML text as it is written.
     std::string ToXml() const;
 
 private:
+    void Assign(const TFavFiles& source);
+    void Read(const std::string& bytes, const std::string& fileName);
+    void TakeAsWritten();
+
     TStringList files_;
     TStringList folders_;
     TEditorToolList tools_;
     TLoadSavePluginList plugins_;
+    // What the file held when this object last read or wrote it; none before.
+    std::unique_ptr<TFavFiles> written_;
 };
 
 // The favourites file: the settings file's name with the extension ".xml".

@@ -5,11 +5,13 @@
 #include "tests/app/ScopedModal.h"
 #include "shared/kl_msgbx.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -327,6 +329,200 @@ TEST(FavFilesTest, EmptyDocumentWritesNoCollectionsAndBadFileChangesNothing)
     EXPECT_EQ(f.Tools().Count(), 1);
     EXPECT_EQ(f.LoadSavePlugIns().Count(), 1);
     EXPECT_EQ(FavFilesName("/home/u/.config/kelvra/tessivo.ini"), "/home/u/.config/kelvra/tessivo.xml");
+}
+
+// The lists in short: files, folders, tools as title=first command line, plug-ins as
+// library=extensions.
+std::string Lists(const TFavFiles& f)
+{
+    std::string s;
+    auto list = [&](const char* tag, int count, const std::function<std::string(int)>& item) {
+        s += std::string(s.empty() ? "" : " ") + tag + "[";
+        for (int i = 0; i < count; ++i)
+            s += (i ? "," : "") + item(i);
+        s += "]";
+    };
+    list("F", f.Files().Count(), [&](int i) { return f.Files()[i]; });
+    list("D", f.Folders().Count(), [&](int i) { return f.Folders()[i]; });
+    list("T", f.Tools().Count(), [&](int i) {
+        const TEditorTool* t = f.Tools().Items(i);
+        return t->Title() + "=" + (t->CommandLines().Count() ? t->CommandLines()[0] : "");
+    });
+    list("P", f.LoadSavePlugIns().Count(), [&](int i) {
+        return f.LoadSavePlugIns().Items(i)->Filename() + "=" + f.LoadSavePlugIns().Items(i)->Extensions();
+    });
+    return s;
+}
+
+std::string ListsIn(const std::string& fileName)
+{
+    TFavFiles f;
+    f.LoadFromFile(fileName);
+    return Lists(f);
+}
+
+TEditorTool* ToolNamed(TFavFiles& f, const std::string& title)
+{
+    for (int i = 0; i < f.Tools().Count(); ++i)
+        if (f.Tools().Items(i)->Title() == title)
+            return f.Tools().Items(i);
+    ADD_FAILURE() << "no tool " << title;
+    return f.Tools().Add();
+}
+
+void AddTool(TFavFiles& f, const std::string& title, const std::string& command)
+{
+    TEditorTool* t = f.Tools().Add();
+    t->SetTitle(title);
+    t->CommandLines().Add(command);
+}
+
+void SetCommand(TFavFiles& f, const std::string& title, const std::string& command)
+{
+    ToolNamed(f, title)->CommandLines().Put(0, command);
+}
+
+void RemoveTool(TFavFiles& f, const std::string& title)
+{
+    f.Tools().Delete(f.Tools().IndexOf(ToolNamed(f, title)));
+}
+
+const char* const kStartLists = "F[/x,/y] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]";
+
+void WriteStartLists(const std::string& fileName)
+{
+    TFavFiles f;
+    f.Files().Add("/x");
+    f.Files().Add("/y");
+    f.Folders().Add("/p|P|0");
+    f.Folders().Add("/q|Q|1");
+    AddTool(f, "t1", "c1");
+    AddTool(f, "t2", "c2");
+    TLoadSavePlugin* p = f.LoadSavePlugIns().Add();
+    p->SetFilename("/l.so");
+    p->SetExtensions("txt");
+    f.SaveToFile(fileName);
+    ASSERT_EQ(Lists(f), kStartLists);
+}
+
+// Two instances read one favourites file, each confirms a change and writes it: the file then
+// holds both, whichever wrote first, and the later writer's lists are the file. Of an entry both
+// changed, the later change counts.
+TEST(FavFilesTest, TwoInstancesOnOneFileKeepEachOthersChanges)
+{
+    using TChange = std::function<void(TFavFiles&)>;
+    auto index = [](const TStrings& list, const std::string& entry) { return list.IndexOf(entry); };
+    const struct {
+        const char* name;
+        TChange a, b;
+        const char* aThenB;
+        const char* bThenA; // when it differs
+    } cases[] = {
+        {"a file added, a tool added", [](TFavFiles& f) { f.Files().Add("/a"); },
+         [](TFavFiles& f) { AddTool(f, "t3", "c3"); },
+         "F[/x,/y,/a] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2,t3=c3] P[/l.so=txt]", nullptr},
+        {"a file removed, a file added", [&](TFavFiles& f) { f.Files().Delete(index(f.Files(), "/x")); },
+         [](TFavFiles& f) { f.Files().Add("/z"); }, "F[/y,/z] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]",
+         nullptr},
+        {"a folder edited, another removed", [&](TFavFiles& f) { f.Folders().Put(0, "/p|P2|3"); },
+         [&](TFavFiles& f) { f.Folders().Delete(index(f.Folders(), "/q|Q|1")); },
+         "F[/x,/y] D[/p|P2|3] T[t1=c1,t2=c2] P[/l.so=txt]", nullptr},
+        {"tools swapped, one of them edited", [](TFavFiles& f) { f.Tools().Exchange(0, 1); },
+         [](TFavFiles& f) { SetCommand(f, "t1", "c1b"); },
+         "F[/x,/y] D[/p|P|0,/q|Q|1] T[t2=c2,t1=c1b] P[/l.so=txt]", nullptr},
+        {"a plug-in edited, one added", [](TFavFiles& f) { f.LoadSavePlugIns().Items(0)->SetExtensions("txt;log"); },
+         [](TFavFiles& f) {
+             TLoadSavePlugin* p = f.LoadSavePlugIns().Add();
+             p->SetFilename("/m.so");
+             p->SetExtensions("md");
+         },
+         "F[/x,/y] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt;log,/m.so=md]", nullptr},
+        {"a tool removed, one added", [](TFavFiles& f) { RemoveTool(f, "t1"); },
+         [](TFavFiles& f) { AddTool(f, "t3", "c3"); }, "F[/x,/y] D[/p|P|0,/q|Q|1] T[t2=c2,t3=c3] P[/l.so=txt]",
+         nullptr},
+        {"the same file added by both", [](TFavFiles& f) { f.Files().Add("/a"); },
+         [](TFavFiles& f) { f.Files().Add("/a"); }, "F[/x,/y,/a] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]",
+         nullptr},
+        {"the same tool edited by both, besides an entry each",
+         [](TFavFiles& f) {
+             SetCommand(f, "t1", "ca");
+             f.Files().Add("/a");
+         },
+         [](TFavFiles& f) {
+             SetCommand(f, "t1", "cb");
+             f.Folders().Add("/r|R|0");
+         },
+         "F[/x,/y,/a] D[/p|P|0,/q|Q|1,/r|R|0] T[t1=cb,t2=c2] P[/l.so=txt]",
+         "F[/x,/y,/a] D[/p|P|0,/q|Q|1,/r|R|0] T[t1=ca,t2=c2] P[/l.so=txt]"},
+        {"the same folder edited by both", [](TFavFiles& f) { f.Folders().Put(0, "/p|PA|0"); },
+         [](TFavFiles& f) { f.Folders().Put(0, "/p|PB|2"); },
+         "F[/x,/y] D[/p|PB|2,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]",
+         "F[/x,/y] D[/p|PA|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]"},
+        {"a tool removed by one, edited by the other", [](TFavFiles& f) { RemoveTool(f, "t1"); },
+         [](TFavFiles& f) { SetCommand(f, "t1", "cb"); }, "F[/x,/y] D[/p|P|0,/q|Q|1] T[t1=cb,t2=c2] P[/l.so=txt]",
+         "F[/x,/y] D[/p|P|0,/q|Q|1] T[t2=c2] P[/l.so=txt]"},
+    };
+    TempDir dir;
+    const std::string name = dir.File("tessivo.xml");
+    for (const auto& c : cases)
+        for (bool aFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (aFirst ? ", a first" : ", b first"));
+            WriteStartLists(name);
+            TFavFiles a, b;
+            a.LoadFromFile(name);
+            b.LoadFromFile(name);
+            c.a(a);
+            c.b(b);
+            TFavFiles& first = aFirst ? a : b;
+            TFavFiles& later = aFirst ? b : a;
+            first.UpdateFile(name);
+            later.UpdateFile(name);
+            const std::string expected = aFirst || !c.bThenA ? c.aThenB : c.bThenA;
+            EXPECT_EQ(ListsIn(name), expected);
+            EXPECT_EQ(Lists(later), expected);
+            EXPECT_FALSE(later.Modified());
+        }
+}
+
+// A file that does not parse when a change is to go into it is not written over: its lists would
+// be lost. The change stays and goes in once the file reads again.
+TEST(FavFilesTest, AChangeIsNotWrittenOverAFileThatNoLongerParses)
+{
+    TempDir dir;
+    const std::string name = dir.File("tessivo.xml");
+    WriteStartLists(name);
+    TFavFiles a;
+    a.LoadFromFile(name);
+    a.Files().Add("/a");
+    const std::string broken = "<data PropFormat=\"node\"><TFavFiles><Tools><o><Compiler>x";
+    dir.Write("tessivo.xml", broken);
+    EXPECT_THROW(a.UpdateFile(name), Exception);
+    EXPECT_EQ(TempDir::Read(name), broken);
+    EXPECT_TRUE(a.Modified());
+    WriteStartLists(name);
+    a.UpdateFile(name);
+    EXPECT_EQ(ListsIn(name), "F[/x,/y,/a] D[/p|P|0,/q|Q|1] T[t1=c1,t2=c2] P[/l.so=txt]");
+}
+
+// Instances confirming changes at the same moment, each from no file: none is lost.
+TEST(FavFilesTest, InstancesWritingAtOnceLoseNothing)
+{
+    TempDir dir;
+    const std::string name = dir.File("tessivo.xml");
+    constexpr int kInstances = 3, kChanges = 15;
+    EXPECT_TRUE(RunForkedAtOnce(kInstances, [&](int p) {
+        TFavFiles f;
+        for (int i = 0; i < kChanges; ++i) {
+            f.Files().Add("/" + std::to_string(p) + "/" + std::to_string(i));
+            f.UpdateFile(name);
+        }
+        AddTool(f, "t" + std::to_string(p), "c");
+        f.UpdateFile(name);
+    }));
+    TFavFiles f;
+    f.LoadFromFile(name);
+    EXPECT_EQ(f.Files().Count(), kInstances * kChanges);
+    EXPECT_EQ(f.Tools().Count(), kInstances);
 }
 
 TEST(EditorToolListTest, FindByExtensionWithAndWithoutChooser)

@@ -4,6 +4,7 @@
 #include "platform/Strings.h"
 #include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WriterHarness.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFileInfo>
@@ -533,27 +534,12 @@ TEST(IniFileTest, ProgramsWritingAtOnceLoseNothing)
     TempDir dir;
     const std::string name = dir.File("s.ini");
     constexpr int kPrograms = 3, kWrites = 40;
-    pid_t children[kPrograms];
-    for (int p = 0; p < kPrograms; ++p) {
-        children[p] = fork();
-        ASSERT_GE(children[p], 0);
-        if (children[p] == 0) {
-            TIniFile ini(name);
-            ini.SetWriteThrough(true);
-            try {
-                for (int i = 0; i < kWrites; ++i)
-                    ini.WriteInteger("P" + std::to_string(p), "K" + std::to_string(i), i);
-            } catch (...) {
-                _exit(1);
-            }
-            _exit(0);
-        }
-    }
-    for (pid_t child : children) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    EXPECT_TRUE(RunForkedAtOnce(kPrograms, [&](int p) {
+        TIniFile ini(name);
+        ini.SetWriteThrough(true);
+        for (int i = 0; i < kWrites; ++i)
+            ini.WriteInteger("P" + std::to_string(p), "K" + std::to_string(i), i);
+    }));
     TIniFile ini(name);
     for (int p = 0; p < kPrograms; ++p) {
         TStringList keys;

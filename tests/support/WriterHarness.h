@@ -3,6 +3,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,33 @@ inline TForkedRun RunForked(const std::function<int(std::string& told)>& body)
     ::waitpid(pid, &run.status, 0);
     run.started = true;
     return run;
+}
+
+// Runs body(0) to body(count - 1) in as many forked children at once, each exiting with 0 unless
+// body raises; whether all of them did.
+inline bool RunForkedAtOnce(int count, const std::function<void(int child)>& body)
+{
+    std::vector<pid_t> children;
+    for (int c = 0; c < count; ++c) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            try {
+                body(c);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        if (pid > 0)
+            children.push_back(pid);
+    }
+    bool all = static_cast<int>(children.size()) == count;
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        all = all && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return all;
 }
 
 // Lines of C text, about 70 bytes each, every one ending in LF; tag tells two texts apart.
