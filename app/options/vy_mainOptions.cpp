@@ -13,8 +13,9 @@ void TwTessivoMain::OptionsCommand()
     TwOptions dialog(this, Settings(), Favourites() ? &Favourites()->LoadSavePlugIns() : nullptr);
     if (!dialog.Execute())
         return;
-    // The plug-ins confirmed reach their file now too, not only at the end.
-    SaveFavourites();
+    // The plug-ins confirmed reach their file now too; a failure there still leaves the
+    // settings applied.
+    RunReportingFailures([this] { SaveFavourites(); });
     for (int i = 0; i < pcEditor->PageCount(); ++i) {
         if (TEditorTabSheet* sheet = EditorSheet(i))
             sheet->Editor()->ApplySettings();

@@ -733,6 +733,9 @@ void TwTessivoMain::FocusFileList()
 
 namespace {
 
+// The entry an item of the favourite lists stands for, as the lists hold it.
+constexpr int kFavEntryRole = Qt::UserRole;
+
 QListWidget* NewFavList(QWidget* page, const char* name)
 {
     auto* list = new QListWidget(page);
@@ -787,7 +790,9 @@ void TwTessivoMain::CreateFavouritePages()
     SetPageContent(tsFavFolders, lbFavFolders);
     lbFavFiles = NewFavList(tsFavFiles, "lbFavFiles");
     SetPageContent(tsFavFiles, lbFavFiles);
-    new TFavFilesDropTarget(lbFavFiles, [this](const std::vector<std::string>& files) { AddFavouriteFiles(files); });
+    new TFavFilesDropTarget(lbFavFiles, [this](const std::vector<std::string>& files) {
+        RunReportingFailures([&] { AddFavouriteFiles(files); });
+    });
 
     const std::pair<TAction*, QStyle::StandardPixmap> icons[] = {
         {acFavFolderAdd, QStyle::SP_FileDialogNewFolder}, {acFavFolderEdit, QStyle::SP_FileDialogDetailedView},
@@ -883,18 +888,35 @@ void TwTessivoMain::SetFavItem(QListWidget* list, int row, const std::string& en
         item->setData(TElidingItemDelegate::kElideRole, true);
     }
     item->setToolTip(FileNameToolTip(folder ? entry.substr(0, entry.find('|')) : entry));
+    item->setData(kFavEntryRole, QByteArray::fromStdString(entry));
 }
 
+// Shown again after the lists took in another instance's entries, the entries selected stay so.
 void TwTessivoMain::ShowFavourites()
 {
-    lbFavFolders->clear();
-    lbFavFiles->clear();
-    if (!fFavourites)
+    const auto refill = [this](QListWidget* list, const TStrings& entries, bool folders) {
+        const QListWidgetItem* current = list->currentItem();
+        const QVariant selected = current ? current->data(kFavEntryRole) : QVariant();
+        const int row = list->currentRow();
+        list->clear();
+        for (int i = 0; i < entries.Count(); ++i)
+            SetFavItem(list, i, entries[i], folders);
+        if (!selected.isValid())
+            return;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(kFavEntryRole) == selected) {
+                list->setCurrentRow(i);
+                return;
+            }
+        list->setCurrentRow(std::min(row, list->count() - 1));
+    };
+    if (!fFavourites) {
+        lbFavFolders->clear();
+        lbFavFiles->clear();
         return;
-    for (int i = 0; i < fFavourites->Folders().Count(); ++i)
-        SetFavItem(lbFavFolders, i, fFavourites->Folders()[i], true);
-    for (int i = 0; i < fFavourites->Files().Count(); ++i)
-        SetFavItem(lbFavFiles, i, fFavourites->Files()[i], false);
+    }
+    refill(lbFavFolders, fFavourites->Folders(), true);
+    refill(lbFavFiles, fFavourites->Files(), false);
     UpdateSidePanelActions();
 }
 
@@ -941,6 +963,7 @@ void TwTessivoMain::FavFolderAdd()
     SetFavItem(lbFavFolders, entries.Count() - 1, entries[entries.Count() - 1], true);
     lbFavFolders->setCurrentRow(entries.Count() - 1);
     UpdateSidePanelActions();
+    SaveFavourites();
 }
 
 void TwTessivoMain::FavFolderEdit()
@@ -958,6 +981,7 @@ void TwTessivoMain::FavFolderEdit()
     fFavourites->Folders().Put(row, FavFolderEntry(folder, title, filter));
     SetFavItem(lbFavFolders, row, fFavourites->Folders()[row], true);
     lbFavFolders->setCurrentRow(row);
+    SaveFavourites();
 }
 
 // The dialog counts its filters from 1, the combo from 0; dOpen keeps its own folder and filter.
@@ -1014,6 +1038,7 @@ void TwTessivoMain::AddFavouriteFiles(const std::vector<std::string>& fileNames)
         SetFavItem(lbFavFiles, files.Count() - 1, file, false);
     }
     UpdateSidePanelActions();
+    SaveFavourites();
 }
 
 void TwTessivoMain::FavFileOpen()
@@ -1039,6 +1064,7 @@ void TwTessivoMain::FavRemove(QListWidget* list, TStrings& entries)
     if (entries.Count() > 0)
         list->setCurrentRow(std::min(row, entries.Count() - 1));
     UpdateSidePanelActions();
+    SaveFavourites();
 }
 
 void TwTessivoMain::FavMove(QListWidget* list, TStrings& entries, int delta)
@@ -1052,4 +1078,5 @@ void TwTessivoMain::FavMove(QListWidget* list, TStrings& entries, int delta)
     SetFavItem(list, other, entries[other], folders);
     list->setCurrentRow(other);
     UpdateSidePanelActions();
+    SaveFavourites();
 }

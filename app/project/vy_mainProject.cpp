@@ -527,11 +527,15 @@ bool TwTessivoMain::RunToolShortCut(uint16_t key, TShiftState shift)
 
 void TwTessivoMain::ShowToolTitles()
 {
-    int row = lbTools->currentRow();
+    // Shown again after the list took in another instance's tools, the tool selected stays so.
+    const int row = lbTools->currentRow();
+    const QString selected = lbTools->currentItem() ? lbTools->currentItem()->text() : QString();
     lbTools->clear();
     for (int i = 0; i < Favourites()->Tools().Count(); ++i)
         lbTools->addItem(Ui(Favourites()->Tools().Items(i)->Title()));
-    lbTools->setCurrentRow(std::min(row, lbTools->count() - 1));
+    const QList<QListWidgetItem*> same = lbTools->findItems(selected, Qt::MatchExactly);
+    lbTools->setCurrentRow(row >= 0 && !same.isEmpty() ? lbTools->row(same.first())
+                                                       : std::min(row, lbTools->count() - 1));
 }
 
 void TwTessivoMain::ToolsAdd()
@@ -545,6 +549,7 @@ void TwTessivoMain::ToolsAdd()
         tools.Delete(tools.IndexOf(tool));
     }
     UpdateToolActions();
+    SaveFavourites();
 }
 
 void TwTessivoMain::ToolsEdit()
@@ -553,8 +558,10 @@ void TwTessivoMain::ToolsEdit()
     if (row < 0 || row >= Favourites()->Tools().Count())
         return;
     TEditorTool* tool = Favourites()->Tools().Items(row);
-    if (EditTool(*tool))
-        lbTools->item(row)->setText(Ui(tool->Title()));
+    if (!EditTool(*tool))
+        return;
+    lbTools->item(row)->setText(Ui(tool->Title()));
+    SaveFavourites();
 }
 
 void TwTessivoMain::ToolsDelete()
@@ -566,6 +573,7 @@ void TwTessivoMain::ToolsDelete()
     delete lbTools->takeItem(row);
     lbTools->setCurrentRow(std::min(row, lbTools->count() - 1));
     UpdateToolActions();
+    SaveFavourites();
 }
 
 void TwTessivoMain::ToolsMove(int delta)
@@ -579,4 +587,5 @@ void TwTessivoMain::ToolsMove(int delta)
     lbTools->item(row)->setText(Ui(tools.Items(row)->Title()));
     lbTools->item(other)->setText(Ui(tools.Items(other)->Title()));
     lbTools->setCurrentRow(other);
+    SaveFavourites();
 }

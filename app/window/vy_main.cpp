@@ -734,21 +734,33 @@ void TwTessivoMain::LoadFavourites()
         loaded = false;
         HandleApplicationException(e);
     }
-    fFavouritesAtLoad = fFavourites->ToXml();
     // Importing the old tools would save over a file that failed to load, losing its lists.
     if (loaded && !fFavouritesFile.empty() && fFavourites->Tools().ImportLegacyTools(*fSettings)) {
-        fFavourites->SaveToFile(fFavouritesFile);
-        fFavouritesAtLoad = fFavourites->ToXml();
+        fFavourites->UpdateFile(fFavouritesFile);
         fSettings->EraseSection(secTools);
     }
 }
 
-// A file that failed to parse left the lists empty; writing them back would lose its tools,
-// favourites and plug-ins, so nothing is written unless the lists changed.
+// Each change of the lists is written when the user confirms it, and only what changed: another
+// instance on the same file keeps what it wrote meanwhile, and the lists show its entries from
+// then on. A file that does not parse now is not written over (its tools, favourites and
+// plug-ins would be lost, as they were never read); the change stays for the next write, the
+// last one at the end. Raises EFileError or Exception.
 void TwTessivoMain::SaveFavourites()
 {
-    if (fFavourites && !fFavouritesFile.empty() && fFavourites->ToXml() != fFavouritesAtLoad)
-        fFavourites->SaveToFile(fFavouritesFile);
+    if (!fFavourites || fFavouritesFile.empty() || !fFavourites->Modified())
+        return;
+    // What is read back may name plug-ins, so it is read on the terms of the start.
+    if (const TTrustResult trust = FileTrust(fFavouritesFile); trust.Refused()) {
+        AddMessage(RefusedText(TTrustedUse::Favourites, fFavouritesFile, trust));
+        return;
+    }
+    const std::string mine = fFavourites->ToXml();
+    fFavourites->UpdateFile(fFavouritesFile);
+    if (fFavourites->ToXml() != mine) {
+        ShowFavourites();
+        ShowToolTitles();
+    }
 }
 
 void TwTessivoMain::RestoreWindowBounds()

@@ -336,12 +336,12 @@ private:
     void MacroCommand(int which);
 
     void LoadFavourites();
+    // Writes the lists' changes at once, when the user confirmed them; see vy_main.cpp.
     void SaveFavourites();
 
     std::unique_ptr<TkvIniFile> fSettings;
     std::unique_ptr<TFavFiles> fFavourites;
-    std::string fFavouritesAtLoad; // what the file held, to write it only when it changed
-    std::string fFavouritesFile;   // where they are kept; empty when nowhere (this run only)
+    std::string fFavouritesFile; // where they are kept; empty when nowhere (this run only)
     std::vector<TAction*> fActions;
     int fUntitledCount = 0;
     std::vector<std::string> fMRUList, fProjectMRUList;

@@ -2,6 +2,8 @@
 #include "app/vy_class.h"
 #include "app/panels/vy_panels.h"
 #include "app/documents/vy_tabs.h"
+#include "app/project/vy_foldr.h"
+#include "app/project/vy_tool.h"
 #include "components/ShellViews.h"
 #include "shared/kl_fodlg.h"
 #include "tests/app/test_vy_mainFixture.h"
@@ -14,9 +16,12 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 
@@ -83,6 +88,33 @@ protected:
         for (const std::string& f : files)
             fav.Files().Add(f);
         fav.SaveToFile(FavFilesName(SettingsFile()));
+    }
+    // The lists in short: files, folders, tools as title=first command line, plug-ins as
+    // library=extensions.
+    static std::string Lists(const TFavFiles& f)
+    {
+        std::string s = "F[" + Joined(f.Files()) + "] D[" + Joined(f.Folders()) + "] T[";
+        for (int i = 0; i < f.Tools().Count(); ++i) {
+            const TEditorTool* t = f.Tools().Items(i);
+            s += (i ? "," : "") + t->Title() + "=" + (t->CommandLines().Count() ? t->CommandLines()[0] : "");
+        }
+        s += "] P[";
+        for (int i = 0; i < f.LoadSavePlugIns().Count(); ++i)
+            s += (i ? "," : "") + f.LoadSavePlugIns().Items(i)->Filename();
+        return s + "]";
+    }
+    static std::string Joined(const TStrings& list)
+    {
+        std::string s;
+        for (int i = 0; i < list.Count(); ++i)
+            s += (i ? "," : "") + list[i];
+        return s;
+    }
+    static std::string ListsIn(const std::string& fileName)
+    {
+        TFavFiles f;
+        f.LoadFromFile(fileName);
+        return Lists(f);
     }
     static QStringList Items(const QListWidget& list)
     {
@@ -228,6 +260,156 @@ TEST_F(FavouritesTest, EntriesMoveAndGoWithTheirEnabledStatesAndDropsAppend)
     w.acFavFileDelete->Execute();
     EXPECT_EQ(w.lbFavFiles->count(), 0);
     EXPECT_FALSE(w.acFavFileDelete->Enabled());
+}
+
+// Every command that changes the lists writes the change when it is confirmed, not at the end.
+TEST_F(FavouritesTest, EveryChangeOfTheListsIsInTheFileWhenConfirmed)
+{
+    Touch("a.txt");
+    QDir().mkpath(QString::fromStdString(dir.File("src")));
+    WriteFavourites({dir.File("x") + "|X|0"}, {dir.File("x.txt")});
+    const std::string xml = FavFilesName(SettingsFile());
+    TwTessivoMain& w = Open();
+    auto folderAnswer = [&](const char* title) {
+        Expect([this, title](QDialog& d) {
+            auto& edit = dynamic_cast<TwFavFolderEdit&>(d);
+            edit.edTitle->setText(title);
+            edit.edFolder->setText(QString::fromStdString(dir.File("src")));
+            return int(mrOk);
+        });
+    };
+    auto toolAnswer = [&](const char* title) {
+        Expect([title](QDialog& d) {
+            dynamic_cast<TwEditTool&>(d).edTitle->setText(title);
+            return int(mrOk);
+        });
+    };
+    auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.File("a.txt")))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.lbFavFiles->viewport(), &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.lbFavFiles->viewport(), &event);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } commands[] = {
+        {"folder added",
+         [&] {
+             folderAnswer("Quellen");
+             w.pcFileManager->setCurrentWidget(w.tsFavFolders);
+             w.acFavFolderAdd->Execute();
+         }},
+        {"folder edited",
+         [&] {
+             folderAnswer("Code");
+             w.acFavFolderEdit->Execute();
+         }},
+        {"folder moved", [&] { w.acFavFolderUp->Execute(); }},
+        {"folder deleted", [&] { w.acFavFolderDelete->Execute(); }},
+        {"file dropped", [&] { drop(); }},
+        {"file moved",
+         [&] {
+             w.pcFileManager->setCurrentWidget(w.tsFavFiles);
+             w.lbFavFiles->setCurrentRow(0);
+             w.acFavFileDown->Execute();
+         }},
+        {"file deleted", [&] { w.acFavFileDelete->Execute(); }},
+        {"tool added",
+         [&] {
+             w.pcFileManager->setCurrentWidget(w.tsFavTools);
+             toolAnswer("eins");
+             w.acToolsAdd->Execute();
+         }},
+        {"another tool added",
+         [&] {
+             toolAnswer("zwei");
+             w.acToolsAdd->Execute();
+         }},
+        {"tool edited",
+         [&] {
+             toolAnswer("ZWEI");
+             w.acToolsEdit->Execute();
+         }},
+        {"tool moved", [&] { w.acToolsUp->Execute(); }},
+        {"tool deleted", [&] { w.acToolsDelete->Execute(); }},
+    };
+    std::string before = ListsIn(xml);
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const std::string now = ListsIn(xml);
+        EXPECT_NE(now, before) << "nothing written";
+        EXPECT_EQ(now, Lists(*w.Favourites()));
+        before = now;
+    }
+    EXPECT_EQ(before, "F[" + dir.File("a.txt") + "] D[" + dir.File("x") + "|X|0] T[eins=] P[]");
+}
+
+// Two instances on one settings folder: each change is in the favourites file when it is
+// confirmed, with what the other wrote meanwhile, whichever confirmed first; an instance's lists
+// take in the other's entries with its own next change; of a tool both edited the later edit
+// counts; and the end writes nothing more.
+TEST_F(FavouritesTest, TwoWindowsOnOneFileKeepEachOthersConfirmedChanges)
+{
+    Touch("a.txt");
+    const std::string xml = FavFilesName(SettingsFile());
+    auto toolAnswer = [&](const char* title, const char* command) {
+        Expect([title, command](QDialog& d) {
+            auto& edit = dynamic_cast<TwEditTool&>(d);
+            edit.edTitle->setText(title);
+            edit.edCommandLines->setPlainText(command);
+            return int(mrOk);
+        });
+    };
+    for (bool fileFirst : {true, false}) {
+        SCOPED_TRACE(fileFirst ? "the file first" : "the tool first");
+        WriteFavourites({}, {dir.File("x.txt")});
+        auto a = std::make_unique<TwTessivoMain>();
+        auto b = std::make_unique<TwTessivoMain>();
+        const std::function<void()> addFile = [&] {
+            ExpectFileChosen("a.txt");
+            a->acFavFileAdd->Execute();
+        };
+        const std::function<void()> addTool = [&] {
+            toolAnswer("gcc", "gcc %f");
+            b->acToolsAdd->Execute();
+        };
+        (fileFirst ? addFile : addTool)();
+        (fileFirst ? addTool : addFile)();
+        const std::string both = "F[" + dir.File("x.txt") + "," + dir.File("a.txt") + "] D[] T[gcc=gcc %f] P[]";
+        EXPECT_EQ(ListsIn(xml), both);
+        TwTessivoMain& later = fileFirst ? *b : *a;
+        EXPECT_EQ(Lists(*later.Favourites()), both);
+        EXPECT_EQ(Items(*later.lbFavFiles).size(), 2);
+        EXPECT_EQ(later.lbTools->count(), 1);
+
+        // The one that wrote first sees the other's entry once it writes again.
+        TwTessivoMain& first = fileFirst ? *a : *b;
+        first.lbFavFiles->setCurrentRow(0);
+        first.acFavFileDelete->Execute();
+        const std::string rest = "F[" + dir.File("a.txt") + "] D[] T[gcc=gcc %f] P[]";
+        EXPECT_EQ(ListsIn(xml), rest);
+        EXPECT_EQ(Items(*first.lbFavFiles), QStringList{QString::fromStdString(dir.File("a.txt"))});
+        ASSERT_EQ(first.lbTools->count(), 1);
+
+        for (TwTessivoMain* w : {b.get(), a.get()}) {
+            w->lbTools->setCurrentRow(0);
+            toolAnswer("gcc", w == a.get() ? "gcc -O2 %f" : "gcc -g %f");
+            w->acToolsEdit->Execute();
+        }
+        EXPECT_EQ(ListsIn(xml), "F[" + dir.File("a.txt") + "] D[] T[gcc=gcc -O2 %f] P[]");
+
+        struct stat before = {}, after = {};
+        ASSERT_EQ(::stat(xml.c_str(), &before), 0);
+        a.reset();
+        b.reset();
+        ASSERT_EQ(::stat(xml.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "written again at the end";
+        EXPECT_EQ(ListsIn(xml), "F[" + dir.File("a.txt") + "] D[] T[gcc=gcc -O2 %f] P[]");
+    }
 }
 
 } // namespace
