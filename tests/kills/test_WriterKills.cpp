@@ -379,6 +379,17 @@ void WriteFavourites(const std::string& target, const char* tag)
     fav.SaveToFile(target);
 }
 
+// A change merged into the favourites as they stand, as each confirmed change is written.
+void MergeFavourites(const std::string& target, const char* tag)
+{
+    TFavFiles fav;
+    fav.LoadFromFile(target);
+    for (int i = 0; i < 2000; ++i)
+        fav.Files().Add("/home/user/" + std::string(tag) + std::to_string(i) + ".txt");
+    fav.Tools().Add()->SetTitle(tag);
+    fav.UpdateFile(target);
+}
+
 void WriteProject(const std::string& target, const char* tag)
 {
     TProject project;
@@ -428,6 +439,7 @@ const TFileWriter kFileWriters[] = {
     {"SettingsLinked", "tessivo.ini", true, WriteSettings},
     {"Session", "desk.vyd", false, WriteSession},
     {"Favourites", "tessivo.xml", false, WriteFavourites},
+    {"FavouritesMerged", "tessivo.xml", false, MergeFavourites},
     {"Project", "work.vyj", false, WriteProject},
     {"ColourFile", "Cpp.syn", false, WriteColours},
     {"HtmlExport", "doc.html", false, [](const std::string& t, const char* tag) {
