@@ -240,14 +240,17 @@ TEST(SingleInstanceSend, RetriesWhileTheFirstInstanceIsNotYetListening)
     EXPECT_EQ(SendNames(folder, {"/x"}, 300, 1000), TSendResult::NoServer);
     EXPECT_GE(t.elapsed(), 300);
 
+    // The retry window only has to outlast the listening's start, however late a loaded machine
+    // lets the timer fire.
     std::atomic<int> result{-1};
-    std::thread client([&] { result = static_cast<int>(SendNames(folder, {"/late"}, 2000, 5000)); });
+    std::thread client([&] { result = static_cast<int>(SendNames(folder, {"/late"}, 10000, 5000)); });
     QTimer::singleShot(500, [&] { s.server.Listen(); });
-    SpinUntil([&] { return result != -1; });
+    SpinUntil([&] { return result != -1; }, 20000);
     client.join();
     EXPECT_EQ(result, static_cast<int>(TSendResult::Delivered));
-    ASSERT_EQ(s.received.size(), 1u);
-    EXPECT_EQ(s.received[0], std::vector<std::string>{"/late"});
+    // The names come from the event loop after the acknowledgement went.
+    ASSERT_TRUE(SpinUntil([&] { return !s.received.empty(); }));
+    EXPECT_EQ(s.received, std::vector<std::vector<std::string>>{{"/late"}});
 }
 
 namespace {
