@@ -359,11 +359,14 @@ TEST(DiffFrame, AResultForFilesSinceReplacedIsDropped)
 TEST(DiffTab, ClosingDuringALongComparisonStopsIt)
 {
     TempDir dir;
-    // No line in common: a search far longer than the test.
+    // Every line on both sides, in opposite orders: only one line can pair, and the search for it
+    // takes about a minute (lines of one side only would be left out of the search). Closing
+    // waits at most for the reading of the files, which a loaded machine may not have finished.
+    const int count = 60000;
     std::string a, b;
-    for (int i = 0; i < 150000; ++i) {
-        a += "left " + std::to_string(i) + "\n";
-        b += "right " + std::to_string(i) + "\n";
+    for (int i = 0; i < count; ++i) {
+        a += "line " + std::to_string(i) + "\n";
+        b += "line " + std::to_string(count - 1 - i) + "\n";
     }
     const std::string fa = dir.Write("a.txt", a), fb = dir.Write("b.txt", b);
     auto* tab = new TTextDiffTabSheet;
