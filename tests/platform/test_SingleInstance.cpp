@@ -77,7 +77,9 @@ pid_t StartPeer(const std::string& path, const std::string& bytes, int uid = -1)
     return pid;
 }
 
-// Serves while the peer runs; its exit code, -1 when it did not end normally.
+// Serves while the peer runs; its exit code, -1 when it did not end normally. The names of an
+// acknowledged peer were queued before it was answered; they are handed on here, since the peer
+// may end before the event loop came round to them.
 int WaitPeer(pid_t pid)
 {
     int status = 0;
@@ -88,6 +90,7 @@ int WaitPeer(pid_t pid)
         if (t.elapsed() > 20000)
             kill(pid, SIGKILL);
     }
+    QCoreApplication::sendPostedEvents();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -275,7 +278,8 @@ struct Listening {
     Server s{folder};
 };
 
-// SendNames from a thread of its own while this one serves.
+// SendNames from a thread of its own while this one serves; the names of an answered sender are
+// handed on before it returns, as WaitPeer does.
 TSendResult SendServing(const std::string& folder, const std::vector<std::string>& names, int retryMs, int ackMs,
                         int busyMs)
 {
@@ -283,6 +287,7 @@ TSendResult SendServing(const std::string& folder, const std::vector<std::string
     std::thread client([&] { result = static_cast<int>(SendNames(folder, names, retryMs, ackMs, busyMs)); });
     SpinUntil([&] { return result != -1; }, 15000);
     client.join();
+    QCoreApplication::sendPostedEvents();
     return static_cast<TSendResult>(result.load());
 }
 
