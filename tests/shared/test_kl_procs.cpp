@@ -206,21 +206,26 @@ TEST(KlProcsTest, EndlessOutputIsBoundedAndEscapeEndsItAtOnce)
     EXPECT_EQ(out.size(), note.size() + kMaxCapturedOutput);
     EXPECT_EQ(out.substr(out.size() - 11), "0123456789\n");
 
+    // Escape is honoured at the next look, before the query is asked again, however slow the
+    // machine; the time is only a net (it took over a minute before).
     KeyCounter w;
     QElapsedTimer t;
     qint64 escapeAt = -1;
+    int asksAfterEscape = 0;
     out.clear();
     t.start();
     const int rc = RunCaptureOutput(Args{"yes", "endless"}, out, [&] {
-        if (escapeAt < 0 && t.elapsed() > 300) {
+        if (escapeAt >= 0) {
+            ++asksAfterEscape;
+        } else if (t.elapsed() > 300) {
             escapeAt = t.elapsed();
             QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         }
-        return t.elapsed() > 20000; // only when Escape was not honoured
+        return asksAfterEscape > 100; // only when Escape was not honoured
     });
     EXPECT_GE(rc, 128);
     ASSERT_GE(escapeAt, 0);
-    // A second in use; the bound leaves room for a loaded machine (it took over a minute before).
-    EXPECT_LT(t.elapsed() - escapeAt, 3000);
+    EXPECT_EQ(asksAfterEscape, 0);
+    EXPECT_LT(t.elapsed() - escapeAt, 15000);
     EXPECT_LE(out.size(), kMaxCapturedOutput + 100);
 }
