@@ -391,10 +391,13 @@ private:
         std::size_t Length() const override;
         std::string_view Part(std::size_t from, std::size_t count, std::string& scratch) const override;
         std::string_view Whole() const override;
+        std::size_t RunReach() const override { return runReach_; }
+        void SetRunReach(std::size_t reach) { runReach_ = reach; }
 
     private:
         const TTxEditStringList* lines_ = nullptr;
         int index_ = 0;
+        std::size_t runReach_ = 0;
     };
     TLineSource partSource_;
     // The range a walk of the line begins with, scanned as far as needed.

@@ -394,6 +394,9 @@ public:
     virtual std::size_t Length() const = 0;
     virtual std::string_view Part(std::size_t from, std::size_t count, std::string& scratch) const = 0;
     virtual std::string_view Whole() const = 0;
+    // Up to where a scanner of a part may read a run of one token on in place, past the part's
+    // bytes, taking the states inside it (0: no further than the part).
+    virtual std::size_t RunReach() const { return 0; }
 
 protected:
     ~TTxLineSource() = default;

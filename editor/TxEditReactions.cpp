@@ -428,6 +428,10 @@ void TCustomTxEdit::ScanLineTo(int line, std::uintptr_t range, int startKind, st
         const std::size_t to = std::min(target, static_cast<std::size_t>(from.pos) + TTxScanMarkCache::kScanPart);
         TLineSource source;
         source.Set(lines_.get(), line - 1);
+        // A run far longer than a part (a line of a gigabyte of one token) is read in place with
+        // its states taken, not copied part by part; in steps, so that an idle step stays short.
+        constexpr std::size_t kRunReach = std::size_t{64} << 20;
+        source.SetRunReach(std::min(target, static_cast<std::size_t>(from.pos) + kRunReach));
         part.ResumeLineFrom(source, line - 1, from, to + 1);
         TTxLineToken t;
         while (part.Next(t) && static_cast<std::size_t>(t.start) <= to) {

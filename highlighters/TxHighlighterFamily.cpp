@@ -502,15 +502,20 @@ void TTxFamilyHighlighter::TakeMark(int resume)
         markAt_ = std::numeric_limits<int>::max();
         return;
     }
+    MarkAt(pos_, resume);
+    markAt_ = marks_->Next;
+}
+
+void TTxFamilyHighlighter::MarkAt(int at, int resume)
+{
     TTxScanState state;
-    state.pos = pos_;
-    state.tokenStart = resume ? tokenStart_ : pos_;
+    state.pos = at;
+    state.tokenStart = resume ? tokenStart_ : at;
     state.resume = resume;
     state.kind = tokenKind_;
     state.range = range_;
     SaveLineState(state.extra);
     marks_->Mark(state);
-    markAt_ = marks_->Next;
 }
 
 void TTxFamilyHighlighter::MarkInRun(int resume, int& markFrom)
@@ -857,7 +862,50 @@ void TTxFamilyHighlighter::SkipWhile(const TTxCharSet& chars, int resume)
         MarkInRun(resume, markFrom);
         ++pos_;
     }
+    if (pos_ >= length)
+        ReadRunOnInPlace(chars, resume);
     NoteRunEnd(resume);
+}
+
+void TTxFamilyHighlighter::ReadRunOnInPlace(const TTxCharSet& chars, int resume)
+{
+    // Inside a run this long a state rests on none of the bytes after it, so states are taken
+    // past the part too; the part's end cuts the token as it does now, and the next part goes on
+    // from the last state taken.
+    if (!resume || !marks_ || !partial_ || !resumed_ || !source_ || pos_ - tokenStart_ < kLongRun)
+        return;
+    const std::size_t reach = std::min(source_->RunReach(), source_->Length());
+    if (reach <= static_cast<std::size_t>(pos_) + static_cast<std::size_t>(kRunMarkStep))
+        return;
+    // Read a megabyte at a time: the source hands out a part of a line with waiting edits
+    // without putting them into the whole line.
+    constexpr int kPiece = 1 << 20;
+    const int last = static_cast<int>(reach);
+    int at = pos_;
+    int nextMark = at + kRunMarkStep;
+    while (at < last) {
+        const int end = at + std::min(kPiece, last - at);
+        const std::string_view piece =
+            source_->Part(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at), partScratch_);
+        if (piece.size() != static_cast<std::size_t>(end - at))
+            return;
+        const char* d = piece.data() - at;  // indexed from the line's start
+        for (;;) {
+            const int stop = std::min(end, nextMark);
+            at = RunEnd(d, at, stop, chars, 0);
+            if (at < stop)
+                return;  // the run ends here
+            if (at >= end)
+                break;
+            const unsigned char c = static_cast<unsigned char>(d[at]);
+            if (c == 0 || !chars[c])
+                return;
+            // A construct's scanner goes on from a byte of its body only, not from a blank or a break.
+            if (resume != kResumeInRange || c > 32)
+                MarkAt(at, resume);
+            nextMark = at > INT_MAX - kRunMarkStep ? INT_MAX : at + kRunMarkStep;
+        }
+    }
 }
 
 void TTxFamilyHighlighter::SkipNumberRun(const TTxCharSet& chars)

@@ -380,6 +380,11 @@ private:
     void StartFrom(const TTxScanState& state);
     void CheckPartEnd();
     void TakeMark(int resume);
+    // The scanner's state as at byte at (inside a long run it may lie past the bytes held).
+    void MarkAt(int at, int resume);
+    // A run that reached the end of the part held goes on in place in the line's source, up to
+    // its RunReach, its states taken; the part's scan ends at the end of the bytes held.
+    void ReadRunOnInPlace(const TTxCharSet& chars, int resume);
     void GoOnInToken(int resume);
     void SkipToEndMarked(int resume, bool toBreak);
     // Over the bytes that are none of 0, a and b, up to the next mark due or the line's end;

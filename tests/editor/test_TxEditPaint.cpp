@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <cctype>
 #include <functional>
+#include <optional>
 #include <tuple>
 #include <ostream>
 
@@ -703,6 +704,13 @@ INSTANTIATE_TEST_SUITE_P(Edits, LongLinePaint, ::testing::ValuesIn(kLongEditCase
 // row as the ranges of the scan do: the text is opened and shown from rows far down at once.
 namespace {
 
+QImage Painted(TPaintEdit& e)
+{
+    TImageCanvas canvas(e.ClientWidth(), e.ClientHeight());
+    e.PaintTo(canvas, TRect{0, 0, e.ClientWidth(), e.ClientHeight()});
+    return canvas.Image();
+}
+
 template <class Syntax>
 class TScannedOnly : public Syntax {
 public:
@@ -733,9 +741,7 @@ void ExpectPaintedAsScanned(const std::vector<std::string>& lines)
         QImage images[2];
         for (int k = 0; k < 2; ++k) {
             edits[k].SetTopRow(top);
-            TImageCanvas canvas(edits[k].ClientWidth(), edits[k].ClientHeight());
-            edits[k].PaintTo(canvas, TRect{0, 0, edits[k].ClientWidth(), edits[k].ClientHeight()});
-            images[k] = canvas.Image();
+            images[k] = Painted(edits[k]);
         }
         ASSERT_TRUE(images[0] == images[1]);
     }
@@ -759,4 +765,74 @@ TEST(RangesUpFront, GalaxyLinesPaintAsScanned)
 {
     ExpectPaintedAsScanned<TTxGalaxySyntax>({"@ message", "text ; in it", " @ not a close", "@", "FLEET a ; c",
                                              "@x", "plain @", "@", "", "@@", "SEND x"});
+}
+
+// A run of one token far longer than the parts a long line is scanned in is read on in place;
+// a jump into it, and to what follows it, paints as a scan that copies the line part by part.
+namespace {
+
+class TPartsOnlySource final : public TTxLineSource {
+public:
+    explicit TPartsOnlySource(const TTxLineSource& source) : source_(source) {}
+    std::size_t Length() const override { return source_.Length(); }
+    std::string_view Part(std::size_t from, std::size_t count, std::string& scratch) const override
+    {
+        return source_.Part(from, count, scratch);
+    }
+    std::string_view Whole() const override { return source_.Whole(); }
+
+private:
+    const TTxLineSource& source_;
+};
+
+template <class Syntax>
+class TPartsOnly : public Syntax {
+public:
+    void ResumeLineFrom(const TTxLineSource& source, int lineIndex, const TTxScanState& state,
+                        std::size_t need) override
+    {
+        // Lives until the next part, as the source it stands for does.
+        parts_.emplace(source);
+        Syntax::ResumeLineFrom(*parts_, lineIndex, state, need);
+    }
+
+private:
+    std::optional<TPartsOnlySource> parts_;
+};
+
+template <class Syntax>
+void ExpectRunPaintedAsInParts(const std::string& text)
+{
+    Syntax inPlace;
+    TPartsOnly<Syntax> inParts;
+    TPaintEdit edits[2];
+    edits[0].SetHighlighter(&inPlace);
+    edits[1].SetHighlighter(&inParts);
+    for (TPaintEdit& e : edits) {
+        ShowWithTestFont(e, 400, 200);
+        e.Lines()->SetText(text);
+    }
+    const int length = static_cast<int>(text.size());
+    for (const int at : {length, length - 40, length / 2, 70000, length - 3000}) {
+        SCOPED_TRACE(at);
+        QImage images[2];
+        for (int k = 0; k < 2; ++k) {
+            edits[k].SetCaretPosition(BufferCoord(at, 1));
+            edits[k].SetFirstColumn(std::max(1, at - 30));
+            images[k] = Painted(edits[k]);
+        }
+        ASSERT_TRUE(images[0] == images[1]);
+    }
+    for (TPaintEdit& e : edits)
+        e.SetHighlighter(nullptr);
+}
+
+} // namespace
+
+TEST(LongRunInPlace, PaintsAsReadInParts)
+{
+    ExpectRunPaintedAsInParts<TTxGalaxySyntax>("SEND " + std::string(5u << 20, 'a') + " FLEET x ; " +
+                                               std::string(100000, 'c') + " FLEET x");
+    ExpectRunPaintedAsInParts<TTxCppSyntax>("s = \"" + std::string(5u << 20, 'Q') + "\"; int x; /* " +
+                                            std::string(3u << 20, 'z') + " */ y");
 }

@@ -153,6 +153,14 @@ TEST(EditorScanMarks, TokensOfALongWordAfterEdits)
     RunEdits(std::string(3u << 20, 'a'), h, fresh);
 }
 
+// A word of megabytes that ends a little before the line does, read on past the walk's parts: the
+// tokens after it are those of a scan from the start.
+TEST(EditorScanMarks, TokensAfterALongWordAfterEdits)
+{
+    TTxGalaxySyntax h, fresh;
+    RunEdits(std::string(3u << 20, 'a') + " SEND x ; c " + std::string(5000, 'b') + " y", h, fresh);
+}
+
 // Two edits near the start, a read between them that leaves states the first moved still waiting:
 // a state the second moved, met in the same state, makes right only those of its own edit. The
 // older ones were code before a comment opened, and stay so only where a scan finds it again.
