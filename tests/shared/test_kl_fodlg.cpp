@@ -526,7 +526,17 @@ TEST(OpenDialog, PickedNamesWithQuotesOpenAndATypedPatternFilters)
             auto* list = d.findChild<QListView*>("listView");
             auto* name = d.findChild<QLineEdit*>("fileNameEdit");
             auto rows = [&] { return list->model()->rowCount(list->rootIndex()); };
-            EXPECT_TRUE(list && name && SpinUntil([&] { return rows() == 4; }));
+            // The rows come in the folder's own order and are sorted a moment later; the picks
+            // below go by the list's order, so they wait for it.
+            auto listed = [&] {
+                QStringList names;
+                for (int r = 0; list && r < rows(); ++r)
+                    names << list->model()->index(r, 0, list->rootIndex()).data().toString();
+                return names;
+            };
+            const QStringList sorted{"b.txt", "bb.log", "c.log", "say \"hi\".txt"};
+            EXPECT_TRUE(list && name && SpinUntil([&] { return listed() == sorted; }))
+                << listed().join('|').toStdString();
             if (!list || !name)
                 return int(QDialog::Rejected);
             QTimer closer;
