@@ -14,7 +14,8 @@ Cases, each with fresh settings and a fresh copy of its file, once per run:
   from the key until the program is quiet (its CPU time has not grown for half a second): wall
   time and CPU (giant_end_s, giant_end_cpu_s, giant_click_s, giant_click_cpu_s), and the peak
   memory (giant_peak_mb); the same on a line of 100 bytes (giant_short_...), which shows what
-  xdotool's own start and the paint take.
+  xdotool's own start and the paint take; and Ctrl+End pressed as soon as the giant line's first
+  bytes are drawn, while the line is still being scanned (giant_early_end_s, giant_early_end_cpu_s).
 Each program starts in a fresh folder under --folder, which holds its file and is its working
 folder (the one a file manager shows): a busy /tmp would be measured with the keys otherwise.
 The keys go one at a time through xdotool; a case's CPU is what the program used from the first key
@@ -36,6 +37,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from open_many import parse_with_program  # noqa: E402
+from open_big import wait_for_text  # noqa: E402
 from xrun import Launched, cpu_between, cpu_threads, fresh_env, write_source  # noqa: E402
 
 SHORT_KEYS = (["ctrl+Home"] + ["Down"] * 5 + ["End"] + list("abcdefghij") + ["Home"] + ["Right"] * 4 +
@@ -129,7 +131,7 @@ def peak_mb(pid):
     return None
 
 
-def giant_case(argv, display, length=GIANT_LINE, label="giant"):
+def giant_case(argv, display, length=GIANT_LINE, label="giant", early=False):
     with fresh_env(display) as env:
         path = os.path.join(env["HOME"], "giant.txt")
         with open(path, "wb") as f:
@@ -142,10 +144,19 @@ def giant_case(argv, display, length=GIANT_LINE, label="giant"):
             with Launched(argv + [path], env, timeout=300) as run:
                 if run.ready is None:
                     return {}
-                at_rest(run, seconds=1.0)
+                if not early:
+                    at_rest(run, seconds=1.0)
                 run.focus()
-                at_rest(run)
+                if not early:
+                    at_rest(run)
                 r = {}
+                if early:
+                    # As soon as the first lines are drawn: the line is still being scanned.
+                    if wait_for_text(run.display, time.monotonic() + 120) is None:
+                        return {}
+                    r[label + "_early_end_s"], r[label + "_early_end_cpu_s"] = until_quiet(
+                        run, lambda: run.key("ctrl+End"))
+                    return r
                 r[label + "_end_s"], r[label + "_end_cpu_s"] = until_quiet(run, lambda: run.key("ctrl+End"))
                 r[label + "_click_s"], r[label + "_click_cpu_s"] = until_quiet(run, lambda: run.click(300, 200))
                 r[label + "_peak_mb"] = peak_mb(run.proc.pid)
@@ -186,6 +197,7 @@ def measure(argv, display, long_line, line_keys, giant, short=True):
     if giant:
         r.update(giant_case(argv, display, 100, "giant_short"))
         r.update(giant_case(argv, display))
+        r.update(giant_case(argv, display, early=True))
     return r
 
 
