@@ -98,8 +98,20 @@ QString TkvStatusBar::PanelText(int index) const
 
 void TkvStatusBar::SetPanelText(int index, const QString& text)
 {
-    if (QLabel* panel = Panel(index))
-        panel->setText(FileNameTextToDisplay(text));
+    QLabel* panel = Panel(index);
+    if (!panel)
+        return;
+    const QString shown = FileNameTextToDisplay(text);
+    panel->setText(shown);
+    // The caret's panel grows (once, not at each key) for a place it cannot hold, far into a line
+    // of a gigabyte, rather than cut it.
+    if (index == 0) {
+        const QMargins m = panel->contentsMargins();
+        const int need = panel->fontMetrics().horizontalAdvance(shown) + m.left() + m.right() +
+                         2 * panel->margin() + 2 * panel->frameWidth() + 8;
+        if (need > panel->minimumWidth())
+            panel->setFixedWidth(need);
+    }
 }
 
 TkvTabSheet::TkvTabSheet(QWidget* owner) : TjxTBXTabSheet(owner) {}

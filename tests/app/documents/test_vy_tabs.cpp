@@ -133,6 +133,23 @@ TEST(StatusBarTest, InsertPanelHoldsItsLongestTextInTheStatusFont)
     }
 }
 
+// The caret's place far into a line of a gigabyte is shown whole: its panel grows for it.
+TEST(StatusBarTest, TheCaretsPanelGrowsForAPlaceItCannotHold)
+{
+    TkvStatusBar status;
+    QFont font = status.font();
+    font.setPixelSize(13);
+    status.setFont(font);
+    QLabel* panel = status.Panel(0);
+    status.SetPanelText(0, "1:1");
+    EXPECT_EQ(panel->minimumWidth(), TkvStatusBar::kFixedPanelWidth);
+    const QString far = "1:1073741829";
+    status.SetPanelText(0, far);
+    EXPECT_EQ(panel->minimumWidth(), panel->maximumWidth());
+    panel->resize(panel->minimumWidth(), 20);
+    EXPECT_GT(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(far));
+}
+
 // Each key changes the caret's panel, often the modified mark too: a new text there must not lay
 // the status bar out again (nor the window after it). The panels keep the row's height, also when
 // the status font grows or shrinks.
