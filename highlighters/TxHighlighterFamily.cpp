@@ -698,8 +698,18 @@ void TTxFamilyHighlighter::SkipToEndMarked(int resume, bool toBreak)
             break;
         }
         pos_ = stop;
-        if (stop >= LineLength())
+        if (stop >= LineLength()) {
+            // Every byte but NUL (and the breaks) goes on with such a run.
+            static const TTxCharSet kToNul = CharRange(1, 255);
+            static const TTxCharSet kToBreak = [] {
+                TTxCharSet s = CharRange(1, 255);
+                s.reset('\r');
+                s.reset('\n');
+                return s;
+            }();
+            ReadRunOnInPlace(toBreak ? kToBreak : kToNul, resume);
             break;
+        }
         MarkInRun(resume, markFrom);
     }
     NoteRunEnd(resume);

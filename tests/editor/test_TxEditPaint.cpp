@@ -835,4 +835,5 @@ TEST(LongRunInPlace, PaintsAsReadInParts)
                                                std::string(100000, 'c') + " FLEET x");
     ExpectRunPaintedAsInParts<TTxCppSyntax>("s = \"" + std::string(5u << 20, 'Q') + "\"; int x; /* " +
                                             std::string(3u << 20, 'z') + " */ y");
+    ExpectRunPaintedAsInParts<TTxCppSyntax>("int x; // " + std::string(5u << 20, 'z') + " if (x) return;");
 }

@@ -153,6 +153,12 @@ TEST(EditorScanMarks, TokensOfALongWordAfterEdits)
     RunEdits(std::string(3u << 20, 'a'), h, fresh);
 }
 
+TEST(EditorScanMarks, TokensOfALongLineCommentAfterEdits)
+{
+    TTxCppSyntax h, fresh;
+    RunEdits("x = 1; // " + std::string(3u << 20, 'c') + " if (x) return;", h, fresh);
+}
+
 // A word of megabytes that ends a little before the line does, read on past the walk's parts: the
 // tokens after it are those of a scan from the start.
 TEST(EditorScanMarks, TokensAfterALongWordAfterEdits)
