@@ -2,6 +2,7 @@
 // copies of the program wrote them, read into a small tree and from there property by property.
 #include "app/vy_class.h"
 
+#include "app/diff/DiffUnit.h"
 #include "app/options/vy_settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -22,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <tuple>
 #include <sys/stat.h>
@@ -569,39 +571,33 @@ struct TMergeList {
     int Count() const { return static_cast<int>(text.size()); }
 };
 
-// The pairs (start index, side index) of the entries a longest common subsequence keeps, in order.
+// The pairs (start index, side index) of the entries a shortest edit script from a to b keeps, in
+// order. A list too unlike to be compared within the engine's bound is taken as all changed.
 std::vector<std::pair<int, int>> CommonEntries(const std::vector<std::string>& a, const std::vector<std::string>& b)
 {
-    const int n = static_cast<int>(a.size()), m = static_cast<int>(b.size());
+    std::map<std::string, int32_t> keys;
+    auto keysOf = [&keys](const std::vector<std::string>& texts) {
+        std::vector<int32_t> out;
+        for (const std::string& t : texts)
+            out.push_back(keys.emplace(t, static_cast<int32_t>(keys.size())).first->second);
+        return out;
+    };
+    const std::vector<int32_t> keysA = keysOf(a), keysB = keysOf(b);
     std::vector<std::pair<int, int>> pairs;
-    int pre = 0;
-    for (; pre < n && pre < m && a[pre] == b[pre]; ++pre)
-        pairs.emplace_back(pre, pre);
-    int suf = 0;
-    while (suf < n - pre && suf < m - pre && a[n - 1 - suf] == b[m - 1 - suf])
-        ++suf;
-    // Between two writes only a few entries change; a middle beyond this is taken as all changed
-    // rather than costing the time and memory of comparing every pair.
-    constexpr std::int64_t kMaxCells = std::int64_t{1} << 22;
-    const int rn = n - pre - suf, rm = m - pre - suf;
-    if (rn > 0 && rm > 0 && std::int64_t{rn} * rm <= kMaxCells) {
-        const auto width = static_cast<std::size_t>(rm) + 1;
-        std::vector<int> len((static_cast<std::size_t>(rn) + 1) * width, 0);
-        auto at = [&](int i, int j) -> int& { return len[static_cast<std::size_t>(i) * width + static_cast<std::size_t>(j)]; };
-        for (int i = rn - 1; i >= 0; --i)
-            for (int j = rm - 1; j >= 0; --j)
-                at(i, j) = a[pre + i] == b[pre + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
-        for (int i = 0, j = 0; i < rn && j < rm;) {
-            if (a[pre + i] == b[pre + j])
-                pairs.emplace_back(pre + i++, pre + j++);
-            else if (at(i + 1, j) >= at(i, j + 1))
-                ++i;
-            else
-                ++j;
-        }
+    TDiff diff;
+    if (!diff.Execute(keysA, keysB))
+        return pairs;
+    int x = 0, y = 0;
+    for (const TChangeRec& r : diff.ChangeList()) {
+        for (; x < r.X; ++x, ++y)
+            pairs.emplace_back(x, y);
+        if (r.Kind != ckAdd)
+            x = r.X + r.Range;
+        if (r.Kind != ckDelete)
+            y = r.Y + r.Range;
     }
-    for (int k = suf; k > 0; --k)
-        pairs.emplace_back(n - k, m - k);
+    for (; x < static_cast<int>(a.size()); ++x, ++y)
+        pairs.emplace_back(x, y);
     return pairs;
 }
 
