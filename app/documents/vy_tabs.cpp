@@ -72,14 +72,24 @@ void TkvStatusBar::HoldPanelHeights()
         panels_[static_cast<std::size_t>(i)]->setFixedHeight(row);
 }
 
+namespace {
+
+// The width a panel needs to show text whole in its font.
+int WidthFor(const QLabel& panel, const QString& text)
+{
+    const QMargins m = panel.contentsMargins();
+    return panel.fontMetrics().horizontalAdvance(text) + m.left() + m.right() + 2 * panel.margin() +
+           2 * panel.frameWidth() + 8;
+}
+
+} // namespace
+
 void TkvStatusBar::FitInsertPanel()
 {
     QLabel* panel = panels_[2];
-    const QMargins m = panel->contentsMargins();
     int width = kFixedPanelWidth;
     for (const char* text : kInsertTexts)
-        width = std::max(width, panel->fontMetrics().horizontalAdvance(QString::fromUtf8(text)) + m.left() +
-                                    m.right() + 2 * panel->margin() + 2 * panel->frameWidth() + 8);
+        width = std::max(width, WidthFor(*panel, QString::fromUtf8(text)));
     panel->setFixedWidth(width);
 }
 
@@ -106,9 +116,7 @@ void TkvStatusBar::SetPanelText(int index, const QString& text)
     // The caret's panel grows (once, not at each key) for a place it cannot hold, far into a line
     // of a gigabyte, rather than cut it.
     if (index == 0) {
-        const QMargins m = panel->contentsMargins();
-        const int need = panel->fontMetrics().horizontalAdvance(shown) + m.left() + m.right() +
-                         2 * panel->margin() + 2 * panel->frameWidth() + 8;
+        const int need = WidthFor(*panel, shown);
         if (need > panel->minimumWidth())
             panel->setFixedWidth(need);
     }
